@@ -1,0 +1,33 @@
+# Wraps CMake: `make test` and `make run` set up a fresh Debian machine, build and go.
+JOBS ?= $(shell nproc)
+GENERATOR := -G Ninja
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
+
+.PHONY: all deps test build-test run build-release bench clean
+
+all: build-release
+
+deps:
+	@bash scripts/install-deps.sh
+
+build-test: deps
+	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DKORV_SANITIZE=ON -DKORV_TESTS=ON -DKORV_BENCH=OFF
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	$(XVFB) ctest --test-dir build/test --output-on-failure --timeout 300 -j $(JOBS)
+
+build-release: deps
+	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=OFF -DKORV_BENCH=ON
+	cmake --build build/release -j $(JOBS)
+
+run: build-release
+	mkdir -p build/release/run
+	cd build/release/run && ../tansel
+
+bench: build-release
+	@for b in build/release/bench/bench_*; do echo "== $$b"; $(XVFB) $$b || exit 1; done
+
+clean:
+	rm -rf build

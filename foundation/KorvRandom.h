@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Korvid {
+
+// The process-wide random generator: every part of the engine that draws random
+// numbers uses it, so a seed reproduces a whole run. Values lie in 0..KORV_RAND_MAX.
+constexpr int KORV_RAND_MAX = 32767;
+
+void seedRandom(unsigned int seed);
+int randomInt();
+
+} // namespace Korvid

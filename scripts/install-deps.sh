@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs to build, test and run.
+# Run as root; packages already installed are skipped, so running it twice is harmless.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
+  xvfb xauth fonts-dejavu-core
+  # engine libraries
+  liblua5.1-0-dev libtinyxml-dev libphysfs-dev libpng-dev zlib1g-dev
+  libfreetype-dev libvorbis-dev libogg-dev libopenal-dev
+  libbox2d-dev libbullet-dev libchipmunk-dev
+  libglew-dev libglu1-mesa-dev libgl1-mesa-dri libsdl2-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]}; run this script as root" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

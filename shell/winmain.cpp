@@ -1,0 +1,5 @@
+// Program entry of the game shell.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "KorvTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace KorvTest {
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvtest-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    dirPath = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(dirPath, ignored);
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const
+{
+    std::filesystem::path target = file(name);
+    std::filesystem::create_directories(target.parent_path());
+    std::ofstream out(target, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void forEachCorruption(const Bytes& valid, int mutations, const std::function<void(const Bytes&)>& parse)
+{
+    for (size_t length = 0; length < valid.size(); ++length)
+        parse(valid.substr(0, length));
+
+    std::mt19937 generator(12345);
+    for (int i = 0; i < mutations && !valid.empty(); ++i) {
+        Bytes mutated = valid;
+        std::uniform_int_distribution<size_t> position(0, mutated.size() - 1);
+        std::uniform_int_distribution<int> count(1, 4);
+        std::uniform_int_distribution<int> byte(0, 255);
+        for (int n = count(generator); n > 0; --n)
+            mutated[position(generator)] = static_cast<char>(byte(generator));
+        parse(mutated);
+    }
+}
+
+} // namespace KorvTest

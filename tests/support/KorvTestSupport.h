@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace KorvTest {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return dirPath; }
+    std::string file(const std::string& name) const { return dirPath + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string dirPath;
+};
+
+using Bytes = std::string;
+
+// Feeds `parse` every truncation of `valid` and `mutations` copies with a few bytes
+// changed, drawn from a fixed seed, so corrupt input is exercised the same way each run.
+void forEachCorruption(const Bytes& valid, int mutations, const std::function<void(const Bytes&)>& parse);
+
+} // namespace KorvTest
