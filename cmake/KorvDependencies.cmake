@@ -1,6 +1,31 @@
-# Third-party libraries, each wrapped in an interface target named after what needs it.
+# Third-party libraries, gathered in one interface target per subsystem folder that needs them.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+pkg_check_modules(PHYSFS REQUIRED IMPORTED_TARGET physfs)
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
+pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 
 add_library(korv_deps_foundation INTERFACE)
-target_link_libraries(korv_deps_foundation INTERFACE Threads::Threads)
+target_link_libraries(korv_deps_foundation INTERFACE Threads::Threads PkgConfig::PHYSFS PkgConfig::TINYXML)
+
+add_library(korv_deps_platform INTERFACE)
+target_link_libraries(korv_deps_platform INTERFACE PkgConfig::SDL2 PkgConfig::GLEW OpenGL::GL)
+
+add_library(korv_deps_core INTERFACE)
+target_link_libraries(korv_deps_core INTERFACE PkgConfig::OPENAL PkgConfig::VORBISFILE)
+
+add_library(korv_deps_render INTERFACE)
+target_link_libraries(korv_deps_render INTERFACE
+  PkgConfig::PNG PkgConfig::ZLIB PkgConfig::FREETYPE PkgConfig::GLEW PkgConfig::GLU OpenGL::GL)
+
+add_library(korv_deps_bindings INTERFACE)
+target_link_libraries(korv_deps_bindings INTERFACE PkgConfig::LUA)
