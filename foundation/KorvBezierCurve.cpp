@@ -11,14 +11,6 @@ namespace {
 constexpr int LENGTH_SAMPLES = 100;
 constexpr double LENGTH_STEP = 0.01;
 
-// Clamps a curve parameter to 0..1; NaN counts as 0.
-double clampParameter(double a)
-{
-    if (!(a > 0.0))
-        return 0.0;
-    return a > 1.0 ? 1.0 : a;
-}
-
 // s³ p0 + 3 s² u p1 + 3 s u² p2 + u³ p3: the cubic through p0..p3 with s and u
 // the weights of its two ends.
 Vector3 cubic(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, double s, double u)
@@ -27,6 +19,13 @@ Vector3 cubic(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vec
 }
 
 } // namespace
+
+double BezierCurve::clampParameter(double a)
+{
+    if (!(a > 0.0))
+        return 0.0;
+    return a > 1.0 ? 1.0 : a;
+}
 
 BezierCurve::BezierCurve() : heightBuffer(), buffersDirty(false)
 {

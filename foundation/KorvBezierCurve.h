@@ -66,6 +66,9 @@ public:
     void rebuildBuffers();
     void recalculateDistances();
 
+    // Clamps a curve parameter to 0..1; NaN counts as 0.
+    static double clampParameter(double a);
+
 private:
     // Arc length of one segment, sampled from B back toward A.
     double segmentLength(const BezierPoint& a, const BezierPoint& b) const;
