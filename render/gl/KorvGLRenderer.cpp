@@ -6,6 +6,7 @@
 #include "KorvImage.h"
 #include "KorvLogger.h"
 #include "KorvMesh.h"
+#include "KorvModule.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -401,6 +402,29 @@ void OpenGLRenderer::setBlendingMode(int blendingMode)
     glEnable(GL_BLEND);
 }
 
+void OpenGLRenderer::applyMaterial(Material*, ShaderBinding*, unsigned int)
+{
+    // Without material passes to apply, drawing goes on untextured.
+    setTexture(nullptr);
+}
+
+void OpenGLRenderer::clearShader()
+{
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    for (GLenum unit = 0; unit < 4; unit++) {
+        if (glActiveTexture)
+            glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (currentShaderModule) {
+        currentShaderModule->clearShader();
+        currentShaderModule = nullptr;
+    }
+    currentMaterial = nullptr;
+}
+
 void OpenGLRenderer::setDepthFunction(int depthFunction)
 {
     if (depthFunction == DEPTH_GREATER)
@@ -558,12 +582,12 @@ Image* OpenGLRenderer::renderScreenToImage()
 {
     int width = std::max(xRes, 0);
     int height = std::max(yRes, 0);
-    std::vector<char> pixels(static_cast<size_t>(width) * height * 4);
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
     glReadBuffer(GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (!pixels.empty())
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return new Image(pixels.data(), width, height, 1);
+    return new Image(pixels.data(), width, height, Image::IMAGE_RGBA);
 }
 
 // Vertex data

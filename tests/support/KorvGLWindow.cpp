@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace KorvTest {
 
@@ -15,6 +16,10 @@ GLWindow& GLWindow::shared()
 
 GLWindow::GLWindow(int width, int height) : windowWidth(width), windowHeight(height)
 {
+    // llvmpipe's JIT registers unwind tables while holding the unwinder's lock, and the
+    // sanitizers' slow unwinding on malloc then waits on that lock for ever: the tests
+    // draw with the software rasteriser that compiles nothing, unless told otherwise.
+    setenv("GALLIUM_DRIVER", "softpipe", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "GL test window: %s\n", SDL_GetError());
         return;
@@ -28,8 +33,8 @@ GLWindow::GLWindow(int width, int height) : windowWidth(width), windowHeight(hei
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* sdlWindow = SDL_CreateWindow("korvid test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-        width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    // Shown, so that the front buffer can be read back after a swap.
+    SDL_Window* sdlWindow = SDL_CreateWindow("korvid test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!sdlWindow) {
         std::fprintf(stderr, "GL test window: %s\n", SDL_GetError());
         return;

@@ -5,7 +5,7 @@
 
 namespace KorvTest {
 
-// A hidden window with a compatibility-profile GL context made current on the calling
+// A window with a compatibility-profile GL context made current on the calling
 // thread, for tests that draw and read pixels back. One exists per test program: the
 // first call opens it, later calls hand back the same one.
 class GLWindow {
