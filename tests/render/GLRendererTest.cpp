@@ -472,7 +472,9 @@ TEST_F(GLRenderTargetTest, DrawingIntoATargetShowsWhenTheTargetIsDrawn)
     EXPECT_EQ(glColor->getFrameBufferID(), static_cast<OpenGLTexture*>(depth)->getFrameBufferID());
     EXPECT_EQ(boundFramebuffer(), 0);
 
+    // Binding clears with the GL clear colour, which BeginRender sets.
     renderer->setClearColor(0, 1, 0, 1);
+    renderer->BeginRender();
     renderer->bindFrameBufferTexture(color);
     EXPECT_EQ(boundFramebuffer(), GLint(glColor->getFrameBufferID()));
     renderer->unbindFramebuffers();
@@ -499,6 +501,7 @@ TEST_F(GLRenderTargetTest, NestedTargetsUnwindOneLevelAtATime)
     GLint outerName = static_cast<OpenGLTexture*>(outer)->getFrameBufferID();
 
     renderer->setClearColor(0, 0, 1, 1);
+    renderer->BeginRender();
     renderer->bindFrameBufferTexture(outer);
     begin2D();
     renderer->setVertexColor(1, 0, 0, 1);

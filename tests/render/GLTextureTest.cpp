@@ -119,7 +119,8 @@ TEST_F(GLTextureTest, NearestKeepsTexelsAndLinearBlendsThem)
     renderer->setTextureFilteringMode(TEXTURE_FILTER_NEAREST);
     Texture* nearest = renderer->createTexture(2, 1, bytes(redBlue), true, true, 1);
     renderer->setTextureFilteringMode(TEXTURE_FILTER_LINEAR);
-    Texture* linear = renderer->createTexture(2, 1, bytes(redBlue), true, false, 1);
+    // Repeating, so that no border colour blends into the single row.
+    Texture* linear = renderer->createTexture(2, 1, bytes(redBlue), false, false, 1);
     drawTextured(nearest, 0, 0, 100, 20, 0, 0, 1, 1);
     drawTextured(linear, 0, 20, 100, 40, 0, 0, 1, 1);
     EXPECT_THAT(pixelAt(49, 10), NearColor(1, 0, 0));

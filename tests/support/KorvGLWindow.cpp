@@ -4,9 +4,40 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <cstdlib>
 
 namespace KorvTest {
+
+namespace {
+
+// Test programs run side by side on one virtual screen. Each window takes one cell of a
+// grid over the screen, held by a lock on a file for the life of the process; when every
+// cell is taken the window goes to the top left.
+void claimScreenSlot(int width, int height, int* x, int* y)
+{
+    const int columns = 1280 / width;
+    const int rows = 1024 / height;
+    for (int slot = 0; slot < columns * rows; slot++) {
+        std::string path = "/tmp/korvid-gl-test-slot-" + std::to_string(slot);
+        int descriptor = open(path.c_str(), O_CREAT | O_RDWR, 0666);
+        if (descriptor < 0)
+            continue;
+        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            // The descriptor stays open: the lock lasts until the process ends.
+            *x = (slot % columns) * width;
+            *y = (slot / columns) * height;
+            return;
+        }
+        close(descriptor);
+    }
+}
+
+} // namespace
 
 GLWindow& GLWindow::shared()
 {
@@ -33,8 +64,12 @@ GLWindow::GLWindow(int width, int height) : windowWidth(width), windowHeight(hei
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Shown, so that the front buffer can be read back after a swap.
-    SDL_Window* sdlWindow = SDL_CreateWindow("korvid test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    // Shown, so that the front buffer can be read back after a swap, and where no other
+    // test program's window covers it.
+    int x = 0;
+    int y = 0;
+    claimScreenSlot(width, height, &x, &y);
+    SDL_Window* sdlWindow = SDL_CreateWindow("korvid test", x, y, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!sdlWindow) {
         std::fprintf(stderr, "GL test window: %s\n", SDL_GetError());
         return;
@@ -66,7 +101,6 @@ void GLWindow::swapBuffers()
 GLWindow::Pixel GLWindow::readPixel(int x, int y) const
 {
     unsigned char rgba[4] = {};
-    glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return {rgba[0], rgba[1], rgba[2], rgba[3]};
 }

@@ -20,7 +20,7 @@ public:
     int height() const { return windowHeight; }
     void swapBuffers();
 
-    // RGBA of one pixel of the back buffer, (0, 0) at the bottom left.
+    // RGBA of one pixel of the framebuffer being read, (0, 0) at the bottom left.
     struct Pixel {
         int r, g, b, a;
     };
