@@ -17,11 +17,7 @@ void EventDispatcher::addEventListener(EventHandler *handler, int eventCode)
 template <typename Match>
 void EventDispatcher::removeListenersWhere(Match match)
 {
-    auto firstRemoved = std::remove_if(listeners.begin(), listeners.end(), match);
-    if (firstRemoved == listeners.end())
-        return;
-    listeners.erase(firstRemoved, listeners.end());
-    ++removalCount;
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(), match), listeners.end());
 }
 
 void EventDispatcher::removeEventListener(EventHandler *handler, int eventCode)
@@ -38,11 +34,13 @@ void EventDispatcher::removeAllHandlersForListener(EventHandler *handler)
 
 void EventDispatcher::removeAllHandlers()
 {
-    removeListenersWhere([](const EventListenerEntry &) { return true; });
+    listeners.clear();
 }
 
-bool EventDispatcher::isListening(const EventHandler *handler) const
+bool EventDispatcher::isListening(const EventHandler *handler, std::size_t likelyPosition) const
 {
+    if (likelyPosition < listeners.size() && listeners[likelyPosition].handler == handler)
+        return true;
     return std::any_of(listeners.begin(), listeners.end(),
                        [=](const EventListenerEntry &entry) { return entry.handler == handler; });
 }
@@ -64,14 +62,13 @@ void EventDispatcher::__dispatchEvent(Event *event, int eventCode)
     event->setEventCode(eventCode);
     // By position, never by iterator or reference: handlers may add and remove
     // entries, which moves them and may reallocate the list.
-    for (size_t i = 0; i < listeners.size(); ++i) {
+    for (std::size_t i = 0; i < listeners.size(); ++i) {
         if (listeners[i].eventCode != eventCode)
             continue;
         EventHandler *handler = listeners[i].handler;
-        const unsigned removalsBefore = removalCount;
         handler->handleEvent(event);
-        // A handler that has left this list may already be destroyed.
-        if (removalCount == removalsBefore || isListening(handler))
+        // A handler that has left the list may already be destroyed.
+        if (isListening(handler, i))
             handler->secondaryHandler(event);
     }
 }

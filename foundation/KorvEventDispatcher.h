@@ -2,6 +2,7 @@
 
 #include "KorvEventHandler.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Korvid {
@@ -41,11 +42,10 @@ public:
 private:
     template <typename Match>
     void removeListenersWhere(Match match);
-    bool isListening(const EventHandler *handler) const;
+    // Whether the handler still has an entry; likelyPosition is checked first.
+    bool isListening(const EventHandler *handler, std::size_t likelyPosition) const;
 
     std::vector<EventListenerEntry> listeners;
-    // Counts removals, so delivery can tell whether a handler may have gone.
-    unsigned removalCount = 0;
 };
 
 } // namespace Korvid

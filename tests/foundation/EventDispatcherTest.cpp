@@ -164,6 +164,21 @@ TEST_F(EventDispatcherTest, RemovalKeepsTheOrderOfTheRest)
     }
 }
 
+TEST_F(EventDispatcherTest, CopiesTakeTheListenerList)
+{
+    listen("AB", 5);
+    EventDispatcher copy(dispatcher);
+    EventDispatcher assigned;
+    assigned.addEventListener(handler('C'), 5);
+    assigned = dispatcher;
+    dispatcher.removeAllHandlers();
+
+    Event event;
+    copy.dispatchEventNoDelete(&event, 5);
+    assigned.dispatchEventNoDelete(&event, 5);
+    EXPECT_EQ(log, "ABAB");
+}
+
 TEST_F(EventDispatcherTest, NullHandlerIsNotRegistered)
 {
     listen("A", 5);
