@@ -1,0 +1,79 @@
+#pragma once
+
+#include "KorvObject.h"
+#include "KorvString.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Korvid {
+
+class OSFILE;
+
+// Writes an object tree as a packed file: "KBOF", the table of distinct entry names,
+// the entry count, then the entries in pre-order, each naming itself by its index
+// into the table. Integers are little-endian.
+class BinaryObjectWriter {
+public:
+    explicit BinaryObjectWriter(Object* object);
+
+    // Adds the names of the entry and its subtree to the key table, in pre-order.
+    void parseKeysFromObjectEntry(const ObjectEntry* entry);
+    unsigned int addKey(const String& key);
+    // The index of the key; 0 when the table lacks it.
+    unsigned int getKeyIndex(const String& key) const;
+
+    // False, with a log line, when the tree does not fit the format (a name missing
+    // from the key table or too long, too many names) or the file was not written
+    // whole; an existing file is then left as it was unless writing it failed.
+    bool writeToFile(const String& fileName);
+    // Appends the entry's record and its subtree's to the file's bytes.
+    bool writeEntryToFile(const ObjectEntry* entry);
+
+    OSFILE* outFile = nullptr;
+    uint32_t entryCount = 0;
+    std::vector<String> keys;
+    Object* object;
+
+private:
+    bool findKey(const String& key, unsigned int& index) const;
+    bool packHeader();
+    bool packRecordHead(const ObjectEntry* entry);
+
+    std::string packed;
+    String failure;
+};
+
+// Reads a packed file into an object tree, all in its constructor. A file that cannot
+// be opened, is truncated or is corrupt leaves `success` false and the tree untouched.
+class BinaryObjectReader {
+public:
+    BinaryObjectReader(const String& fileName, Object* object);
+
+    bool readFile();
+    // Reads one record with its subtree into the entry.
+    bool parseEntryFromFile(ObjectEntry* entry);
+    // The key at the index, or "nil" past the end of the table.
+    String getKeyByIndex(unsigned int index) const;
+
+    bool success = false;
+    OSFILE* inFile = nullptr;
+    std::vector<String> keys;
+    Object* object;
+
+private:
+    bool readWholeFile();
+    bool readKeys();
+    bool readRecordHead(ObjectEntry* entry, uint32_t& childCount);
+    bool readValue(ObjectEntry* entry);
+    bool readBytes(size_t count, const char*& bytes);
+    bool readU8(uint32_t& value);
+    bool readU16(uint32_t& value);
+    bool readU32(uint32_t& value);
+
+    std::string bytes;
+    size_t position = 0;
+};
+
+} // namespace Korvid

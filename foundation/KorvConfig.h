@@ -1,0 +1,45 @@
+#pragma once
+
+#include "KorvBase.h"
+#include "KorvString.h"
+
+#include <vector>
+
+namespace Korvid {
+
+// One setting: a number, a text, or both, found by namespace and key.
+class ConfigEntry {
+public:
+    String key;
+    String nameSpace;
+    double numberValue = 0.0;
+    String stringValue;
+    // Set as text (or loaded from a file) last; decides how the entry is saved.
+    bool isString = false;
+};
+
+// The store of named settings. A namespace loads from and saves to an XML file whose
+// root element holds one element per key.
+class Config : public KorvBase {
+public:
+    Config() = default;
+    virtual ~Config();
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+
+    // The entry of the pair, created empty when missing.
+    ConfigEntry* getEntry(const String& nameSpace, const String& key);
+    String& getStringValue(const String& nameSpace, const String& key);
+    double getNumericValue(const String& nameSpace, const String& key);
+    void setNumericValue(const String& nameSpace, const String& key, double value);
+    void setStringValue(const String& nameSpace, const String& key, const String& value);
+
+    // Failures are logged; the store is then unchanged.
+    bool loadConfig(const String& nameSpace, const String& fileName);
+    // False, with a log line, when the file was not written whole.
+    bool saveConfig(const String& nameSpace, const String& fileName);
+
+    std::vector<ConfigEntry*> entries;
+};
+
+} // namespace Korvid

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "KorvString.h"
+
+#include <cstdint>
+
+namespace Korvid {
+
+// A byte buffer holding a whole file, read and written through the file layer.
+class Data {
+public:
+    Data() = default;
+    ~Data();
+    Data(const Data&) = delete;
+    Data& operator=(const Data&) = delete;
+
+    // Replaces the bytes with the whole file; false, keeping the bytes, when it cannot
+    // be opened or sized.
+    bool loadFromFile(const String& fileName);
+    // True only when the file was opened "wb" and every byte reached it.
+    bool saveToFile(const String& fileName) const;
+
+    // Encoding 0: the bytes up to the first zero byte; other encodings: empty text.
+    String getAsString(StringEncoding encoding) const;
+    void setFromString(const String& text, StringEncoding encoding);
+
+    char* getData() const { return data; }
+
+    int32_t dataSize = 0;
+    char* data = nullptr;
+
+private:
+    void replaceBuffer(char* bytes, int32_t size);
+};
+
+} // namespace Korvid

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace Korvid {
+
+// The engine's diagnostic channel. Messages go to the standard error stream as
+// formatted; nothing is added, so every format ends in "\n" itself.
+class Logger {
+public:
+    Logger() = delete;
+
+    static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Writes the bytes, each widened to one wide character, then a line end, to the
+    // wide standard output stream and flushes it.
+    static void logw(const char* text);
+};
+
+} // namespace Korvid

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "KorvBase.h"
+#include "KorvString.h"
+
+#include <cstdint>
+#include <vector>
+
+class TiXmlElement;
+
+namespace Korvid {
+
+// The kind of value an ObjectEntry holds; the XML form writes it as a type word.
+enum ObjectEntryType : int32_t {
+    ENTRY_UNSET = -1,
+    ENTRY_NUMBER = 0,
+    ENTRY_INT = 1,
+    ENTRY_BOOL = 2,
+    ENTRY_ARRAY = 3,
+    ENTRY_STRING = 4,
+    ENTRY_CONTAINER = 5,
+};
+
+// One node of a typed data tree. Children are heap entries linked into the list;
+// destroying an entry does not delete them, Clear does.
+class ObjectEntry : public KorvBase {
+public:
+    ObjectEntry() = default;
+
+    ObjectEntry* addChild(ObjectEntry* entry);
+    ObjectEntry* addChild(const String& name, const String& value);
+    ObjectEntry* addChild(const String& name, int value);
+
+    // The first child of that name, or null.
+    ObjectEntry* operator[](const String& name) const;
+
+    // The name as the XML form writes it: "nil" for no name, prefixed with the
+    // type word where the value alone would not tell the type.
+    String getTypedName() const;
+    void setTypedName(const String& typedName);
+
+    // Stores a number, keeping its whole part (clamped to 32 bits) in `intVal`.
+    void setNumber(double value);
+
+    // Deletes every descendant; the entry's own type, name and values stay.
+    void Clear();
+
+    int32_t type = ENTRY_UNSET;
+    String name;
+    double NumberVal = 0.0;
+    int32_t intVal = 0;
+    String stringVal;
+    bool boolVal = false;
+    int32_t length = 0;
+    std::vector<ObjectEntry*> children;
+};
+
+// A typed data tree with its XML and packed file forms. Loading adds to the root;
+// destroying the tree does not delete the entries (Clear the root first).
+class Object : public KorvBase {
+public:
+    Object() = default;
+    virtual ~Object() = default;
+
+    bool loadFromXML(const String& fileName);
+    bool loadFromXMLString(const String& text);
+    // False, with a log line, when the file was not written whole.
+    bool saveToXML(const String& fileName) const;
+
+    // A new element with the entry's subtree; the caller links it into a document.
+    TiXmlElement* createElementFromObjectEntry(const ObjectEntry* entry) const;
+    void createFromXMLElement(const TiXmlElement* element, ObjectEntry* entry) const;
+
+    bool loadFromBinary(const String& fileName);
+    bool saveToBinary(const String& fileName);
+
+    ObjectEntry root;
+};
+
+} // namespace Korvid
