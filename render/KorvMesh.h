@@ -1,0 +1,120 @@
+#pragma once
+
+#include "KorvBase.h"
+#include "KorvPolygon.h"
+#include "KorvRenderDataArray.h"
+#include "KorvString.h"
+#include "KorvVector3.h"
+#include "KorvVertexBuffer.h"
+
+#include <memory>
+#include <vector>
+
+namespace Korvid {
+
+class OSFILE;
+
+// How the renderer joins the vertices of a mesh's polygons.
+enum MeshType {
+    MESH_QUADS = 0,
+    MESH_TRIANGLES = 1,
+    MESH_TRIANGLE_FAN = 2,
+    MESH_TRIANGLE_LIST = 3,
+    MESH_LINES = 4,
+    MESH_POINTS = 5,
+    MESH_LINE_STRIP = 6,
+    MESH_LINE_LOOP = 7,
+};
+
+// The geometry of everything drawn as triangles, quads, fans, lines or points: an
+// ordered list of polygons it owns, one mesh type, the cached vertex streams the
+// renderer builds with their dirty flags, and an optional vertex buffer.
+class Mesh : public KorvBase {
+public:
+    static constexpr int RENDER_ARRAY_SLOTS = 16;
+
+    explicit Mesh(int meshType);
+    // A triangle mesh read from a mesh file; empty when the file cannot be read.
+    explicit Mesh(const String& path);
+    virtual ~Mesh();
+
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    // Deletes the polygons, the cached streams and the vertex buffer; the dirty
+    // flags and the mesh type stay.
+    void clearMesh();
+    // The mesh takes ownership of the polygon.
+    void addPolygon(Polygon* polygon);
+    unsigned int getPolygonCount() const { return static_cast<unsigned int>(polygons.size()); }
+    Polygon* getPolygon(unsigned int index) const { return polygons[index].get(); }
+    unsigned int getVertexCount() const;
+
+    int getMeshType() const { return meshType; }
+    void setMeshType(int type) { meshType = type; }
+
+    VertexBuffer* getVertexBuffer() const { return vertexBuffer.get(); }
+    // The mesh takes ownership of the buffer.
+    void setVertexBuffer(VertexBuffer* buffer);
+    bool hasVertexBuffer() const { return vertexBufferAttached; }
+
+    // Marks one cached stream (slots 0 to 15; larger values are ignored) or all for rebuilding.
+    void dirtyArray(unsigned int type);
+    void dirtyArrays();
+    bool isArrayDirty(unsigned int type) const { return type < RENDER_ARRAY_SLOTS && renderArrayDirty[type]; }
+    RenderDataArray* getRenderArray(unsigned int type) const;
+    // Replaces the cached stream of a slot (the old one is freed) and marks it clean.
+    void storeRenderArray(unsigned int type, RenderDataArray* array);
+
+    void useVertexNormals(bool flag);
+    // Face normals; with `smooth`, every vertex then gets the normalised mean of the
+    // face normals of all polygons with a vertex at exactly its position. `angle` has
+    // no effect.
+    void calculateNormals(bool smooth, double angle);
+    void calculateTangents();
+    // Twice the largest absolute x, y and z over all vertices.
+    Vector3 calculateBBox() const;
+    double getRadius() const;
+    // Moves the centre of the vertices' box (which always holds the origin) to the
+    // origin and returns the former centre.
+    Vector3 recenterMesh();
+    // Polygons, in mesh order and each once, holding a vertex at exactly the vertex's position.
+    std::vector<Polygon*> getConnectedFaces(const Vertex* vertex) const;
+
+    // Writes the mesh at the file's current position and leaves it open. Fails, writing
+    // nothing, when a polygon of a quad or triangle mesh has another vertex count.
+    bool saveToFile(OSFILE* file) const;
+    bool saveToFile(const String& path) const;
+    // Appends one mesh read from the file's current position, leaving the file open
+    // after it. A truncated or corrupt mesh changes nothing and gives false.
+    bool loadFromFile(OSFILE* file);
+    bool loadMesh(const String& path);
+
+    // Primitive builders: append the shape, then smooth the normals and compute the
+    // tangents of the whole mesh. The quad builders keep the mesh type; the others set
+    // triangles.
+    void createPlane(double width, double depth);
+    void createVPlane(double width, double height);
+    void createBox(double width, double height, double depth);
+    void createCone(double height, double radius, int segments);
+    void createCylinder(double height, double radius, int segments, bool capped);
+    void createSphere(double radius, int rings, int segments);
+    void createTorus(double radius, double tubeRadius, int rings, int segments);
+
+    bool renderArrayDirty[RENDER_ARRAY_SLOTS] = {};
+    // When set, screen and scene meshes send the vertex colours.
+    bool useVertexColors = false;
+
+private:
+    void dirtyVertexStreams();
+    void shiftVertices(const Vector3& offset);
+    void finishPrimitive();
+
+    std::unique_ptr<RenderDataArray> renderArrays[RENDER_ARRAY_SLOTS];
+    std::unique_ptr<VertexBuffer> vertexBuffer;
+    bool vertexBufferAttached = false;
+    int meshType;
+    std::vector<std::unique_ptr<Polygon>> polygons;
+};
+
+} // namespace Korvid

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "KorvColor.h"
+#include "KorvVector2.h"
+#include "KorvVector3.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Korvid {
+
+class Bone;
+
+// One bone's share in moving a vertex.
+struct BoneAssignment {
+    uint32_t boneID = 0;
+    double weight = 0;
+    // The skeleton's bone, set when a scene mesh attaches a skeleton; not owned.
+    Bone* bone = nullptr;
+};
+
+// A corner of a face: its position (the inherited x, y, z) with the attributes that
+// drawing, lighting and skinning need.
+class Vertex : public Vector3 {
+public:
+    Vertex();
+    Vertex(double x, double y, double z);
+    Vertex(double x, double y, double z, double u, double v);
+    Vertex(double x, double y, double z, double nx, double ny, double nz);
+    Vertex(double x, double y, double z, double nx, double ny, double nz, double u, double v);
+    virtual ~Vertex();
+
+    Vertex(const Vertex&) = delete;
+    Vertex& operator=(const Vertex&) = delete;
+
+    void setNormal(double nx, double ny, double nz);
+    void setTexCoord(double u, double v);
+    Vector2 getTexCoord() const { return texCoord; }
+
+    // Appends an assignment with the weight clamped to 0..1.
+    void addBoneAssignment(uint32_t boneID, double weight);
+    int getNumBoneAssignments() const { return static_cast<int>(boneAssignments.size()); }
+    BoneAssignment* getBoneAssignment(unsigned int index) const { return boneAssignments[index].get(); }
+    // Scales the weights so that they sum to 1; weights that sum to 0 stay as they are.
+    void normalizeWeights();
+
+    Vector3 restNormal;
+    Vector3 restPosition;
+    Vector3 normal;
+    Vector3 tangent;
+    Color vertexColor;
+    Vector2 texCoord;
+    bool useVertexColor = false;
+    std::vector<std::unique_ptr<BoneAssignment>> boneAssignments;
+};
+
+} // namespace Korvid

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "KorvBase.h"
+
+namespace Korvid {
+
+// Handle of a mesh's vertex data copied into GPU buffers; the renderer's own
+// subclass holds the buffers.
+class VertexBuffer : public KorvBase {
+public:
+    VertexBuffer() = default;
+    virtual ~VertexBuffer() = default;
+
+    int getVertexCount() const { return vertexCount; }
+
+    int verticesPerFace = 0;
+    int meshType = 0;
+
+protected:
+    int vertexCount = 0;
+};
+
+} // namespace Korvid
