@@ -136,8 +136,8 @@ std::unique_ptr<Vertex> readVertex(ByteReader& in)
     vertex->vertexColor = Color(values[6], values[7], values[8], values[9]);
     vertex->texCoord = Vector2(values[10], values[11]);
     for (uint32_t i = 0; i < boneCount; ++i) {
-        uint32_t boneID;
-        double weight;
+        uint32_t boneID = 0;
+        double weight = 0;
         in.u32(boneID);
         in.f32(weight);
         vertex->addBoneAssignment(boneID, weight);
