@@ -1,0 +1,202 @@
+#include "KorvCoreServices.h"
+
+#include "KorvConfig.h"
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvFontManager.h"
+#include "KorvInputEvent.h"
+#include "KorvLogger.h"
+#include "KorvMaterialManager.h"
+#include "KorvModule.h"
+#include "KorvRenderer.h"
+#include "KorvResourceManager.h"
+#include "KorvSceneManager.h"
+#include "KorvScreenManager.h"
+#include "KorvSoundManager.h"
+#include "KorvTimerManager.h"
+#include "KorvTweenManager.h"
+
+namespace Korvid {
+
+namespace {
+
+// The input codes the screens receive, in the order the screen manager subscribes to the hub.
+constexpr int SCREEN_CODES[] = {
+    EVENT_MOUSEDOWN, EVENT_MOUSEMOVE, EVENT_MOUSEUP,
+    EVENT_MOUSEWHEEL_UP, EVENT_MOUSEWHEEL_DOWN,
+    EVENT_KEYDOWN, EVENT_KEYUP,
+    EVENT_TOUCHES_BEGAN, EVENT_TOUCHES_ENDED, EVENT_TOUCHES_MOVED};
+
+// The input codes the hub takes from the core's input state, in subscription order.
+constexpr int INPUT_CODES[] = {
+    EVENT_MOUSEDOWN, EVENT_MOUSEMOVE, EVENT_MOUSEUP,
+    EVENT_MOUSEWHEEL_DOWN, EVENT_MOUSEWHEEL_UP,
+    EVENT_KEYDOWN, EVENT_KEYUP,
+    EVENT_TOUCHES_BEGAN, EVENT_TOUCHES_ENDED, EVENT_TOUCHES_MOVED};
+
+InputEvent* copyForScreens(const InputEvent* source)
+{
+    switch (source->getEventCode()) {
+    case EVENT_KEYDOWN:
+    case EVENT_KEYUP:
+        return new InputEvent(source->key, source->charCode, source->timestamp);
+    case EVENT_TOUCHES_BEGAN:
+    case EVENT_TOUCHES_MOVED:
+    case EVENT_TOUCHES_ENDED: {
+        InputEvent* copy = new InputEvent();
+        copy->touches = source->touches;
+        copy->timestamp = source->timestamp;
+        return copy;
+    }
+    default: {
+        InputEvent* copy = new InputEvent(source->mousePosition, source->timestamp);
+        copy->mouseButton = source->mouseButton;
+        return copy;
+    }
+    }
+}
+
+} // namespace
+
+CoreServices* CoreServices::overrideInstance = nullptr;
+CoreMutex* CoreServices::renderMutex = nullptr;
+
+CoreServices* CoreServices::getInstance()
+{
+    if (!overrideInstance) {
+        overrideInstance = new CoreServices();
+        overrideInstance->drawScreensFirst = false;
+        Logger::log("Creating new core services instance...\n");
+    }
+    return overrideInstance;
+}
+
+void CoreServices::setInstance(CoreServices* services)
+{
+    overrideInstance = services;
+    Logger::log("Overriding core instance...\n");
+}
+
+CoreMutex* CoreServices::getRenderMutex()
+{
+    if (!renderMutex) {
+        Logger::log("Creating render mutex...\n");
+        renderMutex = getInstance()->getCore()->createMutex();
+    }
+    return renderMutex;
+}
+
+CoreServices::CoreServices()
+{
+    resourceManager = new ResourceManager();
+    config = new Config();
+    materialManager = new MaterialManager();
+    screenManager = new ScreenManager();
+    for (int code : SCREEN_CODES)
+        addEventListener(screenManager, code);
+    sceneManager = new SceneManager();
+    timerManager = new TimerManager();
+    tweenManager = new TweenManager();
+    soundManager = new SoundManager();
+    fontManager = new FontManager();
+}
+
+CoreServices::~CoreServices()
+{
+    if (core)
+        core->getInput()->removeAllHandlersForListener(this);
+    delete materialManager;
+    delete screenManager;
+    delete sceneManager;
+    delete timerManager;
+    delete tweenManager;
+    delete resourceManager;
+    delete soundManager;
+    delete fontManager;
+    delete config;
+    if (overrideInstance == this)
+        overrideInstance = nullptr;
+}
+
+void CoreServices::setCore(Core* core)
+{
+    this->core = core;
+    subscribeToInput();
+}
+
+void CoreServices::setupBasicListeners()
+{
+    subscribeToInput();
+}
+
+void CoreServices::subscribeToInput()
+{
+    if (!core)
+        return;
+    for (int code : INPUT_CODES)
+        core->getInput()->addEventListener(this, code);
+}
+
+void CoreServices::installModule(KorvidModule* module)
+{
+    modules.push_back(module);
+    if (module->requiresUpdate())
+        updateModules.push_back(module);
+    if (module->getType() != TYPE_SHADER)
+        return;
+    auto* shaderModule = static_cast<KorvidShaderModule*>(module);
+    resourceManager->addShaderModule(shaderModule);
+    materialManager->addShaderModule(shaderModule);
+    renderer->addShaderModule(shaderModule);
+}
+
+void CoreServices::Update(int elapsed)
+{
+    for (KorvidModule* module : updateModules)
+        module->Update(elapsed);
+    timerManager->Update();
+    tweenManager->Update();
+    materialManager->Update(elapsed);
+    if (renderer)
+        draw();
+}
+
+void CoreServices::draw()
+{
+    if (drawScreensFirst) {
+        clearStep();
+        projectionStep();
+        sceneManager->UpdateVirtual();
+        clearStep();
+        screenManager->Update();
+        projectionStep();
+        sceneManager->Update();
+    } else {
+        projectionStep();
+        sceneManager->UpdateVirtual();
+        clearStep();
+        sceneManager->Update();
+        screenManager->Update();
+    }
+}
+
+void CoreServices::clearStep()
+{
+    if (renderer->doClearBuffer)
+        renderer->clearScreen();
+}
+
+void CoreServices::projectionStep()
+{
+    renderer->setPerspectiveMode();
+}
+
+void CoreServices::handleEvent(Event* event)
+{
+    if (!core || event->getDispatcher() != core->getInput())
+        return;
+    auto* source = static_cast<InputEvent*>(event);
+    dispatchEvent(copyForScreens(source), source->getEventCode());
+}
+
+} // namespace Korvid

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "KorvEventDispatcher.h"
+
+#include <vector>
+
+namespace Korvid {
+
+class Config;
+class Core;
+class CoreMutex;
+class FontManager;
+class KorvidModule;
+class MaterialManager;
+class Renderer;
+class ResourceManager;
+class SceneManager;
+class ScreenEntity;
+class ScreenManager;
+class SoundManager;
+class TimerManager;
+class TweenManager;
+
+// The process's one service hub, made on first use: it creates and owns the
+// engine's managers, keeps the installed modules, holds the core and the renderer,
+// runs the per-frame update and drawing in a fixed order, and passes the input
+// events of the core's input state on to the screen manager as fresh events.
+class CoreServices : public EventDispatcher {
+public:
+    static CoreServices* getInstance();
+    static void setInstance(CoreServices* services);
+    // A mutex for code that renders from other threads, made by the core on first use.
+    static CoreMutex* getRenderMutex();
+
+    ~CoreServices() override;
+
+    // Stores the core and subscribes the hub to its input state.
+    void setCore(Core* core);
+    // Subscribes the hub to the stored core's input state again.
+    void setupBasicListeners();
+    Core* getCore() const { return core; }
+    void setRenderer(Renderer* renderer) { this->renderer = renderer; }
+    Renderer* getRenderer() const { return renderer; }
+
+    Config* getConfig() const { return config; }
+    MaterialManager* getMaterialManager() const { return materialManager; }
+    ScreenManager* getScreenManager() const { return screenManager; }
+    SceneManager* getSceneManager() const { return sceneManager; }
+    TimerManager* getTimerManager() const { return timerManager; }
+    TweenManager* getTweenManager() const { return tweenManager; }
+    ResourceManager* getResourceManager() const { return resourceManager; }
+    SoundManager* getSoundManager() const { return soundManager; }
+    FontManager* getFontManager() const { return fontManager; }
+
+    // Keeps the module (not owned); a shader module also goes to the resource
+    // manager, the material manager and the renderer, so install those after setRenderer.
+    void installModule(KorvidModule* module);
+
+    // One frame: modules, timers, tweens, materials, then drawing.
+    void Update(int elapsed);
+
+    // Re-dispatches the mouse, key and touch events of the core's input state.
+    void handleEvent(Event* event) override;
+
+    // Draws the 2D screens before the 3D scenes.
+    bool drawScreensFirst = false;
+    // The screen entity with keyboard focus; kept for the screen entities.
+    ScreenEntity* focusedChild = nullptr;
+
+private:
+    CoreServices();
+
+    void subscribeToInput();
+    void draw();
+    void clearStep();
+    void projectionStep();
+
+    static CoreServices* overrideInstance;
+    static CoreMutex* renderMutex;
+
+    std::vector<KorvidModule*> modules;
+    std::vector<KorvidModule*> updateModules;
+    Core* core = nullptr;
+    Config* config;
+    MaterialManager* materialManager;
+    ScreenManager* screenManager;
+    SceneManager* sceneManager;
+    TimerManager* timerManager;
+    TweenManager* tweenManager;
+    ResourceManager* resourceManager;
+    SoundManager* soundManager;
+    FontManager* fontManager;
+    Renderer* renderer = nullptr;
+};
+
+} // namespace Korvid

@@ -1,0 +1,107 @@
+#include "KorvResourceManager.h"
+
+#include "KorvLogger.h"
+
+#include <physfs.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+namespace Korvid {
+
+const char* const ResourceManager::DEFAULT_TEXTURE_NAME = "default/default.png";
+
+namespace {
+
+const char* archiveLayerError() {
+    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+} // namespace
+
+ResourceManager::ResourceManager() {
+    if (!PHYSFS_init(nullptr)) {
+        Logger::log("Error initialising the archive layer... %s\n", archiveLayerError());
+    }
+}
+
+ResourceManager::~ResourceManager() {
+    printf("Shutting down resource manager...\n");
+    PHYSFS_deinit();
+    deleteResources();
+}
+
+void ResourceManager::deleteResources() {
+    // An entry may stand in the list more than once; each resource dies once.
+    std::unordered_set<Resource*> deleted;
+    for (Resource* resource : resources) {
+        if (resource && deleted.insert(resource).second) {
+            delete resource;
+        }
+    }
+    resources.clear();
+}
+
+bool ResourceManager::addArchive(const String& path) {
+    if (!PHYSFS_mount(path.c_str(), nullptr, 1)) {
+        Logger::log("Error adding archive to resource manager... %s\n", archiveLayerError());
+        return false;
+    }
+    Logger::log("Added archive: %s\n", path.c_str());
+    return true;
+}
+
+bool ResourceManager::removeArchive(const String& path) {
+    return PHYSFS_unmount(path.c_str()) != 0;
+}
+
+void ResourceManager::addResource(Resource* resource) {
+    resources.push_back(resource);
+}
+
+bool ResourceManager::removeResource(Resource* resource) {
+    const auto firstRemoved = std::remove(resources.begin(), resources.end(), resource);
+    const bool found = firstRemoved != resources.end();
+    resources.erase(firstRemoved, resources.end());
+    return found;
+}
+
+Resource* ResourceManager::findResource(int32_t type, const String& name) const {
+    for (Resource* resource : resources) {
+        if (resource && resource->getResourceType() == type && resource->getResourceName() == name) {
+            return resource;
+        }
+    }
+    return nullptr;
+}
+
+Resource* ResourceManager::getResource(int32_t type, const String& name) const {
+    Logger::log("requested %s\n", name.c_str());
+    if (Resource* found = findResource(type, name)) {
+        return found;
+    }
+    if (type != Resource::RESOURCE_TEXTURE || name == String(DEFAULT_TEXTURE_NAME)) {
+        Logger::log("return NULL\n");
+        return nullptr;
+    }
+    Logger::log("Texture not found, using default\n");
+    return getResource(Resource::RESOURCE_TEXTURE, DEFAULT_TEXTURE_NAME);
+}
+
+std::vector<Resource*> ResourceManager::getResources(int32_t type) const {
+    Logger::log("requested all of type %d\n", type);
+    std::vector<Resource*> found;
+    for (Resource* resource : resources) {
+        if (resource && resource->getResourceType() == type) {
+            found.push_back(resource);
+        }
+    }
+    return found;
+}
+
+void ResourceManager::addShaderModule(KorvidShaderModule* module) {
+    shaderModules.push_back(module);
+}
+
+} // namespace Korvid

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "KorvBase.h"
+#include "KorvResource.h"
+#include "KorvString.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Korvid {
+
+class KorvidShaderModule;
+
+// The registry of resources, found by type and name, and the keeper of the
+// archive search path: the archive layer is up from the manager's construction
+// to its destruction, and archives and folders are mounted through it.
+class ResourceManager : public KorvBase {
+public:
+    // The texture that stands in for a missing one.
+    static const char* const DEFAULT_TEXTURE_NAME;
+
+    ResourceManager();
+    virtual ~ResourceManager();
+
+    // Appends an archive or folder to the end of the search path; false (with a
+    // log line) when it cannot be mounted.
+    bool addArchive(const String& path);
+    // Takes an archive or folder off the search path; false when it was not on it.
+    bool removeArchive(const String& path);
+
+    // The manager takes ownership. No null or duplicate check.
+    void addResource(Resource* resource);
+    // Forgets every entry of the resource without deleting it, for owners that
+    // delete a registered resource themselves; false when it was not registered.
+    bool removeResource(Resource* resource);
+
+    // The first resource registered with that type and exactly that name. A
+    // missing texture falls back to the default texture; other types give null.
+    Resource* getResource(int32_t type, const String& name) const;
+    // Every resource of that type, in registration order.
+    std::vector<Resource*> getResources(int32_t type) const;
+
+    void addShaderModule(KorvidShaderModule* module);
+
+    std::vector<Resource*> resources;
+    std::vector<KorvidShaderModule*> shaderModules;
+
+private:
+    Resource* findResource(int32_t type, const String& name) const;
+    void deleteResources();
+};
+
+} // namespace Korvid

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "KorvTween.h"
+
+namespace Korvid {
+
+class BezierCurve;
+class Vector3;
+
+// Moves a vector along a Bezier path by its eased arc-length fraction, 0 to 1.
+// Neither the curve nor the vector is owned.
+class BezierPathTween : public Tween {
+public:
+    BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, double duration, bool repeat = false);
+    ~BezierPathTween() override = default;
+
+    void updateCustomTween() override;
+
+private:
+    double pathValue = 0.0;
+    BezierCurve* curve;
+    Vector3* target;
+};
+
+} // namespace Korvid

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "KorvBase.h"
+#include "KorvString.h"
+
+namespace Korvid {
+
+class EventDispatcher;
+
+// Code of the event a timer sends when it fires.
+enum TimerEventCode : int {
+    EVENT_TRIGGER = 0
+};
+
+// Codes of plain events that carry nothing but their code.
+enum GeneralEventCode : int {
+    EVENT_COMPLETE = 256,
+    EVENT_CHANGE = 257,
+    EVENT_CANCEL = 258
+};
+
+// A message sent by a dispatcher to its handlers. Event classes set eventType
+// to their own class name in their constructors.
+class Event : public KorvBase {
+public:
+    Event();
+    explicit Event(int eventCode);
+    virtual ~Event();
+
+    int getEventCode() const { return eventCode; }
+    void setEventCode(int code) { eventCode = code; }
+
+    EventDispatcher *getDispatcher() const { return dispatcher; }
+    void setDispatcher(EventDispatcher *sender) { dispatcher = sender; }
+
+    const String &getEventType() const { return eventType; }
+
+    // Kept for scripts and event queues; dispatching never reads it.
+    bool deleteOnDispatch = true;
+
+protected:
+    String eventType;
+
+private:
+    EventDispatcher *dispatcher = nullptr;
+    int eventCode = 0;
+};
+
+} // namespace Korvid

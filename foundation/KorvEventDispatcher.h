@@ -1,0 +1,51 @@
+#pragma once
+
+#include "KorvEventHandler.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Korvid {
+
+// One registration: the handler (not owned) and the event code it listens for.
+struct EventListenerEntry {
+    EventHandler *handler;
+    int eventCode;
+};
+
+// Delivers events to the handlers registered for their code, in registration
+// order. The listener list may change while an event is being delivered:
+// delivery walks it by position and reads its length again before every step,
+// so an entry appended during delivery is reached in the same delivery, and a
+// removed entry is never reached, although the entry that moves into its place
+// is skipped until the next delivery.
+class EventDispatcher : public EventHandler {
+public:
+    EventDispatcher() = default;
+    ~EventDispatcher() override;
+
+    // Null handlers are not registered. The same pair may be added more than once.
+    void addEventListener(EventHandler *handler, int eventCode);
+    // Removes every entry of the handler for that code.
+    void removeEventListener(EventHandler *handler, int eventCode);
+    // Removes every entry of the handler, whatever its code.
+    void removeAllHandlersForListener(EventHandler *handler);
+    void removeAllHandlers();
+
+    // Delivers the event, then deletes it: it must come from new.
+    virtual void dispatchEvent(Event *event, int eventCode);
+    // Delivers the event; the caller keeps it.
+    virtual void dispatchEventNoDelete(Event *event, int eventCode);
+    // The same as dispatchEventNoDelete, without the virtual call.
+    void __dispatchEvent(Event *event, int eventCode);
+
+private:
+    template <typename Match>
+    void removeListenersWhere(Match match);
+    // Whether the handler still has an entry; likelyPosition is checked first.
+    bool isListening(const EventHandler *handler, std::size_t likelyPosition) const;
+
+    std::vector<EventListenerEntry> listeners;
+};
+
+} // namespace Korvid

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "KorvTween.h"
+
+namespace Korvid {
+
+class BezierCurve;
+class Quaternion;
+class QuaternionCurve;
+
+// Turns a quaternion along the rotation curve built from four component curves
+// (w, x, y, z), by its eased parameter, 0 to 1. The tween owns the rotation
+// curve it builds; the component curves and the quaternion are not owned.
+class QuaternionTween : public Tween {
+public:
+    QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve,
+                    BezierCurve* zCurve, int easeType, double duration, bool repeat = false);
+    ~QuaternionTween() override;
+
+    void updateCustomTween() override;
+
+private:
+    double pathValue = 0.0;
+    QuaternionCurve* curve;
+    Quaternion* target;
+};
+
+} // namespace Korvid

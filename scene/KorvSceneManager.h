@@ -1,0 +1,40 @@
+#pragma once
+
+#include "KorvBase.h"
+
+#include <vector>
+
+namespace Korvid {
+
+class Renderer;
+class Scene;
+class SceneRenderTexture;
+
+// Keeps the scenes and the scene render textures in registration order and draws
+// them once per frame: first the render textures, then the enabled visible scenes.
+class SceneManager : public KorvBase {
+public:
+    SceneManager() = default;
+    // Deletes every scene still listed.
+    virtual ~SceneManager();
+
+    void addScene(Scene* scene);
+    // Removes every entry of the scene; the scene is not deleted.
+    void removeScene(Scene* scene);
+    void registerRenderTexture(SceneRenderTexture* renderTexture);
+    // Removes every entry of the render texture.
+    void unregisterRenderTexture(SceneRenderTexture* renderTexture);
+
+    // The render-texture pass; leaves the viewport at the renderer's resolution.
+    void UpdateVirtual();
+    // The scene pass: updates and draws every enabled scene that is not virtual.
+    void Update();
+
+private:
+    static void renderIntoTexture(Renderer* renderer, SceneRenderTexture* renderTexture);
+
+    std::vector<Scene*> scenes;
+    std::vector<SceneRenderTexture*> renderTextures;
+};
+
+} // namespace Korvid

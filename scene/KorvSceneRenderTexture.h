@@ -1,0 +1,34 @@
+#pragma once
+
+#include "KorvBase.h"
+
+namespace Korvid {
+
+class Camera;
+class Scene;
+class Texture;
+
+// Draws one scene through one camera into a texture every frame. It owns its four
+// textures and destroys them through the renderer; the scene and the camera must
+// outlive it.
+class SceneRenderTexture : public KorvBase {
+public:
+    SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int width, int height, bool floatingPoint = false);
+    virtual ~SceneRenderTexture();
+
+    Scene* getTargetScene() const { return targetScene; }
+    Camera* getTargetCamera() const { return targetCamera; }
+    Texture* getTargetTexture() const { return targetTexture; }
+    Texture* getFilterColorBufferTexture() const { return filterColorBufferTexture; }
+    Texture* getFilterZBufferTexture() const { return filterZBufferTexture; }
+
+private:
+    Texture* filterColorBufferTexture = nullptr;
+    Texture* filterZBufferTexture = nullptr;
+    Texture* depthTexture = nullptr;
+    Texture* targetTexture = nullptr;
+    Scene* targetScene;
+    Camera* targetCamera;
+};
+
+} // namespace Korvid

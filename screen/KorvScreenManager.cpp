@@ -1,0 +1,61 @@
+#include "KorvScreenManager.h"
+
+#include "KorvCoreServices.h"
+#include "KorvInputEvent.h"
+#include "KorvRenderer.h"
+#include "KorvScreen.h"
+
+#include <algorithm>
+
+namespace Korvid {
+
+namespace {
+
+void setProjectionFor(Renderer* renderer, const Screen* screen)
+{
+    const double xRes = renderer->getXRes();
+    const double yRes = renderer->getYRes();
+    if (screen->usesNormalizedCoordinates()) {
+        const double ySize = screen->getYCoordinateSize();
+        renderer->setOrthoMode(ySize * (xRes / yRes), ySize, true);
+    } else {
+        renderer->setOrthoMode(xRes, yRes, false);
+    }
+}
+
+} // namespace
+
+void ScreenManager::addScreen(Screen* screen)
+{
+    screen->setRenderer(CoreServices::getInstance()->getRenderer());
+    screens.push_back(screen);
+}
+
+void ScreenManager::removeScreen(Screen* screen)
+{
+    screens.erase(std::remove(screens.begin(), screens.end(), screen), screens.end());
+}
+
+void ScreenManager::handleEvent(Event* event)
+{
+    auto* inputEvent = static_cast<InputEvent*>(event);
+    for (size_t i = 0; i < screens.size(); ++i)
+        screens[i]->handleInputEvent(inputEvent);
+}
+
+void ScreenManager::Update()
+{
+    Renderer* renderer = CoreServices::getInstance()->getRenderer();
+    for (size_t i = 0; i < screens.size(); ++i) {
+        Screen* screen = screens[i];
+        if (!screen->enabled)
+            continue;
+        setProjectionFor(renderer, screen);
+        if (screen->hasFilterShader())
+            screen->drawFilter();
+        else
+            screen->Render();
+    }
+}
+
+} // namespace Korvid

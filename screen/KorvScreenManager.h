@@ -1,0 +1,33 @@
+#pragma once
+
+#include "KorvEventDispatcher.h"
+
+#include <vector>
+
+namespace Korvid {
+
+class Screen;
+
+// Keeps the screens in the order they were added, draws the enabled ones once per
+// frame and hands every input event the hub passes on to every screen. The screens
+// are not owned.
+class ScreenManager : public EventDispatcher {
+public:
+    ScreenManager() = default;
+    ~ScreenManager() override = default;
+
+    // Gives the screen the hub's renderer and appends it; a screen added twice is listed twice.
+    void addScreen(Screen* screen);
+    // Removes every entry of the screen.
+    void removeScreen(Screen* screen);
+
+    // Hands the hub's input event, unchanged, to every screen in list order.
+    void handleEvent(Event* event) override;
+    // Draws every enabled screen under its 2D projection.
+    void Update();
+
+private:
+    std::vector<Screen*> screens;
+};
+
+} // namespace Korvid

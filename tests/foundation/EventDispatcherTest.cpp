@@ -1,0 +1,285 @@
+#include "KorvEvent.h"
+#include "KorvEventDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Korvid;
+
+namespace {
+
+// Appends its name to a shared log for every event it receives; on its first
+// event it may also run an action, which may destroy the handler itself.
+class LoggingHandler : public EventHandler {
+public:
+    LoggingHandler(char name, std::string &log)
+        : name(name), log(log)
+    {
+    }
+
+    void handleEvent(Event *) override
+    {
+        log += name;
+        auto action = std::move(firstEventAction);
+        firstEventAction = nullptr;
+        if (action)
+            action(); // `this` may be gone afterwards
+    }
+
+    std::function<void()> firstEventAction;
+
+private:
+    char name;
+    std::string &log;
+};
+
+// Counts its own destruction, to show who deletes it and when.
+class CountedEvent : public Event {
+public:
+    explicit CountedEvent(int &deaths)
+        : deaths(deaths)
+    {
+    }
+    ~CountedEvent() override { ++deaths; }
+
+private:
+    int &deaths;
+};
+
+class EventDispatcherTest : public ::testing::Test {
+public:
+    LoggingHandler *handler(char name)
+    {
+        auto &slot = handlers[name];
+        if (!slot)
+            slot = std::make_unique<LoggingHandler>(name, log);
+        return slot.get();
+    }
+
+    void listen(const std::string &names, int code)
+    {
+        for (char name : names)
+            dispatcher.addEventListener(handler(name), code);
+    }
+
+    // Removes the handler from the dispatcher and destroys it, as a dying handler does.
+    void destroy(char name)
+    {
+        dispatcher.removeAllHandlersForListener(handlers[name].get());
+        handlers.erase(name);
+    }
+
+    std::string deliveries(int code)
+    {
+        log.clear();
+        Event event;
+        dispatcher.dispatchEventNoDelete(&event, code);
+        return log;
+    }
+
+    std::string log;
+    EventDispatcher dispatcher;
+    std::map<char, std::unique_ptr<LoggingHandler>> handlers;
+};
+
+} // namespace
+
+TEST_F(EventDispatcherTest, DeliversInRegistrationOrderToMatchingCodesOnly)
+{
+    dispatcher.addEventListener(handler('A'), 5);
+    dispatcher.addEventListener(handler('B'), 6);
+    dispatcher.addEventListener(handler('C'), 5);
+    dispatcher.addEventListener(handler('A'), 5);
+
+    EXPECT_EQ(deliveries(5), "ACA");
+    EXPECT_EQ(deliveries(6), "B");
+    EXPECT_EQ(deliveries(7), "");
+}
+
+TEST_F(EventDispatcherTest, DispatchStampsDispatcherAndCodeEvenWithoutListeners)
+{
+    Event event(3);
+    dispatcher.dispatchEventNoDelete(&event, 7);
+    EXPECT_EQ(event.getEventCode(), 7);
+    EXPECT_EQ(event.getDispatcher(), &dispatcher);
+
+    EventDispatcher other;
+    other.__dispatchEvent(&event, -2);
+    EXPECT_EQ(event.getEventCode(), -2);
+    EXPECT_EQ(event.getDispatcher(), &other);
+}
+
+TEST_F(EventDispatcherTest, HandlersSeeTheStampedEvent)
+{
+    struct Probe : EventHandler {
+        void handleEvent(Event *event) override
+        {
+            code = event->getEventCode();
+            sender = event->getDispatcher();
+        }
+        int code = 0;
+        EventDispatcher *sender = nullptr;
+    } probe;
+    dispatcher.addEventListener(&probe, 9);
+
+    dispatcher.dispatchEvent(new Event(1), 9);
+    EXPECT_EQ(probe.code, 9);
+    EXPECT_EQ(probe.sender, &dispatcher);
+}
+
+TEST_F(EventDispatcherTest, RemovalKeepsTheOrderOfTheRest)
+{
+    struct Case {
+        const char *what;
+        std::function<void(EventDispatcherTest &)> remove;
+        const char *left5;
+        const char *left6;
+    };
+    const Case cases[] = {
+        {"every entry of the pair, duplicates included",
+         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "BC", "A"},
+        {"a pair that is not registered",
+         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('B'), 6); }, "ABAC", "A"},
+        {"a handler that never registered",
+         [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlersForListener(t.handler('Z')); }, "ABAC", "A"},
+        {"every entry of a handler, whatever its code",
+         [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "BC", ""},
+        {"everything", [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlers(); }, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dispatcher.removeAllHandlers();
+        listen("AB", 5);
+        listen("A", 6);
+        listen("AC", 5);
+        c.remove(*this);
+        EXPECT_EQ(deliveries(5), c.left5);
+        EXPECT_EQ(deliveries(6), c.left6);
+    }
+}
+
+TEST_F(EventDispatcherTest, CopiesTakeTheListenerList)
+{
+    listen("AB", 5);
+    EventDispatcher copy(dispatcher);
+    EventDispatcher assigned;
+    assigned.addEventListener(handler('C'), 5);
+    assigned = dispatcher;
+    dispatcher.removeAllHandlers();
+
+    Event event;
+    copy.dispatchEventNoDelete(&event, 5);
+    assigned.dispatchEventNoDelete(&event, 5);
+    EXPECT_EQ(log, "ABAB");
+}
+
+TEST_F(EventDispatcherTest, NullHandlerIsNotRegistered)
+{
+    listen("A", 5);
+    dispatcher.addEventListener(nullptr, 5);
+    listen("B", 5);
+    EXPECT_EQ(deliveries(5), "AB");
+}
+
+TEST_F(EventDispatcherTest, DispatchEventDeletesTheEventAfterDelivery)
+{
+    int deaths = 0;
+    int deathsSeenByHandler = -1;
+    listen("A", 5);
+    handler('A')->firstEventAction = [&] { deathsSeenByHandler = deaths; };
+
+    dispatcher.dispatchEvent(new CountedEvent(deaths), 5);
+    EXPECT_EQ(deathsSeenByHandler, 0);
+    EXPECT_EQ(deaths, 1);
+
+    auto *unwanted = new CountedEvent(deaths);
+    unwanted->deleteOnDispatch = false;
+    dispatcher.dispatchEvent(unwanted, 404);
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST_F(EventDispatcherTest, NoDeleteDispatchesLeaveTheEventToTheCaller)
+{
+    int deaths = 0;
+    listen("A", 5);
+    {
+        CountedEvent event(deaths);
+        dispatcher.dispatchEventNoDelete(&event, 5);
+        dispatcher.__dispatchEvent(&event, 5);
+        EXPECT_EQ(deaths, 0);
+    }
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(log, "AA");
+}
+
+// Handlers that change the listener list while an event is being delivered.
+// Delivery walks the list by position and rereads its length, so appended
+// entries are reached at once, removed ones never, and an entry that moves into
+// a freed place earlier in the list waits for the next event.
+TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
+{
+    struct Case {
+        const char *what;
+        const char *listeners; // all for code 5
+        char actor;            // acts on its first event
+        std::function<void(EventDispatcherTest &)> action;
+        std::string first;
+        std::string second;
+    };
+    const Case cases[] = {
+        {"removes itself", "ABC", 'A',
+         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "AC", "BC"},
+        {"registered twice, removes itself", "AAB", 'A',
+         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "A", "B"},
+        {"removes a later handler", "ABC", 'A',
+         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('B'), 5); }, "AC", "AC"},
+        {"removes an earlier handler", "ABC", 'B',
+         [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "AB", "BC"},
+        {"adds a handler for the same code", "ABC", 'A',
+         [](EventDispatcherTest &t) { t.listen("D", 5); }, "ABCD", "ABCD"},
+        {"adds a handler for another code", "ABC", 'A',
+         [](EventDispatcherTest &t) { t.listen("D", 6); }, "ABC", "ABC"},
+        {"adds enough handlers to move the list", "ABC", 'B',
+         [](EventDispatcherTest &t) { t.listen("DEFGHIJKLMNOPQRSTUVWXYZ", 5); },
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"clears the list", "ABC", 'B',
+         [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlers(); }, "AB", ""},
+        {"clears the list and registers others again", "ABC", 'A',
+         [](EventDispatcherTest &t) {
+             t.dispatcher.removeAllHandlers();
+             t.listen("BC", 5);
+         },
+         "AC", "BC"},
+        {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest &t) { t.destroy('A'); }, "AC", "BC"},
+        {"removes and destroys a later handler", "ABC", 'A', [](EventDispatcherTest &t) { t.destroy('B'); }, "AC",
+         "AC"},
+        {"destroys an earlier handler and then itself", "ABC", 'B',
+         [](EventDispatcherTest &t) {
+             t.destroy('A');
+             t.destroy('B');
+         },
+         "AB", "C"},
+        {"dispatches another event from the same dispatcher", "ABC", 'A',
+         [](EventDispatcherTest &t) {
+             t.listen("E", 6);
+             Event nested;
+             t.dispatcher.dispatchEventNoDelete(&nested, 6);
+         },
+         "AEBC", "ABC"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dispatcher.removeAllHandlers();
+        handlers.clear();
+        listen(c.listeners, 5);
+        handler(c.actor)->firstEventAction = [this, &c] { c.action(*this); };
+        EXPECT_EQ(deliveries(5), c.first);
+        EXPECT_EQ(deliveries(5), c.second);
+    }
+}

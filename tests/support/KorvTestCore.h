@@ -1,0 +1,81 @@
+#pragma once
+
+#include "KorvCore.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace KorvTest {
+
+// A core whose clock the test sets and whose sleeps are recorded, not slept.
+// Its mutexes are real, so worker threads can post events through it.
+class TestCore : public Korvid::Core {
+public:
+    explicit TestCore(int frameRate = 60, int xRes = 800, int yRes = 600)
+        : Core(xRes, yRes, false, false, 0, 0, frameRate, 0)
+    {
+    }
+
+    // Starts away from 0, as the platform clock does.
+    uint32_t clock = 1;
+    std::vector<uint32_t> sleeps;
+    int locks = 0;
+    int unlocks = 0;
+
+    bool Update() override { return running; }
+    uint32_t getTicks() override { return clock; }
+
+    Korvid::CoreMutex* createMutex() override
+    {
+        mutexes.push_back(std::make_unique<LockingMutex>());
+        return mutexes.back().get();
+    }
+    void lockMutex(Korvid::CoreMutex* mutex) override
+    {
+        static_cast<LockingMutex*>(mutex)->lock.lock();
+        ++locks;
+    }
+    void unlockMutex(Korvid::CoreMutex* mutex) override
+    {
+        ++unlocks;
+        static_cast<LockingMutex*>(mutex)->lock.unlock();
+    }
+
+    void setCursor(int) override {}
+    void copyStringToClipboard(const Korvid::String&) override {}
+    Korvid::String getClipboardString() override { return Korvid::String(); }
+    std::vector<Korvid::Rectangle> getVideoModes() override { return videoModes; }
+    void createFolder(const Korvid::String&) override {}
+    void copyDiskItem(const Korvid::String&, const Korvid::String&) override {}
+    void moveDiskItem(const Korvid::String&, const Korvid::String&) override {}
+    void removeDiskItem(const Korvid::String&) override {}
+    Korvid::String openFolderPicker() override { return Korvid::String(); }
+    std::vector<Korvid::String> openFilePicker(std::vector<Korvid::CoreFileExtension>, bool) override { return {}; }
+    void setVideoMode(int xRes, int yRes, bool, bool, int, int) override
+    {
+        videoModeCalls.push_back({xRes, yRes});
+    }
+    void resizeTo(int, int) override {}
+    void openURL(const Korvid::String&) override {}
+    Korvid::String executeExternalCommand(const Korvid::String&) override { return Korvid::String(); }
+
+    std::vector<Korvid::Rectangle> videoModes;
+    struct Size {
+        int width;
+        int height;
+    };
+    std::vector<Size> videoModeCalls;
+
+protected:
+    void sleepFor(uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
+
+private:
+    struct LockingMutex : Korvid::CoreMutex {
+        std::mutex lock;
+    };
+    std::vector<std::unique_ptr<LockingMutex>> mutexes;
+};
+
+} // namespace KorvTest
