@@ -11,7 +11,6 @@
 
 using namespace Korvid;
 using KorvTest::Tree;
-using KorvTest::addEntry;
 
 namespace {
 
