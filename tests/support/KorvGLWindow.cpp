@@ -4,33 +4,35 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <cstdlib>
 
 namespace KorvTest {
 
 namespace {
 
-// Test programs run side by side on one virtual screen. Each window takes one cell of a
-// grid over the screen, held by a lock on a file for the life of the process; when every
-// cell is taken the window goes to the top left.
+// Test programs run side by side on one virtual screen, and the windows of other tests
+// open at its top left and may grow to 1024 x 768. Each window here takes one cell of a
+// row along the bottom of the 1280 x 1024 screen, held by a lock on a file for the life of
+// the process; when every cell is taken it waits for the first one.
 void claimScreenSlot(int width, int height, int* x, int* y)
 {
-    const int columns = 1280 / width;
-    const int rows = 1024 / height;
-    for (int slot = 0; slot < columns * rows; slot++) {
-        std::string path = "/tmp/korvid-gl-test-slot-" + std::to_string(slot);
+    const int cells = 1280 / width;
+    *y = 1024 - height;
+    for (int cell = 0; cell < cells; cell++) {
+        bool last = cell + 1 == cells;
+        int taken = last ? 0 : cell;
+        std::string path = "/tmp/korvid-gl-test-cell-" + std::to_string(taken);
         int descriptor = open(path.c_str(), O_CREAT | O_RDWR, 0666);
         if (descriptor < 0)
             continue;
-        if (flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        if (flock(descriptor, last ? LOCK_EX : LOCK_EX | LOCK_NB) == 0) {
             // The descriptor stays open: the lock lasts until the process ends.
-            *x = (slot % columns) * width;
-            *y = (slot / columns) * height;
+            *x = taken * width;
             return;
         }
         close(descriptor);
@@ -47,9 +49,8 @@ GLWindow& GLWindow::shared()
 
 GLWindow::GLWindow(int width, int height) : windowWidth(width), windowHeight(height)
 {
-    // llvmpipe's JIT registers unwind tables while holding the unwinder's lock, and the
-    // sanitizers' slow unwinding on malloc then waits on that lock for ever: the tests
-    // draw with the software rasteriser that compiles nothing, unless told otherwise.
+    // Mesa's llvmpipe reads its front buffer back as black after a swap; softpipe gives
+    // what was shown, which the screen read-back tests need.
     setenv("GALLIUM_DRIVER", "softpipe", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "GL test window: %s\n", SDL_GetError());
