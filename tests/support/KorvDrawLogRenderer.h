@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvRenderer.h"
-#include "KorvTexture.h"
+#include "KorvTestTexture.h"
 
 #include <memory>
 #include <string>
@@ -119,17 +119,9 @@ public:
     Vector3 Unproject(double, double) override { return Vector3(); }
 
 private:
-    // A texture with its pixel copy and no GPU side.
-    class LogTexture : public Texture {
-    public:
-        LogTexture(int width, int height) : Texture(width, height, nullptr, true, false, 1) {}
-        void setTextureData(char*) override {}
-        void recreateFromImageData() override {}
-    };
-
     Texture* makeTexture(int width, int height)
     {
-        textures.push_back(std::make_unique<LogTexture>(width, height));
+        textures.push_back(std::make_unique<TestTexture>(width, height));
         return textures.back().get();
     }
 
