@@ -1,14 +1,157 @@
 #include "KorvMaterialManager.h"
 
+#include "KorvCoreServices.h"
+#include "KorvFixedShader.h"
+#include "KorvImage.h"
+#include "KorvLogger.h"
+#include "KorvMaterial.h"
+#include "KorvModule.h"
+#include "KorvRenderer.h"
+#include "KorvResourceManager.h"
+#include "KorvShader.h"
+#include "KorvTexture.h"
+
+#include <algorithm>
+
 namespace Korvid {
 
-void MaterialManager::Update(int)
+namespace {
+
+Renderer* renderer()
 {
+    return CoreServices::getInstance()->getRenderer();
+}
+
+ResourceManager* registry()
+{
+    return CoreServices::getInstance()->getResourceManager();
+}
+
+} // namespace
+
+Texture* MaterialManager::keep(Texture* texture)
+{
+    if (texture)
+        textures.push_back(texture);
+    return texture;
+}
+
+Texture* MaterialManager::createTexture(int width, int height, char* pixels, bool clamp, bool createMipmaps,
+    int pixelType)
+{
+    return keep(renderer()->createTexture(static_cast<unsigned int>(std::max(width, 0)),
+        static_cast<unsigned int>(std::max(height, 0)), pixels, clamp, createMipmaps, pixelType));
+}
+
+Texture* MaterialManager::createTextureFromImage(Image* image, bool clamp, bool createMipmaps)
+{
+    return createTexture(image->getWidth(), image->getHeight(), reinterpret_cast<char*>(image->getPixels()), clamp,
+        createMipmaps, image->getType());
+}
+
+Texture* MaterialManager::createNewTexture(int width, int height, bool clamp, bool createMipmaps, int pixelType)
+{
+    Image image(width, height, pixelType);
+    image.fill(1, 1, 1, 1);
+    return createTextureFromImage(&image, clamp, createMipmaps);
+}
+
+Texture* MaterialManager::createTextureFromFile(const String& path, bool clamp, bool createMipmaps)
+{
+    if (Texture* cached = getTextureByResourcePath(path))
+        return cached;
+    Image image(path);
+    if (!image.isLoaded()) {
+        Logger::log("Error loading image, using default texture.\n");
+        return getTextureByResourcePath(ResourceManager::DEFAULT_TEXTURE_NAME);
+    }
+    if (premultiplyAlphaOnLoad)
+        image.premultiplyAlpha();
+    Texture* texture = createTexture(image.getWidth(), image.getHeight(),
+        reinterpret_cast<char*>(image.getPixels()), clamp, createMipmaps, Image::IMAGE_RGBA);
+    if (texture)
+        texture->setResourcePath(path);
+    return texture;
+}
+
+Texture* MaterialManager::createFramebufferTexture(int width, int height, int)
+{
+    return renderer()->createFramebufferTexture(static_cast<unsigned int>(std::max(width, 0)),
+        static_cast<unsigned int>(std::max(height, 0)));
+}
+
+Texture* MaterialManager::getTextureByResourcePath(const String& path) const
+{
+    for (Texture* texture : textures) {
+        if (texture->getResourcePath() == path)
+            return texture;
+    }
+    return nullptr;
+}
+
+void MaterialManager::deleteTexture(Texture* texture)
+{
+    auto entry = std::find(textures.begin(), textures.end(), texture);
+    if (entry == textures.end())
+        return;
+    textures.erase(entry);
+    registry()->removeResource(texture);
+    renderer()->destroyTexture(texture);
+}
+
+void MaterialManager::reloadTextures()
+{
+    for (Texture* texture : textures)
+        texture->recreateFromImageData();
+}
+
+void MaterialManager::reloadPrograms()
+{
+    for (KorvidShaderModule* module : shaderModules)
+        module->reloadPrograms();
+    for (Resource* resource : registry()->getResources(Resource::RESOURCE_SHADER))
+        static_cast<Shader*>(resource)->reload();
+}
+
+void MaterialManager::reloadProgramsAndTextures()
+{
+    reloadTextures();
+    reloadPrograms();
+}
+
+void MaterialManager::Update(int elapsed)
+{
+    for (Texture* texture : textures)
+        texture->updateScroll(elapsed);
 }
 
 void MaterialManager::addShaderModule(KorvidShaderModule* module)
 {
     shaderModules.push_back(module);
+}
+
+void MaterialManager::registerShader(Shader* shader)
+{
+    shaders.push_back(shader);
+}
+
+Shader* MaterialManager::getShaderByIndex(unsigned int index) const
+{
+    return index < shaders.size() ? shaders[index] : nullptr;
+}
+
+void MaterialManager::addMaterial(Material* material)
+{
+    materials.push_back(material);
+}
+
+Material* MaterialManager::createMaterial(const String& materialName, const String& shaderName)
+{
+    Material* material = new Material(materialName);
+    auto* shader = static_cast<Shader*>(registry()->getResource(Resource::RESOURCE_SHADER, shaderName));
+    if (shader)
+        material->addShader(shader, shader->createBinding());
+    return material;
 }
 
 } // namespace Korvid

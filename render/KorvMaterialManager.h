@@ -1,26 +1,79 @@
 #pragma once
 
+#include "KorvString.h"
+
 #include <vector>
+
+class TiXmlNode;
 
 namespace Korvid {
 
+class Cubemap;
+class Image;
 class KorvidShaderModule;
+class Material;
+class Shader;
+class Texture;
 
-// Makes and keeps textures, shaders and materials. So far it holds the installed
-// shader modules and takes the per-frame update.
+// Makes and keeps the textures made from files, images and sizes (the list is also the
+// cache by file path), keeps the installed shader modules, the registered shaders and
+// the materials it is handed, and reads material files.
 class MaterialManager {
 public:
     MaterialManager() = default;
     ~MaterialManager() = default;
 
-    // Advances the managed textures by the frame's elapsed milliseconds.
+    MaterialManager(const MaterialManager&) = delete;
+    MaterialManager& operator=(const MaterialManager&) = delete;
+
+    // Textures made by the renderer, with its current filtering mode, and kept.
+    Texture* createTexture(int width, int height, char* pixels, bool clamp, bool createMipmaps, int pixelType);
+    Texture* createTextureFromImage(Image* image, bool clamp, bool createMipmaps);
+    // Filled with opaque white.
+    Texture* createNewTexture(int width, int height, bool clamp, bool createMipmaps, int pixelType);
+    // The texture already loaded from exactly that path, else the file loaded; a file
+    // that does not load gives the texture of "default/default.png", or null.
+    Texture* createTextureFromFile(const String& path, bool clamp, bool createMipmaps);
+    // Not kept: never found by path and never reloaded.
+    Texture* createFramebufferTexture(int width, int height, int type);
+    Texture* getTextureByResourcePath(const String& path) const;
+    // Forgets the texture here and in the resource registry and has the renderer
+    // destroy it; a texture not made here is left alone.
+    void deleteTexture(Texture* texture);
+
+    // Uploads every kept texture again (their GL names change).
+    void reloadTextures();
+    // Recompiles every module's programs, then relinks every registered shader.
+    void reloadPrograms();
+    void reloadProgramsAndTextures();
+
+    // Scrolls the kept textures by the frame's elapsed milliseconds.
     void Update(int elapsed);
 
     void addShaderModule(KorvidShaderModule* module);
+    void registerShader(Shader* shader);
+    unsigned int getNumShaders() const { return static_cast<unsigned int>(shaders.size()); }
+    Shader* getShaderByIndex(unsigned int index) const;
+    void addMaterial(Material* material);
+    // A new material with one pass of the registered shader of that name (none when
+    // there is no such shader); not kept here nor registered.
+    Material* createMaterial(const String& materialName, const String& shaderName);
+
+    // Readers of material files. What they return belongs to the caller.
+    Shader* createShaderFromXMLNode(TiXmlNode* node);
+    Shader* setShaderFromXMLNode(TiXmlNode* node);
+    Cubemap* cubemapFromXMLNode(TiXmlNode* node);
+    Material* materialFromXMLNode(TiXmlNode* node);
+    std::vector<Material*> loadMaterialsFromFile(const String& path);
 
     bool premultiplyAlphaOnLoad = false;
 
 private:
+    Texture* keep(Texture* texture);
+
+    std::vector<Texture*> textures;
+    std::vector<Material*> materials;
+    std::vector<Shader*> shaders;
     std::vector<KorvidShaderModule*> shaderModules;
 };
 

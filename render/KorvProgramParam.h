@@ -3,11 +3,21 @@
 #include "KorvString.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Korvid {
 
+// The value types of shader parameters, named as descriptions write them.
+enum ShaderParamType : int32_t {
+    PARAM_UNKNOWN = 0,
+    PARAM_NUMBER = 1,
+    PARAM_VECTOR2 = 2,
+    PARAM_VECTOR3 = 3,
+    PARAM_COLOR = 4,
+};
+
 // One parameter that a shader description declares for a program. Copies share the
-// value objects, which nothing frees.
+// value objects.
 struct ProgramParam {
     String name;
     String typeName;
@@ -18,7 +28,24 @@ struct ProgramParam {
     void* defaultData = nullptr;
     void* minData = nullptr;
     void* maxData = nullptr;
-    int32_t paramType = 0;
+    int32_t paramType = PARAM_UNKNOWN;
+
+    // "Number", "Vector2", "Vector3" or "Color", compared exactly; anything else is unknown.
+    static int32_t paramTypeForName(const String& typeName);
+
+    // Parses a value of the type from text: a Number is the leading decimal of the
+    // text; a Vector2, Vector3 or Color needs exactly 2, 3 or 4 pieces between single
+    // spaces, else it keeps (0, 0), (0, 0, 0) or opaque white and logs the count.
+    // Null for an unknown type. Free the result with deleteValue.
+    static void* createValue(int32_t paramType, const String& valueText);
+    static void deleteValue(int32_t paramType, void* value);
+    // The same value, freed when the last owner lets go.
+    static std::shared_ptr<void> createSharedValue(int32_t paramType, const String& valueText);
+
+    // The type and the parsed default of a declaration; minimum and maximum are kept for
+    // Numbers only (null otherwise). The caller owns the three values.
+    static void createParamData(int32_t* paramType, const String& typeName, const String& valueText,
+        const String& minText, const String& maxText, void** defaultData, void** minData, void** maxData);
 };
 
 } // namespace Korvid

@@ -10,6 +10,13 @@
 
 namespace Korvid {
 
+namespace {
+
+// A size every OpenGL implementation of the era holds for textures and renderbuffers.
+constexpr int DEFAULT_MAX_RENDER_TARGET_SIZE = 4096;
+
+} // namespace
+
 bool LightSorter::operator()(const LightInfo& a, const LightInfo& b) const
 {
     if (a.lightImportance != b.lightImportance)
@@ -60,6 +67,11 @@ void Renderer::setScissorBox(Rectangle box)
 
 void Renderer::initOSSpecific()
 {
+}
+
+int Renderer::getMaxRenderTargetSize()
+{
+    return DEFAULT_MAX_RENDER_TARGET_SIZE;
 }
 
 void Renderer::setCameraPosition(Vector3 position)

@@ -167,6 +167,8 @@ public:
     virtual void cullFrontFaces(bool enabled) = 0;
     virtual Vector3 projectRayFrom2DCoordinate(double x, double y) = 0;
     virtual void initOSSpecific();
+    // The largest side of a render target the graphics library can hold.
+    virtual int getMaxRenderTargetSize();
     // Whether the ray through window pixel (x, y) (top-left origin) hits the polygon of
     // three or four vertices drawn with `transform`.
     virtual bool test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform,

@@ -1,6 +1,68 @@
 #include "KorvShaderBinding.h"
 
+#include "KorvLogger.h"
+
+#include <cstdio>
+
 namespace Korvid {
+
+template <typename T> T LocalShaderParam::read() const
+{
+    if (!data) {
+        Logger::log("Shader parameter %s has no value\n", name.c_str());
+        return T();
+    }
+    return *static_cast<const T*>(data);
+}
+
+template <typename T> void LocalShaderParam::write(const T& value)
+{
+    if (!data) {
+        Logger::log("Shader parameter %s has no value\n", name.c_str());
+        return;
+    }
+    *static_cast<T*>(data) = value;
+}
+
+double LocalShaderParam::getNumber() const
+{
+    return read<double>();
+}
+
+void LocalShaderParam::setNumber(double value)
+{
+    write(value);
+}
+
+Vector2 LocalShaderParam::getVector2() const
+{
+    return read<Vector2>();
+}
+
+void LocalShaderParam::setVector2(const Vector2& value)
+{
+    write(value);
+}
+
+Vector3 LocalShaderParam::getVector3() const
+{
+    return read<Vector3>();
+}
+
+void LocalShaderParam::setVector3(const Vector3& value)
+{
+    write(value);
+}
+
+Color LocalShaderParam::getColor() const
+{
+    return read<Color>();
+}
+
+void LocalShaderParam::setColor(const Color& value)
+{
+    write(value);
+}
 
 ShaderBinding::ShaderBinding(Shader* owner) : shader(owner)
 {
@@ -38,6 +100,13 @@ LocalShaderParam* ShaderBinding::addLocalParam(const String& name, void* data)
     return localParams.back().get();
 }
 
+LocalShaderParam* ShaderBinding::addOwnedLocalParam(const String& name, std::shared_ptr<void> value)
+{
+    LocalShaderParam* param = addLocalParam(name, value.get());
+    ownedValues.push_back(std::move(value));
+    return param;
+}
+
 LocalShaderParam* ShaderBinding::getLocalParamByName(const String& name) const
 {
     for (const auto& param : localParams) {
@@ -45,6 +114,18 @@ LocalShaderParam* ShaderBinding::getLocalParamByName(const String& name) const
             return param.get();
     }
     return nullptr;
+}
+
+void ShaderBinding::addRenderTargetBinding(RenderTargetBinding* binding)
+{
+    renderTargetBindings.emplace_back(binding);
+    if (binding->mode != RENDER_TARGET_IN) {
+        outTargetBindings.push_back(binding);
+        std::printf("Adding out target binding [%s]\n", binding->id.c_str());
+    } else {
+        inTargetBindings.push_back(binding);
+        std::printf("Adding in target binding [%s] [%s]\n", binding->id.c_str(), binding->name.c_str());
+    }
 }
 
 } // namespace Korvid

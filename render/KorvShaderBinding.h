@@ -1,8 +1,12 @@
 #pragma once
 
 #include "KorvBase.h"
+#include "KorvColor.h"
 #include "KorvString.h"
+#include "KorvVector2.h"
+#include "KorvVector3.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,9 +17,40 @@ class Shader;
 class Texture;
 
 // A named value fed to a shader; the record points at the value and does not own it.
+// The typed accessors read or overwrite the whole value; a record without a value
+// (an automatic parameter the renderer has nothing for) logs and reads as zero.
 struct LocalShaderParam {
     String name;
     void* data = nullptr;
+
+    double getNumber() const;
+    void setNumber(double value);
+    Vector2 getVector2() const;
+    void setVector2(const Vector2& value);
+    Vector3 getVector3() const;
+    void setVector3(const Vector3& value);
+    Color getColor() const;
+    void setColor(const Color& value);
+
+private:
+    template <typename T> T read() const;
+    template <typename T> void write(const T& value);
+};
+
+enum RenderTargetBindingMode : int32_t {
+    RENDER_TARGET_IN = 0,
+    RENDER_TARGET_OUT = 1,
+};
+
+// A pass's use of one of its material's render targets: read as a texture (mode 0)
+// or rendered into (any other mode).
+struct RenderTargetBinding {
+    String id;
+    String name;
+    int32_t mode = RENDER_TARGET_IN;
+    Texture* texture = nullptr;
+    double width = 0;
+    double height = 0;
 };
 
 // One user's values for one shader.
@@ -35,15 +70,32 @@ public:
 
     // Appends a parameter even when one of that name exists.
     LocalShaderParam* addLocalParam(const String& name, void* data);
+    // The same, for a value that lives as long as the binding (or its other owners).
+    LocalShaderParam* addOwnedLocalParam(const String& name, std::shared_ptr<void> value);
     // The first parameter of exactly that name, or null.
     LocalShaderParam* getLocalParamByName(const String& name) const;
     unsigned int getNumLocalParams() const { return static_cast<unsigned int>(localParams.size()); }
     LocalShaderParam* getLocalParam(unsigned int index) const { return localParams[index].get(); }
 
+    // Takes ownership and files the record as an input or an output by its mode.
+    void addRenderTargetBinding(RenderTargetBinding* binding);
+    unsigned int getNumRenderTargetBindings() const { return static_cast<unsigned int>(renderTargetBindings.size()); }
+    RenderTargetBinding* getRenderTargetBinding(unsigned int index) const { return renderTargetBindings[index].get(); }
+    unsigned int getNumInTargetBindings() const { return static_cast<unsigned int>(inTargetBindings.size()); }
+    RenderTargetBinding* getInTargetBinding(unsigned int index) const { return inTargetBindings[index]; }
+    unsigned int getNumOutTargetBindings() const { return static_cast<unsigned int>(outTargetBindings.size()); }
+    RenderTargetBinding* getOutTargetBinding(unsigned int index) const { return outTargetBindings[index]; }
+
     Shader* shader;
 
 protected:
     std::vector<std::unique_ptr<LocalShaderParam>> localParams;
+    std::vector<std::unique_ptr<RenderTargetBinding>> renderTargetBindings;
+    std::vector<RenderTargetBinding*> inTargetBindings;
+    std::vector<RenderTargetBinding*> outTargetBindings;
+
+private:
+    std::vector<std::shared_ptr<void>> ownedValues;
 };
 
 } // namespace Korvid

@@ -563,7 +563,7 @@ Image* OpenGLRenderer::renderScreenToImage()
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (!pixels.empty())
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return new Image(pixels.data(), width, height, 1);
+    return new Image(reinterpret_cast<const unsigned char*>(pixels.data()), width, height, 1);
 }
 
 // Vertex data

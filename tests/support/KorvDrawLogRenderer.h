@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvRenderer.h"
-#include "KorvTexture.h"
+#include "KorvTestTexture.h"
 
 #include <memory>
 #include <string>
@@ -121,7 +121,7 @@ public:
 private:
     Texture* makeTexture(int width, int height)
     {
-        textures.push_back(std::make_unique<Texture>(width, height));
+        textures.push_back(std::make_unique<TestTexture>(width, height));
         return textures.back().get();
     }
 

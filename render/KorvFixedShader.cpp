@@ -1,0 +1,36 @@
+#include "KorvFixedShader.h"
+
+namespace Korvid {
+
+FixedShader::FixedShader() : Shader(FIXED_SHADER)
+{
+}
+
+FixedShader::~FixedShader() = default;
+
+ShaderBinding* FixedShader::createBinding()
+{
+    return new FixedShaderBinding(this);
+}
+
+FixedShaderBinding::FixedShaderBinding(FixedShader* shader) : ShaderBinding(shader), fixedShader(shader)
+{
+}
+
+FixedShaderBinding::~FixedShaderBinding() = default;
+
+void FixedShaderBinding::addTexture(const String&, Texture* texture)
+{
+    textures.push_back(texture);
+}
+
+void FixedShaderBinding::addParam(const String&, const String&, const String&)
+{
+}
+
+void FixedShaderBinding::addCubemap(const String&, Cubemap* cubemap)
+{
+    cubemaps.push_back(cubemap);
+}
+
+} // namespace Korvid

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "KorvShader.h"
+#include "KorvShaderBinding.h"
+
+#include <vector>
+
+namespace Korvid {
+
+class FixedShaderBinding;
+
+// The fixed-function shader: the renderer binds the binding's diffuse texture and
+// uses no program.
+class FixedShader : public Shader {
+public:
+    FixedShader();
+    ~FixedShader() override;
+
+    ShaderBinding* createBinding() override;
+};
+
+// A fixed-function pass's textures and cube maps; names and parameters are ignored.
+class FixedShaderBinding : public ShaderBinding {
+public:
+    explicit FixedShaderBinding(FixedShader* shader);
+    ~FixedShaderBinding() override;
+
+    void addTexture(const String& name, Texture* texture) override;
+    void addParam(const String& typeName, const String& name, const String& valueText) override;
+    void addCubemap(const String& name, Cubemap* cubemap) override;
+
+    // The first texture added, or null.
+    Texture* getDiffuseTexture() const { return textures.empty() ? nullptr : textures.front(); }
+
+    std::vector<Texture*> textures;
+    std::vector<Cubemap*> cubemaps;
+    FixedShader* fixedShader;
+};
+
+} // namespace Korvid
