@@ -1,8 +1,8 @@
 #include "GLSLTestFixture.h"
 
 #include "KorvGLSLShaderBinding.h"
-#include "KorvGLRenderer.h"
 #include "KorvGLTexture.h"
+#include "KorvRecordingRenderer.h"
 
 #include <cstdio>
 
@@ -107,7 +107,7 @@ TEST_F(GLSLTest, CompileErrorIsLoggedAndTheShaderIsNotUsed)
 
     // Drawing falls back to fixed function: the quad takes the current colour.
     Material* material = materialWith(shader);
-    OpenGLRenderer renderer;
+    KorvTest::RecordingRenderer renderer;
     glUseProgram(0);
     EXPECT_FALSE(module->applyShaderMaterial(&renderer, material, perDrawBinding(shader), 0));
     GLint current = -1;

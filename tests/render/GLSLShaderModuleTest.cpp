@@ -1,9 +1,9 @@
 #include "GLSLTestFixture.h"
 
 #include "KorvGLCubemap.h"
-#include "KorvGLRenderer.h"
 #include "KorvGLSLShaderBinding.h"
 #include "KorvGLTexture.h"
+#include "KorvRecordingRenderer.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 
@@ -132,7 +132,7 @@ protected:
         ASSERT_NE(addProgram("Pass.vert", PASS_THROUGH_VERTEX), nullptr);
     }
 
-    OpenGLRenderer renderer;
+    KorvTest::RecordingRenderer renderer;
 };
 
 TEST_F(GLSLModuleTest, DescriptionBuildsANamedShaderWithItsParametersAndTextures)
