@@ -44,9 +44,7 @@ void GLSLShaderBinding::addCubemap(const String& name, Cubemap* cubemap)
 
 void GLSLShaderBinding::addParam(const String& typeName, const String& name, const String& valueText)
 {
-    std::shared_ptr<void> value = ProgramParam::createSharedValue(ProgramParam::paramTypeForName(typeName), valueText);
-    parsedValues.push_back(value);
-    addLocalParam(name, value.get());
+    addOwnedLocalParam(name, ProgramParam::createSharedValue(ProgramParam::paramTypeForName(typeName), valueText));
 }
 
 } // namespace Korvid

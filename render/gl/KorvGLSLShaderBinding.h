@@ -2,7 +2,6 @@
 
 #include "KorvShaderBinding.h"
 
-#include <memory>
 #include <vector>
 
 namespace Korvid {
@@ -22,7 +21,7 @@ struct GLSLCubemapBinding {
 };
 
 // A material's or a mesh's values for one GLSL shader. The textures and cube maps
-// it names are not owned; the values of the parameters it parses itself are.
+// it names are not owned; the values of the parameters it parses are.
 class GLSLShaderBinding : public ShaderBinding {
 public:
     explicit GLSLShaderBinding(GLSLShader* shader);
@@ -45,8 +44,6 @@ public:
 
 private:
     std::vector<GLSLTextureBinding>::iterator findTexture(const String& name);
-
-    std::vector<std::shared_ptr<void>> parsedValues;
 };
 
 } // namespace Korvid

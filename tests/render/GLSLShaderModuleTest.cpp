@@ -3,6 +3,7 @@
 #include "KorvGLCubemap.h"
 #include "KorvGLSLShaderBinding.h"
 #include "KorvGLTexture.h"
+#include "KorvMaterialManager.h"
 #include "KorvRecordingRenderer.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
@@ -468,4 +469,64 @@ TEST_F(GLSLModuleTest, UniformLocationsAreLookedUpOncePerProgram)
     EXPECT_EQ(secondDraw, 0);
     EXPECT_EQ(afterReload, firstDraw);
     expectPixel(pixelAcross(0.5), 0, 255, 0, "after reload");
+}
+
+TEST_F(GLSLModuleTest, MaterialFileGivesEachMaterialItsOwnUniform)
+{
+    addProgram("Tint.frag", TINT_FRAGMENT);
+    MaterialManager manager;
+    manager.addShaderModule(module.get());
+    TiXmlDocument description;
+    description.Parse(TINT_DESCRIPTION);
+    auto* shader = static_cast<GLSLShader*>(manager.createShaderFromXMLNode(description.RootElement()));
+    ASSERT_NE(shader, nullptr);
+    shaders.emplace_back(shader);
+    shader->setResourceName(shader->getName());
+    resources->addResource(shader);
+
+    folder.write("colours.mat", R"(<file><materials>
+        <material name="plain"><shader name="Tinted"/></material>
+        <material name="green">
+            <shader name="Tinted"><params><param name="tint" type="Color" value="0 1 0 1"/></params></shader>
+        </material>
+    </materials></file>)");
+    for (Material* material : manager.loadMaterialsFromFile(folder.file("colours.mat")))
+        materials.emplace_back(material);
+    ASSERT_EQ(materials.size(), 2u);
+
+    const int expectedGreen[] = {0, 255};
+    for (size_t i = 0; i < materials.size(); i++) {
+        ASSERT_TRUE(module->applyShaderMaterial(&renderer, materials[i].get(), perDrawBinding(shader), 0));
+        drawQuad();
+        module->clearShader();
+        expectPixel(pixelAcross(0.5), 255 - expectedGreen[i], expectedGreen[i], 0, materials[i]->getName().contents);
+    }
+}
+
+TEST_F(GLSLModuleTest, CorruptDescriptionsAndSourcesFailCleanly)
+{
+    addProgram("Tint.frag", TINT_FRAGMENT);
+    const std::string description = R"(<shader type="glsl" name="Tinted">
+    <vp source="Pass.vert"><params><param name="scale" type="Vector2" default="1 2"/></params></vp>
+    <fp source="Tint.frag">
+        <params><param name="tint" type="Color" default="1 0 0 1"/><!--param--></params>
+        <textures><texture name="diffuse"/></textures>
+    </fp>
+</shader>)";
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    KorvTest::forEachCorruption(description, 200, [&](const KorvTest::Bytes& xml) { shaderFrom(xml); });
+    KorvTest::forEachCorruption(TINT_FRAGMENT, 100, [&](const KorvTest::Bytes& source) {
+        folder.write("Corrupt.frag", source);
+        auto* program = static_cast<GLSLProgram*>(module->createProgramFromFile("frag", folder.file("Corrupt.frag")));
+        ASSERT_NE(program, nullptr);
+        programs.emplace_back(program);
+    });
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+
+    // The intact description still builds a working shader afterwards.
+    GLSLShader* shader = shaderFrom(description);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_TRUE(shader->isUsable());
 }

@@ -55,6 +55,8 @@ protected:
             glUseProgram(0);
         materials.clear();
         bindings.clear();
+        for (const auto& shader : shaders)
+            resources->removeResource(shader.get());
         shaders.clear();
         for (auto program = programs.rbegin(); program != programs.rend(); ++program)
             resources->removeResource(program->get());
