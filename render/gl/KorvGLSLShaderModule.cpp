@@ -18,7 +18,7 @@
 
 #include <GL/glew.h>
 
-#include <cstdio>
+#include <algorithm>
 
 namespace Korvid {
 
@@ -44,19 +44,20 @@ String attributeText(const TiXmlElement* element, const char* name)
     return value ? String(value) : String();
 }
 
-// The whole file through the file layer, ended by a zero byte; false when it cannot
-// be opened or its size cannot be told.
+// The whole file through the file layer, ended by a zero byte; false, with a log
+// line, when it cannot be opened or its size cannot be told.
 bool readSourceFile(const String& path, std::vector<char>& source)
 {
     OSFILE* file = OSBasics::open(path, "r");
-    if (!file)
-        return false;
-    int32_t size = OSBasics::fileLength(file);
+    int32_t size = file ? OSBasics::fileLength(file) : -1;
     if (size >= 0) {
         source.assign(static_cast<size_t>(size) + 1, '\0');
         OSBasics::read(source.data(), 1, static_cast<size_t>(size), file);
     }
-    OSBasics::close(file);
+    if (file)
+        OSBasics::close(file);
+    if (size < 0)
+        Logger::log("Cannot read GLSL program %s\n", path.c_str());
     return size >= 0;
 }
 
@@ -202,10 +203,8 @@ GLSLProgram* GLSLShaderModule::createGLSLProgram(const String& path, int32_t pro
         return nullptr;
     }
     std::vector<char> source;
-    if (!readSourceFile(path, source)) {
-        Logger::log("Cannot read GLSL program %s\n", path.c_str());
+    if (!readSourceFile(path, source))
         return nullptr;
-    }
     auto* program = new GLSLProgram(programType);
     program->compile(source.data());
     programs.push_back(program);
@@ -215,10 +214,8 @@ GLSLProgram* GLSLShaderModule::createGLSLProgram(const String& path, int32_t pro
 bool GLSLShaderModule::recreateGLSLProgram(GLSLProgram* program, const String& path, int32_t programType)
 {
     std::vector<char> source;
-    if (!readSourceFile(path, source)) {
-        Logger::log("Cannot read GLSL program %s\n", path.c_str());
+    if (!readSourceFile(path, source))
         return false;
-    }
     program->programType = programType;
     return program->compile(source.data());
 }
@@ -338,7 +335,8 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
             resetLight(light);
     }
     const std::vector<LightInfo>& areaLights = renderer->getAreaLights();
-    for (int i = 0; i < shader->numAreaLights && i < renderer->getNumAreaLights(); i++)
+    const int areaLightCount = std::min<int>(renderer->getNumAreaLights(), static_cast<int>(areaLights.size()));
+    for (int i = 0; i < shader->numAreaLights && i < areaLightCount; i++)
         setAreaLight(i, areaLights[i], renderer->ambientColor, inverseCamera);
 
     glUseProgram(shader->programId);
@@ -364,7 +362,8 @@ int GLSLShaderModule::applySpotLights(Renderer* renderer, GLSLShader* shader, co
     int textureUnit = 0;
     int shadowCount = 0;
     const std::vector<LightInfo>& spotLights = renderer->getSpotLights();
-    for (int j = 0; j < shader->numSpotLights && j < renderer->getNumSpotLights(); j++) {
+    const int spotLightCount = std::min<int>(renderer->getNumSpotLights(), static_cast<int>(spotLights.size()));
+    for (int j = 0; j < shader->numSpotLights && j < spotLightCount; j++) {
         const LightInfo& info = spotLights[j];
         setSpotLight(shader->numAreaLights + j, info, renderer->ambientColor, inverseCamera);
         if (!info.shadowsEnabled)
