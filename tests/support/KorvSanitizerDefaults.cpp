@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+// Allocation stacks use the frame-pointer unwinder: the slow one takes the unwinder's
+// lock inside malloc and deadlocks when Mesa's shader JIT registers frames.
 extern "C" const char* __asan_default_options()
 {
     return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=1";
