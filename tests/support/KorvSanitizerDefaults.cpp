@@ -1,0 +1,41 @@
+// Compiled into every test program: sanitizer settings and the test environment, so a
+// test program behaves the same whether CTest or a developer starts it.
+
+#include <cstdlib>
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=0";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
+// Leaks inside system libraries that the tests load; our own code is never listed here.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libGL\n"
+           "leak:libGLX\n"
+           "leak:libglapi\n"
+           "leak:libGLdispatch\n"
+           "leak:swrast_dri\n"
+           "leak:_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libX11\n"
+           "leak:libxcb\n"
+           "leak:libSDL2\n"
+           "leak:libdbus\n"
+           "leak:libfontconfig\n"
+           "leak:libopenal\n"
+           "leak:libasound\n"
+           "leak:libpulse\n";
+}
+
+namespace {
+
+// Sound tests run on OpenAL Soft's null output unless a test chooses another.
+const bool soundOutputChosen = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
+
+} // namespace
