@@ -12,7 +12,7 @@ constexpr double KORV_DEG_TO_RAD = 0.0174532925;
 constexpr double KORV_RAD_TO_DEG = 57.2957795;
 
 // Normalising skips vectors whose length is at or below this.
-constexpr double NORMALIZE_MIN_LENGTH = 1e-8;
+constexpr double KORV_NORMALIZE_MIN_LENGTH = 1e-8;
 
 // Lengths are taken in single precision: the value is rounded to a float and its root
 // taken as a float, then widened back.

@@ -14,7 +14,7 @@ double Vector2::length() const
 void Vector2::Normalize()
 {
     double l = length();
-    if (l > NORMALIZE_MIN_LENGTH)
+    if (l > KORV_NORMALIZE_MIN_LENGTH)
         *this *= 1.0 / l;
 }
 

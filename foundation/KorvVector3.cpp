@@ -14,7 +14,7 @@ double Vector3::length() const
 void Vector3::Normalize()
 {
     double l = length();
-    if (l > NORMALIZE_MIN_LENGTH)
+    if (l > KORV_NORMALIZE_MIN_LENGTH)
         *this *= 1.0 / l;
 }
 

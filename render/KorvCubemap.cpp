@@ -1,0 +1,11 @@
+#include "KorvCubemap.h"
+
+namespace Korvid {
+
+Cubemap::Cubemap(Texture*, Texture*, Texture*, Texture*, Texture*, Texture*) : Resource(RESOURCE_CUBEMAP)
+{
+}
+
+Cubemap::~Cubemap() = default;
+
+} // namespace Korvid

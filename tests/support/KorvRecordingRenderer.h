@@ -1,0 +1,117 @@
+#pragma once
+
+#include "KorvRenderer.h"
+
+#include <string>
+#include <vector>
+
+namespace KorvTest {
+
+// A renderer without a graphics library: it records the name of every drawing call,
+// keeps a modelview matrix with its stack, and answers picking rays that a test sets.
+class RecordingRenderer : public Korvid::Renderer {
+public:
+    using Matrix4 = Korvid::Matrix4;
+    using Vector3 = Korvid::Vector3;
+
+    // State the base keeps to itself, open to tests.
+    using Renderer::cameraMatrix;
+    using Renderer::fov;
+    using Renderer::orthoMode;
+    using Renderer::orthoSizeX;
+    using Renderer::orthoSizeY;
+    using Renderer::renderMode;
+    using Renderer::shadersEnabled;
+    using Renderer::textureFilteringMode;
+    using Renderer::viewportHeight;
+    using Renderer::viewportWidth;
+    using Renderer::xRes;
+    using Renderer::yRes;
+
+    // How many times a call was recorded.
+    int count(const std::string& call) const;
+
+    std::vector<std::string> calls;
+    Matrix4 modelview;
+    std::vector<Matrix4> modelviewStack;
+    // Answer of projectRayFrom2DCoordinate.
+    Vector3 pickingRay = Vector3(0, 0, -1);
+    std::vector<Korvid::RenderDataArray*> pushedArrays;
+    std::vector<int> builtArrayTypes;
+
+    void Resize(int width, int height) override;
+    void BeginRender() override { record("BeginRender"); }
+    void EndRender() override { record("EndRender"); }
+
+    Korvid::Cubemap* createCubemap(Korvid::Texture*, Korvid::Texture*, Korvid::Texture*, Korvid::Texture*,
+        Korvid::Texture*, Korvid::Texture*) override;
+    Korvid::Texture* createTexture(unsigned int, unsigned int, char*, bool, bool, int) override;
+    void destroyTexture(Korvid::Texture*) override { record("destroyTexture"); }
+    void createRenderTextures(Korvid::Texture**, Korvid::Texture**, int, int, bool) override;
+    Korvid::Texture* createFramebufferTexture(unsigned int, unsigned int) override;
+    void bindFrameBufferTexture(Korvid::Texture*) override { record("bindFrameBufferTexture"); }
+    void unbindFramebuffers() override { record("unbindFramebuffers"); }
+    Korvid::Image* renderScreenToImage() override;
+
+    void resetViewport() override { record("resetViewport"); }
+    void loadIdentity() override;
+    void setOrthoMode(double xSize, double ySize, bool centered) override;
+    void _setOrthoMode(double sizeX, double sizeY) override;
+    void setPerspectiveMode() override;
+
+    void setTexture(Korvid::Texture*) override { record("setTexture"); }
+    void enableBackfaceCulling(bool) override { record("enableBackfaceCulling"); }
+    void clearScreen() override { record("clearScreen"); }
+
+    void translate2D(double x, double y) override;
+    void rotate2D(double) override { record("rotate2D"); }
+    void scale2D(Korvid::Vector2*) override { record("scale2D"); }
+    void setVertexColor(double, double, double, double) override { record("setVertexColor"); }
+
+    void pushRenderDataArray(Korvid::RenderDataArray* array) override;
+    Korvid::RenderDataArray* createRenderDataArrayForMesh(Korvid::Mesh* mesh, int arrayType) override;
+    Korvid::RenderDataArray* createRenderDataArray(int arrayType) override;
+    void setRenderArrayData(Korvid::RenderDataArray*, double*) override { record("setRenderArrayData"); }
+    void drawArrays(int) override { record("drawArrays"); }
+
+    void translate3D(Vector3* position) override;
+    void translate3D(double x, double y, double z) override;
+    void scale3D(Vector3*) override { record("scale3D"); }
+    void pushMatrix() override;
+    void popMatrix() override;
+
+    void setLineSmooth(bool) override { record("setLineSmooth"); }
+    void setLineSize(double) override { record("setLineSize"); }
+    void enableLighting(bool enabled) override;
+    void enableFog(bool) override { record("enableFog"); }
+    void setFogProperties(int, Korvid::Color, double, double, double) override { record("setFogProperties"); }
+
+    void multModelviewMatrix(Matrix4 matrix) override;
+    void setModelviewMatrix(Matrix4 matrix) override;
+    void setBlendingMode(int) override { record("setBlendingMode"); }
+    void applyMaterial(Korvid::Material*, Korvid::ShaderBinding*, unsigned int) override { record("applyMaterial"); }
+    void clearShader() override { record("clearShader"); }
+    void setDepthFunction(int) override { record("setDepthFunction"); }
+
+    void createVertexBufferForMesh(Korvid::Mesh*) override { record("createVertexBufferForMesh"); }
+    void drawVertexBuffer(Korvid::VertexBuffer*, bool) override { record("drawVertexBuffer"); }
+
+    void enableDepthTest(bool) override { record("enableDepthTest"); }
+    void enableDepthWrite(bool) override { record("enableDepthWrite"); }
+    void setClippingPlanes(double, double) override { record("setClippingPlanes"); }
+    void enableAlphaTest(bool) override { record("enableAlphaTest"); }
+    void clearBuffer(bool, bool) override { record("clearBuffer"); }
+    void drawToColorBuffer(bool) override { record("drawToColorBuffer"); }
+    void drawScreenQuad(double, double) override { record("drawScreenQuad"); }
+
+    void cullFrontFaces(bool enabled) override;
+    Vector3 projectRayFrom2DCoordinate(double x, double y) override;
+    Matrix4 getProjectionMatrix() override { return Matrix4(); }
+    Matrix4 getModelviewMatrix() override { return modelview; }
+    Vector3 Unproject(double, double) override { return Vector3(); }
+
+private:
+    void record(const std::string& call) { calls.push_back(call); }
+};
+
+} // namespace KorvTest
