@@ -133,22 +133,19 @@ void BinaryObjectWriter::parseKeysFromObjectEntry(const ObjectEntry* entry)
 
 bool BinaryObjectWriter::findKey(const String& key, unsigned int& index) const
 {
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == key) {
-            index = static_cast<unsigned int>(i);
-            return true;
-        }
-    }
-    return false;
+    auto found = keyIndices.find(key.getSTLString());
+    if (found == keyIndices.end())
+        return false;
+    index = found->second;
+    return true;
 }
 
 unsigned int BinaryObjectWriter::addKey(const String& key)
 {
-    unsigned int index = 0;
-    if (findKey(key, index))
-        return index;
-    keys.push_back(key);
-    return static_cast<unsigned int>(keys.size() - 1);
+    auto [found, added] = keyIndices.emplace(key.getSTLString(), static_cast<unsigned int>(keys.size()));
+    if (added)
+        keys.push_back(key);
+    return found->second;
 }
 
 unsigned int BinaryObjectWriter::getKeyIndex(const String& key) const

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Korvid {
@@ -33,6 +34,7 @@ public:
 
     OSFILE* outFile = nullptr;
     uint32_t entryCount = 0;
+    // Grows through addKey, which keeps the index of each name beside it.
     std::vector<String> keys;
     Object* object;
 
@@ -41,6 +43,7 @@ private:
     bool packHeader();
     bool packRecordHead(const ObjectEntry* entry);
 
+    std::unordered_map<std::string, unsigned int> keyIndices;
     std::string packed;
     String failure;
 };

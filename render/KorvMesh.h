@@ -106,6 +106,8 @@ public:
     bool useVertexColors = false;
 
 private:
+    // Whether every polygon holds the vertex count the mesh file stores per face; logs when not.
+    bool fitsMeshFile() const;
     void dirtyVertexStreams();
     void shiftVertices(const Vector3& offset);
     void finishPrimitive();

@@ -136,8 +136,8 @@ std::unique_ptr<Vertex> readVertex(ByteReader& in)
     vertex->vertexColor = Color(values[6], values[7], values[8], values[9]);
     vertex->texCoord = Vector2(values[10], values[11]);
     for (uint32_t i = 0; i < boneCount; ++i) {
-        uint32_t boneID;
-        double weight;
+        uint32_t boneID = 0;
+        double weight = 0;
         in.u32(boneID);
         in.f32(weight);
         vertex->addBoneAssignment(boneID, weight);
@@ -185,18 +185,26 @@ bool readRest(OSFILE* file, std::string& bytes, int32_t& start)
 
 } // namespace
 
-bool Mesh::saveToFile(OSFILE* file) const
+bool Mesh::fitsMeshFile() const
 {
     unsigned int perFace = recordsPerFace(meshType);
-    bool onePerFace = perFace == 1;
+    if (perFace == 1)
+        return true;
     for (const auto& polygon : polygons) {
-        if (!onePerFace && polygon->getVertexCount() != perFace) {
+        if (polygon->getVertexCount() != perFace) {
             Logger::log("Cannot save a mesh of type %d with a face of %u vertices\n", meshType,
                 polygon->getVertexCount());
             return false;
         }
     }
+    return true;
+}
 
+bool Mesh::saveToFile(OSFILE* file) const
+{
+    if (!fitsMeshFile())
+        return false;
+    bool onePerFace = recordsPerFace(meshType) == 1;
     ByteWriter out;
     out.i32(meshType);
     // Every type but quads and triangles stores one vertex per face, so the vertices
@@ -212,6 +220,8 @@ bool Mesh::saveToFile(OSFILE* file) const
 
 bool Mesh::saveToFile(const String& path) const
 {
+    if (!fitsMeshFile())
+        return false;
     OSFILE* file = OSBasics::open(path, "wb");
     if (!file) {
         Logger::log("Error opening mesh file for saving: %s", path.c_str());

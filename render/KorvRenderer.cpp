@@ -1,6 +1,8 @@
 #include "KorvRenderer.h"
 
 #include "KorvMesh.h"
+#include "KorvShader.h"
+#include "KorvShaderBinding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +138,16 @@ void Renderer::sortLights()
     sorter.cameraMatrix = cameraMatrix.inverse();
     std::sort(areaLights.begin(), areaLights.end(), sorter);
     std::sort(spotLights.begin(), spotLights.end(), sorter);
+}
+
+void Renderer::setRendererShaderParams(Shader* shader, ShaderBinding* binding)
+{
+    for (const std::vector<ProgramParam>* params : {&shader->fpParams, &shader->vpParams}) {
+        for (const ProgramParam& param : *params) {
+            if (param.isAuto)
+                binding->addLocalParam(param.name, getDataPointerForName(param.name));
+        }
+    }
 }
 
 void* Renderer::getDataPointerForName(const String& name)

@@ -1,9 +1,12 @@
 #include "KorvMesh.h"
 #include "KorvRecordingRenderer.h"
+#include "KorvShader.h"
+#include "KorvShaderBinding.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using namespace Korvid;
 using KorvTest::RecordingRenderer;
@@ -327,4 +330,42 @@ TEST(Renderer, BillboardPickingRunsInViewSpace)
     EXPECT_TRUE(renderer.test2DCoordinateInPolygon(0, 0, face.get(), transform, false, false, true, false, nullptr));
     EXPECT_FALSE(renderer.test2DCoordinateInPolygon(0, 0, face.get(), transform, false, false, false, false,
         nullptr));
+}
+
+namespace {
+
+class TestShader : public Shader {
+public:
+    TestShader() : Shader(MODULE_SHADER) {}
+    ShaderBinding* createBinding() override { return new ShaderBinding(this); }
+};
+
+ProgramParam param(const char* name, bool isAuto)
+{
+    ProgramParam declared;
+    declared.name = name;
+    declared.typeName = "Color";
+    declared.isAuto = isAuto;
+    return declared;
+}
+
+} // namespace
+
+TEST(Renderer, AutomaticShaderParametersPointAtRendererState)
+{
+    RecordingRenderer renderer;
+    TestShader shader;
+    shader.fpParams = {param("time", true), param("ambient_color", true), param("tint", false), param("x", true)};
+    shader.vpParams = {param("ambient_color", true)};
+    std::unique_ptr<ShaderBinding> binding(shader.createBinding());
+    binding->addLocalParam("x", nullptr);
+
+    renderer.setRendererShaderParams(&shader, binding.get());
+    ASSERT_EQ(binding->getNumLocalParams(), 5u);
+    const char* names[] = {"x", "time", "ambient_color", "x", "ambient_color"};
+    void* data[] = {nullptr, nullptr, &renderer.ambientColor, nullptr, &renderer.ambientColor};
+    for (unsigned int i = 0; i < 5; ++i) {
+        EXPECT_EQ(binding->getLocalParam(i)->name, String(names[i])) << i;
+        EXPECT_EQ(binding->getLocalParam(i)->data, data[i]) << i;
+    }
 }

@@ -1,0 +1,15 @@
+#include "KorvShader.h"
+
+namespace Korvid {
+
+Shader::Shader(int32_t shaderType) : Resource(RESOURCE_SHADER), type(shaderType)
+{
+}
+
+Shader::~Shader() = default;
+
+void Shader::reload()
+{
+}
+
+} // namespace Korvid

@@ -1,0 +1,108 @@
+#include "KorvConfig.h"
+#include "KorvObject.h"
+
+#include "KorvTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace Korvid;
+
+namespace {
+
+constexpr int MUTATIONS = 300;
+
+struct Tree : Object {
+    ~Tree() override { root.Clear(); }
+};
+
+std::string readNative(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void buildEveryType(ObjectEntry& root)
+{
+    root.name = "root";
+    root.type = ENTRY_CONTAINER;
+    ObjectEntry* number = root.addChild(new ObjectEntry);
+    number->name = "number";
+    number->type = ENTRY_NUMBER;
+    number->NumberVal = 2.5;
+    root.addChild("integer", -42);
+    ObjectEntry* flag = root.addChild(new ObjectEntry);
+    flag->name = "flag";
+    flag->type = ENTRY_BOOL;
+    flag->boolVal = true;
+    root.addChild("text", String("hello"));
+    ObjectEntry* array = root.addChild(new ObjectEntry);
+    array->name = "list";
+    array->type = ENTRY_ARRAY;
+    array->addChild("item", 1);
+    array->addChild("item", String("two"));
+    ObjectEntry* inner = root.addChild(new ObjectEntry);
+    inner->name = "inner";
+    inner->type = ENTRY_CONTAINER;
+    inner->addChild("deep", String(""));
+}
+
+// Loads every corruption of the valid file; each load must return, and a failed one
+// must leave the tree empty.
+void loadEveryCorruption(const std::string& valid, const std::function<bool(Tree&, const std::string&)>& load)
+{
+    KorvTest::TempDir native;
+    std::string path = native.file("corrupt");
+    int loaded = 0;
+    int failed = 0;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    KorvTest::forEachCorruption(valid, MUTATIONS, [&](const KorvTest::Bytes& bytes) {
+        native.write("corrupt", bytes);
+        Tree tree;
+        if (load(tree, path)) {
+            ++loaded;
+        } else {
+            ++failed;
+            EXPECT_TRUE(tree.root.children.empty());
+            EXPECT_EQ(tree.root.type, ENTRY_UNSET);
+        }
+    });
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(loaded + failed, static_cast<int>(valid.size()) + MUTATIONS);
+}
+
+TEST(ObjectCorruption, PackedLoaderFailsCleanlyOnTruncatedAndMutatedFiles)
+{
+    KorvTest::TempDir native;
+    Tree tree;
+    buildEveryType(tree.root);
+    ASSERT_TRUE(tree.saveToBinary(native.file("valid.kbo")));
+    loadEveryCorruption(readNative(native.file("valid.kbo")),
+        [](Tree& loaded, const std::string& path) { return loaded.loadFromBinary(path); });
+}
+
+TEST(ObjectCorruption, XmlLoadersFailCleanlyOnTruncatedAndMutatedFiles)
+{
+    KorvTest::TempDir native;
+    Tree tree;
+    buildEveryType(tree.root);
+    ASSERT_TRUE(tree.saveToXML(native.file("valid.xml")));
+    std::string valid = readNative(native.file("valid.xml"));
+    loadEveryCorruption(valid, [](Tree& loaded, const std::string& path) { return loaded.loadFromXML(path); });
+    loadEveryCorruption(valid, [](Tree& loaded, const std::string& path) {
+        return loaded.loadFromXMLString(readNative(path));
+    });
+    loadEveryCorruption(valid, [](Tree&, const std::string& path) {
+        Config config;
+        return config.loadConfig("n", path);
+    });
+}
+
+} // namespace
