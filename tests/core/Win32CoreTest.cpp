@@ -171,6 +171,23 @@ TEST_F(Win32Core, ClosingTheWindowEndsTheLoopWithoutAnotherFrame)
     EXPECT_EQ(msg.message, WM_QUIT);
 }
 
+TEST_F(Win32Core, AltF4ShutsTheCoreDownThroughTheDefaultProcedure)
+{
+    openCore();
+    SDL_Event press = {};
+    press.type = SDL_KEYDOWN;
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.sym = SDLK_F4;
+    press.key.keysym.scancode = SDL_SCANCODE_F4;
+    press.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&press);
+    pumpMessages();
+    windowClosed = true;
+
+    EXPECT_FALSE(core->Update());
+    EXPECT_TRUE(recorder.seen.empty()) << "system keys make no input";
+}
+
 TEST_F(Win32Core, FullScreenWithoutASizeTakesTheDesktop)
 {
     int desktopWidth = 0, desktopHeight = 0;
