@@ -558,12 +558,12 @@ Image* OpenGLRenderer::renderScreenToImage()
 {
     int width = std::max(xRes, 0);
     int height = std::max(yRes, 0);
-    std::vector<char> pixels(static_cast<size_t>(width) * height * 4);
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
     glReadBuffer(GL_FRONT);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (!pixels.empty())
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return new Image(pixels.data(), width, height, 1);
+    return new Image(pixels.data(), width, height, Image::IMAGE_RGBA);
 }
 
 // Vertex data

@@ -119,9 +119,16 @@ public:
     Vector3 Unproject(double, double) override { return Vector3(); }
 
 private:
+    // A texture that only has a size: nothing is uploaded anywhere.
+    struct SizeOnlyTexture : Texture {
+        SizeOnlyTexture(int width, int height) : Texture(width, height, nullptr, false, false, 1) {}
+        void setTextureData(char*) override {}
+        void recreateFromImageData() override {}
+    };
+
     Texture* makeTexture(int width, int height)
     {
-        textures.push_back(std::make_unique<Texture>(width, height));
+        textures.push_back(std::make_unique<SizeOnlyTexture>(width, height));
         return textures.back().get();
     }
 
