@@ -455,8 +455,10 @@ void Image::line(int x0, int y0, int x1, int y1, const Color& color)
     double error = 0.0;
     long long y = ay;
     long long x = ax;
-    if (x < 0 && bx > 0) {
-        // Jump to the image's edge: the steps before it plot nothing.
+    if (x < 0) {
+        // Steps before the image's edge plot nothing: jump to it.
+        if (bx <= 0)
+            return;
         const double travelled = static_cast<double>(-x) * deltaError;
         const double rises = std::floor(travelled + 0.5);
         y += static_cast<long long>(rises) * yStep;
@@ -561,7 +563,7 @@ void Image::premultiplyAlpha()
 
 void Image::fastBlurHor(int radius)
 {
-    if (radius <= 0 || byteChannels() == 0)
+    if (radius <= 0 || byteChannels() == 0 || !pixels)
         return;
     const size_t bytes = static_cast<size_t>(width) * height * pixelSize;
     std::unique_ptr<unsigned char[]> blurred = allocateBuffer(bytes);
@@ -575,7 +577,7 @@ void Image::fastBlurHor(int radius)
 
 void Image::fastBlurVert(int radius)
 {
-    if (radius <= 0 || byteChannels() == 0)
+    if (radius <= 0 || byteChannels() == 0 || !pixels)
         return;
     const size_t bytes = static_cast<size_t>(width) * height * pixelSize;
     std::unique_ptr<unsigned char[]> blurred = allocateBuffer(bytes);
@@ -621,6 +623,8 @@ std::vector<float> Image::createKernel(float radius, float deviation)
 
 void Image::gaussianBlur(float radius, float deviation)
 {
+    if (!pixels)
+        return;
     const std::vector<float> kernel = createKernel(radius, deviation);
     const size_t bytes = static_cast<size_t>(width) * height * pixelSize;
     std::unique_ptr<unsigned char[]> temporary = allocateBuffer(bytes);

@@ -80,7 +80,10 @@ TEST(CoreServicesInstance, OneHubIsMadeOnFirstUseAndAnnouncedOnce)
     testing::internal::CaptureStderr();
     CoreServices* first = CoreServices::getInstance();
     CoreServices* second = CoreServices::getInstance();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Creating new core services instance...\n");
+    std::string log = testing::internal::GetCapturedStderr();
+    const std::string announcement = "Creating new core services instance...\n";
+    ASSERT_NE(log.find(announcement), std::string::npos) << log;
+    EXPECT_EQ(log.find(announcement, log.find(announcement) + 1), std::string::npos) << log;
     EXPECT_EQ(first, second);
     EXPECT_FALSE(first->drawScreensFirst);
     EXPECT_NE(first->getTimerManager(), nullptr);

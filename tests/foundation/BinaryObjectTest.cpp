@@ -2,6 +2,7 @@
 
 #include "KorvTestArchive.h"
 #include "KorvTestSupport.h"
+#include "KorvTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -9,28 +10,10 @@
 #include <sstream>
 
 using namespace Korvid;
+using KorvTest::Tree;
+using KorvTest::addEntry;
 
 namespace {
-
-struct Tree : Object {
-    ~Tree() override { root.Clear(); }
-};
-
-std::string readNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-ObjectEntry* addEntry(ObjectEntry& parent, const char* name, int32_t type)
-{
-    ObjectEntry* entry = new ObjectEntry;
-    entry->name = name;
-    entry->type = type;
-    return parent.addChild(entry);
-}
 
 std::string bytes(std::initializer_list<int> values)
 {
@@ -54,7 +37,7 @@ TEST_F(PackedFile, WritesKeyTableCountAndRecordsInPreOrder)
     tree.root.addChild("item", 7);
     tree.root.addChild("item", String("ab"));
     ASSERT_TRUE(tree.saveToBinary(file("c.kbo")));
-    EXPECT_EQ(readNative(file("c.kbo")),
+    EXPECT_EQ(KorvTest::readFile(file("c.kbo")),
         std::string("KBOF") + bytes({2, 0, 0, 0, 6, 0}) + "config" + bytes({4, 0}) + "item"
             + bytes({3, 0, 0, 0})
             + bytes({0, 0, 5, 0, 0, 0, 0, 2, 0, 0, 0})
@@ -66,7 +49,7 @@ TEST_F(PackedFile, EmptyTreeRoundTripsAsTypeByte255)
 {
     Tree empty;
     ASSERT_TRUE(empty.saveToBinary(file("e.kbo")));
-    EXPECT_EQ(readNative(file("e.kbo")),
+    EXPECT_EQ(KorvTest::readFile(file("e.kbo")),
         std::string("KBOF") + bytes({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
     Tree tree;
     ASSERT_TRUE(tree.loadFromBinary(file("e.kbo")));
@@ -121,7 +104,7 @@ TEST_F(PackedFile, LoadingAddsToTheTreeAndReadsFromArchives)
     Tree written;
     written.root.addChild("a", 1);
     ASSERT_TRUE(written.saveToBinary(file("a.kbo")));
-    KorvTest::writeStoredZip(file("x.zip"), {{"entities/a.kbo", readNative(file("a.kbo"))}});
+    KorvTest::writeStoredZip(file("x.zip"), {{"entities/a.kbo", KorvTest::readFile(file("a.kbo"))}});
     KorvTest::ArchiveSearchPath searchPath;
     ASSERT_TRUE(searchPath.mount(file("x.zip")));
 
@@ -138,7 +121,7 @@ TEST_F(PackedFile, BadFilesFailAndLeaveTheTreeAsItWas)
     written.root.name = "r";
     written.root.addChild("a", 1)->addChild("b", String("text"));
     ASSERT_TRUE(written.saveToBinary(file("good.kbo")));
-    std::string good = readNative(file("good.kbo"));
+    std::string good = KorvTest::readFile(file("good.kbo"));
     KorvTest::TempDir bad;
     bad.write("magic.kbo", "XBOF" + good.substr(4));
     bad.write("truncated.kbo", good.substr(0, good.size() - 1));
@@ -193,12 +176,12 @@ TEST_F(PackedFile, WriterRefusesNamesMissingFromItsKeyTable)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(writer.writeToFile(file("kept.kbo")));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("later"), std::string::npos);
-    EXPECT_EQ(readNative(file("kept.kbo")), "previous");
+    EXPECT_EQ(KorvTest::readFile(file("kept.kbo")), "previous");
 
     EXPECT_EQ(writer.addKey("later"), 2u);
     EXPECT_TRUE(writer.writeToFile(file("kept.kbo")));
     EXPECT_TRUE(writer.writeToFile(file("again.kbo")));
-    EXPECT_EQ(readNative(file("kept.kbo")), readNative(file("again.kbo")));
+    EXPECT_EQ(KorvTest::readFile(file("kept.kbo")), KorvTest::readFile(file("again.kbo")));
 }
 
 TEST_F(PackedFile, WriterRefusesTreesBeyondTheFormat)

@@ -12,14 +12,6 @@ using namespace Korvid;
 
 namespace {
 
-std::string readNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 TEST(Config, MissingSettingsAreCreatedEmpty)
 {
     Config config;
@@ -57,7 +49,7 @@ TEST(Config, SavesOneNamespaceAsTextsOrTwoDecimalNumbers)
     config.setNumericValue("n", "k", 3);
     config.setStringValue("n", "k", "5");
     ASSERT_TRUE(config.saveConfig("game", native.file("game.xml")));
-    EXPECT_EQ(readNative(native.file("game.xml")),
+    EXPECT_EQ(KorvTest::readFile(native.file("game.xml")),
         "<?xml version=\"1.0\" ?>\n"
         "<KorvConfig>\n"
         "    <title>Korv &amp; co</title>\n"
@@ -65,7 +57,7 @@ TEST(Config, SavesOneNamespaceAsTextsOrTwoDecimalNumbers)
         "    <unset>0.00</unset>\n"
         "</KorvConfig>\n");
     ASSERT_TRUE(config.saveConfig("n", native.file("n.xml")));
-    EXPECT_NE(readNative(native.file("n.xml")).find("<k>5</k>"), std::string::npos);
+    EXPECT_NE(KorvTest::readFile(native.file("n.xml")).find("<k>5</k>"), std::string::npos);
 }
 
 TEST(Config, LoadsIntoANamespaceAsTextsWithTheirLeadingNumbers)
@@ -91,7 +83,7 @@ TEST(Config, LoadsIntoANamespaceAsTextsWithTheirLeadingNumbers)
     EXPECT_EQ(config.getStringValue("other", "font"), "");
 
     ASSERT_TRUE(config.saveConfig("ui", native.file("again.xml")));
-    EXPECT_NE(readNative(native.file("again.xml")).find("<size>12px</size>"), std::string::npos);
+    EXPECT_NE(KorvTest::readFile(native.file("again.xml")).find("<size>12px</size>"), std::string::npos);
 }
 
 TEST(Config, LoadsFromAnArchiveAndAcceptsADeclarationOnly)

@@ -17,14 +17,6 @@ std::string held(const Data& data)
     return std::string(data.getData() ? data.getData() : "", static_cast<size_t>(data.dataSize));
 }
 
-std::string readNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 TEST(Data, LoadsWholeFilesNativelyAndFromArchives)
 {
     KorvTest::TempDir native;
@@ -78,13 +70,13 @@ TEST(Data, SavesExactlyItsBytesAndReportsFailure)
     Data data;
     data.setFromString("abc", String::ENCODING_UTF8);
     EXPECT_TRUE(data.saveToFile(native.file("out.bin")));
-    EXPECT_EQ(readNative(native.file("out.bin")), "abc");
+    EXPECT_EQ(KorvTest::readFile(native.file("out.bin")), "abc");
     EXPECT_FALSE(data.saveToFile(native.path()));
     EXPECT_FALSE(data.saveToFile(native.file("no/folder/out.bin")));
 
     Data empty;
     EXPECT_TRUE(empty.saveToFile(native.file("empty.bin")));
-    EXPECT_EQ(readNative(native.file("empty.bin")), "");
+    EXPECT_EQ(KorvTest::readFile(native.file("empty.bin")), "");
 }
 
 TEST(Data, SaveThatRunsOutOfSpaceFails)

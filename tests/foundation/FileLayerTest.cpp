@@ -15,14 +15,6 @@ using namespace Korvid;
 
 namespace {
 
-std::string readNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::string readAll(OSFILE* file)
 {
     std::string bytes(OSBasics::fileLength(file), '\0');
@@ -119,7 +111,7 @@ TEST_F(FileLayer, WritingAPathTheSearchPathHoldsGoesToTheNativeFile)
         EXPECT_EQ(OSBasics::write("new", 1, 3, file), 3u);
         EXPECT_TRUE(OSBasics::closeChecked(file));
     }
-    EXPECT_EQ(readNative(savePath.getSTLString()), "newnewnew");
+    EXPECT_EQ(KorvTest::readFile(savePath.getSTLString()), "newnewnew");
 
     OSFILE* archived = OSBasics::open(savePath, "rb");
     ASSERT_NE(archived, nullptr);

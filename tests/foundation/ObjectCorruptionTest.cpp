@@ -2,6 +2,7 @@
 #include "KorvObject.h"
 
 #include "KorvTestSupport.h"
+#include "KorvTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +10,11 @@
 #include <sstream>
 
 using namespace Korvid;
+using KorvTest::Tree;
 
 namespace {
 
 constexpr int MUTATIONS = 300;
-
-struct Tree : Object {
-    ~Tree() override { root.Clear(); }
-};
-
-std::string readNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void buildEveryType(ObjectEntry& root)
 {
@@ -84,7 +74,7 @@ TEST(ObjectCorruption, PackedLoaderFailsCleanlyOnTruncatedAndMutatedFiles)
     Tree tree;
     buildEveryType(tree.root);
     ASSERT_TRUE(tree.saveToBinary(native.file("valid.kbo")));
-    loadEveryCorruption(readNative(native.file("valid.kbo")),
+    loadEveryCorruption(KorvTest::readFile(native.file("valid.kbo")),
         [](Tree& loaded, const std::string& path) { return loaded.loadFromBinary(path); });
 }
 
@@ -94,10 +84,10 @@ TEST(ObjectCorruption, XmlLoadersFailCleanlyOnTruncatedAndMutatedFiles)
     Tree tree;
     buildEveryType(tree.root);
     ASSERT_TRUE(tree.saveToXML(native.file("valid.xml")));
-    std::string valid = readNative(native.file("valid.xml"));
+    std::string valid = KorvTest::readFile(native.file("valid.xml"));
     loadEveryCorruption(valid, [](Tree& loaded, const std::string& path) { return loaded.loadFromXML(path); });
     loadEveryCorruption(valid, [](Tree& loaded, const std::string& path) {
-        return loaded.loadFromXMLString(readNative(path));
+        return loaded.loadFromXMLString(KorvTest::readFile(path));
     });
     loadEveryCorruption(valid, [](Tree&, const std::string& path) {
         Config config;

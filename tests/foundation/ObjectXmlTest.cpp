@@ -2,6 +2,7 @@
 
 #include "KorvTestArchive.h"
 #include "KorvTestSupport.h"
+#include "KorvTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +12,12 @@
 #include <sstream>
 
 using namespace Korvid;
+using KorvTest::Tree;
+using KorvTest::addEntry;
 
 namespace {
 
 // A tree that frees its entries when it goes.
-struct Tree : Object {
-    ~Tree() override { root.Clear(); }
-};
-
-std::string readNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-ObjectEntry* addEntry(ObjectEntry& parent, const char* name, int32_t type)
-{
-    ObjectEntry* entry = new ObjectEntry;
-    entry->name = name;
-    entry->type = type;
-    return parent.addChild(entry);
-}
-
 ObjectEntry* addNumber(ObjectEntry& parent, const char* name, double value)
 {
     ObjectEntry* entry = addEntry(parent, name, ENTRY_NUMBER);
@@ -75,7 +58,7 @@ TEST(ObjectXml, WritesValuesAsAttributesAndTextAndTypesInNames)
     Tree tree;
     buildSample(tree.root);
     ASSERT_TRUE(tree.saveToXML(native.file("sample.xml")));
-    EXPECT_EQ(readNative(native.file("sample.xml")),
+    EXPECT_EQ(KorvTest::readFile(native.file("sample.xml")),
         "<?xml version=\"1.0\" ?>\n"
         "<sample half=\"0.5\" count=\"3\" on=\"true\" title=\"a&lt;b\" korvstring:blank=\"\">\n"
         "    <korvarray:none />\n"

@@ -12,14 +12,6 @@ using namespace Korvid;
 
 namespace {
 
-std::string readNative(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::string printed(const TiXmlDocument& document)
 {
     TiXmlPrinter printer;
@@ -96,7 +88,7 @@ TEST(XmlDocument, SavesThePrintedFormAndReportsFailure)
     document.LinkEndChild(root);
 
     EXPECT_TRUE(OSBasics::saveXMLDocument(document, native.file("out.xml")));
-    EXPECT_EQ(readNative(native.file("out.xml")), "<?xml version=\"1.0\" ?>\n<root k=\"v&amp;w\" />\n");
+    EXPECT_EQ(KorvTest::readFile(native.file("out.xml")), "<?xml version=\"1.0\" ?>\n<root k=\"v&amp;w\" />\n");
     EXPECT_FALSE(OSBasics::saveXMLDocument(document, native.file("no/such/folder/out.xml")));
     EXPECT_FALSE(OSBasics::saveXMLDocument(document, native.path()));
 }

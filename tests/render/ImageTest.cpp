@@ -147,6 +147,7 @@ TEST(Image, LinesFarOutsideTheImageStayBounded)
     Image image(4, 4, Image::IMAGE_RGBA);
     image.line(-2000000000, -2000000000, 2000000000, 2000000000, kRed);
     EXPECT_EQ(paintedPoints(image), (std::set<Point>{{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+    image.line(-2000000000, 1, -1, 1, kRed);
     image.line(0, 3, 2000000000, 3, kRed);
     EXPECT_EQ(paintedPoints(image).size(), 7u);
 }

@@ -1,0 +1,406 @@
+#include "KorvSound.h"
+
+#include "KorvLogger.h"
+#include "KorvWaveFile.h"
+#include "OSBasics.h"
+
+#include <AL/al.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cfloat>
+#include <cstdio>
+
+namespace Korvid {
+
+namespace {
+
+constexpr size_t scratchSize = 32768;
+const char* const defaultSoundFile = "default/default.wav";
+
+const char* describeALError(ALenum error)
+{
+    switch (error) {
+    case AL_INVALID_NAME: return "AL error: a bad name (ID) was passed to an OpenAL function";
+    case AL_INVALID_ENUM: return "AL error: an invalid enum value was passed to an OpenAL function";
+    case AL_INVALID_VALUE: return "AL error: an invalid value was passed to an OpenAL function";
+    case AL_INVALID_OPERATION: return "AL error: the requested operation is not valid";
+    case AL_OUT_OF_MEMORY: return "AL error: the requested operation resulted in OpenAL running out of memory";
+    default: return "AL error: unknown error";
+    }
+}
+
+ALenum formatFor(int channels, int bitsPerSample)
+{
+    if (channels == 1)
+        return bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
+    return bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
+}
+
+// The whole file through the file layer; false when it cannot be opened.
+bool readWholeFile(const String& fileName, std::vector<unsigned char>& bytes)
+{
+    OSFILE* file = OSBasics::open(fileName, "rb");
+    if (!file)
+        return false;
+    bytes.clear();
+    unsigned char scratch[scratchSize];
+    size_t got;
+    while ((got = OSBasics::read(scratch, 1, scratchSize, file)) > 0)
+        bytes.insert(bytes.end(), scratch, scratch + got);
+    OSBasics::close(file);
+    return true;
+}
+
+ALfloat al(double value)
+{
+    return static_cast<ALfloat>(value);
+}
+
+} // namespace
+
+size_t custom_readfunc(void* destination, size_t size, size_t count, void* stream)
+{
+    return OSBasics::read(destination, size, count, static_cast<OSFILE*>(stream));
+}
+
+int custom_seekfunc(void* stream, int64_t offset, int origin)
+{
+    // The file layer seeks with a 32-bit offset: farther seeks cannot be made.
+    if (offset > INT32_MAX || offset < INT32_MIN)
+        return -1;
+    OSFILE* file = static_cast<OSFILE*>(stream);
+    int result = OSBasics::seek(file, static_cast<int32_t>(offset), origin);
+    // The decoder wants 0 on success; archive seeks answer nonzero on success.
+    if (file->fileType == OS_FILE_ARCHIVE)
+        return result ? 0 : -1;
+    return result;
+}
+
+int custom_closefunc(void* stream)
+{
+    return OSBasics::close(static_cast<OSFILE*>(stream));
+}
+
+long custom_tellfunc(void* stream)
+{
+    return OSBasics::tell(static_cast<OSFILE*>(stream));
+}
+
+Sound::Sound(const String& fileName) : maxDistance(FLT_MAX)
+{
+    loadFile(fileName);
+    setNonPositional();
+    alSourcef(soundSource, AL_GAIN, 1.0f);
+    alSourcef(soundSource, AL_PITCH, 1.0f);
+}
+
+Sound::Sound(const char* data, int size, int channels, int frequency, int bitsPerSample) : maxDistance(FLT_MAX)
+{
+    buffer = loadBytes(data, size, frequency, channels, bitsPerSample);
+    soundSource = GenSource(buffer);
+    setNonPositional();
+    sourceCreated = true;
+    alSourcef(soundSource, AL_GAIN, 1.0f);
+    alSourcef(soundSource, AL_PITCH, 1.0f);
+}
+
+Sound::~Sound()
+{
+    Logger::log("destroying sound...\n");
+    alDeleteSources(1, &soundSource);
+    checkALError("destroying sound");
+    alDeleteBuffers(1, &buffer);
+    checkALError("deleting buffer");
+}
+
+void Sound::setNonPositional()
+{
+    isPositional = false;
+    alSourcei(soundSource, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(soundSource, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSource3f(soundSource, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    alSource3f(soundSource, AL_DIRECTION, 0.0f, 0.0f, 0.0f);
+}
+
+void Sound::releaseSourceAndBuffer()
+{
+    alDeleteSources(1, &soundSource);
+    alDeleteBuffers(1, &buffer);
+    soundSource = 0;
+    buffer = 0;
+}
+
+void Sound::loadFile(String name)
+{
+    if (sourceCreated)
+        releaseSourceAndBuffer();
+
+    OSFILE* probe = OSBasics::open(name, "rb");
+    if (probe)
+        OSBasics::close(probe);
+    else
+        name = defaultSoundFile;
+
+    size_t dot = name.rfind(".", String::npos);
+    String extension = dot == String::npos ? String() : name.substr(dot + 1, String::npos);
+    if (extension == "wav" || extension == "WAV")
+        buffer = loadWAV(name);
+    else if (extension == "ogg" || extension == "OGG")
+        buffer = loadOGG(name);
+    fileName = name;
+
+    soundSource = GenSource(buffer);
+    alSourcef(soundSource, AL_GAIN, al(volume));
+    alSourcef(soundSource, AL_PITCH, al(pitch));
+    alSourcef(soundSource, AL_REFERENCE_DISTANCE, al(referenceDistance));
+    alSourcef(soundSource, AL_MAX_DISTANCE, al(maxDistance));
+    sourceCreated = true;
+}
+
+unsigned int Sound::loadWAV(const String& name)
+{
+    checkALError("loadWAV: pre-generate buffer");
+    std::vector<unsigned char> bytes;
+    if (!readWholeFile(name, bytes)) {
+        soundError("LoadWav: Could not load wav from " + name);
+        return 0;
+    }
+    WaveFile wave;
+    if (!wave.parse(bytes)) {
+        soundError(String(wave.error) + name);
+        return 0;
+    }
+    return loadBytes(wave.samples.data(), static_cast<int>(wave.samples.size()), wave.sampleRate, wave.channels,
+        wave.bitsPerSample);
+}
+
+unsigned int Sound::loadOGG(const String& name)
+{
+    OSFILE* file = OSBasics::open(name, "rb");
+    if (!file) {
+        soundError("Error loading OGG file!\n");
+        return 0;
+    }
+    const ov_callbacks callbacks = {custom_readfunc, custom_seekfunc, custom_closefunc, custom_tellfunc};
+    OggVorbis_File stream;
+    if (ov_open_callbacks(file, &stream, nullptr, 0, callbacks) != 0) {
+        OSBasics::close(file);
+        soundError("LoadOgg: Not an Ogg Vorbis file: " + name);
+        return 0;
+    }
+    vorbis_info* info = ov_info(&stream, -1);
+    const int channels = info ? info->channels : 0;
+    const int rate = info ? static_cast<int>(info->rate) : 0;
+
+    std::vector<char> pcm;
+    char scratch[scratchSize];
+    int bitstream = 0;
+    long got;
+    while ((got = ov_read(&stream, scratch, static_cast<int>(scratchSize), 0, 2, 1, &bitstream)) > 0)
+        pcm.insert(pcm.end(), scratch, scratch + got);
+    ov_clear(&stream);
+
+    if (got < 0 || channels < 1 || channels > 2 || rate <= 0) {
+        soundError("LoadOgg: Corrupt, truncated or unsupported Ogg Vorbis file: " + name);
+        return 0;
+    }
+    unsigned int oggBuffer = bufferFromPCM(pcm, rate, channels, 16);
+    sampleLength = static_cast<int>(pcm.size() / 2);
+    return oggBuffer;
+}
+
+unsigned int Sound::bufferFromPCM(const std::vector<char>& pcm, int frequency, int channels, int bitsPerSample)
+{
+    unsigned int newBuffer = 0;
+    alGenBuffers(1, &newBuffer);
+    alBufferData(newBuffer, formatFor(channels, bitsPerSample), pcm.data(), static_cast<ALsizei>(pcm.size()), frequency);
+    buffer = newBuffer;
+    return newBuffer;
+}
+
+unsigned int Sound::loadBytes(const char* data, int size, int frequency, int channels, int bitsPerSample)
+{
+    sampleLength = bitsPerSample > 8 ? size / (bitsPerSample / 8) : -1;
+    checkALError("LoadBytes: pre-generate buffer");
+    alGenBuffers(1, &buffer);
+    checkALError("LoadBytes: generate buffer");
+    soundCheck(buffer != 0, "LoadBytes: Did not generate buffer");
+    alBufferData(buffer, formatFor(channels, bitsPerSample), data, size, frequency);
+    checkALError("LoadBytes: load buffer data");
+    return buffer;
+}
+
+unsigned int Sound::GenSource()
+{
+    alGetError();
+    unsigned int source = 0;
+    alGenSources(1, &source);
+    checkALError("Generating sources");
+    alSourcef(source, AL_PITCH, 1.0f);
+    alSourcef(source, AL_GAIN, 1.0f);
+    alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    checkALError("Setting source properties");
+    return source;
+}
+
+unsigned int Sound::GenSource(unsigned int sourceBuffer)
+{
+    alGetError();
+    unsigned int source = GenSource();
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(sourceBuffer));
+    checkALError("Setting source buffer");
+    return source;
+}
+
+void Sound::Play(bool loop)
+{
+    alSourcei(soundSource, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    checkALError("Play: loop");
+    alSourcePlay(soundSource);
+    checkALError("Play: play");
+}
+
+void Sound::Stop()
+{
+    alSourceStop(soundSource);
+    checkALError("Stop");
+}
+
+bool Sound::isPlaying()
+{
+    ALint state = 0;
+    alGetSourcei(soundSource, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void Sound::setVolume(double newVolume)
+{
+    volume = newVolume;
+    alSourcef(soundSource, AL_GAIN, al(newVolume));
+}
+
+void Sound::setPitch(double newPitch)
+{
+    pitch = newPitch;
+    alSourcef(soundSource, AL_PITCH, al(newPitch));
+}
+
+void Sound::setReferenceDistance(double distance)
+{
+    referenceDistance = distance;
+    alSourcef(soundSource, AL_REFERENCE_DISTANCE, al(distance));
+}
+
+void Sound::setMaxDistance(double distance)
+{
+    maxDistance = distance;
+    alSourcef(soundSource, AL_MAX_DISTANCE, al(distance));
+}
+
+void Sound::setPositionalProperties(double reference, double maximum)
+{
+    setReferenceDistance(reference);
+    setMaxDistance(maximum);
+}
+
+void Sound::setIsPositional(bool positional)
+{
+    if (!positional) {
+        setNonPositional();
+        return;
+    }
+    isPositional = true;
+    alSourcei(soundSource, AL_SOURCE_RELATIVE, AL_FALSE);
+}
+
+void Sound::setSoundPosition(Vector3 position)
+{
+    if (isPositional)
+        alSource3f(soundSource, AL_POSITION, al(position.x), al(position.y), al(position.z));
+}
+
+void Sound::setSoundVelocity(Vector3 velocity)
+{
+    if (isPositional)
+        alSource3f(soundSource, AL_VELOCITY, al(velocity.x), al(velocity.y), al(velocity.z));
+}
+
+void Sound::setSoundDirection(Vector3 direction)
+{
+    if (isPositional)
+        alSource3f(soundSource, AL_DIRECTION, al(direction.x), al(direction.y), al(direction.z));
+}
+
+void Sound::setOffset(int offset)
+{
+    alSourcei(soundSource, AL_SAMPLE_OFFSET, offset);
+}
+
+int Sound::getOffset()
+{
+    ALint offset = -1;
+    alGetSourcei(soundSource, AL_SAMPLE_OFFSET, &offset);
+    return offset;
+}
+
+double Sound::getPlaybackTime()
+{
+    ALfloat time = 0.0f;
+    alGetSourcef(soundSource, AL_SEC_OFFSET, &time);
+    return time;
+}
+
+void Sound::seekTo(double time)
+{
+    if (time <= getPlaybackDuration())
+        alSourcef(soundSource, AL_SEC_OFFSET, al(time));
+}
+
+double Sound::getPlaybackDuration()
+{
+    ALint sourceBuffer = 0, size = 0, channels = 0, bits = 0, frequency = 0;
+    alGetSourcei(soundSource, AL_BUFFER, &sourceBuffer);
+    ALuint bufferName = static_cast<ALuint>(sourceBuffer);
+    alGetBufferi(bufferName, AL_SIZE, &size);
+    alGetBufferi(bufferName, AL_CHANNELS, &channels);
+    alGetBufferi(bufferName, AL_BITS, &bits);
+    alGetBufferi(bufferName, AL_FREQUENCY, &frequency);
+    if (channels * bits == 0 || frequency == 0)
+        return 0.0;
+    long long samples = static_cast<long long>(size) * 8 / (channels * bits);
+    return static_cast<double>(samples) / frequency;
+}
+
+int Sound::checkALError(const String& label)
+{
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR)
+        soundError(label + ": " + describeALError(error));
+    return error;
+}
+
+void Sound::soundError(const String& message)
+{
+    Logger::log("SOUND ERROR: %s\n", message.c_str());
+}
+
+void Sound::soundCheck(bool condition, const String& message)
+{
+    if (!condition)
+        soundError(message);
+}
+
+unsigned long Sound::readByte32(const unsigned char bytes[4])
+{
+    return static_cast<unsigned long>(bytes[0]) | (static_cast<unsigned long>(bytes[1]) << 8) |
+        (static_cast<unsigned long>(bytes[2]) << 16) | (static_cast<unsigned long>(bytes[3]) << 24);
+}
+
+unsigned short Sound::readByte16(const unsigned char bytes[2])
+{
+    return static_cast<unsigned short>(bytes[0] | (bytes[1] << 8));
+}
+
+} // namespace Korvid
