@@ -159,8 +159,9 @@ TEST_F(Win32InputQueue, MouseMovesClicksAndWheelComeOutInOrderWithTheirDeltas)
         EXPECT_EQ(seen.delta.x, expected[i].deltaX) << i;
         EXPECT_EQ(seen.delta.y, expected[i].deltaY) << i;
         EXPECT_EQ(seen.timestamp, 777) << i;
-        if (seen.code == 1024 || seen.code == 1025)
+        if (seen.code == 1024 || seen.code == 1025) {
             EXPECT_EQ(seen.mouseButton, expected[i].button) << i;
+        }
     }
     EXPECT_TRUE(core->getInput()->getMouseButtonState(1));
     EXPECT_FALSE(core->getInput()->getMouseButtonState(0));
