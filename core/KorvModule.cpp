@@ -1,5 +1,7 @@
 #include "KorvModule.h"
 
+#include <algorithm>
+
 namespace Korvid {
 
 void KorvidModule::Update(double)
@@ -10,6 +12,11 @@ KorvidShaderModule::KorvidShaderModule()
 {
     type = TYPE_SHADER;
     _requiresUpdate = false;
+}
+
+bool KorvidShaderModule::holdsShader(const Shader* shader) const
+{
+    return std::find(shaders.begin(), shaders.end(), shader) != shaders.end();
 }
 
 } // namespace Korvid

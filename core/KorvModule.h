@@ -53,6 +53,9 @@ public:
     virtual void clearShader() = 0;
     virtual void reloadPrograms() = 0;
 
+    // Whether this module created the shader.
+    bool holdsShader(const Shader* shader) const;
+
 protected:
     std::vector<Shader*> shaders;
 };

@@ -49,6 +49,12 @@ enum RenderMode {
     RENDER_WIREFRAME = 1,
 };
 
+// How textures are sampled when uploaded; other values upload nothing.
+enum TextureFilteringMode {
+    TEXTURE_FILTER_NEAREST = 0,
+    TEXTURE_FILTER_LINEAR = 1,
+};
+
 enum LightType {
     LIGHT_AREA = 0,
     LIGHT_SPOT = 1,

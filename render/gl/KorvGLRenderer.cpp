@@ -3,8 +3,10 @@
 #include "KorvGLCubemap.h"
 #include "KorvGLTexture.h"
 #include "KorvGLVertexBuffer.h"
+#include "KorvFixedShader.h"
 #include "KorvImage.h"
 #include "KorvLogger.h"
+#include "KorvMaterial.h"
 #include "KorvMesh.h"
 #include "KorvModule.h"
 
@@ -25,9 +27,9 @@ constexpr int RENDER_TARGET_SIZE_LIMIT = 4096;
 constexpr int RENDER_TARGET_SIZE_WITHOUT_CONTEXT = 1024;
 constexpr GLuint TANGENT_ATTRIBUTE = 6;
 
-int clampRenderTargetSide(long long side)
+int clampRenderTargetSide(long long side, int limit)
 {
-    return static_cast<int>(std::clamp<long long>(side, 1, OpenGLRenderer::maxRenderTargetSize()));
+    return static_cast<int>(std::clamp<long long>(side, 1, limit));
 }
 
 void loadMatrix(const Matrix4& matrix)
@@ -77,7 +79,7 @@ bool OpenGLRenderer::haveBuffers()
     return glBindBufferARB && glVertexAttribPointer && glEnableVertexAttribArrayARB && glDisableVertexAttribArrayARB;
 }
 
-int OpenGLRenderer::maxRenderTargetSize()
+int OpenGLRenderer::getMaxRenderTargetSize()
 {
     GLint textureSize = 0;
     GLint renderbufferSize = 0;
@@ -402,10 +404,39 @@ void OpenGLRenderer::setBlendingMode(int blendingMode)
     glEnable(GL_BLEND);
 }
 
-void OpenGLRenderer::applyMaterial(Material*, ShaderBinding*, unsigned int)
+// Applies one pass of a material: a fixed-function pass binds its diffuse texture, a
+// module pass goes to the shader module that created its shader. The module is looked up
+// once and remembered by the material, and the pass is applied as soon as it is found,
+// so a material's first draw already uses its shader.
+void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptions, unsigned int shaderIndex)
 {
-    // Without material passes to apply, drawing goes on untextured.
-    setTexture(nullptr);
+    Shader* shader = material ? material->getShader(shaderIndex) : nullptr;
+    if (!shader || !shadersEnabled) {
+        setTexture(nullptr);
+        return;
+    }
+    if (shader->getType() == Shader::FIXED_SHADER) {
+        auto* binding = dynamic_cast<FixedShaderBinding*>(material->getShaderBinding(shaderIndex));
+        setTexture(binding ? binding->getDiffuseTexture() : nullptr);
+    } else if (shader->getType() == Shader::MODULE_SHADER) {
+        currentMaterial = material;
+        if (!material->shaderModule)
+            material->shaderModule = moduleHolding(shader);
+        if (material->shaderModule) {
+            material->shaderModule->applyShaderMaterial(this, material, localOptions, shaderIndex);
+            currentShaderModule = material->shaderModule;
+        }
+    }
+    setBlendingMode(material->blendingMode);
+}
+
+KorvidShaderModule* OpenGLRenderer::moduleHolding(const Shader* shader) const
+{
+    KorvidShaderModule* holder = nullptr;
+    for (KorvidShaderModule* module : shaderModules)
+        if (module->holdsShader(shader))
+            holder = module;
+    return holder;
 }
 
 void OpenGLRenderer::clearShader()
@@ -464,7 +495,8 @@ Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height, 
 
 Texture* OpenGLRenderer::createFramebufferTexture(unsigned int width, unsigned int height)
 {
-    return new OpenGLTexture(clampRenderTargetSide(width), clampRenderTargetSide(height));
+    const int limit = getMaxRenderTargetSize();
+    return new OpenGLTexture(clampRenderTargetSide(width, limit), clampRenderTargetSide(height, limit));
 }
 
 Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5)
@@ -486,8 +518,9 @@ void OpenGLRenderer::createRenderTextures(Texture** colorOut, Texture** depthOut
         Logger::log("Render targets need framebuffer objects, which this GL context lacks\n");
         return;
     }
-    width = clampRenderTargetSide(width);
-    height = clampRenderTargetSide(height);
+    const int limit = getMaxRenderTargetSize();
+    width = clampRenderTargetSide(width, limit);
+    height = clampRenderTargetSide(height, limit);
 
     GLuint frameBuffer = 0;
     glGenFramebuffersEXT(1, &frameBuffer);

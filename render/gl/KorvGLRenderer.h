@@ -6,12 +6,6 @@ namespace Korvid {
 
 class OpenGLTexture;
 
-// Texture filtering the renderer hands to the textures it creates.
-enum TextureFilteringMode {
-    TEXTURE_FILTER_NEAREST = 0,
-    TEXTURE_FILTER_LINEAR = 1,
-};
-
 // The renderer on the fixed-function OpenGL pipeline, with vertex buffers and
 // framebuffer objects from the extensions GLEW provides and GLU for projections.
 // Operations called before a GL context exists (or before initOSSpecific) skip the
@@ -102,10 +96,11 @@ public:
     // GL primitive for a mesh type in the current render mode.
     unsigned int primitiveForMeshType(int meshType) const;
 
-    // Largest render-target side GL allows; a fixed modest bound without a context.
-    static int maxRenderTargetSize();
+    // Largest render-target side GL allows, within a modest bound; smaller without a context.
+    int getMaxRenderTargetSize() override;
 
 private:
+    KorvidShaderModule* moduleHolding(const Shader* shader) const;
     static bool haveFramebuffers();
     static bool haveBuffers();
     void applyPerspective(double aspect);

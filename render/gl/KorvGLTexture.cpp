@@ -61,7 +61,7 @@ OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height, const char
 
 OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height)
     : Texture(width, height, nullptr, true, true, 1), glFormat(GL_RGBA), glInternalFormat(GL_RGBA),
-      glPixelType(GL_UNSIGNED_BYTE), filteringMode(1)
+      glPixelType(GL_UNSIGNED_BYTE), filteringMode(TEXTURE_FILTER_LINEAR)
 {
 }
 
@@ -119,11 +119,11 @@ void OpenGLTexture::uploadPixels(double anisotropyAmount)
     GLsizei glHeight = static_cast<GLsizei>(height);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     switch (filteringMode) {
-    case 0:
+    case TEXTURE_FILTER_NEAREST:
         setFilters(GL_NEAREST, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, glInternalFormat, glWidth, glHeight, 0, glFormat, glPixelType, textureData);
         break;
-    case 1:
+    case TEXTURE_FILTER_LINEAR:
         applyAnisotropy(anisotropyAmount);
         if (createMipmaps) {
             setFilters(GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);

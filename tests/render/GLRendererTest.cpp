@@ -544,7 +544,7 @@ TEST_F(GLRenderTargetTest, TheFramebufferHasOneOwner)
 
 TEST_F(GLRenderTargetTest, SizesAreClampedToWhatGLHolds)
 {
-    const int limit = OpenGLRenderer::maxRenderTargetSize();
+    const int limit = renderer->getMaxRenderTargetSize();
     EXPECT_GE(limit, 1024);
     Texture* color = nullptr;
     renderer->createRenderTextures(&color, nullptr, 1 << 30, 0, false);

@@ -2,6 +2,8 @@
 
 #include "KorvGLCubemap.h"
 #include "KorvGLSLShaderBinding.h"
+#include "KorvFixedShader.h"
+#include "KorvGLRenderer.h"
 #include "KorvGLTexture.h"
 #include "KorvMaterialManager.h"
 #include "KorvRecordingRenderer.h"
@@ -529,4 +531,73 @@ TEST_F(GLSLModuleTest, CorruptDescriptionsAndSourcesFailCleanly)
     GLSLShader* shader = shaderFrom(description);
     ASSERT_NE(shader, nullptr);
     EXPECT_TRUE(shader->isUsable());
+}
+
+TEST_F(GLSLModuleTest, RendererAppliesAModulePassFromItsFirstUseAndClearsIt)
+{
+    addProgram("Tint.frag", TINT_FRAGMENT);
+    GLSLShader* shader = shaderFrom(TINT_DESCRIPTION);
+    ASSERT_NE(shader, nullptr);
+    Material* blue = materialWith(shader);
+    colourParam(blue->getShaderBinding(0), "tint")->setColor(0.0, 0.0, 1.0, 1.0);
+    blue->blendingMode = BLEND_ADDITIVE;
+
+    OpenGLRenderer glRenderer;
+    glRenderer.addShaderModule(module.get());
+    glRenderer.applyMaterial(blue, nullptr, 0);
+    EXPECT_EQ(blue->shaderModule, module.get());
+    GLint blendDestination = 0;
+    glGetIntegerv(GL_BLEND_DST, &blendDestination);
+    EXPECT_EQ(blendDestination, GL_ONE);
+    glDisable(GL_BLEND);
+    drawQuad();
+    expectPixel(pixelAcross(0.5), 0, 0, 255, "first use of the material");
+
+    glRenderer.clearShader();
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+}
+
+TEST_F(GLSLModuleTest, RendererAppliesNothingWithoutAPassOrWithShadersOff)
+{
+    addProgram("Tint.frag", TINT_FRAGMENT);
+    GLSLShader* shader = shaderFrom(TINT_DESCRIPTION);
+    ASSERT_NE(shader, nullptr);
+    Material* material = materialWith(shader);
+
+    OpenGLRenderer glRenderer;
+    glRenderer.addShaderModule(module.get());
+    glRenderer.applyMaterial(material, nullptr, 1); // no second pass
+    glRenderer.applyMaterial(nullptr, nullptr, 0);
+    glRenderer.enableShaders(false);
+    glRenderer.applyMaterial(material, nullptr, 0);
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(GLSLModuleTest, RendererBindsTheDiffuseTextureOfAFixedPass)
+{
+    const std::vector<char> pixels(4 * 4 * 4, '\x7f');
+    OpenGLTexture texture(4, 4, pixels.data(), false, false, TEXTURE_FILTER_NEAREST, 1);
+    FixedShader fixed;
+    Material material("fixed");
+    ShaderBinding* binding = fixed.createBinding();
+    binding->addTexture("diffuse", &texture);
+    material.addShader(&fixed, binding);
+    material.blendingMode = BLEND_MULTIPLY;
+
+    OpenGLRenderer glRenderer;
+    glRenderer.applyMaterial(&material, nullptr, 0);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture.getTextureID());
+    GLint blendSource = 0;
+    glGetIntegerv(GL_BLEND_SRC, &blendSource);
+    EXPECT_EQ(blendSource, GL_DST_COLOR);
+    glRenderer.clearShader();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 }
