@@ -2,6 +2,7 @@
 
 #include "KorvCoreServices.h"
 #include "KorvGLRenderer.h"
+#include "KorvGLSLShaderModule.h"
 #include "KorvLogger.h"
 #include "KorvModule.h"
 #include "KorvidView.h"
@@ -13,7 +14,6 @@ namespace Korvid {
 
 Win32Core* core = nullptr;
 
-Win32Core::ShaderModuleMaker Win32Core::shaderModuleMaker = nullptr;
 
 namespace {
 
@@ -87,9 +87,8 @@ Win32Core::~Win32Core()
 
 void Win32Core::installShaderModule()
 {
-    KorvidShaderModule* module = shaderModuleMaker ? shaderModuleMaker() : nullptr;
-    if (module)
-        services->installModule(module);
+    glslModule = std::make_unique<GLSLShaderModule>();
+    services->installModule(glslModule.get());
 }
 
 bool Win32Core::Update()

@@ -11,6 +11,8 @@
 
 namespace Korvid {
 
+class GLSLShaderModule;
+
 class KorvidShaderModule;
 class KorvidViewBase;
 
@@ -78,11 +80,6 @@ struct Win32Mutex : CoreMutex {
 // fills and the gamepad list, and runs the whole frame in Update.
 class Win32Core : public Core {
 public:
-    // Makes the shader module that construction installs into the hub; null makes
-    // none. Nothing is installed until the GLSL module is wired in here.
-    using ShaderModuleMaker = KorvidShaderModule* (*)();
-    static ShaderModuleMaker shaderModuleMaker;
-
     static constexpr uint32_t GAMEPAD_RESCAN_INTERVAL = 3000;
 
     Win32Core(KorvidViewBase* view, int xRes, int yRes, bool fullScreen, bool vSync, int aaLevel, int anisotropyLevel,
@@ -183,6 +180,8 @@ private:
 
     PFNWGLSWAPINTERVALEXTPROC swapIntervalEntry = nullptr;
     PFNWGLGETSWAPINTERVALEXTPROC getSwapIntervalEntry = nullptr;
+    // The GLSL module the core installs; it outlives the hub's use of it.
+    std::unique_ptr<GLSLShaderModule> glslModule;
 };
 
 // The Windows core of the process, set by its constructor; the window procedure

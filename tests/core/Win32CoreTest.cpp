@@ -1,6 +1,7 @@
 #include "KorvCoreServices.h"
 #include "KorvModule.h"
 #include "KorvRenderer.h"
+#include "KorvResourceManager.h"
 #include "KorvWin32TestCore.h"
 
 #include <GL/gl.h>
@@ -261,36 +262,16 @@ TEST_F(Win32Core, ThreadsRunTheirBodyElsewhereAndMutexesNestForTheirOwner)
     delete mutex;
 }
 
-// A shader module that checks, when the core makes it, that the renderer is there.
-class ProbeShaderModule : public Korvid::KorvidShaderModule {
-public:
-    bool acceptsExtension(const Korvid::String&) override { return false; }
-    Korvid::Resource* createProgramFromFile(const Korvid::String&, const Korvid::String&) override { return nullptr; }
-    Korvid::String getShaderType() override { return Korvid::String("probe"); }
-    Korvid::Shader* createShader(TiXmlNode*) override { return nullptr; }
-    bool applyShaderMaterial(Korvid::Renderer*, Korvid::Material*, Korvid::ShaderBinding*, unsigned int) override
-    {
-        return false;
-    }
-    void clearShader() override {}
-    void reloadPrograms() override {}
-};
 
-ProbeShaderModule probeModule;
-int probesMade = 0;
-bool rendererPresentAtProbe = false;
-
-TEST_F(Win32Core, InstallsTheShaderModuleAfterTheRenderer)
+TEST_F(Win32Core, InstallsTheGLSLModuleWithTheRendererAndResources)
 {
-    Korvid::Win32Core::shaderModuleMaker = []() -> Korvid::KorvidShaderModule* {
-        ++probesMade;
-        rendererPresentAtProbe = Korvid::CoreServices::getInstance()->getRenderer() != nullptr;
-        return &probeModule;
-    };
     openCore();
-    Korvid::Win32Core::shaderModuleMaker = nullptr;
-    EXPECT_EQ(probesMade, 1);
-    EXPECT_TRUE(rendererPresentAtProbe);
+    Korvid::CoreServices* services = Korvid::CoreServices::getInstance();
+    auto* renderer = services->getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    const std::vector<Korvid::KorvidShaderModule*>& modules = services->getResourceManager()->shaderModules;
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0]->getShaderType(), Korvid::String("glsl"));
 }
 
 } // namespace
