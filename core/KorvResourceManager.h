@@ -42,6 +42,17 @@ public:
 
     void addShaderModule(KorvidShaderModule* module);
 
+    // Registers what a folder holds, each kind over the whole tree in turn: textures
+    // (.png), shader programs (files a shader module accepts), shaders, cube maps and
+    // materials (.mat descriptions), then fonts (.ttf, with the font manager).
+    void addDirResource(const String& folder, bool recursive = true);
+    void parseTextures(const String& folder, bool recursive, const String& prefix);
+    void parsePrograms(const String& folder, bool recursive);
+    void parseShaders(const String& folder, bool recursive);
+    void parseCubemaps(const String& folder, bool recursive);
+    void parseMaterials(const String& folder, bool recursive);
+    void parseOthers(const String& folder, bool recursive);
+
     std::vector<Resource*> resources;
     std::vector<KorvidShaderModule*> shaderModules;
 
