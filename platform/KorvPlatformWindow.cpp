@@ -1,7 +1,6 @@
 #include "KorvPlatformInternal.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,12 +81,16 @@ bool startSDL(Uint32 subsystems)
 {
     if (SDL_WasInit(subsystems) == subsystems)
         return true;
-    static const bool shutdownRegistered = std::atexit(SDL_Quit) == 0;
-    (void)shutdownRegistered;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    return SDL_InitSubSystem(subsystems) == 0;
+    if (SDL_InitSubSystem(subsystems) != 0)
+        return false;
+    // The GL library stays loaded for the life of the process, as the system's own does:
+    // otherwise destroying the last GL window would unload it, with every context.
+    if (subsystems & SDL_INIT_VIDEO)
+        SDL_GL_LoadLibrary(nullptr);
+    return true;
 }
 
 HWND newestWindow()
