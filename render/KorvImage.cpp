@@ -561,7 +561,7 @@ void Image::premultiplyAlpha()
 
 // ---- Blurs
 
-void Image::fastBlurHor(int radius)
+void Image::boxBlur(int radius, bool horizontal)
 {
     if (radius <= 0 || byteChannels() == 0 || !pixels)
         return;
@@ -569,24 +569,26 @@ void Image::fastBlurHor(int radius)
     std::unique_ptr<unsigned char[]> blurred = allocateBuffer(bytes);
     if (!blurred)
         return;
+    // A line is a row (horizontal) or a column; pixels along it lie `stride` bytes apart.
     const size_t rowBytes = static_cast<size_t>(width) * pixelSize;
-    for (int y = 0; y < height; ++y)
-        boxBlurLine(pixels.get() + y * rowBytes, blurred.get() + y * rowBytes, width, pixelSize, pixelSize, radius);
+    const int lines = horizontal ? height : width;
+    const int lineLength = horizontal ? width : height;
+    const size_t lineStart = horizontal ? rowBytes : pixelSize;
+    const size_t stride = horizontal ? pixelSize : rowBytes;
+    for (int line = 0; line < lines; ++line)
+        boxBlurLine(pixels.get() + line * lineStart, blurred.get() + line * lineStart, lineLength, stride, pixelSize,
+                    radius);
     pixels = std::move(blurred);
+}
+
+void Image::fastBlurHor(int radius)
+{
+    boxBlur(radius, true);
 }
 
 void Image::fastBlurVert(int radius)
 {
-    if (radius <= 0 || byteChannels() == 0 || !pixels)
-        return;
-    const size_t bytes = static_cast<size_t>(width) * height * pixelSize;
-    std::unique_ptr<unsigned char[]> blurred = allocateBuffer(bytes);
-    if (!blurred)
-        return;
-    const size_t rowBytes = static_cast<size_t>(width) * pixelSize;
-    for (int x = 0; x < width; ++x)
-        boxBlurLine(pixels.get() + x * pixelSize, blurred.get() + x * pixelSize, height, rowBytes, pixelSize, radius);
-    pixels = std::move(blurred);
+    boxBlur(radius, false);
 }
 
 void Image::fastBlur(int radius)

@@ -113,6 +113,8 @@ protected:
     void adoptPixels(std::unique_ptr<unsigned char[]> buffer, int newWidth, int newHeight);
     void changeChannels(bool color, bool alpha, unsigned char (*change)(unsigned char, double),
                         double amount);
+    // Box blur of every row (horizontal) or every column.
+    void boxBlur(int radius, bool horizontal);
 
     PixelType imageType = IMAGE_RGBA;
     int pixelSize = 4;
