@@ -32,6 +32,30 @@ int clampRenderTargetSide(long long side, int limit)
     return static_cast<int>(std::clamp<long long>(side, 1, limit));
 }
 
+// A linearly filtered texture of the given storage, attached to the bound framebuffer.
+GLuint attachNewTexture(GLenum attachment, int width, int height, GLenum wrap, GLint internalFormat,
+    GLenum format, GLenum type)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (attachment == GL_DEPTH_ATTACHMENT_EXT)
+        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, type, nullptr);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, GL_TEXTURE_2D, texture, 0);
+    return texture;
+}
+
+void logFramebufferStatus(const char* attachmentName)
+{
+    const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    Logger::log("%s fbo generation %s\n", attachmentName, complete ? "successful" : "failed");
+}
+
 void loadMatrix(const Matrix4& matrix)
 {
     glLoadMatrixd(&matrix.m[0][0]);
@@ -526,20 +550,9 @@ void OpenGLRenderer::createRenderTextures(Texture** colorOut, Texture** depthOut
     glGenFramebuffersEXT(1, &frameBuffer);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
 
-    GLuint colorTexture = 0;
-    glGenTextures(1, &colorTexture);
-    glBindTexture(GL_TEXTURE_2D, colorTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (floatingPoint)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F_ARB, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
-    else
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, colorTexture, 0);
-    bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-    Logger::log(complete ? "color fbo generation successful\n" : "color fbo generation failed\n");
+    const GLuint colorTexture = attachNewTexture(GL_COLOR_ATTACHMENT0_EXT, width, height, GL_CLAMP_TO_EDGE,
+        floatingPoint ? GL_RGBA16F_ARB : GL_RGBA, GL_RGBA, floatingPoint ? GL_FLOAT : GL_UNSIGNED_BYTE);
+    logFramebufferStatus("color");
 
     // The colour texture owns the framebuffer; without one the depth texture does.
     if (colorOut) {
@@ -550,23 +563,10 @@ void OpenGLRenderer::createRenderTextures(Texture** colorOut, Texture** depthOut
 
     if (depthOut) {
         glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
-        GLuint depthTexture = 0;
-        glGenTextures(1, &depthTexture);
-        glBindTexture(GL_TEXTURE_2D, depthTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
-        if (floatingPoint)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, width, height, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                nullptr);
-        else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, width, height, 0, GL_DEPTH_COMPONENT,
-                GL_UNSIGNED_BYTE, nullptr);
-        glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, depthTexture, 0);
-        complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-        Logger::log(complete ? "depth fbo generation successful\n" : "depth fbo generation failed\n");
+        const GLuint depthTexture = attachNewTexture(GL_DEPTH_ATTACHMENT_EXT, width, height, GL_CLAMP_TO_BORDER,
+            floatingPoint ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT,
+            floatingPoint ? GL_FLOAT : GL_UNSIGNED_BYTE);
+        logFramebufferStatus("depth");
         OpenGLTexture* depth = new OpenGLTexture(width, height);
         depth->setGLInfo(depthTexture, frameBuffer, colorOut == nullptr);
         *depthOut = depth;
