@@ -97,55 +97,39 @@ double Perlin::noise1(double arg)
     return lerp(sCurve(x.r0), u, v);
 }
 
+template <typename Corner>
+double Perlin::blendCorners(const Axis& x, const Axis& y, Corner corner) const
+{
+    const int i = p[x.b0];
+    const int j = p[x.b1];
+    const double sx = sCurve(x.r0);
+    const double a = lerp(sx, corner(p[i + y.b0], x.r0, y.r0), corner(p[j + y.b0], x.r1, y.r0));
+    const double b = lerp(sx, corner(p[i + y.b1], x.r0, y.r1), corner(p[j + y.b1], x.r1, y.r1));
+    return lerp(sCurve(y.r0), a, b);
+}
+
 double Perlin::noise2(const double vec[2])
 {
     ensureTables();
-    Axis x = latticeAxis(vec[0]);
-    Axis y = latticeAxis(vec[1]);
-
-    int i = p[x.b0];
-    int j = p[x.b1];
-    int b00 = p[i + y.b0];
-    int b10 = p[j + y.b0];
-    int b01 = p[i + y.b1];
-    int b11 = p[j + y.b1];
-
-    auto corner = [this](int k, double rx, double ry) { return rx * g2[k][0] + ry * g2[k][1]; };
-
-    double sx = sCurve(x.r0);
-    double a = lerp(sx, corner(b00, x.r0, y.r0), corner(b10, x.r1, y.r0));
-    double b = lerp(sx, corner(b01, x.r0, y.r1), corner(b11, x.r1, y.r1));
-    return lerp(sCurve(y.r0), a, b);
+    const Axis x = latticeAxis(vec[0]);
+    const Axis y = latticeAxis(vec[1]);
+    return blendCorners(x, y, [this](int k, double rx, double ry) { return rx * g2[k][0] + ry * g2[k][1]; });
 }
 
 double Perlin::noise3(const double vec[3])
 {
     ensureTables();
-    Axis x = latticeAxis(vec[0]);
-    Axis y = latticeAxis(vec[1]);
-    Axis z = latticeAxis(vec[2]);
-
-    int i = p[x.b0];
-    int j = p[x.b1];
-    int b00 = p[i + y.b0];
-    int b10 = p[j + y.b0];
-    int b01 = p[i + y.b1];
-    int b11 = p[j + y.b1];
-
-    double sx = sCurve(x.r0);
-    double sy = sCurve(y.r0);
+    const Axis x = latticeAxis(vec[0]);
+    const Axis y = latticeAxis(vec[1]);
+    const Axis z = latticeAxis(vec[2]);
 
     // The four corners of one z face, blended along x, then along y.
     auto face = [&](int bz, double rz) {
-        auto corner = [this, bz, rz](int k, double rx, double ry) {
+        return blendCorners(x, y, [this, bz, rz](int k, double rx, double ry) {
             const double* g = g3[k + bz];
             return rx * g[0] + ry * g[1] + rz * g[2];
-        };
-        double a = lerp(sx, corner(b00, x.r0, y.r0), corner(b10, x.r1, y.r0));
-        double b = lerp(sx, corner(b01, x.r0, y.r1), corner(b11, x.r1, y.r1));
-        return lerp(sy, a, b);
+        });
     };
-
     return lerp(sCurve(z.r0), face(z.b0, z.r0), face(z.b1, z.r1));
 }
 

@@ -47,6 +47,10 @@ private:
         double r0, r1;
     };
     static Axis latticeAxis(double v);
+    // Blends the four corners of the x-y cell with the s-curve, first along x, then along y;
+    // corner(hash, rx, ry) is the gradient's contribution at the corner of that lattice hash.
+    template <typename Corner>
+    double blendCorners(const Axis& x, const Axis& y, Corner corner) const;
 
     void ensureTables();
     template <int Dimensions>
