@@ -248,15 +248,7 @@ void ObjectEntry::Clear()
 bool Object::loadFromXML(const String& fileName)
 {
     TiXmlDocument document;
-    if (!OSBasics::loadXMLDocument(document, fileName)) {
-        Logger::log("Error loading xml file: %s\n", document.ErrorDesc());
-        return false;
-    }
-    const TiXmlElement* element = document.RootElement();
-    if (!element)
-        return false;
-    createFromXMLElement(element, &root);
-    return true;
+    return loadFromXMLDocument(document, OSBasics::loadXMLDocument(document, fileName), "file");
 }
 
 bool Object::loadFromXMLString(const String& text)
@@ -265,8 +257,13 @@ bool Object::loadFromXMLString(const String& text)
         return false;
     TiXmlDocument document;
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error()) {
-        Logger::log("Error loading xml string: %s\n", document.ErrorDesc());
+    return loadFromXMLDocument(document, !document.Error(), "string");
+}
+
+bool Object::loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const char* source)
+{
+    if (!parsed) {
+        Logger::log("Error loading xml %s: %s\n", source, document.ErrorDesc());
         return false;
     }
     const TiXmlElement* element = document.RootElement();

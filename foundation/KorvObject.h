@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace Korvid {
@@ -75,6 +76,10 @@ public:
     bool saveToBinary(const String& fileName);
 
     ObjectEntry root;
+
+private:
+    // Builds the tree from a parsed document; `source` names what was parsed in the error line.
+    bool loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const char* source);
 };
 
 } // namespace Korvid
