@@ -56,6 +56,13 @@ ALfloat al(double value)
     return static_cast<ALfloat>(value);
 }
 
+// Keeps the value in its field and hands it to the source.
+void setSourceValue(ALuint source, ALenum parameter, double& field, double value)
+{
+    field = value;
+    alSourcef(source, parameter, al(value));
+}
+
 } // namespace
 
 size_t custom_readfunc(void* destination, size_t size, size_t count, void* stream)
@@ -277,26 +284,22 @@ bool Sound::isPlaying()
 
 void Sound::setVolume(double newVolume)
 {
-    volume = newVolume;
-    alSourcef(soundSource, AL_GAIN, al(newVolume));
+    setSourceValue(soundSource, AL_GAIN, volume, newVolume);
 }
 
 void Sound::setPitch(double newPitch)
 {
-    pitch = newPitch;
-    alSourcef(soundSource, AL_PITCH, al(newPitch));
+    setSourceValue(soundSource, AL_PITCH, pitch, newPitch);
 }
 
 void Sound::setReferenceDistance(double distance)
 {
-    referenceDistance = distance;
-    alSourcef(soundSource, AL_REFERENCE_DISTANCE, al(distance));
+    setSourceValue(soundSource, AL_REFERENCE_DISTANCE, referenceDistance, distance);
 }
 
 void Sound::setMaxDistance(double distance)
 {
-    maxDistance = distance;
-    alSourcef(soundSource, AL_MAX_DISTANCE, al(distance));
+    setSourceValue(soundSource, AL_MAX_DISTANCE, maxDistance, distance);
 }
 
 void Sound::setPositionalProperties(double reference, double maximum)
