@@ -7,31 +7,16 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 using namespace Korvid;
 
 namespace {
 
-KorvTest::Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void appendU32(KorvTest::Bytes& bytes, uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
 void appendF32(KorvTest::Bytes& bytes, float value)
 {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    appendU32(bytes, bits);
+    bytes += KorvTest::littleEndian(bits, 4);
 }
 
 // One vertex record: position (x, 0, 0), normal (0, 0, 1), colour, uv, and the bone pairs.
@@ -39,9 +24,9 @@ void appendRecord(KorvTest::Bytes& bytes, float x, std::vector<std::pair<uint32_
 {
     for (float value : {x, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.25f, 1.0f, 1.0f, x, 1.0f})
         appendF32(bytes, value);
-    appendU32(bytes, static_cast<uint32_t>(bones.size()));
+    bytes += KorvTest::littleEndian(static_cast<uint32_t>(bones.size()), 4);
     for (const auto& bone : bones) {
-        appendU32(bytes, bone.first);
+        bytes += KorvTest::littleEndian(bone.first, 4);
         appendF32(bytes, bone.second);
     }
 }
@@ -149,8 +134,8 @@ TEST_F(MeshFile, EveryMeshTypeReadsBackItsVertices)
 TEST_F(MeshFile, ReaderKeepsStoredNormalsAndNormalisesWeights)
 {
     KorvTest::Bytes bytes;
-    appendU32(bytes, MESH_TRIANGLES);
-    appendU32(bytes, 2);
+    bytes += KorvTest::littleEndian(MESH_TRIANGLES, 4);
+    bytes += KorvTest::littleEndian(2, 4);
     appendRecord(bytes, 0, {{1, 0.5f}, {2, 1.5f}});
     appendRecord(bytes, 1, {{3, 0.0f}, {4, 0.0f}});
     for (float x : {2.0f, 3.0f, 4.0f, 5.0f})
@@ -264,7 +249,7 @@ TEST_F(MeshFile, ReadsFromTheArchiveSearchPath)
     Mesh original(MESH_TRIANGLES);
     fillMesh(original, 3, 3);
     ASSERT_TRUE(original.saveToFile(path("source.mesh")));
-    KorvTest::writeStoredZip(path("content.zip"), {{"models/shape.mesh", readFile(path("source.mesh"))}});
+    KorvTest::writeStoredZip(path("content.zip"), {{"models/shape.mesh", KorvTest::readFile(path("source.mesh"))}});
 
     KorvTest::ArchiveSearchPath searchPath;
     ASSERT_TRUE(searchPath.mount(path("content.zip")));
@@ -277,7 +262,7 @@ TEST_F(MeshFile, TruncatedOrCorruptFilesFailCleanly)
     Mesh original(MESH_TRIANGLES);
     fillMesh(original, 2, 3);
     ASSERT_TRUE(original.saveToFile(path("valid.mesh")));
-    const KorvTest::Bytes valid = readFile(path("valid.mesh"));
+    const KorvTest::Bytes valid = KorvTest::readFile(path("valid.mesh"));
 
     int loadedWhole = 0, refused = 0;
     testing::internal::CaptureStderr();
@@ -301,15 +286,15 @@ TEST_F(MeshFile, TruncatedOrCorruptFilesFailCleanly)
 
     // Counts far beyond what the file holds are refused before anything is allocated.
     KorvTest::Bytes huge;
-    appendU32(huge, MESH_QUADS);
-    appendU32(huge, 0xFFFFFFFFu);
+    huge += KorvTest::littleEndian(MESH_QUADS, 4);
+    huge += KorvTest::littleEndian(0xFFFFFFFFu, 4);
     appendRecord(huge, 0);
     KorvTest::Bytes manyBones;
-    appendU32(manyBones, MESH_POINTS);
-    appendU32(manyBones, 1);
+    manyBones += KorvTest::littleEndian(MESH_POINTS, 4);
+    manyBones += KorvTest::littleEndian(1, 4);
     for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f})
         appendF32(manyBones, value);
-    appendU32(manyBones, 0x40000000u);
+    manyBones += KorvTest::littleEndian(0x40000000u, 4);
     for (const KorvTest::Bytes& bytes : {huge, manyBones}) {
         dir.write("counts.mesh", bytes);
         Mesh mesh(MESH_TRIANGLES);

@@ -1,5 +1,7 @@
 #include "KorvTestArchive.h"
 
+#include "KorvTestSupport.h"
+
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
@@ -17,32 +19,20 @@ constexpr uint32_t END_OF_DIRECTORY = 0x06054b50;
 constexpr uint16_t VERSION = 20;
 constexpr uint16_t DOS_DATE_1980_01_01 = 0x21;
 
-void put16(std::string& out, uint32_t value)
-{
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void put32(std::string& out, uint32_t value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
 // The fields that the local and the central header share, from "version needed" on.
 void putMemberFields(std::string& out, const std::string& name, const std::string& bytes)
 {
     uint32_t crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size()));
-    put16(out, VERSION);
-    put16(out, 0); // flags
-    put16(out, 0); // stored
-    put16(out, 0); // time
-    put16(out, DOS_DATE_1980_01_01);
-    put32(out, crc);
-    put32(out, static_cast<uint32_t>(bytes.size()));
-    put32(out, static_cast<uint32_t>(bytes.size()));
-    put16(out, static_cast<uint32_t>(name.size()));
-    put16(out, 0); // extra field
+    out += littleEndian(VERSION, 2);
+    out += littleEndian(0, 2); // flags
+    out += littleEndian(0, 2); // stored
+    out += littleEndian(0, 2); // time
+    out += littleEndian(DOS_DATE_1980_01_01, 2);
+    out += littleEndian(crc, 4);
+    out += littleEndian(static_cast<uint32_t>(bytes.size()), 4);
+    out += littleEndian(static_cast<uint32_t>(bytes.size()), 4);
+    out += littleEndian(static_cast<uint32_t>(name.size()), 2);
+    out += littleEndian(0, 2); // extra field
 }
 
 } // namespace
@@ -53,31 +43,31 @@ void writeStoredZip(const std::string& path, const std::vector<std::pair<std::st
     std::string directory;
     for (const auto& [name, bytes] : members) {
         uint32_t offset = static_cast<uint32_t>(zip.size());
-        put32(zip, LOCAL_HEADER);
+        zip += littleEndian(LOCAL_HEADER, 4);
         putMemberFields(zip, name, bytes);
         zip += name;
         zip += bytes;
 
-        put32(directory, CENTRAL_HEADER);
-        put16(directory, VERSION); // made by
+        directory += littleEndian(CENTRAL_HEADER, 4);
+        directory += littleEndian(VERSION, 2); // made by
         putMemberFields(directory, name, bytes);
-        put16(directory, 0); // comment
-        put16(directory, 0); // disk
-        put16(directory, 0); // internal attributes
-        put32(directory, 0); // external attributes
-        put32(directory, offset);
+        directory += littleEndian(0, 2); // comment
+        directory += littleEndian(0, 2); // disk
+        directory += littleEndian(0, 2); // internal attributes
+        directory += littleEndian(0, 4); // external attributes
+        directory += littleEndian(offset, 4);
         directory += name;
     }
     uint32_t directoryOffset = static_cast<uint32_t>(zip.size());
     zip += directory;
-    put32(zip, END_OF_DIRECTORY);
-    put16(zip, 0);
-    put16(zip, 0);
-    put16(zip, static_cast<uint32_t>(members.size()));
-    put16(zip, static_cast<uint32_t>(members.size()));
-    put32(zip, static_cast<uint32_t>(directory.size()));
-    put32(zip, directoryOffset);
-    put16(zip, 0);
+    zip += littleEndian(END_OF_DIRECTORY, 4);
+    zip += littleEndian(0, 2);
+    zip += littleEndian(0, 2);
+    zip += littleEndian(static_cast<uint32_t>(members.size()), 2);
+    zip += littleEndian(static_cast<uint32_t>(members.size()), 2);
+    zip += littleEndian(static_cast<uint32_t>(directory.size()), 4);
+    zip += littleEndian(directoryOffset, 4);
+    zip += littleEndian(0, 2);
 
     std::ofstream out(path, std::ios::binary);
     out.write(zip.data(), static_cast<std::streamsize>(zip.size()));

@@ -1,5 +1,7 @@
 #include "KorvTestSound.h"
 
+#include "KorvTestSupport.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <cstring>
@@ -7,14 +9,6 @@
 namespace KorvTest {
 
 namespace {
-
-std::string littleEndian(uint32_t value, int bytes)
-{
-    std::string out;
-    for (int i = 0; i < bytes; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return out;
-}
 
 void appendPages(ogg_stream_state& stream, std::string& out, bool flush)
 {

@@ -39,6 +39,14 @@ Bytes readFile(const std::string& path)
     return bytes.str();
 }
 
+Bytes littleEndian(uint32_t value, int bytes)
+{
+    Bytes out;
+    for (int i = 0; i < bytes; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
 void forEachCorruption(const Bytes& valid, int mutations, const std::function<void(const Bytes&)>& parse)
 {
     for (size_t length = 0; length < valid.size(); ++length)

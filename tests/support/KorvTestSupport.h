@@ -28,6 +28,9 @@ using Bytes = std::string;
 // The whole file's bytes as they are on disk; empty when it cannot be read.
 Bytes readFile(const std::string& path);
 
+// The low `bytes` bytes of the value, least significant first.
+Bytes littleEndian(uint32_t value, int bytes);
+
 // Feeds `parse` every truncation of `valid` and `mutations` copies with a few bytes
 // changed, drawn from a fixed seed, so corrupt input is exercised the same way each run.
 void forEachCorruption(const Bytes& valid, int mutations, const std::function<void(const Bytes&)>& parse);
