@@ -106,4 +106,18 @@ GLWindow::Pixel GLWindow::readPixel(int x, int y) const
     return {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
+void drawViewportQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+}
+
 } // namespace KorvTest

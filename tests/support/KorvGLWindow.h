@@ -36,4 +36,8 @@ private:
     int windowHeight;
 };
 
+// A quad that covers the viewport while the matrices are identity, its texture coordinates
+// running from 0 at the bottom left to 1 at the top right.
+void drawViewportQuad();
+
 } // namespace KorvTest
