@@ -7,6 +7,7 @@
 #include "KorvModule.h"
 #include "KorvProgramParam.h"
 #include "KorvResourceManager.h"
+#include "KorvTestShaders.h"
 #include "KorvTestSupport.h"
 #include "KorvTextureRenderer.h"
 
@@ -22,26 +23,9 @@ using namespace Korvid;
 
 namespace {
 
-class RecordingBinding : public ShaderBinding {
+class ModuleShader : public KorvTest::RecordingShader {
 public:
-    explicit RecordingBinding(Shader* shader) : ShaderBinding(shader) {}
-    void addParam(const String& typeName, const String& name, const String& valueText) override
-    {
-        params.push_back(name.contents + ":" + typeName.contents + "=" + valueText.contents);
-        addOwnedLocalParam(name, ProgramParam::createSharedValue(ProgramParam::paramTypeForName(typeName), valueText));
-    }
-    void addTexture(const String& name, Texture* texture) override { textures.push_back({name.contents, texture}); }
-    void addCubemap(const String& name, Cubemap* cubemap) override { cubemaps.push_back({name.contents, cubemap}); }
-
-    std::vector<std::string> params;
-    std::vector<std::pair<std::string, Texture*>> textures;
-    std::vector<std::pair<std::string, Cubemap*>> cubemaps;
-};
-
-class ModuleShader : public Shader {
-public:
-    explicit ModuleShader(std::string madeBy = "") : Shader(MODULE_SHADER), madeBy(std::move(madeBy)) {}
-    ShaderBinding* createBinding() override { return new RecordingBinding(this); }
+    explicit ModuleShader(std::string madeBy = "") : madeBy(std::move(madeBy)) {}
     std::string madeBy;
 };
 
@@ -110,9 +94,9 @@ protected:
         return read(document.RootElement());
     }
 
-    static RecordingBinding* bindingOf(Material& material, unsigned int pass)
+    static KorvTest::RecordingBinding* bindingOf(Material& material, unsigned int pass)
     {
-        return static_cast<RecordingBinding*>(material.getShaderBinding(pass));
+        return static_cast<KorvTest::RecordingBinding*>(material.getShaderBinding(pass));
     }
 
     CoreServices* services = CoreServices::getInstance();
@@ -278,7 +262,7 @@ TEST_F(MaterialFileTest, TexturesLoadFromFilesAndCubeMapsFromTheRegistry)
         <texture>)" + dir.file("stone.png") + R"(</texture>
     </textures></shader></material>)");
 
-    RecordingBinding* binding = bindingOf(*material, 0);
+    KorvTest::RecordingBinding* binding = bindingOf(*material, 0);
     ASSERT_EQ(binding->textures.size(), 2u);
     EXPECT_EQ(binding->textures[0].first, "diffuse");
     EXPECT_EQ(binding->textures[1].first, "");

@@ -4,6 +4,7 @@
 #include "KorvProgramParam.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvTestShaders.h"
 #include "KorvTextureRenderer.h"
 
 #include <gtest/gtest.h>
@@ -16,24 +17,8 @@ using namespace Korvid;
 
 namespace {
 
-// A binding that records what reaches addParam and keeps a typed value for it, as a
-// module's binding does.
-class RecordingBinding : public ShaderBinding {
+class ModuleShader : public KorvTest::RecordingShader {
 public:
-    explicit RecordingBinding(Shader* shader) : ShaderBinding(shader) {}
-    void addParam(const String& typeName, const String& name, const String& valueText) override
-    {
-        added.push_back(typeName.contents + " " + name.contents + " " + valueText.contents);
-        addOwnedLocalParam(name, ProgramParam::createSharedValue(ProgramParam::paramTypeForName(typeName), valueText));
-    }
-    std::vector<std::string> added;
-};
-
-class ModuleShader : public Shader {
-public:
-    ModuleShader() : Shader(MODULE_SHADER) {}
-    ShaderBinding* createBinding() override { return new RecordingBinding(this); }
-
     void declare(const char* name, const char* typeName, const char* valueText, bool isAuto = false,
         bool fragment = true)
     {
@@ -57,7 +42,7 @@ protected:
 
     static std::vector<std::string> addedTo(Material& material, unsigned int pass)
     {
-        return static_cast<RecordingBinding*>(material.getShaderBinding(pass))->added;
+        return static_cast<KorvTest::RecordingBinding*>(material.getShaderBinding(pass))->params;
     }
 
     Renderer* previous;
@@ -75,11 +60,11 @@ TEST_F(MaterialTest, AddShaderFillsDefaultsOnlyWhereTheBindingHasNoValue)
     double own = 7;
     filled->addLocalParam("x", &own);
     material.addShader(&shader, filled);
-    EXPECT_EQ(addedTo(material, 0), std::vector<std::string>{"Color tint 0.5 0.5 0.5 1"});
+    EXPECT_EQ(addedTo(material, 0), std::vector<std::string>{"tint:Color=0.5 0.5 0.5 1"});
     EXPECT_EQ(filled->getLocalParamByName("x")->getNumber(), 7);
 
     material.addShader(&shader, shader.createBinding());
-    EXPECT_EQ(addedTo(material, 1), (std::vector<std::string>{"Number x 1.0", "Color tint 0.5 0.5 0.5 1"}));
+    EXPECT_EQ(addedTo(material, 1), (std::vector<std::string>{"x:Number=1.0", "tint:Color=0.5 0.5 0.5 1"}));
     EXPECT_EQ(material.getShaderBinding(1)->getLocalParamByName("x")->getNumber(), 1.0);
     EXPECT_EQ(material.getShaderBinding(1)->getLocalParamByName("tint")->getColor().r, 0.5);
 }
