@@ -1,5 +1,6 @@
 #include "KorvPlatform.h"
 #include "KorvPlatformKeys.h"
+#include "KorvSDLEvents.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -10,6 +11,13 @@
 #include <vector>
 
 namespace {
+
+using KorvTest::pushButton;
+using KorvTest::pushKey;
+using KorvTest::pushMotion;
+using KorvTest::pushText;
+using KorvTest::pushWheel;
+using KorvTest::pushWindowClose;
 
 struct Received {
     UINT message;
@@ -59,34 +67,6 @@ protected:
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }
         received.clear();
-    }
-
-    static void pushKey(Uint32 type, SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
-    {
-        SDL_Event event = {};
-        event.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        event.key.keysym.mod = modifiers;
-        SDL_PushEvent(&event);
-    }
-
-    static void pushText(const char* text)
-    {
-        SDL_Event event = {};
-        event.type = SDL_TEXTINPUT;
-        SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
-        SDL_PushEvent(&event);
-    }
-
-    static void pushMotion(int x, int y)
-    {
-        SDL_Event event = {};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.x = x;
-        event.motion.y = y;
-        SDL_PushEvent(&event);
     }
 
     // Takes every queued message the way the shell's loop does (remove, translate,
@@ -205,12 +185,7 @@ TEST_F(PlatformWindowTest, MouseMovesCoalesceUntilAnotherMessageComes)
 {
     pushMotion(10, 20);
     pushMotion(15, 25);
-    SDL_Event click = {};
-    click.type = SDL_MOUSEBUTTONDOWN;
-    click.button.button = SDL_BUTTON_RIGHT;
-    click.button.x = 15;
-    click.button.y = 25;
-    SDL_PushEvent(&click);
+    pushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 15, 25);
     pushMotion(30, 40);
 
     std::vector<MSG> taken = pumpAll();
@@ -225,12 +200,8 @@ TEST_F(PlatformWindowTest, MouseMovesCoalesceUntilAnotherMessageComes)
 
 TEST_F(PlatformWindowTest, WheelNotchesBecomeOneMessageEachWay)
 {
-    for (int notches : {1, -3}) {
-        SDL_Event wheel = {};
-        wheel.type = SDL_MOUSEWHEEL;
-        wheel.wheel.y = notches;
-        SDL_PushEvent(&wheel);
-    }
+    for (int notches : {1, -3})
+        pushWheel(notches);
     std::vector<MSG> taken = pumpAll();
     taken.erase(std::remove_if(taken.begin(), taken.end(), [](const MSG& msg) { return msg.message != WM_MOUSEWHEEL; }),
         taken.end());
@@ -241,10 +212,7 @@ TEST_F(PlatformWindowTest, WheelNotchesBecomeOneMessageEachWay)
 
 TEST_F(PlatformWindowTest, ClosingSendsDestroyAtOnceAndThenQuits)
 {
-    SDL_Event close = {};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&close);
+    pushWindowClose();
 
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));

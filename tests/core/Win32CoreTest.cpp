@@ -2,6 +2,7 @@
 #include "KorvModule.h"
 #include "KorvRenderer.h"
 #include "KorvResourceManager.h"
+#include "KorvSDLEvents.h"
 #include "KorvWin32TestCore.h"
 
 #include <GL/gl.h>
@@ -153,10 +154,7 @@ TEST_F(Win32Core, ClosingTheWindowEndsTheLoopWithoutAnotherFrame)
     ASSERT_EQ(log.size(), 1u);
     size_t sleepsBefore = core->sleeps.size();
 
-    SDL_Event close = {};
-    close.type = SDL_WINDOWEVENT;
-    close.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&close);
+    KorvTest::pushWindowClose();
     MSG msg;
     ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
     ASSERT_EQ(msg.message, WM_CLOSE);
@@ -175,13 +173,7 @@ TEST_F(Win32Core, ClosingTheWindowEndsTheLoopWithoutAnotherFrame)
 TEST_F(Win32Core, AltF4ShutsTheCoreDownThroughTheDefaultProcedure)
 {
     openCore();
-    SDL_Event press = {};
-    press.type = SDL_KEYDOWN;
-    press.key.state = SDL_PRESSED;
-    press.key.keysym.sym = SDLK_F4;
-    press.key.keysym.scancode = SDL_SCANCODE_F4;
-    press.key.keysym.mod = KMOD_LALT;
-    SDL_PushEvent(&press);
+    KorvTest::pushKey(SDL_KEYDOWN, SDLK_F4, KMOD_LALT);
     pumpMessages();
     windowClosed = true;
 
