@@ -7,7 +7,6 @@
 #include <cstdio>
 
 using namespace Korvid;
-using KorvTest::GLSLTest;
 using KorvTest::PASS_THROUGH_VERTEX;
 
 namespace {
@@ -25,6 +24,17 @@ bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
+
+class GLSLTest : public KorvTest::GLSLTest {
+protected:
+    // The "Plain" shader: pass-through vertex and red fragment programs, linked.
+    GLSLShader* plainRedShader()
+    {
+        addProgram("Plain.vert", PASS_THROUGH_VERTEX);
+        addProgram("Plain.frag", RED_FRAGMENT);
+        return shaderFrom(PLAIN_DESCRIPTION);
+    }
+};
 
 } // namespace
 
@@ -123,9 +133,7 @@ TEST_F(GLSLTest, CompileErrorIsLoggedAndTheShaderIsNotUsed)
 
 TEST_F(GLSLTest, TangentAttributeIsBoundBeforeLinking)
 {
-    addProgram("Plain.vert", PASS_THROUGH_VERTEX);
-    addProgram("Plain.frag", RED_FRAGMENT);
-    GLSLShader* shader = shaderFrom(PLAIN_DESCRIPTION);
+    GLSLShader* shader = plainRedShader();
     ASSERT_NE(shader, nullptr);
     ASSERT_TRUE(shader->isUsable());
     EXPECT_EQ(glGetAttribLocation(shader->programId, "vTangent"), 6);
@@ -135,9 +143,7 @@ TEST_F(GLSLTest, TangentAttributeIsBoundBeforeLinking)
 
 TEST_F(GLSLTest, ReloadRelinksRecompiledPrograms)
 {
-    addProgram("Plain.vert", PASS_THROUGH_VERTEX);
-    addProgram("Plain.frag", RED_FRAGMENT);
-    GLSLShader* shader = shaderFrom(PLAIN_DESCRIPTION);
+    GLSLShader* shader = plainRedShader();
     ASSERT_NE(shader, nullptr);
     auto drawnColour = [&] {
         glUseProgram(shader->programId);
@@ -159,9 +165,7 @@ TEST_F(GLSLTest, ReloadRelinksRecompiledPrograms)
 
 TEST_F(GLSLTest, BindingTexturesByName)
 {
-    addProgram("Plain.vert", PASS_THROUGH_VERTEX);
-    addProgram("Plain.frag", RED_FRAGMENT);
-    GLSLShader* shader = shaderFrom(PLAIN_DESCRIPTION);
+    GLSLShader* shader = plainRedShader();
     ASSERT_NE(shader, nullptr);
     auto binding = std::unique_ptr<ShaderBinding>(shader->createBinding());
     auto* glslBinding = dynamic_cast<GLSLShaderBinding*>(binding.get());
@@ -189,9 +193,7 @@ TEST_F(GLSLTest, BindingTexturesByName)
 
 TEST_F(GLSLTest, BindingParametersHoldTheirParsedValues)
 {
-    addProgram("Plain.vert", PASS_THROUGH_VERTEX);
-    addProgram("Plain.frag", RED_FRAGMENT);
-    GLSLShader* shader = shaderFrom(PLAIN_DESCRIPTION);
+    GLSLShader* shader = plainRedShader();
     ASSERT_NE(shader, nullptr);
     auto binding = std::unique_ptr<ShaderBinding>(shader->createBinding());
     binding->addParam("Number", "amount", "0.25");
