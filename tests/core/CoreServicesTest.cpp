@@ -1,6 +1,6 @@
 #include "KorvCoreInput.h"
 #include "KorvCoreServices.h"
-#include "KorvDrawLogRenderer.h"
+#include "KorvTextureRenderer.h"
 #include "KorvEvent.h"
 #include "KorvInputEvent.h"
 #include "KorvModule.h"
@@ -72,7 +72,7 @@ protected:
     Log log;
     KorvTest::TestCore core;
     CoreServices* services = core.getServices();
-    KorvTest::DrawLogRenderer renderer;
+    KorvTest::TextureRenderer renderer;
 };
 
 TEST(CoreServicesInstance, OneHubIsMadeOnFirstUseAndAnnouncedOnce)

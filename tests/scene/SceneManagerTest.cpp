@@ -1,5 +1,5 @@
 #include "KorvCoreServices.h"
-#include "KorvDrawLogRenderer.h"
+#include "KorvTextureRenderer.h"
 #include "KorvScene.h"
 #include "KorvSceneManager.h"
 #include "KorvSceneRenderTexture.h"
@@ -32,7 +32,7 @@ protected:
     SceneManager* manager() { return CoreServices::getInstance()->getSceneManager(); }
 
     Log log;
-    KorvTest::DrawLogRenderer renderer;
+    KorvTest::TextureRenderer renderer;
 };
 
 TEST_F(SceneManagerTest, OnlyEnabledVisibleScenesAreUpdatedAndDrawn)

@@ -1,5 +1,5 @@
 #include "KorvCoreServices.h"
-#include "KorvDrawLogRenderer.h"
+#include "KorvTextureRenderer.h"
 #include "KorvInputEvent.h"
 #include "KorvScreen.h"
 #include "KorvScreenManager.h"
@@ -38,7 +38,7 @@ protected:
     ScreenManager* manager() { return CoreServices::getInstance()->getScreenManager(); }
 
     Log log;
-    KorvTest::DrawLogRenderer renderer;
+    KorvTest::TextureRenderer renderer;
 };
 
 TEST_F(ScreenManagerTest, DisabledScreensAreNotDrawnButStillReceiveInput)

@@ -1,8 +1,10 @@
 #include "KorvRecordingRenderer.h"
 
 #include "KorvMesh.h"
+#include "KorvTexture.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace Korvid;
 
@@ -29,6 +31,13 @@ Cubemap* RecordingRenderer::createCubemap(Texture*, Texture*, Texture*, Texture*
     return nullptr;
 }
 
+void RecordingRenderer::destroyTexture(Texture* texture)
+{
+    record("destroyTexture");
+    if (texture)
+        logFrame("destroyTexture");
+}
+
 Texture* RecordingRenderer::createTexture(unsigned int, unsigned int, char*, bool, bool, int)
 {
     record("createTexture");
@@ -46,21 +55,45 @@ Texture* RecordingRenderer::createFramebufferTexture(unsigned int, unsigned int)
     return nullptr;
 }
 
+void RecordingRenderer::bindFrameBufferTexture(Texture* texture)
+{
+    record("bindFrameBufferTexture");
+    if (texture)
+        logFrame("bind " + std::to_string(texture->getWidth()) + "x" + std::to_string(texture->getHeight()));
+}
+
+void RecordingRenderer::unbindFramebuffers()
+{
+    record("unbindFramebuffers");
+    logFrame("unbind");
+}
+
 Image* RecordingRenderer::renderScreenToImage()
 {
     record("renderScreenToImage");
     return nullptr;
 }
 
+void RecordingRenderer::resetViewport()
+{
+    record("resetViewport");
+    logFrame("viewport " + std::to_string(static_cast<int>(viewportWidth)) + "x"
+        + std::to_string(static_cast<int>(viewportHeight)));
+}
+
 void RecordingRenderer::loadIdentity()
 {
     record("loadIdentity");
+    logFrame("loadIdentity");
     modelview.identity();
 }
 
-void RecordingRenderer::setOrthoMode(double, double, bool)
+void RecordingRenderer::setOrthoMode(double xSize, double ySize, bool centered)
 {
     record("setOrthoMode");
+    char line[80];
+    std::snprintf(line, sizeof line, "ortho %.4f %.4f%s", xSize, ySize, centered ? " centred" : "");
+    logFrame(line);
     orthoMode = true;
 }
 
@@ -75,7 +108,14 @@ void RecordingRenderer::_setOrthoMode(double sizeX, double sizeY)
 void RecordingRenderer::setPerspectiveMode()
 {
     record("setPerspectiveMode");
+    logFrame("setPerspectiveMode");
     orthoMode = false;
+}
+
+void RecordingRenderer::clearScreen()
+{
+    record("clearScreen");
+    logFrame("clearScreen");
 }
 
 void RecordingRenderer::translate2D(double x, double y)
@@ -158,6 +198,12 @@ Vector3 RecordingRenderer::projectRayFrom2DCoordinate(double, double)
 {
     record("projectRayFrom2DCoordinate");
     return pickingRay;
+}
+
+void RecordingRenderer::logFrame(const std::string& line)
+{
+    if (frameLog)
+        frameLog->push_back(line);
 }
 
 } // namespace KorvTest

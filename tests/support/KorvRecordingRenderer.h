@@ -9,10 +9,16 @@ namespace KorvTest {
 
 // A renderer without a graphics library: it records the name of every drawing call,
 // keeps a modelview matrix with its stack, and answers picking rays that a test sets.
+// Given a frame log, it also writes there the frame-level calls that the hub, the screen
+// manager and the scene manager make, with their arguments; the objects a test draws can
+// share that log to show the order of everything in a frame.
 class RecordingRenderer : public Korvid::Renderer {
 public:
     using Matrix4 = Korvid::Matrix4;
     using Vector3 = Korvid::Vector3;
+
+    RecordingRenderer() = default;
+    explicit RecordingRenderer(std::vector<std::string>& frameLog) : frameLog(&frameLog) {}
 
     // State the base keeps to itself, open to tests.
     using Renderer::cameraMatrix;
@@ -21,6 +27,7 @@ public:
     using Renderer::orthoSizeX;
     using Renderer::orthoSizeY;
     using Renderer::renderMode;
+    using Renderer::shaderModules;
     using Renderer::shadersEnabled;
     using Renderer::textureFilteringMode;
     using Renderer::viewportHeight;
@@ -46,14 +53,14 @@ public:
     Korvid::Cubemap* createCubemap(Korvid::Texture*, Korvid::Texture*, Korvid::Texture*, Korvid::Texture*,
         Korvid::Texture*, Korvid::Texture*) override;
     Korvid::Texture* createTexture(unsigned int, unsigned int, char*, bool, bool, int) override;
-    void destroyTexture(Korvid::Texture*) override { record("destroyTexture"); }
+    void destroyTexture(Korvid::Texture* texture) override;
     void createRenderTextures(Korvid::Texture**, Korvid::Texture**, int, int, bool) override;
     Korvid::Texture* createFramebufferTexture(unsigned int, unsigned int) override;
-    void bindFrameBufferTexture(Korvid::Texture*) override { record("bindFrameBufferTexture"); }
-    void unbindFramebuffers() override { record("unbindFramebuffers"); }
+    void bindFrameBufferTexture(Korvid::Texture* texture) override;
+    void unbindFramebuffers() override;
     Korvid::Image* renderScreenToImage() override;
 
-    void resetViewport() override { record("resetViewport"); }
+    void resetViewport() override;
     void loadIdentity() override;
     void setOrthoMode(double xSize, double ySize, bool centered) override;
     void _setOrthoMode(double sizeX, double sizeY) override;
@@ -61,7 +68,7 @@ public:
 
     void setTexture(Korvid::Texture*) override { record("setTexture"); }
     void enableBackfaceCulling(bool) override { record("enableBackfaceCulling"); }
-    void clearScreen() override { record("clearScreen"); }
+    void clearScreen() override;
 
     void translate2D(double x, double y) override;
     void rotate2D(double) override { record("rotate2D"); }
@@ -112,6 +119,9 @@ public:
 
 private:
     void record(const std::string& call) { calls.push_back(call); }
+    void logFrame(const std::string& line);
+
+    std::vector<std::string>* frameLog = nullptr;
 };
 
 } // namespace KorvTest

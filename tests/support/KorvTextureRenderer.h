@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace KorvTest {
 
 // A recording renderer that also makes textures, render targets and cube maps (it
-// owns them) and remembers what it was asked for.
+// owns them until they are destroyed) and remembers what it was asked for. Its window
+// and viewport have the size it is given.
 class TextureRenderer : public RecordingRenderer {
 public:
     struct TextureRequest {
@@ -29,22 +31,23 @@ public:
         std::array<Korvid::Texture*, 6> faces;
     };
 
-    TextureRenderer(int width = 800, int height = 600)
+    explicit TextureRenderer(int width = 800, int height = 600) { setSize(width, height); }
+    explicit TextureRenderer(std::vector<std::string>& frameLog, int width = 800, int height = 600)
+        : RecordingRenderer(frameLog)
     {
-        xRes = width;
-        yRes = height;
+        setSize(width, height);
     }
 
     Korvid::Texture* createTexture(unsigned int width, unsigned int height, char* pixels, bool clamp,
         bool createMipmaps, int pixelType) override
     {
-        calls.push_back("createTexture");
+        RecordingRenderer::createTexture(width, height, pixels, clamp, createMipmaps, pixelType);
         textureRequests.push_back({width, height, clamp, createMipmaps, pixelType});
         return make(width, height, pixels, pixelType);
     }
     void destroyTexture(Korvid::Texture* texture) override
     {
-        calls.push_back("destroyTexture");
+        RecordingRenderer::destroyTexture(texture);
         destroyed.push_back(texture);
         owned.erase(std::remove_if(owned.begin(), owned.end(), [&](const auto& t) { return t.get() == texture; }),
             owned.end());
@@ -52,7 +55,7 @@ public:
     void createRenderTextures(Korvid::Texture** colorOut, Korvid::Texture** depthOut, int width, int height,
         bool floatingPoint) override
     {
-        calls.push_back("createRenderTextures");
+        RecordingRenderer::createRenderTextures(colorOut, depthOut, width, height, floatingPoint);
         renderTargetRequests.push_back({width, height, floatingPoint});
         if (colorOut)
             *colorOut = make(width, height, nullptr, 1);
@@ -61,13 +64,13 @@ public:
     }
     Korvid::Texture* createFramebufferTexture(unsigned int width, unsigned int height) override
     {
-        calls.push_back("createFramebufferTexture");
+        RecordingRenderer::createFramebufferTexture(width, height);
         return make(width, height, nullptr, 1);
     }
     Korvid::Cubemap* createCubemap(Korvid::Texture* t0, Korvid::Texture* t1, Korvid::Texture* t2,
         Korvid::Texture* t3, Korvid::Texture* t4, Korvid::Texture* t5) override
     {
-        calls.push_back("createCubemap");
+        RecordingRenderer::createCubemap(t0, t1, t2, t3, t4, t5);
         cubemaps.push_back(std::make_unique<Korvid::Cubemap>(t0, t1, t2, t3, t4, t5));
         cubemapRequests.push_back({cubemaps.back().get(), {t0, t1, t2, t3, t4, t5}});
         return cubemaps.back().get();
@@ -81,6 +84,14 @@ public:
     std::vector<Korvid::Texture*> destroyed;
 
 private:
+    void setSize(int width, int height)
+    {
+        xRes = width;
+        yRes = height;
+        viewportWidth = width;
+        viewportHeight = height;
+    }
+
     // Render-target sizes arrive clamped, so the pixel copies stay small.
     Korvid::Texture* make(unsigned int width, unsigned int height, const char* pixels, int pixelType)
     {
