@@ -7,6 +7,7 @@
 #include "KorvModule.h"
 #include "KorvProgramParam.h"
 #include "KorvResourceManager.h"
+#include "KorvHubRenderer.h"
 #include "KorvTestShaders.h"
 #include "KorvTestSupport.h"
 #include "KorvTextureRenderer.h"
@@ -54,10 +55,8 @@ public:
 
 class MaterialFileTest : public ::testing::Test {
 protected:
-    MaterialFileTest() : previous(services->getRenderer()) { services->setRenderer(&renderer); }
     ~MaterialFileTest() override
     {
-        services->setRenderer(previous);
         for (auto& resource : registered)
             services->getResourceManager()->removeResource(resource.get());
     }
@@ -100,8 +99,8 @@ protected:
     }
 
     CoreServices* services = CoreServices::getInstance();
-    Renderer* previous;
     KorvTest::TextureRenderer renderer{800, 600};
+    KorvTest::HubRenderer installed{&renderer};
     KorvTest::TempDir dir;
     MaterialManager manager;
     std::vector<std::unique_ptr<Resource>> registered;

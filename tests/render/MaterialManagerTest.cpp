@@ -5,6 +5,7 @@
 #include "KorvMaterialManager.h"
 #include "KorvModule.h"
 #include "KorvResourceManager.h"
+#include "KorvHubRenderer.h"
 #include "KorvTestSupport.h"
 #include "KorvTextureRenderer.h"
 
@@ -43,10 +44,8 @@ public:
 
 class MaterialManagerTest : public ::testing::Test {
 protected:
-    MaterialManagerTest() : previous(services->getRenderer()) { services->setRenderer(&renderer); }
     ~MaterialManagerTest() override
     {
-        services->setRenderer(previous);
         for (Resource* resource : registered)
             services->getResourceManager()->removeResource(resource);
     }
@@ -74,8 +73,8 @@ protected:
     }
 
     CoreServices* services = CoreServices::getInstance();
-    Renderer* previous;
     KorvTest::TextureRenderer renderer;
+    KorvTest::HubRenderer installed{&renderer};
     KorvTest::TempDir dir;
     MaterialManager manager;
     std::vector<Resource*> registered;

@@ -1,6 +1,6 @@
-#include "KorvCoreServices.h"
 #include "KorvGLTexture.h"
 #include "KorvGLWindow.h"
+#include "KorvHubRenderer.h"
 #include "KorvImage.h"
 #include "KorvMaterialManager.h"
 #include "KorvTestSupport.h"
@@ -45,9 +45,7 @@ TEST(MaterialManagerPixels, AFileTextureDrawsItsPixelsAndReloadsThem)
     ASSERT_TRUE(window.isValid());
     glewInit();
     GLTextureRenderer renderer;
-    CoreServices* services = CoreServices::getInstance();
-    Renderer* previous = services->getRenderer();
-    services->setRenderer(&renderer);
+    KorvTest::HubRenderer installed(&renderer);
 
     KorvTest::TempDir dir;
     Image image(2, 1, Image::IMAGE_RGBA);
@@ -73,7 +71,6 @@ TEST(MaterialManagerPixels, AFileTextureDrawsItsPixelsAndReloadsThem)
     }
 
     manager.deleteTexture(texture);
-    services->setRenderer(previous);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
-#include "KorvCoreServices.h"
 #include "KorvFixedShader.h"
 #include "KorvMaterial.h"
 #include "KorvProgramParam.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvHubRenderer.h"
 #include "KorvTestShaders.h"
 #include "KorvTextureRenderer.h"
 
@@ -34,19 +34,13 @@ public:
 // The hub's renderer is the test's for the length of a test.
 class MaterialTest : public ::testing::Test {
 protected:
-    MaterialTest() : previous(CoreServices::getInstance()->getRenderer())
-    {
-        CoreServices::getInstance()->setRenderer(&renderer);
-    }
-    ~MaterialTest() override { CoreServices::getInstance()->setRenderer(previous); }
-
     static std::vector<std::string> addedTo(Material& material, unsigned int pass)
     {
         return static_cast<KorvTest::RecordingBinding*>(material.getShaderBinding(pass))->params;
     }
 
-    Renderer* previous;
     KorvTest::TextureRenderer renderer;
+    KorvTest::HubRenderer installed{&renderer};
     ModuleShader shader;
 };
 
