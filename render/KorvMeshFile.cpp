@@ -52,11 +52,12 @@ public:
     size_t remaining() const { return bytes.size() - position; }
     size_t consumed() const { return position; }
 
+    // Each read sets its value, to 0 when too few bytes are left, and says whether it read.
     bool u32(uint32_t& value)
     {
+        value = 0;
         if (remaining() < 4)
             return false;
-        value = 0;
         for (int i = 3; i >= 0; --i)
             value = (value << 8) | static_cast<unsigned char>(bytes[position + i]);
         position += 4;
@@ -65,20 +66,18 @@ public:
     bool i32(int32_t& value)
     {
         uint32_t bits;
-        if (!u32(bits))
-            return false;
+        const bool read = u32(bits);
         value = static_cast<int32_t>(bits);
-        return true;
+        return read;
     }
     bool f32(double& value)
     {
         uint32_t bits;
-        if (!u32(bits))
-            return false;
+        const bool read = u32(bits);
         float narrowed;
         std::memcpy(&narrowed, &bits, sizeof narrowed);
         value = narrowed;
-        return true;
+        return read;
     }
 
 private:
