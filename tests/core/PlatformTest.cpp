@@ -12,12 +12,7 @@
 
 namespace {
 
-using KorvTest::pushButton;
-using KorvTest::pushKey;
-using KorvTest::pushMotion;
-using KorvTest::pushText;
-using KorvTest::pushWheel;
-using KorvTest::pushWindowClose;
+using namespace KorvTest;
 
 struct Received {
     UINT message;

@@ -6,12 +6,7 @@
 
 namespace {
 
-using KorvTest::pushButton;
-using KorvTest::pushKey;
-using KorvTest::pushMotion;
-using KorvTest::pushText;
-using KorvTest::pushWheel;
-using KorvTest::SeenInput;
+using namespace KorvTest;
 
 class Win32InputQueue : public KorvTest::Win32CoreFixture {
 protected:
