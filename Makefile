@@ -27,7 +27,7 @@ run: build-release
 	cd build/release/run && ../tansel
 
 bench: build-release
-	@for b in build/release/bench/bench_*; do echo "== $$b"; $(XVFB) $$b || exit 1; done
+	@for b in build/release/bench/bench_*; do echo "== $$b"; ALSOFT_DRIVERS=null $(XVFB) $$b || exit 1; done
 
 clean:
 	rm -rf build
