@@ -21,17 +21,23 @@ namespace Korvid {
 
 namespace {
 
-using FileVisitor = std::function<void(const OSFileEntry&)>;
+// A file of the walk and the sub-folder path it lies in below the scanned folder.
+using FileVisitor = std::function<void(const OSFileEntry& file, const String& prefix)>;
+
+String joinPath(const String& prefix, const String& name)
+{
+    return prefix.size() ? prefix + "/" + name : name;
+}
 
 // Walks the listing in order, entering each sub-folder where it stands when recursive.
-void forEachFile(const String& folder, bool recursive, const FileVisitor& visit)
+void forEachFile(const String& folder, bool recursive, const FileVisitor& visit, const String& prefix = String())
 {
     for (const OSFileEntry& entry : OSBasics::parseFolder(folder, false)) {
         if (entry.type == OS_ENTRY_FOLDER) {
             if (recursive)
-                forEachFile(folder + "/" + entry.name, true, visit);
+                forEachFile(folder + "/" + entry.name, true, visit, joinPath(prefix, entry.name));
         } else {
-            visit(entry);
+            visit(entry, prefix);
         }
     }
 }
@@ -72,26 +78,21 @@ void ResourceManager::addDirResource(const String& folder, bool recursive)
 
 void ResourceManager::parseTextures(const String& folder, bool recursive, const String& prefix)
 {
-    for (const OSFileEntry& entry : OSBasics::parseFolder(folder, false)) {
-        if (entry.type == OS_ENTRY_FOLDER) {
-            if (recursive)
-                parseTextures(folder + "/" + entry.name, true, prefix.size() ? prefix + "/" + entry.name : entry.name);
-            continue;
-        }
+    forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String& subFolder) {
         if (!(entry.extension == "png"))
-            continue;
+            return;
         Logger::log("Adding texture %s\n", entry.nameWithoutExtension.c_str());
         Texture* texture = materialManager()->createTextureFromFile(entry.fullPath, false, true);
         if (!texture)
-            continue;
-        texture->setResourceName(prefix.size() ? prefix + "/" + entry.name : entry.name);
+            return;
+        texture->setResourceName(joinPath(subFolder, entry.name));
         addResource(texture);
-    }
+    }, prefix);
 }
 
 void ResourceManager::parsePrograms(const String& folder, bool recursive)
 {
-    forEachFile(folder, recursive, [this](const OSFileEntry& entry) {
+    forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         for (KorvidShaderModule* module : shaderModules) {
             if (!module->acceptsExtension(entry.extension))
                 continue;
@@ -107,7 +108,7 @@ void ResourceManager::parsePrograms(const String& folder, bool recursive)
 
 void ResourceManager::parseShaders(const String& folder, bool recursive)
 {
-    forEachFile(folder, recursive, [this](const OSFileEntry& entry) {
+    forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
             return;
         Logger::log("Adding shaders from %s\n", entry.nameWithoutExtension.c_str());
@@ -125,7 +126,7 @@ void ResourceManager::parseShaders(const String& folder, bool recursive)
 
 void ResourceManager::parseCubemaps(const String& folder, bool recursive)
 {
-    forEachFile(folder, recursive, [this](const OSFileEntry& entry) {
+    forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
             return;
         Logger::log("Adding cubemaps from %s\n", entry.nameWithoutExtension.c_str());
@@ -138,7 +139,7 @@ void ResourceManager::parseCubemaps(const String& folder, bool recursive)
 
 void ResourceManager::parseMaterials(const String& folder, bool recursive)
 {
-    forEachFile(folder, recursive, [this](const OSFileEntry& entry) {
+    forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
             return;
         for (Material* material : materialManager()->loadMaterialsFromFile(entry.fullPath)) {
@@ -151,7 +152,7 @@ void ResourceManager::parseMaterials(const String& folder, bool recursive)
 
 void ResourceManager::parseOthers(const String& folder, bool recursive)
 {
-    forEachFile(folder, recursive, [](const OSFileEntry& entry) {
+    forEachFile(folder, recursive, [](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "ttf"))
             return;
         Logger::log("Registering font: %s\n", entry.nameWithoutExtension.c_str());
