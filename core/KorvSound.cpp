@@ -1,5 +1,6 @@
 #include "KorvSound.h"
 
+#include "KorvData.h"
 #include "KorvLogger.h"
 #include "KorvWaveFile.h"
 #include "OSBasics.h"
@@ -34,21 +35,6 @@ ALenum formatFor(int channels, int bitsPerSample)
     if (channels == 1)
         return bitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16;
     return bitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
-}
-
-// The whole file through the file layer; false when it cannot be opened.
-bool readWholeFile(const String& fileName, std::vector<unsigned char>& bytes)
-{
-    OSFILE* file = OSBasics::open(fileName, "rb");
-    if (!file)
-        return false;
-    bytes.clear();
-    unsigned char scratch[scratchSize];
-    size_t got;
-    while ((got = OSBasics::read(scratch, 1, scratchSize, file)) > 0)
-        bytes.insert(bytes.end(), scratch, scratch + got);
-    OSBasics::close(file);
-    return true;
 }
 
 ALfloat al(double value)
@@ -167,13 +153,14 @@ void Sound::loadFile(String name)
 unsigned int Sound::loadWAV(const String& name)
 {
     checkALError("loadWAV: pre-generate buffer");
-    std::vector<unsigned char> bytes;
-    if (!readWholeFile(name, bytes)) {
+    Data file;
+    if (!file.loadFromFile(name)) {
         soundError("LoadWav: Could not load wav from " + name);
         return 0;
     }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.getData());
     WaveFile wave;
-    if (!wave.parse(bytes)) {
+    if (!wave.parse(std::vector<unsigned char>(bytes, bytes + file.dataSize))) {
         soundError(String(wave.error) + name);
         return 0;
     }
