@@ -1,5 +1,7 @@
 #include "KorvPlatformInternal.h"
 
+#include "KorvString.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -17,25 +19,6 @@ std::vector<HWND>& liveWindows()
 {
     static std::vector<HWND> windows;
     return windows;
-}
-
-std::string utf8FromWide(LPCWSTR text)
-{
-    std::string result;
-    for (; text && *text; ++text) {
-        char16_t unit = *text;
-        if (unit < 0x80) {
-            result += static_cast<char>(unit);
-        } else if (unit < 0x800) {
-            result += static_cast<char>(0xC0 | (unit >> 6));
-            result += static_cast<char>(0x80 | (unit & 0x3F));
-        } else {
-            result += static_cast<char>(0xE0 | (unit >> 12));
-            result += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    return result;
 }
 
 void sendSize(HWND window)
@@ -184,7 +167,7 @@ HWND CreateWindowEx(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, i
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    std::string title = utf8FromWide(windowName);
+    const Korvid::String title(windowName);
     SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), x, y, std::max(1, width), std::max(1, height),
         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | ((style & WS_POPUP) ? SDL_WINDOW_BORDERLESS : 0));
     if (!sdlWindow)
