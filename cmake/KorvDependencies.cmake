@@ -29,3 +29,6 @@ target_link_libraries(korv_deps_render INTERFACE
 
 add_library(korv_deps_bindings INTERFACE)
 target_link_libraries(korv_deps_bindings INTERFACE PkgConfig::LUA)
+
+add_library(korv_deps_shell INTERFACE)
+target_link_libraries(korv_deps_shell INTERFACE PkgConfig::LUA PkgConfig::FREETYPE)
