@@ -49,7 +49,7 @@ ScriptHandle* checkHandleSlow(lua_State* L, int index, const ScriptClass* expect
     return handle;
 }
 
-ScriptHandle* checkHandleToDelete(lua_State* L, int index, const ScriptClass* expected, bool exactClass)
+ScriptHandle* checkHandleToDeleteSlow(lua_State* L, int index, const ScriptClass* expected, bool exactClass)
 {
     ScriptHandle* handle = requireHandle(L, index, expected);
     if (!handle->word || handle->scriptClass == expected)

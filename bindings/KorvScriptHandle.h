@@ -18,12 +18,14 @@ struct ScriptHandle {
 // The class of raw data addresses (pixel buffers, byte texts, reals).
 extern const ScriptClass rawDataClass;
 
-// The handle at `index`, or null for any other value (also a light or foreign userdata).
+// The handle at `index`, or null for any other value (also a light or foreign userdata: the
+// length of a light userdata reads 0).
 inline ScriptHandle* toHandle(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ScriptHandle))
+    void* block = lua_touserdata(L, index);
+    if (!block || lua_objlen(L, index) != sizeof(ScriptHandle))
         return nullptr;
-    return static_cast<ScriptHandle*>(lua_touserdata(L, index));
+    return static_cast<ScriptHandle*>(block);
 }
 
 // Raises the argument error unless `index` holds a live handle of `expected` or of a class
@@ -33,14 +35,22 @@ ScriptHandle* checkHandleSlow(lua_State* L, int index, const ScriptClass* expect
 inline ScriptHandle* checkHandle(lua_State* L, int index, const ScriptClass* expected)
 {
     ScriptHandle* handle = toHandle(L, index);
-    if (handle && handle->scriptClass == expected && handle->word)
+    if (handle && handle->word && handle->scriptClass->derivesFrom(expected))
         return handle;
     return checkHandleSlow(L, index, expected);
 }
 
+ScriptHandle* checkHandleToDeleteSlow(lua_State* L, int index, const ScriptClass* expected, bool exactClass);
+
 // As checkHandle, but a null word passes; with `exactClass`, a derived class does not
 // (deleting it through `expected` would not reach its own destructor).
-ScriptHandle* checkHandleToDelete(lua_State* L, int index, const ScriptClass* expected, bool exactClass);
+inline ScriptHandle* checkHandleToDelete(lua_State* L, int index, const ScriptClass* expected, bool exactClass)
+{
+    ScriptHandle* handle = toHandle(L, index);
+    if (handle && handle->scriptClass == expected)
+        return handle;
+    return checkHandleToDeleteSlow(L, index, expected, exactClass);
+}
 
 // The live word of any handle at `index`, for raw data parameters; raises the argument error
 // otherwise.

@@ -1,0 +1,149 @@
+#include "KorvScriptBinder.h"
+#include "KorvScriptModule.h"
+#include "KorvVertex.h"
+#include "KorvcoreClasses.h"
+#include "KorvidLUA.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <string>
+
+// Script entries measured from Lua, each beside a C function that does nothing and takes the
+// same arguments, and construction beside the allocation of a Lua table, in the same run.
+// The program ends by printing the ratios.
+
+namespace {
+
+constexpr int kCallsPerIteration = 1000;
+// The ratios compare medians of several runs: single runs on a shared machine scatter.
+constexpr int kRepetitions = 5;
+
+int bare(lua_State*)
+{
+    return 0;
+}
+
+const luaL_Reg benchRows[] = {
+    {"Vertex", Korvid::Script::construct<Korvid::Vertex, double, double, double>},
+    {nullptr, nullptr},
+};
+
+// An interpreter with Korvcore, the bare function and a Vertex constructor.
+class Interpreter {
+public:
+    Interpreter()
+        : L(luaL_newstate())
+    {
+        luaL_openlibs(L);
+        luaopen_Korvid(L);
+        lua_pop(L, 1);
+        lua_register(L, "bare", bare);
+        static const luaL_Reg* const groups[] = {benchRows};
+        static const Korvid::Script::HandleTable tables[] = {
+            {&Korvid::Script::scriptClass<Korvid::Vertex>, Korvid::Script::destroy<Korvid::Vertex>}};
+        Korvid::Script::openScriptModule(L, {"Bench", groups, std::size(groups), tables, std::size(tables)});
+        lua_pop(L, 1);
+    }
+    ~Interpreter() { lua_close(L); }
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // Leaves on the stack a function that runs `body` n times with locals a, b (two vectors),
+    // vertex, bare, and every Korvcore entry used here.
+    void compileLoop(const char* body)
+    {
+        std::string code = "local K = Korvcore\n"
+                           "local a, b, vertex = K.Vector3(1, 2, 3), K.Vector3(4, 5, 6), Bench.Vertex(7, 8, 9)\n"
+                           "local bare, Vector3 = bare, K.Vector3\n"
+                           "local get_x, set_x, dot = K.Vector3_get_x, K.Vector3_set_x, K.Vector3_dot\n"
+                           "return function(n) for i = 1, n do ";
+        code += body;
+        code += " end end";
+        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+            std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
+    }
+
+    lua_State* L;
+};
+
+void BM_Lua(benchmark::State& state, const char* body)
+{
+    Interpreter lua;
+    lua.compileLoop(body);
+    for (auto _ : state) {
+        lua_pushvalue(lua.L, -1);
+        lua_pushinteger(lua.L, kCallsPerIteration);
+        lua_call(lua.L, 1, 0);
+    }
+    lua_gc(lua.L, LUA_GCCOLLECT, 0);
+    state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
+}
+
+BENCHMARK_CAPTURE(BM_Lua, bare_one_handle, "bare(a)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, Vector3_get_x, "get_x(a)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, Vector3_get_x_of_vertex, "get_x(vertex)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, bare_handle_and_number, "bare(a, 1)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, Vector3_set_x, "set_x(a, 1)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, bare_two_handles, "bare(a, b)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, Vector3_dot, "dot(a, b)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, table_empty, "local t = {}")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, table_xyz, "local t = {x = 1, y = 2, z = 3}")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, Vector3_construct_collect, "local v = Vector3(1, 2, 3)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+// Keeps each run's processor time per iteration (the wall clock of a shared machine says
+// more about its load), then prints the ratios that the bindings promise.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            std::string name = run.run_name.function_name;
+            times[name.substr(name.find('/') + 1)] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void printRatios()
+    {
+        const struct {
+            const char* measured;
+            const char* reference;
+            double goal;
+        } ratios[] = {
+            {"Vector3_get_x", "bare_one_handle", 1.5},
+            {"Vector3_get_x_of_vertex", "bare_one_handle", 1.5},
+            {"Vector3_set_x", "bare_handle_and_number", 1.5},
+            {"Vector3_dot", "bare_two_handles", 3.0},
+            {"Vector3_construct_collect", "table_empty", 1.5},
+            {"Vector3_construct_collect", "table_xyz", 1.5},
+        };
+        std::printf("\nRatios (goal in brackets):\n");
+        for (const auto& ratio : ratios) {
+            if (!times.count(ratio.measured) || !times.count(ratio.reference))
+                continue;
+            std::printf("  %-26s / %-22s = %5.2f  [<= %.1f]\n", ratio.measured, ratio.reference,
+                        times[ratio.measured] / times[ratio.reference], ratio.goal);
+        }
+    }
+
+private:
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
