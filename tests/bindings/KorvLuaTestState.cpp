@@ -59,14 +59,20 @@ std::string LuaTestState::compare(const std::string& expression, const std::stri
     return result;
 }
 
-double LuaTestState::number(const std::string& expression)
+bool LuaTestState::pushValueOf(const std::string& expression)
 {
     std::string code = "return " + expression;
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-        ADD_FAILURE() << lua_tostring(L, -1);
-        lua_pop(L, 1);
+    if (luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0)
+        return true;
+    ADD_FAILURE() << lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return false;
+}
+
+double LuaTestState::number(const std::string& expression)
+{
+    if (!pushValueOf(expression))
         return 0;
-    }
     double value = lua_tonumber(L, -1);
     lua_pop(L, 1);
     return value;
@@ -74,12 +80,8 @@ double LuaTestState::number(const std::string& expression)
 
 void* LuaTestState::wordOf(const std::string& expression)
 {
-    std::string code = "return " + expression;
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-        ADD_FAILURE() << lua_tostring(L, -1);
-        lua_pop(L, 1);
+    if (!pushValueOf(expression))
         return nullptr;
-    }
     Korvid::Script::ScriptHandle* handle = Korvid::Script::toHandle(L, -1);
     void* word = handle ? handle->word : nullptr;
     lua_pop(L, 1);

@@ -29,6 +29,10 @@ public:
     void* wordOf(const std::string& expression);
 
     lua_State* L;
+
+private:
+    // Pushes the value of `expression`; on an error fails the test and pushes nothing.
+    bool pushValueOf(const std::string& expression);
 };
 
 } // namespace KorvTest

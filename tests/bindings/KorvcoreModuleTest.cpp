@@ -21,8 +21,7 @@ struct ExpectedNames {
 
 ExpectedNames readExpectedNames()
 {
-    std::string path = __FILE__;
-    path = path.substr(0, path.find_last_of('/')) + "/KorvcoreNames.txt";
+    std::string path = KORV_TEST_SOURCE_DIR "/KorvcoreNames.txt";
     std::ifstream file(path);
     EXPECT_TRUE(file.good()) << path;
     ExpectedNames names;
