@@ -89,8 +89,10 @@ constexpr ScriptClass makeScriptClass()
     using Base = typename ScriptClassOf<T>::Base;
     static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>, "a script base must be a base class");
     const ScriptClass* parent = nullptr;
-    if constexpr (!std::is_void_v<Base>)
+    if constexpr (!std::is_void_v<Base>) {
+        static_assert(std::is_same_v<ScriptRoot<T>, ScriptRoot<Base>>, "a class and its script base share one word");
         parent = &scriptClass<Base>;
+    }
     const std::type_info* (*dynamic)(void*) = nullptr;
     if constexpr (std::is_polymorphic_v<T>)
         dynamic = &dynamicTypeOf<T>;
