@@ -21,6 +21,57 @@ namespace Korvid::Script {
 
 namespace Detail {
 
+constexpr std::size_t messageSize = 256;
+
+template <class Body>
+int runCatching(lua_State* L, Body& body, char (&message)[messageSize]) noexcept
+{
+    try {
+        return body(L);
+    } catch (const std::exception& error) {
+        std::snprintf(message, messageSize, "%s", error.what());
+    } catch (...) {
+        std::snprintf(message, messageSize, "unknown engine exception");
+    }
+    return -1;
+}
+
+} // namespace Detail
+
+// Runs `body(L)`, the part of an entry that builds C++ objects, and returns what it returns;
+// a C++ exception is raised as a Lua error only here, once those objects are gone.
+template <class Body>
+int guarded(lua_State* L, Body body)
+{
+    char message[Detail::messageSize];
+    int results = Detail::runCatching(L, body, message);
+    if (results < 0)
+        return luaL_error(L, "%s", message);
+    return results;
+}
+
+// For custom entries: the test of one declared parameter type at stack index i (run them all
+// before building anything), the value it passes, and the push of a result.
+template <class T>
+void checkArgument(lua_State* L, int i)
+{
+    Detail::Arg<Detail::Bare<T>>::check(L, i);
+}
+
+template <class T>
+Detail::Bare<T> argument(lua_State* L, int i)
+{
+    return Detail::Arg<Detail::Bare<T>>::get(L, i);
+}
+
+template <class R>
+int pushResult(lua_State* L, R&& value)
+{
+    return Detail::push<R>(L, std::forward<R>(value));
+}
+
+namespace Detail {
+
 template <class R, class... P>
 struct Signature {};
 
@@ -57,33 +108,6 @@ struct FieldTraits<V C::*> {
     using Class = C;
     using Value = V;
 };
-
-constexpr std::size_t messageSize = 256;
-
-template <class Body>
-int runCatching(lua_State* L, Body& body, char (&message)[messageSize]) noexcept
-{
-    try {
-        return body(L);
-    } catch (const std::exception& error) {
-        std::snprintf(message, messageSize, "%s", error.what());
-    } catch (...) {
-        std::snprintf(message, messageSize, "unknown engine exception");
-    }
-    return -1;
-}
-
-// Runs the part of an entry that builds C++ objects; a caught exception is raised as a Lua
-// error only here, once those objects are gone.
-template <class Body>
-int guarded(lua_State* L, Body body)
-{
-    char message[messageSize];
-    int results = runCatching(L, body, message);
-    if (results < 0)
-        return luaL_error(L, "%s", message);
-    return results;
-}
 
 // The parameters of one entry, read from stack index `First` on.
 template <class Sig, const auto& Optionals, int First>
@@ -169,7 +193,7 @@ int methodOf(lua_State* L)
     using R = typename Detail::ResultOf<typename Traits::Sig>::type;
     checkHandle(L, 1, &scriptClass<Class>);
     Args::check(L);
-    return Detail::guarded(L, [](lua_State* L) {
+    return guarded(L, [](lua_State* L) {
         Class* self = Detail::selfAt<Class>(L);
         return Args::run(L, [self](lua_State* L, auto&... args) {
             return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return (self->*Member)(args...); });
@@ -191,7 +215,7 @@ int function(lua_State* L)
     using Args = Detail::Params<Sig, Optionals, 1>;
     using R = typename Detail::ResultOf<Sig>::type;
     Args::check(L);
-    return Detail::guarded(L, [](lua_State* L) {
+    return guarded(L, [](lua_State* L) {
         return Args::run(L, [](lua_State* L, auto&... args) {
             return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
         });
@@ -207,7 +231,7 @@ int functionOnObject(lua_State* L)
     using R = typename Detail::ResultOf<Sig>::type;
     luaL_checktype(L, 1, LUA_TUSERDATA);
     Args::check(L);
-    return Detail::guarded(L, [](lua_State* L) {
+    return guarded(L, [](lua_State* L) {
         return Args::run(L, [](lua_State* L, auto&... args) {
             return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
         });
@@ -220,7 +244,7 @@ int constructWith(lua_State* L)
 {
     using Args = Detail::Params<Detail::Signature<void, P...>, Optionals, 1>;
     Args::check(L);
-    return Detail::guarded(L, [](lua_State* L) {
+    return guarded(L, [](lua_State* L) {
         return Args::run(L, [](lua_State* L, auto&... args) {
             pushOwned(L, toWord(new Class(args...)), &scriptClass<Class>, &scriptClass<Class>);
             return 1;
@@ -282,7 +306,7 @@ int set(lua_State* L)
         static_assert(kind == Detail::Kind::Text || kind == Detail::Kind::ClassValue, "no setter for pointer fields");
         if constexpr (kind == Detail::Kind::ClassValue)
             checkHandle(L, 2, &scriptClass<V>);
-        return Detail::guarded(L, [self](lua_State* L) {
+        return guarded(L, [self](lua_State* L) {
             if constexpr (kind == Detail::Kind::Text)
                 self->*Field = String(lua_tostring(L, 2));
             else

@@ -18,7 +18,7 @@ int constructEventHandler(lua_State* L)
     lua_State* mainState = LuaEventHandler::mainStateOf(L);
     int scriptRef = luaL_ref(L, LUA_REGISTRYINDEX);
     ScriptHandle* handle = pushOwned(L, nullptr, &scriptClass<EventHandler>, &scriptClass<EventHandler>);
-    return Detail::guarded(L, [=](lua_State*) {
+    return guarded(L, [=](lua_State*) {
         handle->word = toWord<EventHandler>(new LuaEventHandler(mainState, scriptRef));
         return 1;
     });

@@ -43,6 +43,17 @@ constexpr auto greetDefaults = defaults(optional<0>("world"));
 constexpr auto describeDefaults = defaults(optional<0>(true));
 constexpr auto keepDefaults = defaults(optional<0>(nullptr));
 
+// An entry that the rules do not give, written from the same conversions.
+int probeLabelled(lua_State* L)
+{
+    checkArgument<Probe*>(L, 1);
+    checkArgument<const Korvid::String&>(L, 2);
+    return guarded(L, [](lua_State* L) {
+        Probe* probe = argument<Probe*>(L, 1);
+        return pushResult(L, argument<Korvid::String>(L, 2) + Korvid::String::IntToString(probe->kind()));
+    });
+}
+
 const luaL_Reg probeRows[] = {
     {"Probe", construct<Probe>},
     {"Probe_get_position", get<&Probe::position>},
@@ -77,6 +88,7 @@ const luaL_Reg probeRows[] = {
     {"Probe_keep", method<&Probe::keep, keepDefaults>},
     {"Probe_scribble", method<&Probe::scribble>},
     {"Probe_setFlag", method<&Probe::setFlag>},
+    {"Probe_labelled", probeLabelled},
     {"delete_Probe", destroy<Probe>},
     {"DerivedProbe", construct<DerivedProbe>},
     {"DerivedProbe_extra", method<&DerivedProbe::extra>},

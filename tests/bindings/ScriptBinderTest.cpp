@@ -261,6 +261,14 @@ TEST_F(ScriptBinder, ScalarFieldSettersTakeAnyValueWithoutError)
     EXPECT_EQ(lua.number("P.Probe_get_ratio(p)"), static_cast<double>(0.1f));
 }
 
+TEST_F(ScriptBinder, CustomEntriesUseTheSameConversions)
+{
+    EXPECT_EQ(lua.compare("P.Probe_labelled(d, 'kind ')", "'kind 2'"), "ok");
+    EXPECT_EQ(lua.errorOf("P.Probe_labelled(d, 1)"), "bad argument #2 to 'Probe_labelled' (string expected, got number)");
+    EXPECT_EQ(lua.errorOf("P.Probe_labelled(P.Stranger(), 'x')"),
+              "bad argument #1 to 'Probe_labelled' (Probe expected, got Stranger)");
+}
+
 TEST_F(ScriptBinder, RawDataParametersTakeTheWordOfAnyHandle)
 {
     ASSERT_EQ(lua.run("v = K.Vector3(1, 2, 3); P.Probe_scribble(p, v)"), "");
