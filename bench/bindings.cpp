@@ -27,6 +27,25 @@ int bare(lua_State*)
     return 0;
 }
 
+// The least any collected handle costs: a userdata of a handle's size whose table has a
+// collector entry that does nothing.
+int bareCollected(lua_State* L)
+{
+    lua_newuserdata(L, 2 * sizeof(void*));
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+void registerBareCollected(lua_State* L)
+{
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, bare);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcclosure(L, bareCollected, 1);
+    lua_setglobal(L, "bareCollected");
+}
+
 const luaL_Reg benchRows[] = {
     {"Vertex", Korvid::Script::construct<Korvid::Vertex, double, double, double>},
     {nullptr, nullptr},
@@ -42,6 +61,7 @@ public:
         luaopen_Korvid(L);
         lua_pop(L, 1);
         lua_register(L, "bare", bare);
+        registerBareCollected(L);
         static const luaL_Reg* const groups[] = {benchRows};
         static const Korvid::Script::HandleTable tables[] = {
             {&Korvid::Script::scriptClass<Korvid::Vertex>, Korvid::Script::destroy<Korvid::Vertex>}};
@@ -58,7 +78,7 @@ public:
     {
         std::string code = "local K = Korvcore\n"
                            "local a, b, vertex = K.Vector3(1, 2, 3), K.Vector3(4, 5, 6), Bench.Vertex(7, 8, 9)\n"
-                           "local bare, Vector3 = bare, K.Vector3\n"
+                           "local bare, bareCollected, Vector3 = bare, bareCollected, K.Vector3\n"
                            "local get_x, set_x, dot = K.Vector3_get_x, K.Vector3_set_x, K.Vector3_dot\n"
                            "return function(n) for i = 1, n do ";
         code += body;
@@ -92,6 +112,9 @@ BENCHMARK_CAPTURE(BM_Lua, bare_two_handles, "bare(a, b)")->Repetitions(kRepetiti
 BENCHMARK_CAPTURE(BM_Lua, Vector3_dot, "dot(a, b)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Lua, table_empty, "local t = {}")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Lua, table_xyz, "local t = {x = 1, y = 2, z = 3}")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Lua, userdata_with_collector, "local u = bareCollected()")
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Lua, Vector3_construct_collect, "local v = Vector3(1, 2, 3)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // Keeps each run's processor time per iteration (the wall clock of a shared machine says
@@ -122,13 +145,18 @@ public:
             {"Vector3_dot", "bare_two_handles", 3.0},
             {"Vector3_construct_collect", "table_empty", 1.5},
             {"Vector3_construct_collect", "table_xyz", 1.5},
+            {"Vector3_construct_collect", "userdata_with_collector", 0},
+            {"userdata_with_collector", "table_empty", 0},
         };
-        std::printf("\nRatios (goal in brackets):\n");
+        std::printf("\nRatios (goal in brackets; none for the interpreter's own floor):\n");
         for (const auto& ratio : ratios) {
             if (!times.count(ratio.measured) || !times.count(ratio.reference))
                 continue;
-            std::printf("  %-26s / %-22s = %5.2f  [<= %.1f]\n", ratio.measured, ratio.reference,
-                        times[ratio.measured] / times[ratio.reference], ratio.goal);
+            std::printf("  %-26s / %-23s = %5.2f", ratio.measured, ratio.reference,
+                        times[ratio.measured] / times[ratio.reference]);
+            if (ratio.goal > 0)
+                std::printf("  [<= %.1f]", ratio.goal);
+            std::printf("\n");
         }
     }
 
