@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 // Script entries measured from Lua, each beside a C function that does nothing and takes the
 // same arguments, and construction beside the allocation of a Lua table, in the same run.
@@ -21,6 +22,7 @@ namespace {
 constexpr int kCallsPerIteration = 1000;
 // The ratios compare medians of several runs: single runs on a shared machine scatter.
 constexpr int kRepetitions = 5;
+constexpr double kSecondsPerRepetition = 0.3;
 
 int bare(lua_State*)
 {
@@ -103,19 +105,23 @@ void BM_Lua(benchmark::State& state, const char* body)
     state.SetItemsProcessed(state.iterations() * kCallsPerIteration);
 }
 
-BENCHMARK_CAPTURE(BM_Lua, bare_one_handle, "bare(a)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, Vector3_get_x, "get_x(a)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, Vector3_get_x_of_vertex, "get_x(vertex)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, bare_handle_and_number, "bare(a, 1)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, Vector3_set_x, "set_x(a, 1)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, bare_two_handles, "bare(a, b)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, Vector3_dot, "dot(a, b)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, table_empty, "local t = {}")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, table_xyz, "local t = {x = 1, y = 2, z = 3}")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, userdata_with_collector, "local u = bareCollected()")
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_Lua, Vector3_construct_collect, "local v = Vector3(1, 2, 3)")->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+// Each loop body runs kCallsPerIteration times an iteration; references beside the entries.
+const struct {
+    const char* name;
+    const char* body;
+} loops[] = {
+    {"bare_one_handle", "bare(a)"},
+    {"Vector3_get_x", "get_x(a)"},
+    {"Vector3_get_x_of_vertex", "get_x(vertex)"},
+    {"bare_handle_and_number", "bare(a, 1)"},
+    {"Vector3_set_x", "set_x(a, 1)"},
+    {"bare_two_handles", "bare(a, b)"},
+    {"Vector3_dot", "dot(a, b)"},
+    {"table_empty", "local t = {}"},
+    {"table_xyz", "local t = {x = 1, y = 2, z = 3}"},
+    {"userdata_with_collector", "local u = bareCollected()"},
+    {"Vector3_construct_collect", "local v = Vector3(1, 2, 3)"},
+};
 
 // Keeps each run's processor time per iteration (the wall clock of a shared machine says
 // more about its load), then prints the ratios that the bindings promise.
@@ -168,7 +174,20 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    for (const auto& loop : loops) {
+        std::string name = std::string("BM_Lua/") + loop.name;
+        benchmark::RegisterBenchmark(name.c_str(), BM_Lua, loop.body)
+            ->Repetitions(kRepetitions)
+            ->MinTime(kSecondsPerRepetition)
+            ->ReportAggregatesOnly(true);
+    }
+    // Repetitions of all loops run interleaved, so a change in the machine's load reaches an
+    // entry and its reference alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
