@@ -2,6 +2,7 @@
 // entities, in a flat tree and in chains 100 levels deep, on the recording renderer and
 // on the GL renderer of a hidden window; and one mouse press routed through the same trees.
 
+#include "KorvBenchWindow.h"
 #include "KorvCoreServices.h"
 #include "KorvGLRenderer.h"
 #include "KorvInputEvent.h"
@@ -11,7 +12,6 @@
 #include "KorvScreenManager.h"
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -125,27 +125,9 @@ void BM_ScreenFrameRecording(benchmark::State& state)
 BENCHMARK(BM_ScreenFrameRecording)->Apply(treeSizes)->Unit(benchmark::kMillisecond);
 
 // One window and GL renderer for the whole program.
-struct Window {
-    Window()
-    {
-        SDL_Init(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("bench", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = SDL_GL_CreateContext(window);
-        renderer.initOSSpecific();
-        renderer.Resize(WIDTH, HEIGHT);
-    }
-
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    OpenGLRenderer renderer;
-};
-
-Window& window()
+KorvBench::GLWindow& window()
 {
-    static Window* shared = new Window();
+    static auto* shared = new KorvBench::GLWindow(WIDTH, HEIGHT);
     return *shared;
 }
 

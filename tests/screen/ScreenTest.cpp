@@ -33,20 +33,7 @@ public:
 
 class ScreenTest : public ::testing::Test {
 protected:
-    // The renderer's log lines that start with one of the prefixes.
-    Log only(std::initializer_list<std::string> prefixes) const
-    {
-        Log kept;
-        for (const std::string& line : renderer.stateLog) {
-            for (const std::string& prefix : prefixes) {
-                if (line.rfind(prefix, 0) == 0) {
-                    kept.push_back(line);
-                    break;
-                }
-            }
-        }
-        return kept;
-    }
+    Log only(std::initializer_list<std::string> prefixes) const { return renderer.linesStartingWith(prefixes); }
 
     // Registers a material of `passes` recording shaders under the name; the resource
     // manager owns it.
