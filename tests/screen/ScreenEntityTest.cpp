@@ -190,6 +190,19 @@ TEST(ScreenEntityTree, AddingToASnappingEntitySnapsTheWholeSubtree)
     EXPECT_FALSE(grandchild.snapToPixels);
 }
 
+TEST(ScreenEntityTree, RefusedAncestorKeepsItsSnappingAndIsLoggedOnce)
+{
+    ScreenEntity root, child;
+    root.addChild(&child);
+    child.snapToPixels = true;
+    testing::internal::CaptureStderr();
+    child.addChild(&root);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(root.snapToPixels);
+    EXPECT_EQ(child.getNumChildren(), 0u);
+    EXPECT_EQ(log, "Entity: refused to add an entity below itself\n");
+}
+
 TEST(ScreenEntityTree, ChildOrderMoves)
 {
     using Move = void (ScreenEntity::*)(ScreenEntity*);
