@@ -1,14 +1,15 @@
 #pragma once
 
+#include "KorvCoreServices.h"
 #include "KorvGLRenderer.h"
 
 #include <SDL.h>
 
 namespace KorvBench {
 
-// A hidden SDL window with a compatibility GL context and an OpenGL renderer sized to it.
-struct GLWindow {
-    GLWindow(int width, int height)
+// A hidden window with a compatibility GL context and the hub's OpenGL renderer on it.
+struct BenchWindow {
+    BenchWindow(int width, int height)
     {
         SDL_Init(SDL_INIT_VIDEO);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -18,6 +19,7 @@ struct GLWindow {
         context = SDL_GL_CreateContext(window);
         renderer.initOSSpecific();
         renderer.Resize(width, height);
+        Korvid::CoreServices::getInstance()->setRenderer(&renderer);
     }
 
     SDL_Window* window = nullptr;

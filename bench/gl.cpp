@@ -2,8 +2,6 @@
 // buffer, and the upload of a 1024 x 1024 texture, on the window's GL context.
 
 #include "KorvBenchWindow.h"
-#include "KorvCoreServices.h"
-#include "KorvGLRenderer.h"
 #include "KorvMesh.h"
 #include "KorvTexture.h"
 
@@ -25,8 +23,6 @@ constexpr int QUADS = 10000;
 struct Scene {
     Scene()
     {
-        CoreServices::getInstance()->setRenderer(&renderer);
-
         std::vector<unsigned char> pixels(64 * 64 * 4, 200);
         texture = renderer.createTexture(64, 64, reinterpret_cast<char*>(pixels.data()), false, true, 1);
         quads = std::make_unique<Mesh>(MESH_QUADS);
@@ -56,7 +52,7 @@ struct Scene {
         glFinish();
     }
 
-    KorvBench::GLWindow window {WIDTH, HEIGHT};
+    KorvBench::BenchWindow window {WIDTH, HEIGHT};
     OpenGLRenderer& renderer = window.renderer;
     Texture* texture = nullptr;
     std::unique_ptr<Mesh> quads;

@@ -125,9 +125,9 @@ void BM_ScreenFrameRecording(benchmark::State& state)
 BENCHMARK(BM_ScreenFrameRecording)->Apply(treeSizes)->Unit(benchmark::kMillisecond);
 
 // One window and GL renderer for the whole program.
-KorvBench::GLWindow& window()
+KorvBench::BenchWindow& window()
 {
-    static auto* shared = new KorvBench::GLWindow(WIDTH, HEIGHT);
+    static auto* shared = new KorvBench::BenchWindow(WIDTH, HEIGHT);
     return *shared;
 }
 
