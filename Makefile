@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all deps test build-test run build-release bench clean
+.PHONY: all deps test build-test run build-release bench fuzz build-fuzz clean
 
 all: build-release
 
@@ -28,6 +28,18 @@ run: build-release
 
 bench: build-release
 	@for b in build/release/bench/bench_*; do echo "== $$b"; ALSOFT_DRIVERS=null $(XVFB) $$b || exit 1; done
+
+# The fuzz targets of fuzz/, built with clang in a folder of their own; each runs FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+build-fuzz: deps
+	@bash scripts/install-deps.sh fuzz
+	cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DKORV_FUZZ=ON -DKORV_TESTS=OFF -DKORV_BENCH=OFF
+	cmake --build build/fuzz -j $(JOBS) --target korv_fuzz
+
+fuzz: build-fuzz
+	bash scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

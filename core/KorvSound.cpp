@@ -2,11 +2,12 @@
 
 #include "KorvData.h"
 #include "KorvLogger.h"
+#include "KorvOggFile.h"
+#include "KorvSoundFormat.h"
 #include "KorvWaveFile.h"
 #include "OSBasics.h"
 
 #include <AL/al.h>
-#include <vorbis/vorbisfile.h>
 
 #include <cfloat>
 #include <cstdio>
@@ -15,7 +16,6 @@ namespace Korvid {
 
 namespace {
 
-constexpr size_t scratchSize = 32768;
 const char* const defaultSoundFile = "default/default.wav";
 
 const char* describeALError(ALenum error)
@@ -134,12 +134,7 @@ void Sound::loadFile(String name)
     else
         name = defaultSoundFile;
 
-    size_t dot = name.rfind(".", String::npos);
-    String extension = dot == String::npos ? String() : name.substr(dot + 1, String::npos);
-    if (extension == "wav" || extension == "WAV")
-        buffer = loadWAV(name);
-    else if (extension == "ogg" || extension == "OGG")
-        buffer = loadOGG(name);
+    buffer = loadByFormat(name);
     fileName = name;
 
     soundSource = GenSource(buffer);
@@ -148,6 +143,20 @@ void Sound::loadFile(String name)
     alSourcef(soundSource, AL_REFERENCE_DISTANCE, al(referenceDistance));
     alSourcef(soundSource, AL_MAX_DISTANCE, al(maxDistance));
     sourceCreated = true;
+}
+
+unsigned int Sound::loadByFormat(const String& name)
+{
+    switch (soundFormatOf(name)) {
+    case SoundFormat::Wave:
+        return loadWAV(name);
+    case SoundFormat::OggVorbis:
+        return loadOGG(name);
+    case SoundFormat::Unknown:
+        break;
+    }
+    soundError("Not a sound file (neither RIFF WAVE nor Ogg Vorbis): " + name);
+    return 0;
 }
 
 unsigned int Sound::loadWAV(const String& name)
@@ -175,31 +184,13 @@ unsigned int Sound::loadOGG(const String& name)
         soundError("Error loading OGG file!\n");
         return 0;
     }
-    const ov_callbacks callbacks = {custom_readfunc, custom_seekfunc, custom_closefunc, custom_tellfunc};
-    OggVorbis_File stream;
-    if (ov_open_callbacks(file, &stream, nullptr, 0, callbacks) != 0) {
-        OSBasics::close(file);
-        soundError("LoadOgg: Not an Ogg Vorbis file: " + name);
+    OggFile ogg;
+    if (!ogg.decode(file)) {
+        soundError(String(ogg.error) + name);
         return 0;
     }
-    vorbis_info* info = ov_info(&stream, -1);
-    const int channels = info ? info->channels : 0;
-    const int rate = info ? static_cast<int>(info->rate) : 0;
-
-    std::vector<char> pcm;
-    char scratch[scratchSize];
-    int bitstream = 0;
-    long got;
-    while ((got = ov_read(&stream, scratch, static_cast<int>(scratchSize), 0, 2, 1, &bitstream)) > 0)
-        pcm.insert(pcm.end(), scratch, scratch + got);
-    ov_clear(&stream);
-
-    if (got < 0 || channels < 1 || channels > 2 || rate <= 0) {
-        soundError("LoadOgg: Corrupt, truncated or unsupported Ogg Vorbis file: " + name);
-        return 0;
-    }
-    unsigned int oggBuffer = bufferFromPCM(pcm, rate, channels, 16);
-    sampleLength = static_cast<int>(pcm.size() / 2);
+    unsigned int oggBuffer = bufferFromPCM(ogg.samples, ogg.sampleRate, ogg.channels, 16);
+    sampleLength = static_cast<int>(ogg.samples.size() / 2);
     return oggBuffer;
 }
 
@@ -353,6 +344,9 @@ double Sound::getPlaybackDuration()
     ALint sourceBuffer = 0, size = 0, channels = 0, bits = 0, frequency = 0;
     alGetSourcei(soundSource, AL_BUFFER, &sourceBuffer);
     ALuint bufferName = static_cast<ALuint>(sourceBuffer);
+    // Asking about buffer 0 would leave an error pending for the next check to report.
+    if (bufferName == 0)
+        return 0.0;
     alGetBufferi(bufferName, AL_SIZE, &size);
     alGetBufferi(bufferName, AL_CHANNELS, &channels);
     alGetBufferi(bufferName, AL_BITS, &bits);

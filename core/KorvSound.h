@@ -14,7 +14,8 @@ class OSFILE;
 
 // One playable sound: an OpenAL source with one buffer holding the whole decoded sound.
 // Files are read through the file layer: RIFF WAVE (8- or 16-bit PCM, mono or stereo)
-// and Ogg Vorbis. A sound is positional (placed in the world) or listener-relative.
+// and Ogg Vorbis, told apart by their first bytes (by the extension when those tell
+// neither). A sound is positional (placed in the world) or listener-relative.
 class Sound : public KorvBase {
 public:
     explicit Sound(const String& fileName);
@@ -64,6 +65,8 @@ public:
 
 private:
     void setNonPositional();
+    // The buffer of the file in the format it holds; 0, with a log line, when it is no sound.
+    unsigned int loadByFormat(const String& name);
     void releaseSourceAndBuffer();
     unsigned int bufferFromPCM(const std::vector<char>& pcm, int frequency, int channels, int bitsPerSample);
 

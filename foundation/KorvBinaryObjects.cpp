@@ -96,6 +96,11 @@ void packValue(std::string& out, const ObjectEntry* entry)
     }
 }
 
+String nestingFailure()
+{
+    return "entries nested deeper than " + String::IntToString(Object::MAX_DEPTH) + " levels";
+}
+
 // Moves what was read into a tree's root: its name, type and values, and its
 // children after the ones the root already has.
 void mergeInto(ObjectEntry& root, ObjectEntry& read)
@@ -185,6 +190,10 @@ bool BinaryObjectWriter::writeToFile(const String& fileName)
 bool BinaryObjectWriter::packHeader()
 {
     packed.append(MAGIC, sizeof MAGIC);
+    if (object->root.depth() > Object::MAX_DEPTH) {
+        failure = nestingFailure();
+        return false;
+    }
     if (keys.size() > MAX_KEY_COUNT) {
         failure = "more distinct names than the key table can index";
         return false;
@@ -241,7 +250,7 @@ BinaryObjectReader::BinaryObjectReader(const String& fileName, Object* object)
     OSBasics::close(inFile);
     inFile = nullptr;
     if (!success)
-        Logger::log("Error reading binary object file %s: %s\n", fileName.c_str(), "not a valid object file");
+        Logger::log("Error reading binary object file %s: %s\n", fileName.c_str(), failure.c_str());
 }
 
 bool BinaryObjectReader::readFile()
@@ -307,6 +316,10 @@ bool BinaryObjectReader::parseEntryFromFile(ObjectEntry* entry)
             continue;
         }
         --parent.childrenLeft;
+        if (pending.size() >= static_cast<size_t>(Object::MAX_DEPTH)) {
+            failure = nestingFailure();
+            return false;
+        }
         ObjectEntry* child = new ObjectEntry;
         child->type = ENTRY_CONTAINER;
         child->name = "nil";

@@ -26,8 +26,9 @@ public:
     unsigned int getKeyIndex(const String& key) const;
 
     // False, with a log line, when the tree does not fit the format (a name missing
-    // from the key table or too long, too many names) or the file was not written
-    // whole; an existing file is then left as it was unless writing it failed.
+    // from the key table or too long, too many names, nesting beyond Object::MAX_DEPTH)
+    // or the file was not written whole; an existing file is then left as it was unless
+    // writing it failed.
     bool writeToFile(const String& fileName);
     // Appends the entry's record and its subtree's to the file's bytes.
     bool writeEntryToFile(const ObjectEntry* entry);
@@ -49,7 +50,8 @@ private:
 };
 
 // Reads a packed file into an object tree, all in its constructor. A file that cannot
-// be opened, is truncated or is corrupt leaves `success` false and the tree untouched.
+// be opened, is truncated, is corrupt or nests deeper than Object::MAX_DEPTH leaves
+// `success` false and the tree untouched.
 class BinaryObjectReader {
 public:
     BinaryObjectReader(const String& fileName, Object* object);
@@ -77,6 +79,7 @@ private:
 
     std::string bytes;
     size_t position = 0;
+    String failure = "not a valid object file";
 };
 
 } // namespace Korvid

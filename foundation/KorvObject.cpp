@@ -4,10 +4,13 @@
 #include "KorvLogger.h"
 #include "OSBasics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -148,6 +151,33 @@ void readAttributes(const TiXmlElement* element, ObjectEntry* entry)
     }
 }
 
+// The levels of the tree under and including `top`, walked without recursion.
+// `children(node, visit)` calls `visit` with each child of the node and answers how
+// many levels the node adds below itself besides its children.
+template <typename Node, typename Children>
+int32_t deepestLevel(const Node* top, Children children)
+{
+    int32_t deepest = 0;
+    std::vector<std::pair<const Node*, int32_t>> pending{{top, 1}};
+    while (!pending.empty()) {
+        auto [node, level] = pending.back();
+        pending.pop_back();
+        auto visit = [&pending, level = level](const Node* child) { pending.emplace_back(child, level + 1); };
+        deepest = std::max(deepest, level + children(node, visit));
+    }
+    return deepest;
+}
+
+// The depth of the tree the element reads into: its attributes are a level of entries.
+int32_t entryDepthOf(const TiXmlElement* top)
+{
+    return deepestLevel(top, [](const TiXmlElement* element, auto visit) {
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+            visit(child);
+        return element->FirstAttribute() ? 1 : 0;
+    });
+}
+
 const TiXmlText* elementText(const TiXmlElement* element)
 {
     const TiXmlNode* first = element->FirstChild();
@@ -245,6 +275,15 @@ void ObjectEntry::Clear()
     }
 }
 
+int32_t ObjectEntry::depth() const
+{
+    return deepestLevel(this, [](const ObjectEntry* entry, auto visit) {
+        for (const ObjectEntry* child : entry->children)
+            visit(child);
+        return 0;
+    });
+}
+
 bool Object::loadFromXML(const String& fileName)
 {
     TiXmlDocument document;
@@ -256,8 +295,8 @@ bool Object::loadFromXMLString(const String& text)
     if (text.size() < 2)
         return false;
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return loadFromXMLDocument(document, !document.Error(), "string");
+    bool parsed = OSBasics::parseXMLText(document, text.getSTLString(), TIXML_ENCODING_UTF8);
+    return loadFromXMLDocument(document, parsed, "string");
 }
 
 bool Object::loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const char* source)
@@ -269,12 +308,20 @@ bool Object::loadFromXMLDocument(const TiXmlDocument& document, bool parsed, con
     const TiXmlElement* element = document.RootElement();
     if (!element)
         return false;
+    if (entryDepthOf(element) > MAX_DEPTH) {
+        Logger::log("Error loading xml %s: entries nested deeper than %d levels\n", source, MAX_DEPTH);
+        return false;
+    }
     createFromXMLElement(element, &root);
     return true;
 }
 
 bool Object::saveToXML(const String& fileName) const
 {
+    if (root.depth() > MAX_DEPTH) {
+        Logger::log("Error saving xml file: %s: entries nested deeper than %d levels\n", fileName.c_str(), MAX_DEPTH);
+        return false;
+    }
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     document.LinkEndChild(createElementFromObjectEntry(&root));

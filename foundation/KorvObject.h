@@ -46,6 +46,9 @@ public:
     // Deletes every descendant; the entry's own type, name and values stay.
     void Clear();
 
+    // The levels of the subtree, the entry itself being level 1; walked without recursion.
+    int32_t depth() const;
+
     int32_t type = ENTRY_UNSET;
     String name;
     double NumberVal = 0.0;
@@ -60,6 +63,11 @@ public:
 // destroying the tree does not delete the entries (Clear the root first).
 class Object : public KorvBase {
 public:
+    // The deepest nesting of entries the loaders accept and the writers write, far beyond
+    // any real content; deeper input is refused with a log line and the tree left as it
+    // was, so the recursive walks between trees and XML stay well within the stack.
+    static constexpr int32_t MAX_DEPTH = 1000;
+
     Object() = default;
     virtual ~Object() = default;
 

@@ -1,8 +1,12 @@
 #include "OSBasics.h"
 
+#include "KorvLogger.h"
+
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -159,6 +163,71 @@ bool printDocument(const TiXmlDocument& document, std::string& printed)
         printed.assign(buffer, size);
     std::free(buffer);
     return printedWhole;
+}
+
+// The parser parses and frees a document recursively, one call per element level.
+// Texts with few tags use the caller's stack; others get a thread whose stack holds a
+// level for every '<' of the text, each level taking well under the bytes allowed here.
+constexpr size_t TAGS_ON_CALLER_STACK = 8192;
+constexpr size_t PARSER_STACK_BYTES = 1 << 20;
+constexpr size_t PARSER_STACK_BYTES_PER_TAG = 512;
+
+struct ParseJob {
+    TiXmlDocument* document;
+    const char* text;
+    TiXmlEncoding encoding;
+};
+
+// The deepest element level of the document, walked through the nodes' links.
+int elementLevels(const TiXmlDocument& document)
+{
+    int level = 1;
+    int deepest = 0;
+    const TiXmlNode* node = document.FirstChild();
+    while (node) {
+        if (node->ToElement())
+            deepest = std::max(deepest, level);
+        if (node->FirstChild()) {
+            node = node->FirstChild();
+            ++level;
+            continue;
+        }
+        while (node != &document && !node->NextSibling()) {
+            node = node->Parent();
+            --level;
+        }
+        node = node == &document ? nullptr : node->NextSibling();
+    }
+    return deepest;
+}
+
+// Parses on the calling thread; a document nested too deep is freed there, with a log line.
+void* parseWithinDepth(void* argument)
+{
+    ParseJob& job = *static_cast<ParseJob*>(argument);
+    job.document->Parse(job.text, nullptr, job.encoding);
+    if (!job.document->Error() && elementLevels(*job.document) > OSBasics::MAX_XML_DEPTH) {
+        Logger::log("Error parsing xml: elements nested deeper than %d levels\n", OSBasics::MAX_XML_DEPTH);
+        job.document->Clear();
+        setDocumentError(*job.document, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
+    }
+    return nullptr;
+}
+
+// Runs the work on a thread of its own with a stack of the given size; false when no
+// such thread could be made.
+bool runOnStack(void* (*work)(void*), void* argument, size_t stackBytes)
+{
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_t thread;
+    bool made = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
+        pthread_create(&thread, &attributes, work, argument) == 0;
+    pthread_attr_destroy(&attributes);
+    if (made)
+        pthread_join(thread, nullptr);
+    return made;
 }
 
 } // namespace
@@ -350,7 +419,24 @@ bool OSBasics::loadXMLDocument(TiXmlDocument& document, OSFILE* file, TiXmlEncod
         setDocumentError(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
         return false;
     }
-    document.Parse(withLineFeeds(text).c_str(), nullptr, encoding);
+    return parseXMLText(document, withLineFeeds(text), encoding);
+}
+
+bool OSBasics::parseXMLText(TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding)
+{
+    // The text ends at its first zero byte, as the parser reads it. A lead byte just
+    // before that end steps the parser up to three bytes past it: those must be zero too.
+    constexpr size_t PADDING = 4;
+    size_t end = std::min(text.find('\0'), text.size());
+    std::string padded;
+    padded.reserve(end + PADDING);
+    padded.append(text, 0, end).append(PADDING, '\0');
+    ParseJob job{&document, padded.c_str(), encoding};
+    size_t tags = static_cast<size_t>(std::count(padded.begin(), padded.end(), '<'));
+    if (tags <= TAGS_ON_CALLER_STACK)
+        parseWithinDepth(&job);
+    else if (!runOnStack(parseWithinDepth, &job, PARSER_STACK_BYTES + tags * PARSER_STACK_BYTES_PER_TAG))
+        setDocumentError(document, TiXmlBase::TIXML_ERROR);
     return !document.Error();
 }
 

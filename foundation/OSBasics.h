@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <tinyxml.h>
@@ -91,6 +92,15 @@ public:
     static bool loadXMLDocument(TiXmlDocument& document, const String& path,
         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     static bool loadXMLDocument(TiXmlDocument& document, OSFILE* file,
+        TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+    // The deepest element nesting a parse accepts, far beyond any real document.
+    static constexpr int MAX_XML_DEPTH = 1000;
+
+    // Every XML parse goes through here. The text ends at its first zero byte; the parser
+    // may step a whole multi-byte sequence past that end, so it gets zero bytes after it.
+    // Elements nested deeper than MAX_XML_DEPTH fail the parse with a log line, and no
+    // nesting exhausts the stack.
+    static bool parseXMLText(TiXmlDocument& document, const std::string& text,
         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     // Writes the document's printed form "wb"; false when it did not all reach the file.
     static bool saveXMLDocument(const TiXmlDocument& document, const String& path);

@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs to build, test and run.
 # Run as root; packages already installed are skipped, so running it twice is harmless.
+# Usage: install-deps.sh [build|fuzz]
 set -euo pipefail
 
-packages=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
-  xvfb xauth fonts-dejavu-core
-  # engine libraries
-  liblua5.1-0-dev libtinyxml-dev libphysfs-dev libpng-dev zlib1g-dev
-  libfreetype-dev libvorbis-dev libogg-dev libopenal-dev
-  libbox2d-dev libbullet-dev libchipmunk-dev
-  libglew-dev libglu1-mesa-dev libgl1-mesa-dri libsdl2-dev
-)
+# The group "fuzz" adds what `make fuzz` needs and nothing else does: clang with
+# libFuzzer's runtime, and the symbolizer for readable crash reports.
+group="${1:-build}"
+case "$group" in
+build)
+  packages=(
+    # toolchain
+    build-essential cmake ninja-build pkg-config
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
+    xvfb xauth fonts-dejavu-core
+    # engine libraries
+    liblua5.1-0-dev libtinyxml-dev libphysfs-dev libpng-dev zlib1g-dev
+    libfreetype-dev libvorbis-dev libogg-dev libopenal-dev
+    libbox2d-dev libbullet-dev libchipmunk-dev
+    libglew-dev libglu1-mesa-dev libgl1-mesa-dri libsdl2-dev
+  )
+  ;;
+fuzz)
+  packages=(clang-14 libclang-rt-14-dev llvm-14)
+  ;;
+*)
+  echo "install-deps: unknown group '$group' (build or fuzz)" >&2
+  exit 1
+  ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -166,17 +166,53 @@ TEST_F(SoundTest, ReloadKeepsVolumePitchAndDistances)
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
-TEST_F(SoundTest, ExtensionsDecideTheReader)
+std::vector<int16_t> rampSamples(int frames)
 {
-    const std::string wave = KorvTest::waveFile(KorvTest::squareWave(100, 1, 10), 1, 8000, 16);
-    testing::internal::CaptureStderr();
-    Sound mixedCase(writeFile("mixed.Wav", wave));
-    Sound noDot(writeFile("nodot", wave));
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.find("SOUND ERROR"), std::string::npos) << log;
-    EXPECT_DOUBLE_EQ(mixedCase.getPlaybackDuration(), 0.0);
-    EXPECT_DOUBLE_EQ(noDot.getPlaybackDuration(), 0.0);
-    EXPECT_EQ(mixedCase.getFileName(), String(folder.file("mixed.Wav")));
+    std::vector<int16_t> samples;
+    for (int i = 0; i < frames; ++i)
+        samples.push_back(static_cast<int16_t>((i % 200) * 300 - 30000));
+    return samples;
+}
+
+TEST_F(SoundTest, ContentDecidesTheReaderAndTheExtensionOnlyFallsBack)
+{
+    const std::string wave = KorvTest::waveFile(KorvTest::squareWave(800, 1, 10), 1, 8000, 16);
+    const std::string ogg = KorvTest::oggVorbisFile(rampSamples(800), 1, 8000);
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+    };
+    for (const Case& c : {Case{"mixed.Wav", wave}, Case{"nodot", wave}, Case{"misnamed.ogg", wave},
+             Case{"tone.oga", ogg}, Case{"tone.OGA", ogg}, Case{"misnamed.wav", ogg}, Case{"plain", ogg}}) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        Sound sound(writeFile(c.name, c.bytes));
+        std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("SOUND ERROR"), std::string::npos) << log;
+        EXPECT_DOUBLE_EQ(sound.getPlaybackDuration(), 0.1);
+        EXPECT_EQ(sound.getFileName(), String(folder.file(c.name)));
+    }
+}
+
+TEST_F(SoundTest, FileThatIsNoSoundFailsWithOneLogLineAndLeavesNoALError)
+{
+    const std::string text = "just some text, long enough to hold a signature";
+    struct Case {
+        const char* name;
+        const char* log;
+    };
+    for (const Case& c : {Case{"notes.txt", "SOUND ERROR: Not a sound file (neither RIFF WAVE nor Ogg Vorbis): "},
+             Case{"nodot", "SOUND ERROR: Not a sound file (neither RIFF WAVE nor Ogg Vorbis): "},
+             Case{"text.wav", "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file (no RIFF magic): "},
+             Case{"text.oga", "SOUND ERROR: LoadOgg: Not an Ogg Vorbis file: "}}) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        Sound sound(writeFile(c.name, text));
+        EXPECT_DOUBLE_EQ(sound.getPlaybackDuration(), 0.0);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR);
+        sound.Play(false);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log + folder.file(c.name) + "\n");
+    }
 }
 
 TEST_F(SoundTest, MissingFileFallsBackToTheDefaultSound)
@@ -197,14 +233,6 @@ TEST_F(SoundTest, CorruptWaveGivesNoBufferAndOneLogLine)
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("SOUND ERROR: LoadWav: Cannot read wav file " + folder.file("cut.wav")), std::string::npos) << log;
     EXPECT_DOUBLE_EQ(sound.getPlaybackDuration(), 0.0);
-}
-
-std::vector<int16_t> rampSamples(int frames)
-{
-    std::vector<int16_t> samples;
-    for (int i = 0; i < frames; ++i)
-        samples.push_back(static_cast<int16_t>((i % 200) * 300 - 30000));
-    return samples;
 }
 
 TEST_F(SoundTest, OggVorbisDecodesWholeAndCountsSamples)

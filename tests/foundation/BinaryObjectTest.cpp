@@ -200,25 +200,12 @@ TEST_F(PackedFile, WriterRefusesTreesBeyondTheFormat)
     testing::internal::GetCapturedStderr();
 }
 
-TEST_F(PackedFile, CountsAreBoundedByTheFileAndNestingByNothingElse)
+TEST_F(PackedFile, CountsAreBoundedByTheFile)
 {
     const std::string header = std::string("KBOF") + bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    const std::string containerWithOneChild = bytes({0, 0, 5, 0, 0, 0, 0, 1, 0, 0, 0});
     const std::string leaf = bytes({0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0});
-    const int depth = 100000;
-    std::string deep = header;
-    for (int i = 0; i < depth; ++i)
-        deep += containerWithOneChild;
-    native.write("deep.kbo", deep + leaf);
     native.write("claims.kbo", header + bytes({0, 0, 5, 0, 0, 0, 0, 255, 255, 255, 255}) + leaf);
     native.write("string.kbo", header + bytes({0, 0, 4, 255, 255, 255, 255, 0, 0, 0, 0}));
-
-    Tree tree;
-    ASSERT_TRUE(tree.loadFromBinary(file("deep.kbo")));
-    int levels = 0;
-    for (const ObjectEntry* entry = &tree.root; !entry->children.empty(); entry = entry->children[0])
-        ++levels;
-    EXPECT_EQ(levels, depth);
 
     testing::internal::CaptureStderr();
     Tree bad;

@@ -16,31 +16,6 @@ namespace {
 
 constexpr int MUTATIONS = 300;
 
-void buildEveryType(ObjectEntry& root)
-{
-    root.name = "root";
-    root.type = ENTRY_CONTAINER;
-    ObjectEntry* number = root.addChild(new ObjectEntry);
-    number->name = "number";
-    number->type = ENTRY_NUMBER;
-    number->NumberVal = 2.5;
-    root.addChild("integer", -42);
-    ObjectEntry* flag = root.addChild(new ObjectEntry);
-    flag->name = "flag";
-    flag->type = ENTRY_BOOL;
-    flag->boolVal = true;
-    root.addChild("text", String("hello"));
-    ObjectEntry* array = root.addChild(new ObjectEntry);
-    array->name = "list";
-    array->type = ENTRY_ARRAY;
-    array->addChild("item", 1);
-    array->addChild("item", String("two"));
-    ObjectEntry* inner = root.addChild(new ObjectEntry);
-    inner->name = "inner";
-    inner->type = ENTRY_CONTAINER;
-    inner->addChild("deep", String(""));
-}
-
 // Loads every corruption of the valid file; each load must return, and a failed one
 // must leave the tree empty.
 void loadEveryCorruption(const std::string& valid, const std::function<bool(Tree&, const std::string&)>& load)
@@ -72,7 +47,7 @@ TEST(ObjectCorruption, PackedLoaderFailsCleanlyOnTruncatedAndMutatedFiles)
 {
     KorvTest::TempDir native;
     Tree tree;
-    buildEveryType(tree.root);
+    KorvTest::buildEveryType(tree.root);
     ASSERT_TRUE(tree.saveToBinary(native.file("valid.kbo")));
     loadEveryCorruption(KorvTest::readFile(native.file("valid.kbo")),
         [](Tree& loaded, const std::string& path) { return loaded.loadFromBinary(path); });
@@ -82,7 +57,7 @@ TEST(ObjectCorruption, XmlLoadersFailCleanlyOnTruncatedAndMutatedFiles)
 {
     KorvTest::TempDir native;
     Tree tree;
-    buildEveryType(tree.root);
+    KorvTest::buildEveryType(tree.root);
     ASSERT_TRUE(tree.saveToXML(native.file("valid.xml")));
     std::string valid = KorvTest::readFile(native.file("valid.xml"));
     loadEveryCorruption(valid, [](Tree& loaded, const std::string& path) { return loaded.loadFromXML(path); });

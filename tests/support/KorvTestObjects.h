@@ -19,4 +19,31 @@ inline Korvid::ObjectEntry* addEntry(Korvid::ObjectEntry& parent, const char* na
     return parent.addChild(entry);
 }
 
+// A small tree that holds every entry type, nested two levels below the root.
+inline void buildEveryType(Korvid::ObjectEntry& root)
+{
+    using namespace Korvid;
+    root.name = "root";
+    root.type = ENTRY_CONTAINER;
+    ObjectEntry* number = root.addChild(new ObjectEntry);
+    number->name = "number";
+    number->type = ENTRY_NUMBER;
+    number->NumberVal = 2.5;
+    root.addChild("integer", -42);
+    ObjectEntry* flag = root.addChild(new ObjectEntry);
+    flag->name = "flag";
+    flag->type = ENTRY_BOOL;
+    flag->boolVal = true;
+    root.addChild("text", String("hello"));
+    ObjectEntry* array = root.addChild(new ObjectEntry);
+    array->name = "list";
+    array->type = ENTRY_ARRAY;
+    array->addChild("item", 1);
+    array->addChild("item", String("two"));
+    ObjectEntry* inner = root.addChild(new ObjectEntry);
+    inner->name = "inner";
+    inner->type = ENTRY_CONTAINER;
+    inner->addChild("deep", String(""));
+}
+
 } // namespace KorvTest
