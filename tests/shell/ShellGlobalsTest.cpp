@@ -14,38 +14,29 @@ namespace {
 
 using Korvid::ObjectEntry;
 
-TEST(ShellText, StripWhitespaceRemovesOnlyTheOuterRuns)
+using InPlaceCases = std::vector<std::pair<std::string, std::string>>;
+
+// Applies the in-place edit to each input and compares with the expected text.
+void expectEdits(void (*edit)(std::string&), const InPlaceCases& cases)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"  room.svg\r\n", "room.svg"},
-        {"\ta b\t", "a b"},
-        {" \t\r\n ", ""},
-        {"", ""},
-        {"x", "x"},
-    };
     for (const auto& [input, expected] : cases) {
         std::string text = input;
-        strip_whitespace(text);
+        edit(text);
         EXPECT_EQ(text, expected) << "from \"" << input << "\"";
     }
 }
 
+TEST(ShellText, StripWhitespaceRemovesOnlyTheOuterRuns)
+{
+    expectEdits(strip_whitespace,
+        {{"  room.svg\r\n", "room.svg"}, {"\ta b\t", "a b"}, {" \t\r\n ", ""}, {"", ""}, {"x", "x"}});
+}
+
 TEST(ShellText, BaseNameKeepsTheLastElementWithoutItsExtension)
 {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"media/room.svg", "room"},
-        {"a.b.c", "a.b"},
-        {".x", ""},
-        {"dir/sub/", "sub"},
-        {"plain", "plain"},
-        {"///", ""},
-        {"", ""},
-    };
-    for (const auto& [input, expected] : cases) {
-        std::string path = input;
-        getBaseName(path);
-        EXPECT_EQ(path, expected) << "from \"" << input << "\"";
-    }
+    expectEdits(getBaseName,
+        {{"media/room.svg", "room"}, {"a.b.c", "a.b"}, {".x", ""}, {"dir/sub/", "sub"}, {"plain", "plain"},
+            {"///", ""}, {"", ""}});
 }
 
 TEST(ShellText, EndsWithNeedsTheWholeSuffix)
