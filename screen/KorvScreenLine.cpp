@@ -64,6 +64,8 @@ void ScreenLine::handleEvent(Event* event)
     if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
         return ScreenMesh::handleEvent(event);
     EventDispatcher* gone = event->getDispatcher();
+    if (gone != target1 && gone != target2)
+        return;
     if (gone == target1)
         target1 = nullptr;
     if (gone == target2)

@@ -260,6 +260,16 @@ TEST_F(ScreenShapes, LineBetweenTargetsSitsAtTheFirstWithItsEndRelative)
     EXPECT_EQ(positions(line.getMesh()->getPolygon(0)), (std::vector<Point> {{0, 0}, {30, 40}}));
     EXPECT_EQ(texCoords(line.getMesh()->getPolygon(0)), (std::vector<Point> {{0, 0}, {1, 0}}));
 
+    // A line destroyed first leaves nothing behind in its targets.
+    auto* early = new ScreenLine(&first, &second);
+    delete early;
+    auto third = std::make_unique<ScreenEntity>();
+    ScreenLine watching(&first, third.get());
+    third.reset();
+    EXPECT_FALSE(watching.hasTargets());
+    watching.Update();
+    EXPECT_EQ(watching.getPosition2D().x, 0);
+
     ScreenLine fixed(Vector2(10, 20), Vector2(110, 20));
     fixed.setEnd(Vector2(60, 70));
     EXPECT_EQ(positions(fixed.getMesh()->getPolygon(0)), (std::vector<Point> {{10, 20}, {60, 70}}));
