@@ -85,6 +85,17 @@ TEST_F(Console, LineThatDoesNotCompileShowsTheCompilingErrorLine)
     EXPECT_EQ(console->lineLabels[1]->color.g, terminal_auto::error_color.g);
 }
 
+TEST_F(Console, ValueWithoutTextIsShownAsUnprintableInTheErrorColour)
+{
+    startConsole(true);
+    submit("debugPrint({})");
+    submit("debugPrint('later')");
+    EXPECT_EQ(printedLines(), (Lines {"> debugPrint({})", "(Unprintable)", "> debugPrint('later')", "later"}));
+    EXPECT_EQ(console->lineLabels[1]->color.b, terminal_auto::error_color.b);
+    EXPECT_EQ(console->lineLabels[3]->color.b, terminal_auto::output_color.b);
+    EXPECT_EQ(logText(), "> debugPrint({})\n(Unprintable)\n> debugPrint('later')\nlater\n");
+}
+
 TEST_F(Console, StartsHiddenAndTabShowsAndHidesItsScreen)
 {
     startConsole(true);
