@@ -1,0 +1,40 @@
+#include "storedfunc.h"
+
+#include "terminal.h"
+
+#include <lua.hpp>
+
+int storedfunc::key_generator = 856764723;
+
+storedfunc::storedfunc(terminal_auto* owner) : owner(owner), key(key_generator++)
+{
+    if (owner)
+        owner->storedFunctions.insert(this);
+}
+
+storedfunc::~storedfunc()
+{
+    if (!owner)
+        return;
+    owner->storedFunctions.erase(this);
+    lua_State* L = owner->lua();
+    lua_pushnil(L);
+    lua_rawseti(L, LUA_REGISTRYINDEX, key);
+}
+
+bool storedfunc::execute()
+{
+    // The call may delete this stored function (a script ending its room), so only
+    // locals are read after it.
+    terminal_auto* host = owner;
+    if (!host)
+        return false;
+    lua_State* L = host->lua();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    const int status = lua_pcall(L, 0, 0, 0);
+    if (status == 0)
+        return true;
+    host->report_failure(status, false, lua_message(L, -1), true);
+    lua_pop(L, 1);
+    return false;
+}

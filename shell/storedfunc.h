@@ -1,0 +1,26 @@
+#pragma once
+
+class terminal_auto;
+
+// One Lua value (a compiled chunk or a script function) kept in the interpreter's
+// registry under `key`. Made by terminal_auto::compile and funcFromStack; the receiver
+// owns it. A stored function outliving its host does nothing.
+class storedfunc {
+public:
+    // Takes the next key.
+    explicit storedfunc(terminal_auto* owner);
+    storedfunc(const storedfunc&) = delete;
+    storedfunc& operator=(const storedfunc&) = delete;
+    // Clears the registry entry.
+    ~storedfunc();
+
+    // Calls the value with no arguments in protected mode; failures are reported
+    // and logged. True on success.
+    bool execute();
+
+    terminal_auto* owner;
+    int key;
+
+    // The next key; keys are never reused.
+    static int key_generator;
+};

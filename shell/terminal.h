@@ -1,0 +1,151 @@
+#pragma once
+
+#include "KorvColor.h"
+#include "program.h"
+
+#include <fstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+struct lua_State;
+
+namespace Korvid {
+class CoreInput;
+class Event;
+class Screen;
+class ScreenLabel;
+} // namespace Korvid
+
+class storedfunc;
+
+// The console automaton and the process's one Lua interpreter. The host side runs
+// script text and keeps compiled functions; the console side shows a column of text
+// lines and an entry line in debug mode, and writes "debug_log.txt" always.
+class terminal_auto : public automaton {
+public:
+    static const Korvid::Color output_color;
+    static const Korvid::Color entry_color;
+    static const Korvid::Color error_color;
+
+    // Opens (empties) the log, copies debugMode into `enabled` and becomes the singleton.
+    terminal_auto();
+    // Closes the interpreter, releases the console's screen and listener, closes the log.
+    ~terminal_auto() override;
+
+    // The most recently constructed console, or null.
+    static terminal_auto* singleton();
+    lua_State* lua() const { return luaState; }
+
+    // Host (interpreter, text, stored functions).
+
+    // Opens the interpreter, the script modules, the module loader and the globals,
+    // then requires the script class library unprotected: a failure there ends the
+    // process with the interpreter's panic message on the error stream.
+    void init_interpreter();
+    // Calls the global "require" with the name, unprotected.
+    void lua_require(const char* name);
+    // Requires every name of a list file of the archive search path, in order.
+    void lua_require_all(const std::string& listPath);
+    // Compiles and runs the text; failures are reported and logged. True on success.
+    bool execute(const std::string& text);
+    // A new stored function of the compiled text, owned by the caller; null when the
+    // text does not compile (reported on the console only).
+    storedfunc* compile(const std::string& text);
+    // A new stored function holding the value at the stack index, which stays on the stack.
+    storedfunc* funcFromStack(int index);
+    // Sets a script global; the text overload takes a zero-terminated text.
+    void inject_global(const char* name, const char* value);
+    void inject_global(const char* name, double value);
+    void inject_global(const char* name, int value);
+    void inject_global(const char* name, bool value);
+
+    // Shows a failed compile or run: the error line and the message on the console
+    // while enabled, and "LUA ERROR: " + message in the log when `toLog`.
+    void report_failure(int status, bool compiling, const std::string& message, bool toLog);
+    // Writes one record and a line end to the log and flushes it.
+    void write_log(const std::string& record);
+
+    // Console.
+
+    // Builds the interpreter and sizes the console; in debug mode also the labels and the key listener.
+    void insert() override;
+    // Runs a clearing asked for by reset; does not count frames.
+    void tick() override;
+    // The base die; in debug mode also leaves the input state.
+    void die() override;
+    // Key-down events of the input state, in debug mode.
+    void handleEvent(Korvid::Event* event) override;
+
+    // One console line, unwrapped.
+    void print_line(const std::string& text, const Korvid::Color& colour);
+    // The text broken at line feeds and every max_width characters, at most `limit`
+    // lines (0 no limit, negative one screen); the rest waits behind a prompt.
+    void print_lines(const std::string& text, const Korvid::Color& colour, int limit);
+    // "Error compiling: " or "Error running: " and the status word, on the console and in the log.
+    void print_errorcode(int status, bool compiling);
+    // Set one line label directly; indices outside the lines are ignored.
+    void setLine(int index, const std::string& text);
+    void setColor(int index, const Korvid::Color& colour);
+    void setEntry(const std::string& text);
+    // Clears the lines and the entry label now; reset does it at the next tick.
+    void minireset();
+    void reset();
+    void set_hidden(bool hide);
+    void setOverride(bool takeOver);
+    // Logs, echoes and runs `entry`, then empties it.
+    void process_entry();
+    // Listens to the key-down events of the core's input state.
+    void setup_events();
+
+    Korvid::Screen* screen = nullptr;
+    Korvid::ScreenLabel* entryLabel = nullptr;
+    std::vector<Korvid::ScreenLabel*> lineLabels;
+    std::string entry;
+    std::string lastCommand;
+    std::string pending;
+    Korvid::Color pendingColor;
+    int lineCount = 0;
+    bool resetPending = false;
+    std::ofstream log;
+    double line_height = 0;
+    int max_width = 0;
+    int max_height = 0;
+    bool enabled;
+    bool hidden = true;
+    bool overrideMode = false;
+
+private:
+    friend class storedfunc;
+
+    void openModules();
+    void addModuleLoader();
+    void setHostGlobals();
+    void requireClassLibrary();
+    void measure();
+    void makeLabels();
+    Korvid::ScreenLabel* makeLabel();
+    // Places the line labels so that the newest line is at the bottom once the ring is full.
+    void output_cycle();
+    void handleKey(int key, char16_t character);
+    void showEntry();
+    // Ends the override, shows the console and clears it.
+    void leaveOverride();
+
+    static terminal_auto* _singleton;
+
+    lua_State* luaState = nullptr;
+    Korvid::CoreInput* keySource = nullptr;
+    std::unordered_set<storedfunc*> storedFunctions;
+};
+
+// The word for an interpreter status code ("UNKNOWN" for codes without one).
+const char* readable_error(int status);
+
+// The value's text form; "(Unprintable)" for a value without one.
+std::string lua_message(lua_State* L, int index);
+
+// A protected call of the function on the stack. On failure the message stays on the
+// stack and the global "__customError" is called with a copy of it, itself protected:
+// a missing or failing handler is ignored.
+int pcall(lua_State* L, int argumentCount, int resultCount);

@@ -1,0 +1,289 @@
+// The host side of terminal_auto: the interpreter, its modules, loader and globals,
+// running text and stored functions.
+#include "terminal.h"
+
+#include "KorvLogger.h"
+#include "KorvidLUA.h"
+#include "OSBasics.h"
+#include "Physics2DLUA.h"
+#include "ProjectLUA.h"
+#include "UILUA.h"
+#include "storedfunc.h"
+
+#include <lua.hpp>
+#include <physfs.h>
+
+#include <vector>
+
+namespace {
+
+constexpr const char* kUnprintable = "(Unprintable)";
+
+// Script global "debugPrint" (and the default "__customError"): the first argument's
+// text on the console and in the log. The host is the closure's upvalue.
+int debugPrint(lua_State* L)
+{
+    auto* host = static_cast<terminal_auto*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const bool printable = lua_isstring(L, 1) != 0;
+    std::size_t length = 0;
+    const char* text = printable ? lua_tolstring(L, 1, &length) : nullptr;
+    if (printable) {
+        const std::string line(text, length);
+        host->print_lines(line, terminal_auto::output_color, -1);
+        host->write_log(line);
+    } else {
+        host->print_line(kUnprintable, terminal_auto::error_color);
+        host->write_log(kUnprintable);
+    }
+    return 0;
+}
+
+// Reads an open file whole and compiles it under the chunk name; leaves the chunk or
+// the compile message on the stack.
+void loadOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
+{
+    const int32_t length = Korvid::OSBasics::fileLength(file);
+    std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
+    const std::size_t read = Korvid::OSBasics::read(buffer.data(), 1, buffer.size() - 1, file);
+    luaL_loadbuffer(L, buffer.data(), read, chunkName);
+}
+
+// The loader appended to "package.loaders": name.lua, then API/name.lua, through the
+// file layer.
+int MyLoader(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    const std::string fileName = std::string(name) + ".lua";
+    Korvid::Logger::log("Loading custom class: %s\n", fileName.c_str());
+    Korvid::OSFILE* file = Korvid::OSBasics::open(fileName, "rb");
+    if (!file)
+        file = Korvid::OSBasics::open("API/" + fileName, "rb");
+    if (!file) {
+        lua_pushfstring(L, "\n\tError - Could could not find %s.", fileName.c_str());
+        return 1;
+    }
+    loadOpenFile(L, file, fileName.c_str());
+    Korvid::OSBasics::close(file);
+    return 1;
+}
+
+// Script global "__are_same_c_class": whether two script objects' userdata hold the
+// same engine pointer. A userdata too small to hold a pointer is an argument error.
+int areSameCClass(lua_State* L)
+{
+    for (int argument = 1; argument <= 2; ++argument) {
+        luaL_checktype(L, argument, LUA_TUSERDATA);
+        luaL_argcheck(L, lua_objlen(L, argument) >= sizeof(void*), argument, "userdata holds no pointer");
+    }
+    void* first = *static_cast<void**>(lua_touserdata(L, 1));
+    void* second = *static_cast<void**>(lua_touserdata(L, 2));
+    lua_pushboolean(L, first == second);
+    return 1;
+}
+
+bool isNameSeparator(char byte)
+{
+    return byte == '\n' || byte == '\r' || byte == ' ' || byte == '\t';
+}
+
+} // namespace
+
+const char* readable_error(int status)
+{
+    switch (status) {
+    case LUA_YIELD:
+        return "LUA_YIELD";
+    case LUA_ERRRUN:
+        return "LUA_ERRRUN";
+    case LUA_ERRSYNTAX:
+        return "LUA_ERRSYNTAX";
+    case LUA_ERRERR:
+        return "LUA_ERRERR";
+    default:
+        return "UNKNOWN";
+    }
+}
+
+std::string lua_message(lua_State* L, int index)
+{
+    std::size_t length = 0;
+    const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
+    return text ? std::string(text, length) : std::string(kUnprintable);
+}
+
+int pcall(lua_State* L, int argumentCount, int resultCount)
+{
+    const int status = lua_pcall(L, argumentCount, resultCount, 0);
+    if (status == 0)
+        return 0;
+    lua_getglobal(L, "__customError");
+    lua_pushvalue(L, -2);
+    if (lua_pcall(L, 1, 0, 0) != 0)
+        lua_pop(L, 1);
+    return status;
+}
+
+void terminal_auto::init_interpreter()
+{
+    luaState = luaL_newstate();
+    luaL_openlibs(luaState);
+    openModules();
+    addModuleLoader();
+    setHostGlobals();
+    requireClassLibrary();
+}
+
+void terminal_auto::openModules()
+{
+    for (lua_CFunction open : {luaopen_Korvid, luaopen_Project, luaopen_Physics2D, luaopen_UI}) {
+        const int top = lua_gettop(luaState);
+        open(luaState);
+        lua_settop(luaState, top);
+    }
+}
+
+void terminal_auto::addModuleLoader()
+{
+    lua_State* L = luaState;
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, -2) != 0) {
+        lua_pop(L, 1);
+        ++count;
+    }
+    lua_pushcfunction(L, MyLoader);
+    lua_rawseti(L, -2, count + 1);
+    lua_pop(L, 2);
+}
+
+void terminal_auto::setHostGlobals()
+{
+    lua_State* L = luaState;
+    for (const char* name : {"debugPrint", "__customError"}) {
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, debugPrint, 1);
+        lua_setglobal(L, name);
+    }
+    lua_pushcfunction(L, areSameCClass);
+    lua_setglobal(L, "__are_same_c_class");
+}
+
+void terminal_auto::requireClassLibrary()
+{
+    lua_require("class");
+    lua_require("Korvid");
+    lua_require("Project");
+    lua_require_all("media/project_classes.txt");
+    lua_require("Physics2D");
+    lua_require_all("media/physics2d_classes.txt");
+    lua_require("UI");
+    lua_require_all("media/UI_classes.txt");
+    lua_require("defaults");
+    lua_require("project_util");
+}
+
+void terminal_auto::lua_require(const char* name)
+{
+    lua_getglobal(luaState, "require");
+    lua_pushstring(luaState, name);
+    lua_call(luaState, 1, 0);
+}
+
+void terminal_auto::lua_require_all(const std::string& listPath)
+{
+    PHYSFS_File* list = PHYSFS_openRead(listPath.c_str());
+    if (!list)
+        return;
+    std::vector<std::string> names(1);
+    char byte;
+    while (PHYSFS_readBytes(list, &byte, 1) == 1) {
+        if (!isNameSeparator(byte))
+            names.back() += byte;
+        else if (!names.back().empty())
+            names.emplace_back();
+    }
+    PHYSFS_close(list);
+    for (const std::string& name : names) {
+        if (!name.empty())
+            lua_require(name.c_str());
+    }
+}
+
+bool terminal_auto::execute(const std::string& text)
+{
+    lua_State* L = luaState;
+    if (!L)
+        return false;
+    int status = luaL_loadstring(L, text.c_str());
+    const bool compiling = status != 0;
+    if (!compiling)
+        status = lua_pcall(L, 0, 0, 0);
+    if (status == 0)
+        return true;
+    report_failure(status, compiling, lua_message(L, -1), true);
+    lua_pop(L, 1);
+    return false;
+}
+
+storedfunc* terminal_auto::compile(const std::string& text)
+{
+    lua_State* L = luaState;
+    if (!L)
+        return nullptr;
+    const int status = luaL_loadstring(L, text.c_str());
+    if (status != 0) {
+        report_failure(status, true, lua_message(L, -1), false);
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    auto* stored = new storedfunc(this);
+    lua_rawseti(L, LUA_REGISTRYINDEX, stored->key);
+    return stored;
+}
+
+storedfunc* terminal_auto::funcFromStack(int index)
+{
+    lua_State* L = luaState;
+    if (!L)
+        return nullptr;
+    lua_pushvalue(L, index);
+    auto* stored = new storedfunc(this);
+    lua_rawseti(L, LUA_REGISTRYINDEX, stored->key);
+    return stored;
+}
+
+void terminal_auto::inject_global(const char* name, const char* value)
+{
+    lua_pushstring(luaState, value);
+    lua_setglobal(luaState, name);
+}
+
+void terminal_auto::inject_global(const char* name, double value)
+{
+    lua_pushnumber(luaState, value);
+    lua_setglobal(luaState, name);
+}
+
+void terminal_auto::inject_global(const char* name, int value)
+{
+    lua_pushnumber(luaState, value);
+    lua_setglobal(luaState, name);
+}
+
+void terminal_auto::inject_global(const char* name, bool value)
+{
+    lua_pushboolean(luaState, value);
+    lua_setglobal(luaState, name);
+}
+
+void terminal_auto::report_failure(int status, bool compiling, const std::string& message, bool toLog)
+{
+    if (enabled) {
+        print_errorcode(status, compiling);
+        print_lines(message, error_color, 0);
+    }
+    if (toLog)
+        write_log("LUA ERROR: " + message);
+}

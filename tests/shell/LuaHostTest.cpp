@@ -1,0 +1,253 @@
+#include "ShellTestFixture.h"
+#include "storedfunc.h"
+#include "terminal.h"
+
+#include <lua.hpp>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class LuaHost : public KorvTest::ShellFixture {
+protected:
+    lua_State* L() const { return console->lua(); }
+
+    // The script global as the script's tostring gives it.
+    std::string global(const char* name)
+    {
+        lua_getglobal(L(), "tostring");
+        lua_getglobal(L(), name);
+        lua_call(L(), 1, 1);
+        std::string value = lua_message(L(), -1);
+        lua_pop(L(), 1);
+        return value;
+    }
+
+    // Runs script text that must succeed.
+    void run(const std::string& text) { ASSERT_TRUE(console->execute(text)) << text << "\n" << logText(); }
+};
+
+TEST_F(LuaHost, StartUpRequiresTheClassLibraryAndTheListedClassesInOrder)
+{
+    for (const char* module : {"class", "Korvid", "defaults", "project_util", "alpha", "beta", "gamma", "body", "button"})
+        writeContent(std::string(module) + ".lua",
+            std::string("order = (order or '') .. '") + module + ",'\n");
+    writeContent("media/project_classes.txt", "alpha\r\n\n  beta\tgamma");
+    writeContent("media/physics2d_classes.txt", "\n\n body \n");
+    writeContent("media/UI_classes.txt", "button");
+    startConsole(false);
+    EXPECT_EQ(global("order"), "class,Korvid,alpha,beta,gamma,body,button,defaults,project_util,");
+    EXPECT_EQ(lua_gettop(L()), 0) << "the start-up leaves the stack empty";
+}
+
+TEST_F(LuaHost, ScriptModulesAndHostGlobalsAreOpenedButNotPhysics3D)
+{
+    startConsole(false);
+    run("kinds = type(Korvcore) .. type(Project) .. type(Physics2D) .. type(UI) .. type(Physics3D)");
+    EXPECT_EQ(global("kinds"), "tabletabletabletablenil");
+    run("hosts = type(debugPrint) .. type(__customError) .. type(__are_same_c_class) .. type(string.format)");
+    EXPECT_EQ(global("hosts"), "functionfunctionfunctionfunction");
+}
+
+TEST_F(LuaHost, RequireFindsModulesUnderApiAndNamesThemWithoutTheFolder)
+{
+    writeContent("API/helper.lua", "return { answer = 42 }\n");
+    writeContent("API/broken_at_run.lua", "error('inside')\n");
+    startConsole(false);
+    testing::internal::CaptureStderr();
+    run("helper_answer = require('helper').answer");
+    const std::string engineLog = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(global("helper_answer"), "42");
+    EXPECT_THAT(engineLog, HasSubstr("Loading custom class: helper.lua\n"));
+    run("ok, message = pcall(require, 'broken_at_run')");
+    EXPECT_THAT(global("message"), HasSubstr("[string \"broken_at_run.lua\"]:1: inside"));
+}
+
+TEST_F(LuaHost, RequireOfMissingOrBrokenModulesFailsWithTheLoadersMessage)
+{
+    writeContent("broken.lua", "this is not lua\n");
+    startConsole(false);
+    run("ok, missing = pcall(require, 'nowhere')");
+    EXPECT_THAT(global("missing"), HasSubstr("\n\tError - Could could not find nowhere.lua."));
+    run("ok, broken = pcall(require, 'broken')");
+    EXPECT_THAT(global("broken"), HasSubstr("broken.lua"));
+    EXPECT_THAT(global("broken"), HasSubstr("'=' expected"));
+}
+
+TEST_F(LuaHost, FailingClassLibraryEndsTheProcessWithTheInterpretersMessage)
+{
+    writeContent("defaults.lua", "error('defaults are broken')\n");
+    EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE), "PANIC.*defaults are broken");
+}
+
+TEST_F(LuaHost, MissingClassLibraryFileEndsTheProcess)
+{
+    std::remove((folder.path() + "/content/class.lua").c_str());
+    EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE), "Could could not find class.lua");
+}
+
+TEST_F(LuaHost, ExecuteReportsFailuresInTheLogAlsoOutsideDebugMode)
+{
+    startConsole(false);
+    EXPECT_TRUE(console->execute("x = 1"));
+    EXPECT_FALSE(console->execute("x = = 2"));
+    EXPECT_FALSE(console->execute("error('went wrong')"));
+    EXPECT_FALSE(console->execute("error({})"));
+    EXPECT_EQ(logText(),
+        "LUA ERROR: [string \"x = = 2\"]:1: unexpected symbol near '='\n"
+        "LUA ERROR: [string \"error('went wrong')\"]:1: went wrong\n"
+        "LUA ERROR: (Unprintable)\n");
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(LuaHost, CompiledFunctionsTakeConsecutiveKeysAndClearTheirEntryWhenDeleted)
+{
+    startConsole(false);
+    storedfunc* first = console->compile("calls = (calls or 0) + 1");
+    storedfunc* second = console->compile("calls = (calls or 0) + 10");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->key, first->key + 1);
+    const int firstKey = first->key;
+    EXPECT_TRUE(first->execute());
+    delete first;
+    lua_rawgeti(L(), LUA_REGISTRYINDEX, firstKey);
+    EXPECT_TRUE(lua_isnil(L(), -1));
+    lua_pop(L(), 1);
+    EXPECT_TRUE(second->execute());
+    EXPECT_EQ(global("calls"), "11");
+    delete second;
+}
+
+TEST_F(LuaHost, TextThatDoesNotCompileGivesNoStoredFunctionAndNoLogRecord)
+{
+    startConsole(false);
+    const int nextKey = storedfunc::key_generator;
+    EXPECT_EQ(console->compile("if then"), nullptr);
+    EXPECT_EQ(storedfunc::key_generator, nextKey) << "no key is taken";
+    EXPECT_EQ(logText(), "");
+    EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(LuaHost, FailingStoredFunctionIsLoggedAndReturnsFalse)
+{
+    startConsole(false);
+    storedfunc* failing = console->compile("local t = nil; return t.field");
+    ASSERT_NE(failing, nullptr);
+    EXPECT_FALSE(failing->execute());
+    EXPECT_THAT(logText(), HasSubstr("LUA ERROR: [string \"local t = nil; return t.field\"]:1: attempt to index"));
+    EXPECT_EQ(lua_gettop(L()), 0);
+    delete failing;
+}
+
+TEST_F(LuaHost, FunctionFromTheStackIsKeptAndLeftOnTheStack)
+{
+    startConsole(false);
+    run("function bump() bumped = (bumped or 0) + 1 end");
+    lua_getglobal(L(), "bump");
+    storedfunc* kept = console->funcFromStack(-1);
+    EXPECT_EQ(lua_gettop(L()), 1);
+    lua_pop(L(), 1);
+    run("bump = nil");
+    EXPECT_TRUE(kept->execute());
+    EXPECT_TRUE(kept->execute());
+    EXPECT_EQ(global("bumped"), "2");
+    delete kept;
+}
+
+TEST_F(LuaHost, StoredFunctionOutlivingItsHostDoesNothing)
+{
+    startConsole(false);
+    storedfunc* orphan = console->compile("x = 1");
+    delete console;
+    console = nullptr;
+    EXPECT_FALSE(orphan->execute());
+    delete orphan;
+}
+
+TEST_F(LuaHost, DebugPrintLogsTextsAndUnprintableValues)
+{
+    startConsole(false);
+    run("debugPrint('hello') debugPrint(12.5) debugPrint({}) debugPrint() debugPrint('after')");
+    EXPECT_EQ(logText(), "hello\n12.5\n(Unprintable)\n(Unprintable)\nafter\n");
+}
+
+TEST_F(LuaHost, ProtectedCallHandsFailuresToCustomErrorWhateverItIs)
+{
+    startConsole(false);
+    const struct {
+        const char* handler;
+        const char* seen;
+    } cases[] = {
+        {"function __customError(m) seen = m end", "[string \"error('boom')\"]:1: boom"},
+        {"__customError = nil", "nil"},
+        {"function __customError(m) error('handler fails too') end", "nil"},
+        {"__customError = 5", "nil"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.handler);
+        run("seen = nil");
+        run(row.handler);
+        ASSERT_EQ(luaL_loadstring(L(), "error('boom')"), 0);
+        EXPECT_EQ(pcall(L(), 0, 0), LUA_ERRRUN);
+        EXPECT_THAT(lua_message(L(), -1), HasSubstr("boom")) << "the message stays on the stack";
+        lua_pop(L(), 1);
+        EXPECT_EQ(lua_gettop(L()), 0);
+        EXPECT_EQ(global("seen"), row.seen);
+    }
+    ASSERT_EQ(luaL_loadstring(L(), "ran = true"), 0);
+    EXPECT_EQ(pcall(L(), 0, 0), 0);
+    EXPECT_EQ(global("ran"), "true");
+}
+
+TEST_F(LuaHost, SameCClassComparesThePointersHeldByUserdata)
+{
+    startConsole(false);
+    void* engineObject = &core;
+    for (const char* name : {"a", "b", "c"}) {
+        auto** box = static_cast<void**>(lua_newuserdata(L(), sizeof(void*)));
+        *box = std::string(name) == "c" ? nullptr : engineObject;
+        lua_setglobal(L(), name);
+    }
+    run("same, other = __are_same_c_class(a, b), __are_same_c_class(a, c)");
+    EXPECT_EQ(global("same"), "true");
+    EXPECT_EQ(global("other"), "false");
+    run("ok1, e1 = pcall(__are_same_c_class, a, {})");
+    EXPECT_THAT(global("e1"), HasSubstr("bad argument #2"));
+    run("ok2, e2 = pcall(__are_same_c_class, newproxy(), a)");
+    EXPECT_EQ(global("ok2"), "false") << "a userdata without room for a pointer is refused";
+    EXPECT_THAT(global("e2"), HasSubstr("bad argument #1"));
+}
+
+TEST_F(LuaHost, InjectedGlobalsKeepTheirScriptTypes)
+{
+    startConsole(false);
+    console->inject_global("title", "TANSEL");
+    console->inject_global("scale", 1.35);
+    console->inject_global("surface_width", 1920);
+    console->inject_global("flag", true);
+    run("kinds = type(title) .. type(scale) .. type(surface_width) .. type(flag)");
+    EXPECT_EQ(global("kinds"), "stringnumbernumberboolean");
+    EXPECT_EQ(global("title"), "TANSEL");
+    EXPECT_EQ(global("scale"), "1.35");
+    EXPECT_EQ(global("surface_width"), "1920");
+}
+
+TEST(ReadableError, NamesTheInterpretersStatusCodes)
+{
+    EXPECT_STREQ(readable_error(1), "LUA_YIELD");
+    EXPECT_STREQ(readable_error(2), "LUA_ERRRUN");
+    EXPECT_STREQ(readable_error(3), "LUA_ERRSYNTAX");
+    EXPECT_STREQ(readable_error(4), "UNKNOWN");
+    EXPECT_STREQ(readable_error(5), "LUA_ERRERR");
+    EXPECT_STREQ(readable_error(0), "UNKNOWN");
+    EXPECT_STREQ(readable_error(-7), "UNKNOWN");
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#include "ShellTestFixture.h"
+
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
+#include "KorvFontManager.h"
+#include "dos.h"
+#include "program.h"
+#include "terminal.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Lua's own search path must not reach outside the test's folders.
+const bool luaPathCleared = unsetenv("LUA_PATH") == 0 && unsetenv("LUA_CPATH") == 0;
+
+const char* const kMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// The script class library the host requires at start-up, as modules that load.
+const char* const kClassLibrary[] = {"class", "Korvid", "Project", "Physics2D", "UI", "defaults", "project_util"};
+
+void deleteAutomata()
+{
+    while (!automata.empty()) {
+        automaton* listed = automata.front();
+        if (listed)
+            delete listed;
+        else
+            automata.pop_front();
+    }
+    dying_auto.clear();
+}
+
+} // namespace
+
+namespace KorvTest {
+
+ShellFixture::ShellFixture() : previousFolder(std::filesystem::current_path().string())
+{
+    EXPECT_TRUE(luaPathCleared);
+    std::filesystem::current_path(folder.path());
+    std::filesystem::create_directory("content");
+    EXPECT_TRUE(archives.mount(folder.file("content")));
+    for (const char* module : kClassLibrary)
+        writeContent(std::string(module) + ".lua", std::string("loaded_") + module + " = true\n");
+    Korvid::CoreServices::getInstance()->setRenderer(&renderer);
+    Korvid::CoreServices::getInstance()->getFontManager()->registerFont("mono", kMonoFont);
+    ticks = 0;
+    debugMode = false;
+    surface_width = 1280;
+    surface_height = 720;
+}
+
+ShellFixture::~ShellFixture()
+{
+    deleteAutomata();
+    std::filesystem::current_path(previousFolder);
+}
+
+void ShellFixture::writeContent(const std::string& path, const std::string& text) const
+{
+    const std::filesystem::path file = std::filesystem::path(folder.path()) / "content" / path;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+terminal_auto* ShellFixture::startConsole(bool debug, int width, int height)
+{
+    debugMode = debug;
+    surface_width = width;
+    surface_height = height;
+    console = new terminal_auto();
+    console->insert();
+    return console;
+}
+
+std::string ShellFixture::logText() const
+{
+    return readFile(folder.file("debug_log.txt"));
+}
+
+void ShellFixture::pressKey(Korvid::KorvKEY key, char16_t character)
+{
+    core.getInput()->setKeyState(key, character, true, 0);
+    core.getInput()->setKeyState(key, character, false, 0);
+}
+
+void ShellFixture::type(const std::string& text)
+{
+    for (char character : text)
+        pressKey(static_cast<Korvid::KorvKEY>(static_cast<unsigned char>(character)), static_cast<char16_t>(character));
+}
+
+void ShellFixture::submit(const std::string& line)
+{
+    if (console->hidden)
+        pressKey(Korvid::KEY_TAB);
+    type(line);
+    pressKey(Korvid::KEY_RETURN, u'\r');
+}
+
+} // namespace KorvTest
