@@ -1,0 +1,36 @@
+#pragma once
+
+#include "KorvPlatform.h"
+
+#include <functional>
+
+namespace Korvid {
+class Core;
+class KorvidView;
+} // namespace Korvid
+
+// The view given to the application; Quit posts to its window.
+extern Korvid::KorvidView* appView;
+// The core the application runs; every frame ends with its update.
+extern Korvid::Core* cor;
+
+// The application object: one per process, never destroyed.
+class KorvidTemplateApp {
+public:
+    // Runs frames on a core that already stands; it becomes `cor`.
+    explicit KorvidTemplateApp(Korvid::Core* core);
+
+    // One frame: `ticks` + 1, the automata (run_automata), then the core's update.
+    // False once the core has stopped running.
+    bool Update();
+
+    Korvid::Core* core;
+};
+
+// Posts WM_CLOSE to the window of `appView`; FALSE without a view.
+BOOL Quit();
+
+// The message loop: per frame at most one pending message of the thread, translated
+// and dispatched, then `frame`; ends when `frame` returns false. Answers the wParam
+// of the last message taken (0 when none was).
+WPARAM run_message_loop(const std::function<bool()>& frame);

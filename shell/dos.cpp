@@ -1,0 +1,134 @@
+#include "dos.h"
+
+#include <physfs.h>
+
+#include <cstring>
+
+Korvid::Object userSettingsObject;
+Korvid::Object debugSettingsObject;
+Korvid::ObjectEntry* userSettings = nullptr;
+Korvid::ObjectEntry* debugSettings = nullptr;
+bool debugMode = false;
+int fullscreen_width = 0;
+int fullscreen_height = 0;
+int surface_width = 0;
+int surface_height = 0;
+
+namespace {
+
+constexpr const char* kWhitespace = " \t\n\r";
+constexpr std::size_t kDrainBlock = 1024;
+
+bool holdsNumber(const Korvid::ObjectEntry* entry)
+{
+    return entry->type == Korvid::ENTRY_NUMBER || entry->type == Korvid::ENTRY_INT
+        || entry->type == Korvid::ENTRY_BOOL;
+}
+
+// Reads blocks through `read` (bytes read, negative on failure) until one comes up short.
+template <typename Read>
+std::string drainBlocks(Read read)
+{
+    std::string text;
+    char block[kDrainBlock + 1];
+    for (;;) {
+        long count = read(block, kDrainBlock);
+        if (count < 0)
+            count = 0;
+        block[count] = '\0';
+        text.append(block, std::strlen(block));
+        if (static_cast<std::size_t>(count) < kDrainBlock)
+            return text;
+    }
+}
+
+} // namespace
+
+void strip_whitespace(std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(kWhitespace);
+    if (first == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text.erase(text.find_last_not_of(kWhitespace) + 1);
+    text.erase(0, first);
+}
+
+void getBaseName(std::string& path)
+{
+    const std::size_t last = path.find_last_not_of('/');
+    path.erase(last == std::string::npos ? 0 : last + 1);
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos)
+        path.erase(0, slash + 1);
+    const std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos)
+        path.erase(dot);
+}
+
+bool endsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+Korvid::ObjectEntry* objCheck(Korvid::ObjectEntry* entry, const std::string& key)
+{
+    if (!entry || key.empty())
+        return entry;
+    return (*entry)[Korvid::String(key)];
+}
+
+int intCheck(Korvid::ObjectEntry* entry, const std::string& key, int fallback)
+{
+    const Korvid::ObjectEntry* found = objCheck(entry, key);
+    return found && holdsNumber(found) ? found->intVal : fallback;
+}
+
+int intCheckPure(Korvid::ObjectEntry* entry, const std::string& key, int fallback)
+{
+    const Korvid::ObjectEntry* found = objCheck(entry, key);
+    return found && (found->type == Korvid::ENTRY_INT || found->type == Korvid::ENTRY_BOOL) ? found->intVal
+                                                                                               : fallback;
+}
+
+double numCheck(Korvid::ObjectEntry* entry, const std::string& key, double fallback)
+{
+    const Korvid::ObjectEntry* found = objCheck(entry, key);
+    return found && holdsNumber(found) ? found->NumberVal : fallback;
+}
+
+std::string strCheck(Korvid::ObjectEntry* entry, const std::string& key)
+{
+    const Korvid::ObjectEntry* found = objCheck(entry, key);
+    if (found && (holdsNumber(found) || found->type == Korvid::ENTRY_STRING))
+        return found->stringVal.getSTLString();
+    return std::string();
+}
+
+std::string filedrain(FILE* stream)
+{
+    if (!stream)
+        return std::string();
+    std::string text = drainBlocks(
+        [stream](char* block, std::size_t size) { return static_cast<long>(std::fread(block, 1, size, stream)); });
+    std::fclose(stream);
+    return text;
+}
+
+std::string filedump_external(const std::string& path)
+{
+    return filedrain(std::fopen(path.c_str(), "r"));
+}
+
+std::string filedump(const std::string& path)
+{
+    PHYSFS_File* file = PHYSFS_openRead(path.c_str());
+    if (!file)
+        return std::string();
+    std::string text = drainBlocks([file](char* block, std::size_t size) {
+        return static_cast<long>(PHYSFS_readBytes(file, block, size));
+    });
+    PHYSFS_close(file);
+    return text;
+}

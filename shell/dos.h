@@ -1,0 +1,44 @@
+#pragma once
+
+#include "KorvObject.h"
+
+#include <cstdio>
+#include <string>
+
+// Process-wide values of the game shell, set once by the start-up.
+extern Korvid::Object userSettingsObject;
+extern Korvid::Object debugSettingsObject;
+// Root entries of the parsed settings files; null when a file was missing or unparsable.
+extern Korvid::ObjectEntry* userSettings;
+extern Korvid::ObjectEntry* debugSettings;
+// True when "debug.xml" could be opened, parsable or not.
+extern bool debugMode;
+extern int fullscreen_width;
+extern int fullscreen_height;
+extern int surface_width;
+extern int surface_height;
+
+// Removes the leading and trailing runs of space, tab, line feed and carriage return.
+void strip_whitespace(std::string& text);
+// Keeps the last path element without its extension: "media/room.svg" becomes "room".
+void getBaseName(std::string& path);
+bool endsWith(const std::string& text, const std::string& suffix);
+
+// The entry itself for a null entry or an empty key, else its first child named key (or null).
+Korvid::ObjectEntry* objCheck(Korvid::ObjectEntry* entry, const std::string& key);
+// The found entry's intVal for a number, integer or boolean, else the fallback.
+int intCheck(Korvid::ObjectEntry* entry, const std::string& key, int fallback);
+// The found entry's intVal for an integer or boolean, else the fallback.
+int intCheckPure(Korvid::ObjectEntry* entry, const std::string& key, int fallback);
+// The found entry's NumberVal for a number, integer or boolean, else the fallback.
+double numCheck(Korvid::ObjectEntry* entry, const std::string& key, double fallback);
+// The found entry's text for a number, integer, boolean or string, else empty.
+std::string strCheck(Korvid::ObjectEntry* entry, const std::string& key);
+
+// The rest of the stream as text (up to a zero byte in each 1024-byte block), then
+// closes it; empty for a null stream.
+std::string filedrain(FILE* stream);
+// A native file, relative to the working directory, read whole as text.
+std::string filedump_external(const std::string& path);
+// A file of the archive search path read whole as text; empty when it cannot be opened.
+std::string filedump(const std::string& path);

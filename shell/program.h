@@ -1,0 +1,67 @@
+#pragma once
+
+#include "KorvEventHandler.h"
+
+#include <list>
+#include <vector>
+
+namespace Korvid {
+class EventDispatcher;
+}
+
+class automaton;
+
+using automaton_list = std::list<automaton*>;
+
+// The live automata in insertion order, ticked once per frame.
+extern automaton_list automata;
+// Positions in `automata` queued by die, in call order; drained by run_automata.
+extern std::vector<automaton_list::iterator> dying_auto;
+// The frame counter, incremented at the start of every frame.
+extern int ticks;
+
+// The base of every game-shell object that lives across frames. It never deletes
+// itself: die queues it and run_automata deletes it after the tick pass. Deleting an
+// automaton any other way also takes it off `automata` and out of `dying_auto`.
+class automaton : public Korvid::EventHandler {
+public:
+    automaton();
+    automaton(const automaton&) = delete;
+    automaton& operator=(const automaton&) = delete;
+    // Deletes the owned dispatchers, then unlinks the automaton from every list.
+    ~automaton() override;
+
+    // Frames since construction: `ticks` - `born`.
+    int age() const;
+    // Counts `frame` and `state`; does nothing once done.
+    virtual void tick();
+    // Sets `done` and queues the automaton for deletion; a repeat, or an automaton
+    // that was never inserted, queues nothing.
+    virtual void die();
+    // Appends the automaton to `automata`; a second insert changes nothing.
+    virtual void insert();
+
+    // Whether the automaton is on `automata`.
+    bool isInserted() const { return inserted; }
+
+    bool done = false;
+    int born;
+    int frame = 0;
+    int state = 0;
+    int rollover = 1;
+    automaton_list::iterator anchor;
+    // Screens, scenes and labels the automaton created; deleted with it.
+    std::vector<Korvid::EventDispatcher*> ownedDispatchers;
+
+private:
+    void unlink();
+
+    bool inserted = false;
+    bool queued = false;
+
+    friend void run_automata();
+};
+
+// The frame's automaton steps: ticks every automaton in list order (those inserted
+// during the pass are ticked in the same pass), then deletes the ones that died.
+void run_automata();
