@@ -32,3 +32,7 @@ target_link_libraries(korv_deps_bindings INTERFACE PkgConfig::LUA)
 
 add_library(korv_deps_shell INTERFACE)
 target_link_libraries(korv_deps_shell INTERFACE PkgConfig::LUA PkgConfig::FREETYPE)
+
+# Screen labels draw Labels, whose header carries FreeType's types.
+add_library(korv_deps_screen INTERFACE)
+target_link_libraries(korv_deps_screen INTERFACE PkgConfig::FREETYPE)

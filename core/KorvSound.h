@@ -54,6 +54,8 @@ public:
     void seekTo(double time);
     double getPlaybackDuration();
     int getSampleLength() const { return sampleLength; }
+    // The OpenAL source that plays the sound; 0 before one is made.
+    unsigned int getSourceID() const { return soundSource; }
     String getFileName() const { return fileName; }
 
     static int checkALError(const String& label);

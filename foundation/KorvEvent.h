@@ -16,7 +16,10 @@ enum TimerEventCode : int {
 enum GeneralEventCode : int {
     EVENT_COMPLETE = 256,
     EVENT_CHANGE = 257,
-    EVENT_CANCEL = 258
+    EVENT_CANCEL = 258,
+    // Sent by a dispatcher as it is destroyed, to handlers registered for it, so that
+    // holders of plain pointers to it can let go.
+    EVENT_DISPATCHER_DESTROYED = 259
 };
 
 // A message sent by a dispatcher to its handlers. Event classes set eventType

@@ -6,7 +6,13 @@
 
 namespace Korvid {
 
-EventDispatcher::~EventDispatcher() = default;
+EventDispatcher::~EventDispatcher()
+{
+    if (listeners.empty())
+        return;
+    Event notice;
+    __dispatchEvent(&notice, EVENT_DISPATCHER_DESTROYED);
+}
 
 void EventDispatcher::addEventListener(EventHandler *handler, int eventCode)
 {

@@ -22,6 +22,7 @@ struct EventListenerEntry {
 class EventDispatcher : public EventHandler {
 public:
     EventDispatcher() = default;
+    // Tells the handlers registered for EVENT_DISPATCHER_DESTROYED that it is going.
     ~EventDispatcher() override;
 
     // Null handlers are not registered. The same pair may be added more than once.

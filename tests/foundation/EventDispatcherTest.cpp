@@ -283,3 +283,28 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
         EXPECT_EQ(deliveries(5), c.second);
     }
 }
+
+namespace {
+
+// Records which dispatcher sent the event it received.
+class SenderWatcher : public EventHandler {
+public:
+    void handleEvent(Event *event) override { senders.push_back(event->getDispatcher()); }
+    std::vector<EventDispatcher *> senders;
+};
+
+} // namespace
+
+// Holders of plain pointers to a dispatcher learn of its end from the notice it sends
+// as it is destroyed, to the handlers registered for that code only.
+TEST_F(EventDispatcherTest, DestroyedDispatcherNoticesOnlyItsEndWatchers)
+{
+    SenderWatcher watcher;
+    auto dying = std::make_unique<EventDispatcher>();
+    EventDispatcher *address = dying.get();
+    dying->addEventListener(&watcher, EVENT_DISPATCHER_DESTROYED);
+    dying->addEventListener(handler('a'), EVENT_COMPLETE);
+    dying.reset();
+    EXPECT_EQ(watcher.senders, std::vector<EventDispatcher *> {address});
+    EXPECT_EQ(log, "");
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "KorvScreenShape.h"
+
+namespace Korvid {
+
+class BezierCurve;
+
+// A filled outline of a Bezier curve: a triangle fan of `pointCount` points taken
+// from the curve's end (t = 1) backwards to t = 1 / pointCount. Later changes of the
+// curve are not followed.
+class ScreenCurve : public ScreenShape {
+public:
+    ScreenCurve(BezierCurve* curve, int pointCount);
+
+private:
+    double numVertices;
+    BezierCurve* curve;
+};
+
+} // namespace Korvid

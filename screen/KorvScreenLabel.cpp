@@ -1,0 +1,92 @@
+#include "KorvScreenLabel.h"
+
+#include "KorvCoreServices.h"
+#include "KorvFont.h"
+#include "KorvFontManager.h"
+#include "KorvLabel.h"
+#include "KorvMaterialManager.h"
+#include "KorvMesh.h"
+#include "KorvRenderer.h"
+#include "KorvScreenImage.h"
+
+namespace Korvid {
+
+ScreenLabel::ScreenLabel(const String& text, int size, const String& fontName, int antiAliasMode, bool premultiply)
+    : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
+{
+    Font* font = CoreServices::getInstance()->getFontManager()->getFontByName(fontName);
+    label = new Label(font, text, size, antiAliasMode, premultiply);
+    updateTexture();
+    setPositionMode(POSITION_TOPLEFT);
+    colorAffectsChildren = false;
+    positionAtBaseline = true;
+}
+
+ScreenLabel::~ScreenLabel()
+{
+    removeDropShadow();
+    delete label;
+}
+
+const String& ScreenLabel::getText() const
+{
+    return label->getText();
+}
+
+void ScreenLabel::setText(const String& text)
+{
+    label->setText(text);
+    updateTexture();
+}
+
+void ScreenLabel::updateTexture()
+{
+    MaterialManager* materials = CoreServices::getInstance()->getMaterialManager();
+    if (texture) {
+        materials->deleteTexture(texture);
+        texture = nullptr;
+    }
+    Font* font = label->getFont();
+    if (!font || !font->isValid())
+        return;
+    texture = materials->createTextureFromImage(label, true, false);
+    width = label->getWidth();
+    height = label->getHeight();
+    setHitbox(width, height);
+    setShapeSize(width, height);
+}
+
+void ScreenLabel::removeDropShadow()
+{
+    if (!dropShadowImage)
+        return;
+    removeChild(dropShadowImage);
+    delete dropShadowImage;
+    dropShadowImage = nullptr;
+}
+
+void ScreenLabel::addDropShadow(Color color, double blurSize, double offsetX, double offsetY)
+{
+    removeDropShadow();
+    auto* blurred = new Image(label);
+    blurred->fastBlur(static_cast<int>(blurSize));
+    dropShadowImage = new ScreenImage(blurred);
+    delete blurred;
+    addChild(dropShadowImage);
+    dropShadowImage->setColor(color);
+    dropShadowImage->setPositionMode(POSITION_TOPLEFT);
+    // The copy keeps the label's bottom-row-first pixels, so the image's own texture
+    // coordinates already show it upright: flipping them would stand the shadow on its head.
+    dropShadowImage->setPosition(offsetX, offsetY);
+}
+
+void ScreenLabel::Render()
+{
+    if (positionAtBaseline) {
+        Renderer* target = CoreServices::getInstance()->getRenderer();
+        target->translate2D(0, static_cast<double>(label->getSize()) - label->getBaselineAdjust());
+    }
+    ScreenShape::Render();
+}
+
+} // namespace Korvid

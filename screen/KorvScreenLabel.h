@@ -1,0 +1,41 @@
+#pragma once
+
+#include "KorvColor.h"
+#include "KorvScreenShape.h"
+
+namespace Korvid {
+
+class Label;
+class ScreenImage;
+
+// A rectangle showing one line of text rendered by a Label, with an optional blurred
+// drop shadow drawn after it as its child. Top-left position mode.
+class ScreenLabel : public ScreenShape {
+public:
+    // A font name that names no font gives a label without text (1 x 1, untextured).
+    ScreenLabel(const String& text, int size, const String& fontName = "sans", int antiAliasMode = 0,
+        bool premultiply = false);
+    ~ScreenLabel() override;
+
+    Label* getLabel() const { return label; }
+    const String& getText() const;
+    void setText(const String& text);
+    // Replaces the texture with one of the label's current image and sizes the entity to it.
+    void updateTexture();
+    // Replaces any earlier shadow: a blurred copy of the text tinted `color`, offset from the label.
+    void addDropShadow(Color color, double blurSize, double offsetX, double offsetY);
+    ScreenImage* getDropShadow() const { return dropShadowImage; }
+
+    void Render() override;
+
+    // The text is drawn moved down by its font size less its baseline adjustment.
+    bool positionAtBaseline = true;
+
+private:
+    void removeDropShadow();
+
+    Label* label;
+    ScreenImage* dropShadowImage = nullptr;
+};
+
+} // namespace Korvid

@@ -1,0 +1,85 @@
+#include "KorvScreenMesh.h"
+
+#include "KorvCoreServices.h"
+#include "KorvMaterialManager.h"
+#include "KorvMesh.h"
+#include "KorvRenderer.h"
+
+#include <algorithm>
+
+namespace Korvid {
+
+ScreenMesh::ScreenMesh(Mesh* mesh) : mesh(mesh)
+{
+    updateHitBox();
+}
+
+ScreenMesh::ScreenMesh(int meshType) : mesh(new Mesh(meshType)) {}
+
+ScreenMesh::ScreenMesh(const String& fileName) : mesh(new Mesh(fileName)) {}
+
+ScreenMesh::~ScreenMesh()
+{
+    if (ownsMesh)
+        delete mesh;
+}
+
+ScreenMesh* ScreenMesh::ScreenMeshWithType(int meshType)
+{
+    return new ScreenMesh(meshType);
+}
+
+ScreenMesh* ScreenMesh::ScreenMeshWithMesh(Mesh* mesh)
+{
+    return new ScreenMesh(mesh);
+}
+
+void ScreenMesh::loadTexture(const String& fileName)
+{
+    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(fileName, true, false);
+}
+
+void ScreenMesh::loadTexture(Image* image)
+{
+    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(image, true, false);
+}
+
+void ScreenMesh::updateHitBox()
+{
+    if (mesh->getVertexCount() == 0)
+        return;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool first = true;
+    for (unsigned int p = 0; p < mesh->getPolygonCount(); ++p) {
+        Polygon* polygon = mesh->getPolygon(p);
+        for (unsigned int v = 0; v < polygon->getVertexCount(); ++v) {
+            const Vertex* vertex = polygon->getVertex(v);
+            minX = first ? vertex->x : std::min(minX, vertex->x);
+            minY = first ? vertex->y : std::min(minY, vertex->y);
+            maxX = first ? vertex->x : std::max(maxX, vertex->x);
+            maxY = first ? vertex->y : std::max(maxY, vertex->y);
+            first = false;
+        }
+    }
+    setHitbox(maxX - minX, maxY - minY, minX, minY);
+}
+
+void ScreenMesh::drawMeshArrays(Renderer* target)
+{
+    if (mesh->useVertexColors)
+        target->pushDataArrayForMesh(mesh, RENDER_ARRAY_COLORS);
+    target->pushDataArrayForMesh(mesh, RENDER_ARRAY_POSITIONS);
+    target->pushDataArrayForMesh(mesh, RENDER_ARRAY_TEXCOORDS);
+    target->drawArrays(mesh->getMeshType());
+}
+
+void ScreenMesh::Render()
+{
+    Renderer* target = CoreServices::getInstance()->getRenderer();
+    target->setLineSize(lineWidth);
+    target->setLineSmooth(lineSmooth);
+    target->setTexture(texture);
+    drawMeshArrays(target);
+}
+
+} // namespace Korvid

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "KorvScreenEntity.h"
+#include "KorvString.h"
+
+namespace Korvid {
+
+class Image;
+class Mesh;
+class Texture;
+
+// A 2D entity that draws a mesh, textured or not, under its transform.
+class ScreenMesh : public ScreenEntity {
+public:
+    // Takes the mesh over and fits the hit box to its vertices.
+    explicit ScreenMesh(Mesh* mesh);
+    // A new empty mesh of that mesh type; the hit box keeps the entity default.
+    explicit ScreenMesh(int meshType);
+    // A mesh read from a mesh file; the hit box keeps the entity default.
+    explicit ScreenMesh(const String& fileName);
+    ~ScreenMesh() override;
+    ScreenMesh(const ScreenMesh&) = delete;
+    ScreenMesh& operator=(const ScreenMesh&) = delete;
+
+    static ScreenMesh* ScreenMeshWithType(int meshType);
+    static ScreenMesh* ScreenMeshWithMesh(Mesh* mesh);
+
+    Mesh* getMesh() const { return mesh; }
+    Texture* getTexture() const { return texture; }
+    // The texture stays the material manager's (or the caller's).
+    void setTexture(Texture* newTexture) { texture = newTexture; }
+    // Through the material manager: one texture per file, the default one for an unreadable file.
+    void loadTexture(const String& fileName);
+    void loadTexture(Image* image);
+    // The hit box becomes the bounding rectangle of the vertices; unchanged without vertices.
+    void updateHitBox();
+
+    void Render() override;
+
+    bool lineSmooth = false;
+    double lineWidth = 1.0;
+    // The entity deletes its mesh with itself.
+    bool ownsMesh = true;
+
+protected:
+    // Pushes colours (when the mesh uses them), positions and texture coordinates and draws.
+    void drawMeshArrays(Renderer* target);
+
+    Mesh* mesh;
+    Texture* texture = nullptr;
+};
+
+} // namespace Korvid
