@@ -286,6 +286,14 @@ TEST_F(ScriptClock, TweenKeepsItsTargetAliveAfterTheScriptDropsIt)
     EXPECT_EQ(lua.compare("K.Tween_isComplete(tween)", "true"), "ok");
 }
 
+TEST_F(ScriptClock, TweenOnAnEntityPositionViewMovesTheEntity)
+{
+    ASSERT_EQ(lua.run("e = K.Entity()\ntween = K.Tween(K.Entity_get_position(e), 0, 0, 10, 1)"), "");
+    advanceInSteps(1000, 2500, 100);
+    EXPECT_EQ(lua.compare("K.Vector3_get_x(K.Entity_getPosition(e))", "10"), "ok");
+    ASSERT_EQ(lua.run("K.delete_Tween(tween); K.delete_Entity(e)"), "");
+}
+
 TEST_F(ScriptClock, BezierPathTweenMovesItsVectorAlongTheCurve)
 {
     ASSERT_EQ(lua.run("curve = K.BezierCurve()\n"
