@@ -9,17 +9,6 @@ using KorvTest::LuaTestState;
 
 namespace {
 
-struct Case {
-    std::string expression;
-    std::string expected;
-};
-
-void expectAll(LuaTestState& lua, const std::vector<Case>& cases)
-{
-    for (const Case& c : cases)
-        EXPECT_EQ(lua.compare(c.expression, c.expected), "ok") << c.expression;
-}
-
 // A parent that owns two children, deleted with it at the end of each test.
 class ScriptEntity : public testing::Test {
 protected:
@@ -39,44 +28,44 @@ protected:
 TEST_F(ScriptEntity, FreshEntityHasNoParentChildrenOrTags)
 {
     ASSERT_EQ(lua.run("fresh = K.Entity()"), "");
-    expectAll(lua, {
-                       {"K.Entity_getParentEntity(fresh)", "nil"},
-                       {"K.Entity_getNumChildren(fresh)", "0"},
-                       {"K.Entity_getNumTags(fresh)", "0"},
-                       {"K.Entity_get_ownsChildren(fresh)", "false"},
-                       {"K.Entity_get_visible(fresh)", "true"},
-                       {"K.Vector3_get_x(K.Entity_get_scale(fresh))", "1"},
-                   });
+    lua.expectAll({
+        {"K.Entity_getParentEntity(fresh)", "nil"},
+        {"K.Entity_getNumChildren(fresh)", "0"},
+        {"K.Entity_getNumTags(fresh)", "0"},
+        {"K.Entity_get_ownsChildren(fresh)", "false"},
+        {"K.Entity_get_visible(fresh)", "true"},
+        {"K.Vector3_get_x(K.Entity_get_scale(fresh))", "1"},
+    });
     ASSERT_EQ(lua.run("K.delete_Entity(fresh)"), "");
 }
 
 TEST_F(ScriptEntity, ChildrenAreListedInOrderAndIndicesOutOfRangeGiveNil)
 {
-    expectAll(lua, {
-                       {"K.Entity_getNumChildren(parent)", "2"},
-                       {"K.Entity_getChildAtIndex(parent, 0) ~= nil", "true"},
-                       {"K.Entity_getParentEntity(a) ~= nil", "true"},
-                       {"K.Entity_getChildAtIndex(parent, 2)", "nil"},
-                       {"K.Entity_getChildAtIndex(parent, -1)", "nil"},
-                       {"K.Entity_getTagAtIndex(parent, 0)", "''"},
-                   });
+    lua.expectAll({
+        {"K.Entity_getNumChildren(parent)", "2"},
+        {"K.Entity_getChildAtIndex(parent, 0) ~= nil", "true"},
+        {"K.Entity_getParentEntity(a) ~= nil", "true"},
+        {"K.Entity_getChildAtIndex(parent, 2)", "nil"},
+        {"K.Entity_getChildAtIndex(parent, -1)", "nil"},
+        {"K.Entity_getTagAtIndex(parent, 0)", "''"},
+    });
     ASSERT_EQ(lua.run("K.Entity_set_id(b, 'door'); K.Entity_removeChild(parent, a)"), "");
-    expectAll(lua, {
-                       {"K.Entity_getNumChildren(parent)", "1"},
-                       {"K.Entity_get_id(K.Entity_getChildAtIndex(parent, 0))", "'door'"},
-                       {"K.Entity_get_id(K.Entity_getEntityById(parent, 'door', false))", "'door'"},
-                       {"K.Entity_getEntityById(parent, 'window', true)", "nil"},
-                   });
+    lua.expectAll({
+        {"K.Entity_getNumChildren(parent)", "1"},
+        {"K.Entity_get_id(K.Entity_getChildAtIndex(parent, 0))", "'door'"},
+        {"K.Entity_get_id(K.Entity_getEntityById(parent, 'door', false))", "'door'"},
+        {"K.Entity_getEntityById(parent, 'window', true)", "nil"},
+    });
     ASSERT_EQ(lua.run("K.delete_Entity(a)"), "");
 }
 
 TEST_F(ScriptEntity, DeletingAListedChildTakesItOutOfItsParentFirst)
 {
     ASSERT_EQ(lua.run("K.delete_Entity(a); K.delete_Entity(a)"), "");
-    expectAll(lua, {
-                       {"K.Entity_getNumChildren(parent)", "1"},
-                       {"K.Entity_getChildAtIndex(parent, 1)", "nil"},
-                   });
+    lua.expectAll({
+        {"K.Entity_getNumChildren(parent)", "1"},
+        {"K.Entity_getChildAtIndex(parent, 1)", "nil"},
+    });
     // Dropping the handle of a listed child deletes nothing: the parent still owns it.
     ASSERT_EQ(lua.run("b = nil; collectgarbage(); collectgarbage()"), "");
     EXPECT_EQ(lua.compare("K.Entity_getNumChildren(parent)", "1"), "ok");
@@ -91,13 +80,13 @@ TEST_F(ScriptEntity, FieldViewsAreLiveAndMemberResultsAreCopies)
                       "K.Color_set_g(K.Entity_get_color(a), 0.5)\n"
                       "K.Entity_set_scale(a, K.Vector3(2, 3, 4))"),
               "");
-    expectAll(lua, {
-                       {"K.Vector3_get_x(K.Entity_getPosition(a))", "5"},
-                       {"K.Vector3_get_y(K.Entity_getPosition(a))", "0"},
-                       {"K.Entity_getRoll(a)", "30"},
-                       {"K.Color_get_g(K.Entity_getCombinedColor(a))", "0.5"},
-                       {"K.Vector3_get_z(K.Entity_getScale(a))", "4"},
-                   });
+    lua.expectAll({
+        {"K.Vector3_get_x(K.Entity_getPosition(a))", "5"},
+        {"K.Vector3_get_y(K.Entity_getPosition(a))", "0"},
+        {"K.Entity_getRoll(a)", "30"},
+        {"K.Color_get_g(K.Entity_getCombinedColor(a))", "0.5"},
+        {"K.Vector3_get_z(K.Entity_getScale(a))", "4"},
+    });
     // The matrices pick up writes made through views once brought up to date.
     ASSERT_EQ(lua.run("K.Entity_updateEntityMatrix(a)"), "");
     EXPECT_EQ(lua.compare("K.Vector3_get_x(K.Matrix4_getPosition(K.Entity_getTransformMatrix(a)))", "5"), "ok");
@@ -111,14 +100,14 @@ TEST_F(ScriptEntity, MovesTurnsAndColoursComposeThroughTheParent)
                       "K.Entity_setColor(parent, 0.5, 1, 1, 1); K.Entity_setColorInt(a, 255, 0, 255, 255)\n"
                       "K.Entity_setRotationQuat(b, 1, 0, 0, 0)"),
               "");
-    expectAll(lua, {
-                       {"K.Vector3_get_x(K.Entity_getCombinedPosition(a))", "12"},
-                       {"K.Entity_getYaw(a)", "90"},
-                       {"K.Color_get_r(K.Entity_getCombinedColor(a))", "0.5"},
-                       {"K.Color_get_g(K.Entity_getCombinedColor(a))", "0"},
-                       {"K.Quaternion_get_w(K.Entity_getRotationQuat(b))", "1"},
-                       {"K.Vector3_get_x(K.Matrix4_getPosition(K.Entity_getConcatenatedMatrix(a)))", "12"},
-                   });
+    lua.expectAll({
+        {"K.Vector3_get_x(K.Entity_getCombinedPosition(a))", "12"},
+        {"K.Entity_getYaw(a)", "90"},
+        {"K.Color_get_r(K.Entity_getCombinedColor(a))", "0.5"},
+        {"K.Color_get_g(K.Entity_getCombinedColor(a))", "0"},
+        {"K.Quaternion_get_w(K.Entity_getRotationQuat(b))", "1"},
+        {"K.Vector3_get_x(K.Matrix4_getPosition(K.Entity_getConcatenatedMatrix(a)))", "12"},
+    });
 }
 
 TEST_F(ScriptEntity, TagsAndPropertiesAreFoundAsSet)
@@ -127,24 +116,24 @@ TEST_F(ScriptEntity, TagsAndPropertiesAreFoundAsSet)
                       "K.Entity_setEntityProp(a, 'speed', '3')\n"
                       "found = K.Entity_getEntitiesByTag(parent, 'enemy', false)"),
               "");
-    expectAll(lua, {
-                       {"K.Entity_getNumTags(a)", "2"},
-                       {"K.Entity_getTagAtIndex(a, 1)", "'enemy'"},
-                       {"K.Entity_hasTag(a, 'enemy')", "true"},
-                       {"K.Entity_hasTag(a, 'Enemy')", "false"},
-                       {"#found", "1"},
-                       {"#K.Entity_getEntitiesByTag(parent, 'nothing', true)", "0"},
-                       {"K.Entity_getEntityProp(a, 'speed')", "'3'"},
-                       {"K.Entity_getEntityProp(a, 'never')", "'null'"},
-                   });
+    lua.expectAll({
+        {"K.Entity_getNumTags(a)", "2"},
+        {"K.Entity_getTagAtIndex(a, 1)", "'enemy'"},
+        {"K.Entity_hasTag(a, 'enemy')", "true"},
+        {"K.Entity_hasTag(a, 'Enemy')", "false"},
+        {"#found", "1"},
+        {"#K.Entity_getEntitiesByTag(parent, 'nothing', true)", "0"},
+        {"K.Entity_getEntityProp(a, 'speed')", "'3'"},
+        {"K.Entity_getEntityProp(a, 'never')", "'null'"},
+    });
     ASSERT_EQ(lua.run("K.Entity_clearTags(a); K.Entity_set_custEntityType(a, 12)"), "");
-    expectAll(lua, {{"K.Entity_getNumTags(a)", "0"}, {"K.Entity_get_custEntityType(a)", "'12'"}});
+    lua.expectAll({{"K.Entity_getNumTags(a)", "0"}, {"K.Entity_get_custEntityType(a)", "'12'"}});
 }
 
 TEST(ScriptRotation, StartsAtZeroAndIsDeletedOnce)
 {
     LuaTestState lua;
-    expectAll(lua, {{"K.Rotation_get_pitch(K.Rotation()) + K.Rotation_get_yaw(K.Rotation())"
+    lua.expectAll({{"K.Rotation_get_pitch(K.Rotation()) + K.Rotation_get_yaw(K.Rotation())"
                      " + K.Rotation_get_roll(K.Rotation())",
                      "0"}});
     ASSERT_EQ(lua.run("r = K.Rotation(); K.delete_Rotation(r); collectgarbage()"), "");

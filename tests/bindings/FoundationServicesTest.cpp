@@ -16,17 +16,6 @@ using KorvTest::LuaTestState;
 
 namespace {
 
-struct Case {
-    std::string expression;
-    std::string expected;
-};
-
-void expectAll(LuaTestState& lua, const std::vector<Case>& cases)
-{
-    for (const Case& c : cases)
-        EXPECT_EQ(lua.compare(c.expression, c.expected), "ok") << c.expression;
-}
-
 std::string tempPath(const char* name)
 {
     return testing::TempDir() + "korv_foundation_services_" + name;
@@ -57,11 +46,11 @@ TEST_F(ScriptEvents, DispatchedEventsReachScriptHandlersOfTheirCodeOnly)
                       "K.EventDispatcher_dispatchEventNoDelete(d, e, 8)\n"
                       "K.EventDispatcher___dispatchEvent(d, e, 7)"),
               "");
-    expectAll(lua, {
-                       {"table.concat(seen, ',')", "'a:7,a:7'"},
-                       {"K.Event_getEventCode(e)", "7"},
-                       {"K.Event_getDispatcher(e) ~= nil", "true"},
-                   });
+    lua.expectAll({
+        {"table.concat(seen, ',')", "'a:7,a:7'"},
+        {"K.Event_getEventCode(e)", "7"},
+        {"K.Event_getDispatcher(e) ~= nil", "true"},
+    });
     ASSERT_EQ(lua.run("K.EventDispatcher_removeEventListener(d, listener.handler, 7)\n"
                       "K.EventDispatcher_dispatchEventNoDelete(d, e, 7)"),
               "");
@@ -80,13 +69,13 @@ TEST_F(ScriptEvents, DispatchEventDeletesTheEventAndClearsTheHandleOnce)
 
 TEST_F(ScriptEvents, NewEventHasItsDefaultsAndTakesCodeAndDispatcher)
 {
-    expectAll(lua, {
-                       {"K.Event_get_deleteOnDispatch(K.Event())", "true"},
-                       {"K.Event_getEventType(K.Event())", "''"},
-                       {"K.Event_getDispatcher(K.Event())", "nil"},
-                       {"(function() local e = K.Event(); K.Event_setEventCode(e, 12); return K.Event_getEventCode(e) end)()",
-                        "12"},
-                   });
+    lua.expectAll({
+        {"K.Event_get_deleteOnDispatch(K.Event())", "true"},
+        {"K.Event_getEventType(K.Event())", "''"},
+        {"K.Event_getDispatcher(K.Event())", "nil"},
+        {"(function() local e = K.Event(); K.Event_setEventCode(e, 12); return K.Event_getEventCode(e) end)()",
+         "12"},
+    });
     EXPECT_EQ(lua.errorOf("K.EventDispatcher_dispatchEvent(d, K.Vector3(0, 0, 0), 1)"),
               "bad argument #2 to 'EventDispatcher_dispatchEvent' (Event expected, got Vector3)");
 }
@@ -98,19 +87,19 @@ TEST(ScriptObjectTree, ChildrenAreNamedContainersCountedInLengthAndClearedWithou
                       "K.ObjectEntry_set_type(root, 4); K.ObjectEntry_set_stringVal(root, 'text')\n"
                       "first = K.ObjectEntry_addChild(root, 'a'); second = K.ObjectEntry_addChild(root, 'a')"),
               "");
-    expectAll(lua, {
-                       {"K.ObjectEntry_get_length(root)", "2"},
-                       {"K.ObjectEntry_get_name(second)", "'a'"},
-                       {"K.ObjectEntry_get_type(first)", "5"},
-                       {"first ~= second", "true"},
-                       {"K.ObjectEntry_get_type(K.ObjectEntry())", "-1"},
-                       {"K.ObjectEntry_get_length(K.ObjectEntry())", "0"},
-                   });
+    lua.expectAll({
+        {"K.ObjectEntry_get_length(root)", "2"},
+        {"K.ObjectEntry_get_name(second)", "'a'"},
+        {"K.ObjectEntry_get_type(first)", "5"},
+        {"first ~= second", "true"},
+        {"K.ObjectEntry_get_type(K.ObjectEntry())", "-1"},
+        {"K.ObjectEntry_get_length(K.ObjectEntry())", "0"},
+    });
     ASSERT_EQ(lua.run("K.ObjectEntry_Clear(root)"), "");
-    expectAll(lua, {
-                       {"K.ObjectEntry_get_type(root)", "4"},
-                       {"K.ObjectEntry_get_stringVal(root)", "'text'"},
-                   });
+    lua.expectAll({
+        {"K.ObjectEntry_get_type(root)", "4"},
+        {"K.ObjectEntry_get_stringVal(root)", "'text'"},
+    });
 }
 
 TEST(ScriptObjectTree, WriterAndReaderCarryATreeThroughAPackedFile)
@@ -134,13 +123,13 @@ TEST(ScriptObjectTree, WriterAndReaderCarryATreeThroughAPackedFile)
                       "r = K.BinaryObjectReader(path, read)\n"
                       "missing = K.BinaryObjectReader(path .. '.absent', read)"),
               "");
-    expectAll(lua, {
-                       {"ok", "true"},
-                       {"K.BinaryObjectReader_get_success(r)", "true"},
-                       {"K.BinaryObjectReader_get_success(missing)", "false"},
-                       {"K.BinaryObjectWriter_getKeyIndex(w, 'doors') ~= K.BinaryObjectWriter_getKeyIndex(w, 'title')",
-                        "true"},
-                   });
+    lua.expectAll({
+        {"ok", "true"},
+        {"K.BinaryObjectReader_get_success(r)", "true"},
+        {"K.BinaryObjectReader_get_success(missing)", "false"},
+        {"K.BinaryObjectWriter_getKeyIndex(w, 'doors') ~= K.BinaryObjectWriter_getKeyIndex(w, 'title')",
+         "true"},
+    });
     EXPECT_EQ(read.root.name, "level");
     ASSERT_EQ(read.root.children.size(), 2u);
     EXPECT_EQ(read.root["title"]->stringVal, "first room");
@@ -162,17 +151,17 @@ TEST(ScriptConfig, ValuesAreReadWrittenAndCarriedThroughAFile)
                       "ok = K.Config_loadConfig(loaded, 'game', '" + path + "')\n"
                       "failed = K.Config_loadConfig(loaded, 'game', '" + path + ".absent')"),
               "");
-    expectAll(lua, {
-                       {"K.Config_getNumericValue(c, 'game', 'volume')", "0.75"},
-                       {"K.Config_getStringValue(c, 'game', 'name')", "'Tansel'"},
-                       {"K.Config_getStringValue(c, 'game', 'never')", "''"},
-                       {"K.Config_getNumericValue(c, 'game', 'never')", "0"},
-                       {"K.Config_getEntry(c, 'game', 'never') ~= nil", "true"},
-                       {"saved and ok", "true"},
-                       {"failed", "false"},
-                       {"K.Config_getNumericValue(loaded, 'game', 'volume')", "0.75"},
-                       {"K.Config_getStringValue(loaded, 'game', 'name')", "'Tansel'"},
-                   });
+    lua.expectAll({
+        {"K.Config_getNumericValue(c, 'game', 'volume')", "0.75"},
+        {"K.Config_getStringValue(c, 'game', 'name')", "'Tansel'"},
+        {"K.Config_getStringValue(c, 'game', 'never')", "''"},
+        {"K.Config_getNumericValue(c, 'game', 'never')", "0"},
+        {"K.Config_getEntry(c, 'game', 'never') ~= nil", "true"},
+        {"saved and ok", "true"},
+        {"failed", "false"},
+        {"K.Config_getNumericValue(loaded, 'game', 'volume')", "0.75"},
+        {"K.Config_getStringValue(loaded, 'game', 'name')", "'Tansel'"},
+    });
     std::remove(path.c_str());
 }
 
@@ -185,14 +174,14 @@ TEST(ScriptData, BufferHoldsTextAndSurvivesAFile)
                       "saved = K.Data_saveToFile(d, '" + path + "')\n"
                       "back = K.Data(); loaded = K.Data_loadFromFile(back, '" + path + "')"),
               "");
-    expectAll(lua, {
-                       {"K.Data_getData(empty)", "nil"},
-                       {"K.Data_getData(d) ~= nil", "true"},
-                       {"K.Data_getAsString(d, 0)", "'korvid bytes'"},
-                       {"saved and loaded", "true"},
-                       {"K.Data_getAsString(back, 0)", "'korvid bytes'"},
-                       {"K.Data_loadFromFile(K.Data(), '" + path + ".absent')", "false"},
-                   });
+    lua.expectAll({
+        {"K.Data_getData(empty)", "nil"},
+        {"K.Data_getData(d) ~= nil", "true"},
+        {"K.Data_getAsString(d, 0)", "'korvid bytes'"},
+        {"saved and loaded", "true"},
+        {"K.Data_getAsString(back, 0)", "'korvid bytes'"},
+        {"K.Data_loadFromFile(K.Data(), '" + path + ".absent')", "false"},
+    });
     std::remove(path.c_str());
 }
 
@@ -234,7 +223,7 @@ TEST_F(ScriptClock, TimerTriggersScriptHandlerOncePerInterval)
     EXPECT_EQ(lua.number("fired"), 2);
     ASSERT_EQ(lua.run("K.Timer_Pause(timer, true)"), "");
     advanceTo(4000);
-    expectAll(lua, {{"fired", "2"}, {"K.Timer_isPaused(timer)", "true"}, {"K.Timer_getTicks(timer)", "4000"}});
+    lua.expectAll({{"fired", "2"}, {"K.Timer_isPaused(timer)", "true"}, {"K.Timer_getTicks(timer)", "4000"}});
     // Deleting the timer takes it off the hub's manager: later frames do not reach it.
     ASSERT_EQ(lua.run("K.delete_Timer(timer)"), "");
     advanceTo(9000);
@@ -261,7 +250,7 @@ TEST_F(ScriptClock, TweenDrivesTheFirstComponentOfEachValueKind)
         EXPECT_LT(halfway, 8) << target.create;
         advanceInSteps(1600, 2800, 100);
         EXPECT_EQ(lua.compare(target.read, "10"), "ok") << target.create;
-        expectAll(lua, {{"K.Tween_isComplete(tween)", "true"},
+        lua.expectAll({{"K.Tween_isComplete(tween)", "true"},
                         {"K.Tween_get_repeat(tween)", "false"},
                         {"K.Tween_get_deleteOnComplete(tween)", "false"}});
         ASSERT_EQ(lua.run("K.delete_Tween(tween); tween = nil"), "");
@@ -303,9 +292,49 @@ TEST_F(ScriptClock, BezierPathTweenMovesItsVectorAlongTheCurve)
                       "path = K.BezierPathTween(point, curve, 0, 1)"),
               "");
     advanceInSteps(1000, 2500, 100);
-    expectAll(lua, {{"K.Vector3_get_x(point)", "10"}, {"K.Vector3_get_y(point)", "20"}});
+    lua.expectAll({{"K.Vector3_get_x(point)", "10"}, {"K.Vector3_get_y(point)", "20"}});
     ASSERT_EQ(lua.run("K.Vector3_set_x(point, 0); K.Tween_updateCustomTween(path)"), "");
     EXPECT_EQ(lua.compare("K.Vector3_get_x(point)", "10"), "ok");
+}
+
+TEST_F(ScriptClock, QuaternionTweenTurnsItsTargetToTheLastKey)
+{
+    ASSERT_EQ(lua.run("function curve(from, to)\n"
+                      "  local c = K.BezierCurve(); K.BezierCurve_addControlPoint2d(c, 0, from)\n"
+                      "  K.BezierCurve_addControlPoint2d(c, 1, to); return c\n"
+                      "end\n"
+                      "w, x, y, z = curve(1, 0), curve(0, 0), curve(0, 1), curve(0, 0)\n"
+                      "q = K.Quaternion(1, 0, 0, 0)\n"
+                      "turn = K.QuaternionTween(q, w, x, y, z, 0, 1)\n"
+                      "keys = K.QuaternionCurve(w, x, y, z)"),
+              "");
+    advanceInSteps(1000, 2500, 100);
+    // The base entry reaches the override, which samples the end of the curve.
+    ASSERT_EQ(lua.run("K.Tween_updateCustomTween(turn)"), "");
+    lua.expectAll({
+        {"K.Quaternion_get_y(q)", "1"},
+        {"K.Quaternion_get_w(q)", "0"},
+        {"K.Quaternion_get_y(K.QuaternionCurve_interpolate(keys, 1, true))", "1"},
+        {"K.Quaternion_get_w(K.QuaternionCurve_interpolate(keys, 0, true))", "1"},
+    });
+}
+
+TEST_F(ScriptClock, ScriptManagersAreSeparateFromTheHubs)
+{
+    ASSERT_EQ(lua.run("timers = K.TimerManager(); tweens = K.TweenManager()\n"
+                      "timer = K.Timer(false, 100); K.TimerManager_addTimer(timers, timer)\n"
+                      "v = K.Vector3(0, 0, 0); tween = K.Tween(v, 0, 0, 1, 0.1)\n"
+                      "K.TweenManager_addTween(tweens, tween)"),
+              "");
+    advanceTo(1000);
+    advanceTo(1050);
+    ASSERT_EQ(lua.run("K.TimerManager_Update(timers); K.TweenManager_Update(tweens)"), "");
+    lua.expectAll({{"K.Timer_getTicks(timer)", "1050"}, {"K.Timer_hasElapsed(timer)", "false"}});
+    ASSERT_EQ(lua.run("K.TimerManager_removeTimer(timers, timer); K.TweenManager_removeTween(tweens, tween)\n"
+                      "K.delete_TimerManager(timers); K.delete_TweenManager(tweens)"),
+              "");
+    advanceTo(1200);
+    lua.expectAll({{"K.Timer_hasElapsed(timer)", "true"}, {"K.Timer_hasElapsed(timer)", "false"}});
 }
 
 TEST(ScriptCurves, ControlPointsAreCountedAndOutOfRangeIndicesGiveNil)
@@ -317,16 +346,16 @@ TEST(ScriptCurves, ControlPointsAreCountedAndOutOfRangeIndicesGiveNil)
                       "K.BezierCurve_addControlPoint2d(curve, 8, 0)\n"
                       "first, second = K.BezierCurve_getControlPoint(curve, 0), K.BezierCurve_getControlPoint(curve, 1)"),
               "");
-    expectAll(lua, {
-                       {"K.BezierCurve_getNumControlPoints(curve)", "3"},
-                       {"K.BezierCurve_getControlPoint(curve, 2) ~= nil", "true"},
-                       {"K.BezierCurve_getControlPoint(curve, 3)", "nil"},
-                       {"K.BezierCurve_getControlPoint(curve, -1)", "nil"},
-                       {"K.Vector3_get_x(K.BezierCurve_getPointAt(curve, 0.5))", "4"},
-                       {"K.Vector3_get_x(K.BezierCurve_getPointBetween(curve, 0, first, second))"
-                        " + K.Vector3_get_x(K.BezierCurve_getPointBetween(curve, 1, first, second))",
-                        "4"},
-                   });
+    lua.expectAll({
+        {"K.BezierCurve_getNumControlPoints(curve)", "3"},
+        {"K.BezierCurve_getControlPoint(curve, 2) ~= nil", "true"},
+        {"K.BezierCurve_getControlPoint(curve, 3)", "nil"},
+        {"K.BezierCurve_getControlPoint(curve, -1)", "nil"},
+        {"K.Vector3_get_x(K.BezierCurve_getPointAt(curve, 0.5))", "4"},
+        {"K.Vector3_get_x(K.BezierCurve_getPointBetween(curve, 0, first, second))"
+         " + K.Vector3_get_x(K.BezierCurve_getPointBetween(curve, 1, first, second))",
+         "4"},
+    });
     ASSERT_EQ(lua.run("K.BezierCurve_removePoint(curve, K.BezierCurve_getControlPoint(curve, 1))"), "");
     EXPECT_EQ(lua.compare("K.BezierCurve_getNumControlPoints(curve)", "2"), "ok");
 }
@@ -335,11 +364,11 @@ TEST(ScriptNoise, TiledSamplesMatchAtBothEdgesAndSeedsRepeat)
 {
     LuaTestState lua;
     ASSERT_EQ(lua.run("p = K.Perlin(4, 2, 1, 94)\nq = K.Perlin(4, 2, 1, 94)"), "");
-    expectAll(lua, {
-                       {"K.Perlin_Get2DTiledX(p, 0, 0.3, 5)", "K.Perlin_Get2DTiledX(p, 5, 0.3, 5)"},
-                       {"K.Perlin_Get2DTiledX(p, 0, 0.3, 5)", "K.Perlin_Get2D(p, 0, 0.3)"},
-                       {"K.Perlin_Get3D(p, 0.1, 0.2, 0.3)", "K.Perlin_Get3D(q, 0.1, 0.2, 0.3)"},
-                   });
+    lua.expectAll({
+        {"K.Perlin_Get2DTiledX(p, 0, 0.3, 5)", "K.Perlin_Get2DTiledX(p, 5, 0.3, 5)"},
+        {"K.Perlin_Get2DTiledX(p, 0, 0.3, 5)", "K.Perlin_Get2D(p, 0, 0.3)"},
+        {"K.Perlin_Get3D(p, 0.1, 0.2, 0.3)", "K.Perlin_Get3D(q, 0.1, 0.2, 0.3)"},
+    });
     EXPECT_EQ(lua.errorOf("K.Perlin(4, 2, 1)"), "bad argument #4 to 'Perlin' (number expected, got no value)");
 }
 
