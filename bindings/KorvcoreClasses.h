@@ -8,15 +8,35 @@
 // type that a bound signature of any module names is declared here or beside its module.
 namespace Korvid {
 
+class BezierCurve;
+class BezierPathTween;
+class BezierPoint;
+class BinaryObjectReader;
+class BinaryObjectWriter;
 class Color;
+class Config;
+class ConfigEntry;
+class Data;
+class Entity;
 class Event;
 class EventDispatcher;
 class EventHandler;
 class InputEvent;
 class Matrix4;
+class Object;
+class ObjectEntry;
+class Perlin;
 class Quaternion;
+class QuaternionCurve;
+class QuaternionTween;
 class Rectangle;
+class Renderer;
+class Rotation;
 class String;
+class Timer;
+class TimerManager;
+class Tween;
+class TweenManager;
 class Vector2;
 class Vector3;
 class Vertex;
@@ -86,6 +106,126 @@ struct ScriptClassOf<Vector2> {
 template <>
 struct ScriptClassOf<Vector3> {
     static constexpr char name[] = "Vector3";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<BezierCurve> {
+    static constexpr char name[] = "BezierCurve";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<BezierPathTween> {
+    static constexpr char name[] = "BezierPathTween";
+    using Base = Tween;
+};
+
+template <>
+struct ScriptClassOf<BezierPoint> {
+    static constexpr char name[] = "BezierPoint";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<BinaryObjectReader> {
+    static constexpr char name[] = "BinaryObjectReader";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<BinaryObjectWriter> {
+    static constexpr char name[] = "BinaryObjectWriter";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Config> {
+    static constexpr char name[] = "Config";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<ConfigEntry> {
+    static constexpr char name[] = "ConfigEntry";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Data> {
+    static constexpr char name[] = "Data";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Entity> {
+    static constexpr char name[] = "Entity";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<Object> {
+    static constexpr char name[] = "Object";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<ObjectEntry> {
+    static constexpr char name[] = "ObjectEntry";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Perlin> {
+    static constexpr char name[] = "Perlin";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<QuaternionCurve> {
+    static constexpr char name[] = "QuaternionCurve";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<QuaternionTween> {
+    static constexpr char name[] = "QuaternionTween";
+    using Base = Tween;
+};
+
+template <>
+struct ScriptClassOf<Renderer> {
+    static constexpr char name[] = "Renderer";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Rotation> {
+    static constexpr char name[] = "Rotation";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Timer> {
+    static constexpr char name[] = "Timer";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<TimerManager> {
+    static constexpr char name[] = "TimerManager";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Tween> {
+    static constexpr char name[] = "Tween";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<TweenManager> {
+    static constexpr char name[] = "TweenManager";
     using Base = void;
 };
 

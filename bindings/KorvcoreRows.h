@@ -7,11 +7,21 @@ struct luaL_Reg;
 namespace Korvid::Korvcore {
 
 extern const luaL_Reg colorRows[];
+extern const luaL_Reg configRows[];
+extern const luaL_Reg curveRows[];
+extern const luaL_Reg dataRows[];
+extern const luaL_Reg entityRows[];
 extern const luaL_Reg eventHandlerRows[];
+extern const luaL_Reg eventRows[];
 extern const luaL_Reg matrix4Rows[];
+extern const luaL_Reg objectRows[];
+extern const luaL_Reg perlinRows[];
 extern const luaL_Reg quaternionRows[];
 extern const luaL_Reg rectangleRows[];
+extern const luaL_Reg rotationRows[];
 extern const luaL_Reg stringRows[];
+extern const luaL_Reg timerRows[];
+extern const luaL_Reg tweenRows[];
 extern const luaL_Reg vectorRows[];
 
 } // namespace Korvid::Korvcore

@@ -1,14 +1,30 @@
 #include "KorvidLUA.h"
 
+#include "KorvBezierCurve.h"
+#include "KorvBezierPathTween.h"
+#include "KorvBinaryObjects.h"
 #include "KorvColor.h"
+#include "KorvConfig.h"
+#include "KorvData.h"
+#include "KorvEntity.h"
+#include "KorvEvent.h"
+#include "KorvEventDispatcher.h"
 #include "KorvEventHandler.h"
 #include "KorvLuaEventHandler.h"
 #include "KorvMatrix4.h"
+#include "KorvObject.h"
+#include "KorvPerlin.h"
 #include "KorvQuaternion.h"
+#include "KorvQuaternionCurve.h"
+#include "KorvQuaternionTween.h"
 #include "KorvRectangle.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptModule.h"
 #include "KorvString.h"
+#include "KorvTimer.h"
+#include "KorvTimerManager.h"
+#include "KorvTween.h"
+#include "KorvTweenManager.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 #include "KorvcoreClasses.h"
@@ -30,17 +46,43 @@ constexpr HandleTable collected()
     return HandleTable{&scriptClass<Class>, destroy<Class>};
 }
 
+// The table of a class whose objects the scene graph owns: collecting a handle deletes nothing.
+template <class Class>
+constexpr HandleTable kept()
+{
+    return HandleTable{&scriptClass<Class>, nullptr};
+}
+
 const luaL_Reg* const rowGroups[] = {
-    colorRows, eventHandlerRows, matrix4Rows, quaternionRows, rectangleRows, stringRows, vectorRows,
+    colorRows, configRows, curveRows, dataRows, entityRows, eventHandlerRows, eventRows, matrix4Rows, objectRows,
+    perlinRows, quaternionRows, rectangleRows, rotationRows, stringRows, timerRows, tweenRows, vectorRows,
 };
 
 const HandleTable handleTables[] = {
+    collected<BezierCurve>(),
+    collected<BezierPathTween>(),
+    collected<BinaryObjectReader>(),
+    collected<BinaryObjectWriter>(),
     collected<Color>(),
+    collected<Config>(),
+    collected<Data>(),
+    kept<Entity>(),
+    collected<Event>(),
+    collected<EventDispatcher>(),
     collected<EventHandler>(),
     collected<Matrix4>(),
+    collected<ObjectEntry>(),
+    collected<Perlin>(),
     collected<Quaternion>(),
+    collected<QuaternionCurve>(),
+    collected<QuaternionTween>(),
     collected<Rectangle>(),
+    collected<Rotation>(),
     collected<String>(),
+    collected<Timer>(),
+    collected<TimerManager>(),
+    collected<Tween>(),
+    collected<TweenManager>(),
     collected<Vector2>(),
     collected<Vector3>(),
 };

@@ -59,6 +59,12 @@ std::string LuaTestState::compare(const std::string& expression, const std::stri
     return result;
 }
 
+void LuaTestState::expectAll(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases)
+        EXPECT_EQ(compare(c.expression, c.expected), "ok") << c.expression;
+}
+
 bool LuaTestState::pushValueOf(const std::string& expression)
 {
     std::string code = "return " + expression;

@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <vector>
 
 namespace KorvTest {
 
@@ -24,6 +25,14 @@ public:
     // it gave, as text.
     std::string compare(const std::string& expression, const std::string& expected);
     double number(const std::string& expression);
+
+    // An expression and the value it must equal, for `expectAll`.
+    struct Case {
+        std::string expression;
+        std::string expected;
+    };
+    // Compares every case, failing the test once per case that differs.
+    void expectAll(const std::vector<Case>& cases);
 
     // The word of the handle that `expression` gives.
     void* wordOf(const std::string& expression);

@@ -1,0 +1,375 @@
+#include "KorvCoreServices.h"
+#include "KorvLuaTestState.h"
+#include "KorvObject.h"
+#include "KorvScriptHandle.h"
+#include "KorvTestCore.h"
+#include "KorvTimerManager.h"
+#include "KorvcoreClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using KorvTest::LuaTestState;
+
+namespace {
+
+std::string tempPath(const char* name)
+{
+    return testing::TempDir() + "korv_foundation_services_" + name;
+}
+
+// Handlers that record the event codes and types they receive in the global list `seen`.
+class ScriptEvents : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(lua.run("seen = {}\n"
+                          "function __handleEvent(object, event)\n"
+                          "  seen[#seen + 1] = object.name .. ':' .. K.Event_getEventCode(event)\n"
+                          "end\n"
+                          "d = K.EventDispatcher()\n"
+                          "listener = {name = 'a'}; listener.handler = K.EventHandler(listener)\n"
+                          "K.EventDispatcher_addEventListener(d, listener.handler, 7)"),
+                  "");
+    }
+
+    LuaTestState lua;
+};
+
+TEST_F(ScriptEvents, DispatchedEventsReachScriptHandlersOfTheirCodeOnly)
+{
+    ASSERT_EQ(lua.run("e = K.Event()\n"
+                      "K.EventDispatcher_dispatchEventNoDelete(d, e, 7)\n"
+                      "K.EventDispatcher_dispatchEventNoDelete(d, e, 8)\n"
+                      "K.EventDispatcher___dispatchEvent(d, e, 7)"),
+              "");
+    lua.expectAll({
+        {"table.concat(seen, ',')", "'a:7,a:7'"},
+        {"K.Event_getEventCode(e)", "7"},
+        {"K.Event_getDispatcher(e) ~= nil", "true"},
+    });
+    ASSERT_EQ(lua.run("K.EventDispatcher_removeEventListener(d, listener.handler, 7)\n"
+                      "K.EventDispatcher_dispatchEventNoDelete(d, e, 7)"),
+              "");
+    EXPECT_EQ(lua.compare("#seen", "2"), "ok");
+}
+
+TEST_F(ScriptEvents, DispatchEventDeletesTheEventAndClearsTheHandleOnce)
+{
+    ASSERT_EQ(lua.run("e = K.Event()\nK.EventDispatcher_dispatchEvent(d, e, 7)"), "");
+    EXPECT_EQ(lua.compare("table.concat(seen, ',')", "'a:7'"), "ok");
+    EXPECT_EQ(lua.wordOf("e"), nullptr);
+    EXPECT_NE(lua.errorOf("K.Event_getEventCode(e)"), "");
+    // The collector and delete_Event find nothing left to delete (the sanitizer would tell).
+    EXPECT_EQ(lua.run("K.delete_Event(e); e = nil; collectgarbage()"), "");
+}
+
+TEST_F(ScriptEvents, NewEventHasItsDefaultsAndTakesCodeAndDispatcher)
+{
+    lua.expectAll({
+        {"K.Event_get_deleteOnDispatch(K.Event())", "true"},
+        {"K.Event_getEventType(K.Event())", "''"},
+        {"K.Event_getDispatcher(K.Event())", "nil"},
+        {"(function() local e = K.Event(); K.Event_setEventCode(e, 12); return K.Event_getEventCode(e) end)()",
+         "12"},
+    });
+    EXPECT_EQ(lua.errorOf("K.EventDispatcher_dispatchEvent(d, K.Vector3(0, 0, 0), 1)"),
+              "bad argument #2 to 'EventDispatcher_dispatchEvent' (Event expected, got Vector3)");
+}
+
+TEST(ScriptObjectTree, ChildrenAreNamedContainersCountedInLengthAndClearedWithoutTouchingTheEntry)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("root = K.ObjectEntry()\n"
+                      "K.ObjectEntry_set_type(root, 4); K.ObjectEntry_set_stringVal(root, 'text')\n"
+                      "first = K.ObjectEntry_addChild(root, 'a'); second = K.ObjectEntry_addChild(root, 'a')"),
+              "");
+    lua.expectAll({
+        {"K.ObjectEntry_get_length(root)", "2"},
+        {"K.ObjectEntry_get_name(second)", "'a'"},
+        {"K.ObjectEntry_get_type(first)", "5"},
+        {"first ~= second", "true"},
+        {"K.ObjectEntry_get_type(K.ObjectEntry())", "-1"},
+        {"K.ObjectEntry_get_length(K.ObjectEntry())", "0"},
+    });
+    ASSERT_EQ(lua.run("K.ObjectEntry_Clear(root)"), "");
+    lua.expectAll({
+        {"K.ObjectEntry_get_type(root)", "4"},
+        {"K.ObjectEntry_get_stringVal(root)", "'text'"},
+    });
+}
+
+TEST(ScriptObjectTree, WriterAndReaderCarryATreeThroughAPackedFile)
+{
+    Korvid::Object written, read;
+    written.root.name = "level";
+    written.root.type = Korvid::ENTRY_CONTAINER;
+    written.root.addChild("title", Korvid::String("first room"));
+    written.root.addChild("doors", 3);
+    LuaTestState lua;
+    using Korvid::Script::pushBorrowed;
+    using Korvid::Script::scriptClass;
+    pushBorrowed(lua.L, Korvid::Script::toWord(&written), &scriptClass<Korvid::Object>);
+    lua_setglobal(lua.L, "written");
+    pushBorrowed(lua.L, Korvid::Script::toWord(&read), &scriptClass<Korvid::Object>);
+    lua_setglobal(lua.L, "read");
+    std::string path = tempPath("tree.bin");
+    ASSERT_EQ(lua.run("path = '" + path + "'\n"
+                      "w = K.BinaryObjectWriter(written)\n"
+                      "ok = K.BinaryObjectWriter_writeToFile(w, path)\n"
+                      "r = K.BinaryObjectReader(path, read)\n"
+                      "missing = K.BinaryObjectReader(path .. '.absent', read)"),
+              "");
+    lua.expectAll({
+        {"ok", "true"},
+        {"K.BinaryObjectReader_get_success(r)", "true"},
+        {"K.BinaryObjectReader_get_success(missing)", "false"},
+        {"K.BinaryObjectWriter_getKeyIndex(w, 'doors') ~= K.BinaryObjectWriter_getKeyIndex(w, 'title')",
+         "true"},
+    });
+    EXPECT_EQ(read.root.name, "level");
+    ASSERT_EQ(read.root.children.size(), 2u);
+    EXPECT_EQ(read.root["title"]->stringVal, "first room");
+    EXPECT_EQ(read.root["doors"]->intVal, 3);
+    written.root.Clear();
+    read.root.Clear();
+    std::remove(path.c_str());
+}
+
+TEST(ScriptConfig, ValuesAreReadWrittenAndCarriedThroughAFile)
+{
+    LuaTestState lua;
+    std::string path = tempPath("settings.xml");
+    ASSERT_EQ(lua.run("c = K.Config()\n"
+                      "K.Config_setNumericValue(c, 'game', 'volume', 0.75)\n"
+                      "K.Config_setStringValue(c, 'game', 'name', 'Tansel')\n"
+                      "saved = K.Config_saveConfig(c, 'game', '" + path + "')\n"
+                      "loaded = K.Config()\n"
+                      "ok = K.Config_loadConfig(loaded, 'game', '" + path + "')\n"
+                      "failed = K.Config_loadConfig(loaded, 'game', '" + path + ".absent')"),
+              "");
+    lua.expectAll({
+        {"K.Config_getNumericValue(c, 'game', 'volume')", "0.75"},
+        {"K.Config_getStringValue(c, 'game', 'name')", "'Tansel'"},
+        {"K.Config_getStringValue(c, 'game', 'never')", "''"},
+        {"K.Config_getNumericValue(c, 'game', 'never')", "0"},
+        {"K.Config_getEntry(c, 'game', 'never') ~= nil", "true"},
+        {"saved and ok", "true"},
+        {"failed", "false"},
+        {"K.Config_getNumericValue(loaded, 'game', 'volume')", "0.75"},
+        {"K.Config_getStringValue(loaded, 'game', 'name')", "'Tansel'"},
+    });
+    std::remove(path.c_str());
+}
+
+TEST(ScriptData, BufferHoldsTextAndSurvivesAFile)
+{
+    LuaTestState lua;
+    std::string path = tempPath("data.txt");
+    ASSERT_EQ(lua.run("empty = K.Data()\n"
+                      "d = K.Data(); K.Data_setFromString(d, 'korvid bytes', 0)\n"
+                      "saved = K.Data_saveToFile(d, '" + path + "')\n"
+                      "back = K.Data(); loaded = K.Data_loadFromFile(back, '" + path + "')"),
+              "");
+    lua.expectAll({
+        {"K.Data_getData(empty)", "nil"},
+        {"K.Data_getData(d) ~= nil", "true"},
+        {"K.Data_getAsString(d, 0)", "'korvid bytes'"},
+        {"saved and loaded", "true"},
+        {"K.Data_getAsString(back, 0)", "'korvid bytes'"},
+        {"K.Data_loadFromFile(K.Data(), '" + path + ".absent')", "false"},
+    });
+    std::remove(path.c_str());
+}
+
+// Timers and tweens run on the test core's clock, advanced by the test.
+class ScriptClock : public testing::Test {
+protected:
+    void advanceTo(std::uint32_t ticks)
+    {
+        core.clock = ticks;
+        core.getServices()->getTimerManager()->Update();
+    }
+
+    void advanceInSteps(std::uint32_t from, std::uint32_t to, std::uint32_t step)
+    {
+        for (std::uint32_t t = from; t <= to; t += step)
+            advanceTo(t);
+    }
+
+    KorvTest::TestCore core;
+    LuaTestState lua;
+};
+
+TEST_F(ScriptClock, TimerTriggersScriptHandlerOncePerInterval)
+{
+    ASSERT_EQ(lua.run("fired = 0\n"
+                      "function __handleEvent(object, event) fired = fired + 1 end\n"
+                      "timer = K.Timer(true, 500)\n"
+                      "listener = K.EventHandler({})\n"
+                      "K.EventDispatcher_addEventListener(timer, listener, 0)"),
+              "");
+    advanceTo(1000);
+    advanceTo(1500);
+    EXPECT_EQ(lua.number("fired"), 0);
+    advanceTo(1501);
+    EXPECT_EQ(lua.number("fired"), 1);
+    advanceTo(1900);
+    EXPECT_EQ(lua.number("fired"), 1);
+    advanceTo(2002);
+    EXPECT_EQ(lua.number("fired"), 2);
+    ASSERT_EQ(lua.run("K.Timer_Pause(timer, true)"), "");
+    advanceTo(4000);
+    lua.expectAll({{"fired", "2"}, {"K.Timer_isPaused(timer)", "true"}, {"K.Timer_getTicks(timer)", "4000"}});
+    // Deleting the timer takes it off the hub's manager: later frames do not reach it.
+    ASSERT_EQ(lua.run("K.delete_Timer(timer)"), "");
+    advanceTo(9000);
+}
+
+TEST_F(ScriptClock, TweenDrivesTheFirstComponentOfEachValueKind)
+{
+    struct Target {
+        const char* create;
+        const char* read;
+    };
+    const Target targets[] = {
+        {"K.Vector3(0, 0, 0)", "K.Vector3_get_x(target)"},
+        {"K.Vector2(0, 0)", "K.Vector2_get_x(target)"},
+        {"K.Color(0, 0, 0, 1)", "K.Color_get_r(target)"},
+        {"K.Rotation()", "K.Rotation_get_pitch(target)"},
+        {"K.Rectangle()", "K.Rectangle_get_x(target)"},
+    };
+    for (const Target& target : targets) {
+        ASSERT_EQ(lua.run(std::string("target = ") + target.create + "\ntween = K.Tween(target, 0, 0, 10, 1)"), "");
+        advanceInSteps(1000, 1500, 100);
+        double halfway = lua.number(target.read);
+        EXPECT_GT(halfway, 2) << target.create;
+        EXPECT_LT(halfway, 8) << target.create;
+        advanceInSteps(1600, 2800, 100);
+        EXPECT_EQ(lua.compare(target.read, "10"), "ok") << target.create;
+        lua.expectAll({{"K.Tween_isComplete(tween)", "true"},
+                        {"K.Tween_get_repeat(tween)", "false"},
+                        {"K.Tween_get_deleteOnComplete(tween)", "false"}});
+        ASSERT_EQ(lua.run("K.delete_Tween(tween); tween = nil"), "");
+    }
+}
+
+TEST_F(ScriptClock, TweenTargetMustBeANumberInsideAScriptValue)
+{
+    for (const char* target : {"K.Data()", "K.Event()", "42", "nil", "K.Data_getData(d)"}) {
+        ASSERT_EQ(lua.run("d = K.Data(); K.Data_setFromString(d, 'abcdefgh', 0)"), "");
+        EXPECT_NE(lua.errorOf(std::string("K.Tween(") + target + ", 0, 0, 10, 1)").find("bad argument #1 to 'Tween'"),
+                  std::string::npos)
+            << target;
+    }
+}
+
+TEST_F(ScriptClock, TweenKeepsItsTargetAliveAfterTheScriptDropsIt)
+{
+    ASSERT_EQ(lua.run("tween = K.Tween(K.Vector3(0, 0, 0), 0, 0, 10, 1)\ncollectgarbage(); collectgarbage()"), "");
+    // The tween writes into its target every frame: a freed target would be caught here.
+    advanceInSteps(1000, 2500, 100);
+    EXPECT_EQ(lua.compare("K.Tween_isComplete(tween)", "true"), "ok");
+}
+
+TEST_F(ScriptClock, TweenOnAnEntityPositionViewMovesTheEntity)
+{
+    ASSERT_EQ(lua.run("e = K.Entity()\ntween = K.Tween(K.Entity_get_position(e), 0, 0, 10, 1)"), "");
+    advanceInSteps(1000, 2500, 100);
+    EXPECT_EQ(lua.compare("K.Vector3_get_x(K.Entity_getPosition(e))", "10"), "ok");
+    ASSERT_EQ(lua.run("K.delete_Tween(tween); K.delete_Entity(e)"), "");
+}
+
+TEST_F(ScriptClock, BezierPathTweenMovesItsVectorAlongTheCurve)
+{
+    ASSERT_EQ(lua.run("curve = K.BezierCurve()\n"
+                      "K.BezierCurve_addControlPoint3d(curve, 0, 0, 0)\n"
+                      "K.BezierCurve_addControlPoint3d(curve, 10, 20, 0)\n"
+                      "point = K.Vector3(0, 0, 0)\n"
+                      "path = K.BezierPathTween(point, curve, 0, 1)"),
+              "");
+    advanceInSteps(1000, 2500, 100);
+    lua.expectAll({{"K.Vector3_get_x(point)", "10"}, {"K.Vector3_get_y(point)", "20"}});
+    ASSERT_EQ(lua.run("K.Vector3_set_x(point, 0); K.Tween_updateCustomTween(path)"), "");
+    EXPECT_EQ(lua.compare("K.Vector3_get_x(point)", "10"), "ok");
+}
+
+TEST_F(ScriptClock, QuaternionTweenTurnsItsTargetToTheLastKey)
+{
+    ASSERT_EQ(lua.run("function curve(from, to)\n"
+                      "  local c = K.BezierCurve(); K.BezierCurve_addControlPoint2d(c, 0, from)\n"
+                      "  K.BezierCurve_addControlPoint2d(c, 1, to); return c\n"
+                      "end\n"
+                      "w, x, y, z = curve(1, 0), curve(0, 0), curve(0, 1), curve(0, 0)\n"
+                      "q = K.Quaternion(1, 0, 0, 0)\n"
+                      "turn = K.QuaternionTween(q, w, x, y, z, 0, 1)\n"
+                      "keys = K.QuaternionCurve(w, x, y, z)"),
+              "");
+    advanceInSteps(1000, 2500, 100);
+    // The base entry reaches the override, which samples the end of the curve.
+    ASSERT_EQ(lua.run("K.Tween_updateCustomTween(turn)"), "");
+    lua.expectAll({
+        {"K.Quaternion_get_y(q)", "1"},
+        {"K.Quaternion_get_w(q)", "0"},
+        {"K.Quaternion_get_y(K.QuaternionCurve_interpolate(keys, 1, true))", "1"},
+        {"K.Quaternion_get_w(K.QuaternionCurve_interpolate(keys, 0, true))", "1"},
+    });
+}
+
+TEST_F(ScriptClock, ScriptManagersAreSeparateFromTheHubs)
+{
+    ASSERT_EQ(lua.run("timers = K.TimerManager(); tweens = K.TweenManager()\n"
+                      "timer = K.Timer(false, 100); K.TimerManager_addTimer(timers, timer)\n"
+                      "v = K.Vector3(0, 0, 0); tween = K.Tween(v, 0, 0, 1, 0.1)\n"
+                      "K.TweenManager_addTween(tweens, tween)"),
+              "");
+    advanceTo(1000);
+    advanceTo(1050);
+    ASSERT_EQ(lua.run("K.TimerManager_Update(timers); K.TweenManager_Update(tweens)"), "");
+    lua.expectAll({{"K.Timer_getTicks(timer)", "1050"}, {"K.Timer_hasElapsed(timer)", "false"}});
+    ASSERT_EQ(lua.run("K.TimerManager_removeTimer(timers, timer); K.TweenManager_removeTween(tweens, tween)\n"
+                      "K.delete_TimerManager(timers); K.delete_TweenManager(tweens)"),
+              "");
+    advanceTo(1200);
+    lua.expectAll({{"K.Timer_hasElapsed(timer)", "true"}, {"K.Timer_hasElapsed(timer)", "false"}});
+}
+
+TEST(ScriptCurves, ControlPointsAreCountedAndOutOfRangeIndicesGiveNil)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("curve = K.BezierCurve()\n"
+                      "K.BezierCurve_addControlPoint2d(curve, 0, 0)\n"
+                      "K.BezierCurve_addControlPoint2d(curve, 4, 8)\n"
+                      "K.BezierCurve_addControlPoint2d(curve, 8, 0)\n"
+                      "first, second = K.BezierCurve_getControlPoint(curve, 0), K.BezierCurve_getControlPoint(curve, 1)"),
+              "");
+    lua.expectAll({
+        {"K.BezierCurve_getNumControlPoints(curve)", "3"},
+        {"K.BezierCurve_getControlPoint(curve, 2) ~= nil", "true"},
+        {"K.BezierCurve_getControlPoint(curve, 3)", "nil"},
+        {"K.BezierCurve_getControlPoint(curve, -1)", "nil"},
+        {"K.Vector3_get_x(K.BezierCurve_getPointAt(curve, 0.5))", "4"},
+        {"K.Vector3_get_x(K.BezierCurve_getPointBetween(curve, 0, first, second))"
+         " + K.Vector3_get_x(K.BezierCurve_getPointBetween(curve, 1, first, second))",
+         "4"},
+    });
+    ASSERT_EQ(lua.run("K.BezierCurve_removePoint(curve, K.BezierCurve_getControlPoint(curve, 1))"), "");
+    EXPECT_EQ(lua.compare("K.BezierCurve_getNumControlPoints(curve)", "2"), "ok");
+}
+
+TEST(ScriptNoise, TiledSamplesMatchAtBothEdgesAndSeedsRepeat)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("p = K.Perlin(4, 2, 1, 94)\nq = K.Perlin(4, 2, 1, 94)"), "");
+    lua.expectAll({
+        {"K.Perlin_Get2DTiledX(p, 0, 0.3, 5)", "K.Perlin_Get2DTiledX(p, 5, 0.3, 5)"},
+        {"K.Perlin_Get2DTiledX(p, 0, 0.3, 5)", "K.Perlin_Get2D(p, 0, 0.3)"},
+        {"K.Perlin_Get3D(p, 0.1, 0.2, 0.3)", "K.Perlin_Get3D(q, 0.1, 0.2, 0.3)"},
+    });
+    EXPECT_EQ(lua.errorOf("K.Perlin(4, 2, 1)"), "bad argument #4 to 'Perlin' (number expected, got no value)");
+}
+
+} // namespace
