@@ -114,21 +114,29 @@ bool Entity::isSelfOrAncestor(const Entity* entity) const
     return false;
 }
 
+bool Entity::canAdopt(const Entity* child) const
+{
+    if (!child) {
+        Logger::log("Entity: no child to add\n");
+        return false;
+    }
+    if (isSelfOrAncestor(child)) {
+        Logger::log("Entity: refused to add an entity below itself\n");
+        return false;
+    }
+    return true;
+}
+
 void Entity::addChild(Entity* child)
 {
-    if (!child || isSelfOrAncestor(child)) {
-        Logger::log("Entity: refused to add an entity below itself\n");
-        return;
-    }
-    addEntity(child);
+    if (canAdopt(child))
+        addEntity(child);
 }
 
 void Entity::addEntity(Entity* child)
 {
-    if (!child || isSelfOrAncestor(child)) {
-        Logger::log("Entity: refused to add an entity below itself\n");
+    if (!canAdopt(child))
         return;
-    }
     child->setRenderer(renderer);
     child->parentEntity = this;
     children.push_back(child);

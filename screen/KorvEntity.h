@@ -196,6 +196,8 @@ public:
     String id;
 
 protected:
+    // False, with a log line, for a null child or one that is this entity or an ancestor.
+    bool canAdopt(const Entity* child) const;
     // Compares position, scale and angles with their caches; marks the matrix dirty and
     // rebuilds the quaternion where they differ.
     void checkTransformSetters();

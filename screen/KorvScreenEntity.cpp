@@ -126,6 +126,8 @@ void ScreenEntity::onLoseFocus()
 
 void ScreenEntity::addEntity(Entity* child)
 {
+    if (!canAdopt(child))
+        return;
     if (ScreenEntity* screenChild = asScreenEntity(child))
         screenChild->setDefaultScreenOptions(snapToPixels);
     Entity::addEntity(child);

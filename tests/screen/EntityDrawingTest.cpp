@@ -15,22 +15,20 @@ namespace {
 using Log = std::vector<std::string>;
 using EntityProbe = KorvTest::Probe<Entity>;
 
+// A parent with one child, drawn by the renderer.
+struct Family {
+    explicit Family(KorvTest::StateRenderer& renderer) : parent(renderer, "parent"), child(renderer, "child")
+    {
+        parent.addChild(&child);
+        parent.setRenderer(&renderer);
+    }
+    EntityProbe parent;
+    EntityProbe child;
+};
+
 class EntityDrawing : public ::testing::Test {
 protected:
-    // The log lines that start with one of the prefixes, in order.
-    Log only(std::initializer_list<std::string> prefixes) const
-    {
-        Log kept;
-        for (const std::string& line : renderer.stateLog) {
-            for (const std::string& prefix : prefixes) {
-                if (line.rfind(prefix, 0) == 0) {
-                    kept.push_back(line);
-                    break;
-                }
-            }
-        }
-        return kept;
-    }
+    Log only(std::initializer_list<std::string> prefixes) const { return renderer.linesStartingWith(prefixes); }
 
     // The three passes as the owner of a tree runs them.
     void frame(Entity& root)
@@ -144,9 +142,8 @@ TEST_F(EntityDrawing, NestedScissorBoxesIntersectAndRestoreTheOuterBox)
 
 TEST_F(EntityDrawing, DepthOnlySubtreeIsDrawnWithColourWritesOff)
 {
-    EntityProbe parent(renderer, "parent"), child(renderer, "child");
-    parent.addChild(&child);
-    parent.setRenderer(&renderer);
+    Family family(renderer);
+    auto& [parent, child] = family;
     parent.depthOnly = true;
     frame(parent);
     EXPECT_FALSE(child.drawnWith.colorWrites);
@@ -156,9 +153,8 @@ TEST_F(EntityDrawing, DepthOnlySubtreeIsDrawnWithColourWritesOff)
 
 TEST_F(EntityDrawing, WireframeModeHoldsForTheEntityOnlyAndIsRestored)
 {
-    EntityProbe parent(renderer, "parent"), child(renderer, "child");
-    parent.addChild(&child);
-    parent.setRenderer(&renderer);
+    Family family(renderer);
+    auto& [parent, child] = family;
     parent.renderWireframe = true;
     renderer.setRenderMode(RENDER_NORMAL);
     frame(parent);
@@ -168,9 +164,8 @@ TEST_F(EntityDrawing, WireframeModeHoldsForTheEntityOnlyAndIsRestored)
 
 TEST_F(EntityDrawing, ChildrenMultiplyTheCombinedColourAndTakeTheirOwnState)
 {
-    EntityProbe parent(renderer, "parent"), child(renderer, "child");
-    parent.addChild(&child);
-    parent.setRenderer(&renderer);
+    Family family(renderer);
+    auto& [parent, child] = family;
     parent.setColor(0.5, 0.5, 0.5, 1);
     parent.blendingMode = BLEND_MULTIPLY;
     parent.backfaceCulled = false;
@@ -186,9 +181,8 @@ TEST_F(EntityDrawing, ChildrenMultiplyTheCombinedColourAndTakeTheirOwnState)
 
 TEST_F(EntityDrawing, CurrentModelMatrixIsTheLocalMatrix)
 {
-    EntityProbe parent(renderer, "parent"), child(renderer, "child");
-    parent.addChild(&child);
-    parent.setRenderer(&renderer);
+    Family family(renderer);
+    auto& [parent, child] = family;
     parent.setPosition(100, 0, 0);
     child.setPosition(1, 2, 0);
     Matrix4 seen;
@@ -201,9 +195,8 @@ TEST_F(EntityDrawing, CurrentModelMatrixIsTheLocalMatrix)
 
 TEST_F(EntityDrawing, IgnoringTheParentMatrixDrawsAtTheOwnPosition)
 {
-    EntityProbe parent(renderer, "parent"), child(renderer, "child");
-    parent.addChild(&child);
-    parent.setRenderer(&renderer);
+    Family family(renderer);
+    auto& [parent, child] = family;
     parent.setPosition(100, 50, 0);
     child.setPosition(1, 2, 0);
     child.ignoreParentMatrix = true;
@@ -226,9 +219,8 @@ TEST_F(EntityDrawing, BillboardsReplaceTheRotationWithTheCompoundScaleAndOptiona
     };
     for (const Case& c : cases) {
         renderer.stateLog.clear();
-        EntityProbe parent(renderer, "parent"), child(renderer, "child");
-        parent.addChild(&child);
-        parent.setRenderer(&renderer);
+        Family family(renderer);
+        auto& [parent, child] = family;
         parent.setScale(2, 2, 2);
         child.setScale(3, 3, 3);
         child.setPosition(5, 0, 0);

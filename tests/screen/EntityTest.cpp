@@ -74,6 +74,7 @@ TEST(EntityTree, AnEntityCannotBecomeItsOwnAncestor)
     grandchild.addChild(&root);
     child.addChild(&child);
     grandchild.addEntity(&child);
+    root.addChild(nullptr);
     const std::string log = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(grandchild.getNumChildren(), 0u);
@@ -84,6 +85,7 @@ TEST(EntityTree, AnEntityCannotBecomeItsOwnAncestor)
     for (size_t at = log.find("refused"); at != std::string::npos; at = log.find("refused", at + 1))
         ++lines;
     EXPECT_EQ(lines, 3u) << log;
+    EXPECT_NE(log.find("no child to add"), std::string::npos);
     // The walks still end.
     root.updateEntityMatrix();
     root.doUpdates();

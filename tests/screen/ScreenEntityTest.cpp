@@ -156,12 +156,7 @@ TEST(ScreenEntityMatrix, TopLeftChildrenStartAtTheCornerWhileContentIsCentred)
     child.dirtyMatrix(true);
     parent.updateEntityMatrix();
     parent.transformAndRender();
-    std::vector<std::string> draws;
-    for (const std::string& line : renderer.stateLog) {
-        if (line.rfind("draw", 0) == 0)
-            draws.push_back(line);
-    }
-    EXPECT_EQ(draws, (std::vector<std::string> {"draw parent at 2 2 mode 0", "draw child at -0.5 -0.5 mode 0",
+    EXPECT_EQ(renderer.linesStartingWith({"draw"}), (std::vector<std::string> {"draw parent at 2 2 mode 0", "draw child at -0.5 -0.5 mode 0",
                                                "draw parent at 2 2 mode 0", "draw child at 0 0 mode 0"}));
 }
 
@@ -193,6 +188,19 @@ TEST(ScreenEntityTree, AddingToASnappingEntitySnapsTheWholeSubtree)
     EXPECT_TRUE(grandchild.snapToPixels);
     parent.setDefaultScreenOptions(false);
     EXPECT_FALSE(grandchild.snapToPixels);
+}
+
+TEST(ScreenEntityTree, RefusedAncestorKeepsItsSnappingAndIsLoggedOnce)
+{
+    ScreenEntity root, child;
+    root.addChild(&child);
+    child.snapToPixels = true;
+    testing::internal::CaptureStderr();
+    child.addChild(&root);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(root.snapToPixels);
+    EXPECT_EQ(child.getNumChildren(), 0u);
+    EXPECT_EQ(log, "Entity: refused to add an entity below itself\n");
 }
 
 TEST(ScreenEntityTree, ChildOrderMoves)

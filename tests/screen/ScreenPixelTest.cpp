@@ -1,9 +1,14 @@
 #include "../render/GLTestScene.h"
 
+#include "KorvGLTexture.h"
+#include "KorvMaterial.h"
+#include "KorvResourceManager.h"
 #include "KorvScreen.h"
 #include "KorvScreenManager.h"
+#include "KorvTestShaders.h"
 
 #include <memory>
+#include <vector>
 
 using namespace Korvid;
 using KorvTest::NearColor;
@@ -187,6 +192,43 @@ TEST_F(ScreenPixels, ScreenOffsetMovesEverything)
     drawFrame();
     EXPECT_THAT(pixelAt(104, 54), NearColor(1, 0, 0));
     EXPECT_THAT(pixelAt(4, 4), NearColor(GREY, GREY, GREY));
+}
+
+TEST_F(ScreenPixels, FilteredScreenIsDrawnIntoItsWindowSizedColourBuffer)
+{
+    // One module pass that no module holds: the pass itself draws nothing.
+    auto* material = new Material("Filter");
+    material->setResourceName("Filter");
+    auto* shader = new KorvTest::RecordingShader();
+    material->adoptShader(shader);
+    material->addShader(shader, shader->createBinding());
+    ResourceManager* resources = CoreServices::getInstance()->getResourceManager();
+    resources->addResource(material);
+
+    Screen screen;
+    Box box(10, 10, 20, 20, RED);
+    screen.addChild(&box);
+    screen.setScreenShader("Filter");
+    ASSERT_TRUE(screen.hasFilterShader());
+    drawFrame();
+
+    const auto& textures = static_cast<KorvTest::RecordingBinding*>(screen.getLocalShaderOptions()[0])->textures;
+    ASSERT_EQ(textures.size(), 1u);
+    auto* buffer = static_cast<OpenGLTexture*>(textures[0].second);
+    ASSERT_EQ(buffer->getWidth(), window.width());
+    ASSERT_EQ(buffer->getHeight(), window.height());
+    std::vector<unsigned char> pixels(buffer->getWidth() * buffer->getHeight() * 4);
+    glBindTexture(GL_TEXTURE_2D, buffer->getTextureID());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    auto texel = [&](int x, int y) {
+        const unsigned char* p = &pixels[((buffer->getHeight() - 1 - y) * buffer->getWidth() + x) * 4];
+        return KorvTest::GLWindow::Pixel {p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_THAT(texel(20, 20), NearColor(1, 0, 0));
+    EXPECT_THAT(texel(40, 40), NearColor(GREY, GREY, GREY));
+
+    resources->removeResource(material);
+    delete material;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "KorvCoreServices.h"
 #include "KorvHubRenderer.h"
+#include "KorvInputEvent.h"
 #include "KorvMaterial.h"
 #include "KorvResourceManager.h"
 #include "KorvScreen.h"
@@ -33,20 +34,7 @@ public:
 
 class ScreenTest : public ::testing::Test {
 protected:
-    // The renderer's log lines that start with one of the prefixes.
-    Log only(std::initializer_list<std::string> prefixes) const
-    {
-        Log kept;
-        for (const std::string& line : renderer.stateLog) {
-            for (const std::string& prefix : prefixes) {
-                if (line.rfind(prefix, 0) == 0) {
-                    kept.push_back(line);
-                    break;
-                }
-            }
-        }
-        return kept;
-    }
+    Log only(std::initializer_list<std::string> prefixes) const { return renderer.linesStartingWith(prefixes); }
 
     // Registers a material of `passes` recording shaders under the name; the resource
     // manager owns it.
@@ -234,6 +222,32 @@ TEST_F(ScreenTest, DestroyedScreenReleasesItsColourBufferAndItsEntitiesWhenTheRo
     delete screen;
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(renderer.destroyed.size(), 1u);
+}
+
+TEST_F(ScreenTest, ManagerPassesOnlyInputEventsToTheScreens)
+{
+    Screen screen;
+    ScreenProbe box(renderer, "box");
+    screen.addChild(&box);
+    box.processInputEvents = true;
+    box.setWidth(100);
+    box.setHeight(100);
+    int presses = 0;
+    struct Counter : EventHandler {
+        explicit Counter(int& presses) : presses(presses) {}
+        void handleEvent(Event*) override { ++presses; }
+        int& presses;
+    } counter(presses);
+    box.addEventListener(&counter, EVENT_MOUSEDOWN);
+    ScreenManager* manager = CoreServices::getInstance()->getScreenManager();
+    ScreenEvent notInput;
+    notInput.setEventCode(EVENT_MOUSEDOWN);
+    manager->handleEvent(&notInput);
+    EXPECT_EQ(presses, 0);
+    InputEvent press(Vector2(10, 10), 5000);
+    press.setEventCode(EVENT_MOUSEDOWN);
+    manager->handleEvent(&press);
+    EXPECT_EQ(presses, 1);
 }
 
 TEST(ScreenEventTest, CarriesItsTypeName)

@@ -3,6 +3,7 @@
 #include "KorvTextureRenderer.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,21 @@ public:
     std::string translation() const { return format("%g %g", modelview.m[3][0], modelview.m[3][1]); }
     // Logs a line of the test's own among the renderer's.
     void note(const std::string& line) { stateLog.push_back(line); }
+
+    // The log lines that start with one of the prefixes, in order.
+    std::vector<std::string> linesStartingWith(std::initializer_list<std::string> prefixes) const
+    {
+        std::vector<std::string> kept;
+        for (const std::string& line : stateLog) {
+            for (const std::string& prefix : prefixes) {
+                if (line.rfind(prefix, 0) == 0) {
+                    kept.push_back(line);
+                    break;
+                }
+            }
+        }
+        return kept;
+    }
 
     void setVertexColor(double r, double g, double b, double a) override
     {
