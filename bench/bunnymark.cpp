@@ -2,8 +2,8 @@
 // every frame in an 800 x 600 window, beside the same scene drawn by the reference 2D
 // runtime (`love` with the reference bunnymark), run on the same display when installed.
 
+#include "KorvBenchWindow.h"
 #include "KorvCoreServices.h"
-#include "KorvGLRenderer.h"
 #include "KorvRandom.h"
 #include "KorvScreen.h"
 #include "KorvScreenImage.h"
@@ -44,40 +44,33 @@ double randomUnit()
     return static_cast<double>(randomInt()) / KORV_RAND_MAX;
 }
 
-// One visible window with the GL renderer made the hub's, and the shared 8 x 8 texture
-// of the reference: red, with green on odd columns and blue on odd rows.
+// The shared bench window, shown as the reference's is, with its renderer made the
+// hub's, and the 8 x 8 texture of the reference: red, with green on odd columns and
+// blue on odd rows.
 struct Stage {
     Stage()
     {
-        SDL_Init(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("bunnymark", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL);
-        context = SDL_GL_CreateContext(window);
+        SDL_ShowWindow(gl.window);
         SDL_GL_SetSwapInterval(0);
-        renderer.initOSSpecific();
-        renderer.Resize(WIDTH, HEIGHT);
-        CoreServices::getInstance()->setRenderer(&renderer);
+        CoreServices::getInstance()->setRenderer(&gl.renderer);
         std::vector<unsigned char> pixels;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 pixels.insert(pixels.end(), {255, static_cast<unsigned char>(x % 2 * 255),
                     static_cast<unsigned char>(y % 2 * 255), 255});
-        texture = renderer.createTexture(8, 8, reinterpret_cast<char*>(pixels.data()), true, false, 1);
+        texture = gl.renderer.createTexture(8, 8, reinterpret_cast<char*>(pixels.data()), true, false, 1);
     }
 
     void drawFrame()
     {
-        renderer.BeginRender();
+        gl.renderer.BeginRender();
         CoreServices::getInstance()->getScreenManager()->Update();
-        renderer.setPerspectiveMode();
-        renderer.EndRender();
-        SDL_GL_SwapWindow(window);
+        gl.renderer.setPerspectiveMode();
+        gl.renderer.EndRender();
+        SDL_GL_SwapWindow(gl.window);
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    OpenGLRenderer renderer;
+    KorvBench::GLWindow gl {WIDTH, HEIGHT};
     Texture* texture = nullptr;
 };
 

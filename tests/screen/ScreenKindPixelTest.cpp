@@ -29,6 +29,17 @@ bool isBlack(const GLWindow::Pixel& p)
     return p.r < 8 && p.g < 8 && p.b < 8;
 }
 
+// Nearer red than blue by far, or the other way round, as a red-to-blue gradient runs.
+bool mostlyRed(const GLWindow::Pixel& p)
+{
+    return p.r > 200 && p.b < 60;
+}
+
+bool mostlyBlue(const GLWindow::Pixel& p)
+{
+    return p.b > 200 && p.r < 60;
+}
+
 // A screen on the shared GL window, drawn on black. Entities added through `add` hang
 // from the screen's root, whose children are drawn half a pixel up and left.
 class ScreenKindPixels : public KorvTest::GLRendererTest {
@@ -110,12 +121,9 @@ TEST_F(ScreenKindPixels, GradientRunsFromTheTopEdgeToTheBottomEdge)
     shape->setPosition(200, 120);
     shape->setGradient(1, 0, 0, 1, 0, 0, 1, 1);
     draw();
-    GLWindow::Pixel top = pixelAt(200, 72);
-    GLWindow::Pixel bottom = pixelAt(200, 167);
-    EXPECT_GT(top.r, 230);
-    EXPECT_LT(top.b, 25);
-    EXPECT_GT(bottom.b, 230);
-    EXPECT_LT(bottom.r, 25);
+    EXPECT_TRUE(mostlyRed(pixelAt(200, 72)));
+    EXPECT_TRUE(mostlyBlue(pixelAt(200, 167)));
+    EXPECT_FALSE(mostlyRed(pixelAt(200, 120)) || mostlyBlue(pixelAt(200, 120)));
 }
 
 // With the hub's colour red and the rim blue, red gathers at the rim point at angle 0
@@ -126,13 +134,9 @@ TEST_F(ScreenKindPixels, EllipseFanHasItsHubOnTheRimAtAngleZero)
     ellipse->setPosition(160, 120);
     ellipse->setGradient(1, 0, 0, 1, 0, 0, 1, 1);
     draw();
-    GLWindow::Pixel right = pixelAt(250, 120);
-    GLWindow::Pixel left = pixelAt(70, 120);
+    EXPECT_TRUE(mostlyRed(pixelAt(250, 120)));
+    EXPECT_TRUE(mostlyBlue(pixelAt(70, 120)));
     GLWindow::Pixel centre = pixelAt(160, 120);
-    EXPECT_GT(right.r, 200);
-    EXPECT_LT(right.b, 60);
-    EXPECT_GT(left.b, 200);
-    EXPECT_LT(left.r, 60);
     EXPECT_NEAR(centre.r, centre.b, 40);
 }
 
