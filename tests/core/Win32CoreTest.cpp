@@ -3,6 +3,7 @@
 #include "KorvRenderer.h"
 #include "KorvResourceManager.h"
 #include "KorvSDLEvents.h"
+#include "KorvSwapCapture.h"
 #include "KorvWin32TestCore.h"
 
 #include <GL/gl.h>
@@ -19,20 +20,6 @@ namespace {
 
 using KorvTest::ClockedWin32Core;
 using KorvTest::Win32CoreFixture;
-
-struct Pixel {
-    int r, g, b;
-};
-
-// A pixel of the last frame, (0, 0) at the bottom left. The software renderer the tests
-// run on keeps the back buffer's content across the swap.
-Pixel framePixel(int x, int y)
-{
-    unsigned char rgba[4] = {};
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return Pixel{rgba[0], rgba[1], rgba[2]};
-}
 
 RECT clientRect(HWND window)
 {
@@ -99,11 +86,15 @@ TEST_F(Win32Core, ResizingTheWindowResizesTheRenderer)
 TEST_F(Win32Core, FrameClearsRendersSwapsAndSleepsOutTheInterval)
 {
     openCore(320, 240);
+    KorvTest::SwapCapture frames;
     core->getServices()->getRenderer()->setClearColor(0.0, 0.0, 1.0, 1.0);
 
     core->clock = 5000;
     ASSERT_TRUE(core->Update());
-    Pixel centre = framePixel(160, 120);
+    ASSERT_EQ(frames.swaps(), 1);
+    EXPECT_EQ(frames.width(), 320);
+    EXPECT_EQ(frames.height(), 240);
+    KorvTest::SwapCapture::Pixel centre = frames.pixel(160, 120);
     EXPECT_EQ(centre.r, 0);
     EXPECT_EQ(centre.g, 0);
     EXPECT_EQ(centre.b, 255);
@@ -111,7 +102,8 @@ TEST_F(Win32Core, FrameClearsRendersSwapsAndSleepsOutTheInterval)
     core->getServices()->getRenderer()->setClearColor(0.0, 1.0, 0.0, 1.0);
     core->clock = 5005;
     ASSERT_TRUE(core->Update());
-    EXPECT_EQ(framePixel(10, 10).g, 255);
+    ASSERT_EQ(frames.swaps(), 2);
+    EXPECT_EQ(frames.pixel(10, 10).g, 255);
 
     // The first frame took longer than the interval; the second 5 of its 16 ms.
     ASSERT_EQ(core->sleeps.size(), 1u);
