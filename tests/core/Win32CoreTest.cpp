@@ -4,9 +4,10 @@
 #include "KorvResourceManager.h"
 #include "KorvSDLEvents.h"
 #include "KorvSwapCapture.h"
+#include "KorvTestSupport.h"
 #include "KorvWin32TestCore.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -256,6 +257,35 @@ TEST_F(Win32Core, InstallsTheGLSLModuleWithTheRendererAndResources)
     const std::vector<Korvid::KorvidShaderModule*>& modules = services->getResourceManager()->shaderModules;
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0]->getShaderType(), Korvid::String("glsl"));
+}
+
+// Whether a GL context was current at each shader deletion, while it stands in for
+// GLEW's entry point.
+std::vector<bool> shaderDeletionsWithContext;
+PFNGLDELETESHADERPROC glewDeleteShader = nullptr;
+
+void GLAPIENTRY recordShaderDeletion(GLuint shader)
+{
+    shaderDeletionsWithContext.push_back(SDL_GL_GetCurrentContext() != nullptr);
+    glewDeleteShader(shader);
+}
+
+TEST_F(Win32Core, DestructionFreesTheHubsGLObjectsWhileTheContextLives)
+{
+    openCore();
+    KorvTest::TempDir folder;
+    folder.write("Plain.frag", "void main() { gl_FragColor = vec4(1.0); }");
+    Korvid::ResourceManager* resources = core->getServices()->getResourceManager();
+    ASSERT_EQ(resources->shaderModules.size(), 1u);
+    Korvid::Resource* program = resources->shaderModules[0]->createProgramFromFile("frag", folder.file("Plain.frag"));
+    ASSERT_NE(program, nullptr);
+    resources->addResource(program);
+
+    glewDeleteShader = glDeleteShader;
+    glDeleteShader = recordShaderDeletion;
+    closeCore();
+    glDeleteShader = glewDeleteShader;
+    EXPECT_EQ(shaderDeletionsWithContext, std::vector<bool>{true});
 }
 
 } // namespace

@@ -456,6 +456,16 @@ TEST_F(GLFrameTest, ResizeAndClippingPlanesSetViewportAndProjection)
 
 // Nested render targets
 
+TEST(GLRendererContext, ConstructionLeavesGLAloneAndLoadingTheEntryPointsSwitchesTheScissorOff)
+{
+    ASSERT_TRUE(KorvTest::GLWindow::shared().isValid());
+    glEnable(GL_SCISSOR_TEST);
+    OpenGLRenderer renderer;
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the constructor made a GL call";
+    renderer.initOSSpecific();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
 class GLRenderTargetTest : public GLRendererTest {
 protected:
     GLint boundFramebuffer() const
