@@ -1,13 +1,11 @@
 // Frames of 10,000 textured quads drawn through client arrays and through a vertex
 // buffer, and the upload of a 1024 x 1024 texture, on the window's GL context.
 
-#include "KorvCoreServices.h"
-#include "KorvGLRenderer.h"
+#include "KorvBenchWindow.h"
 #include "KorvMesh.h"
 #include "KorvTexture.h"
 
 #include <GL/glew.h>
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -25,16 +23,6 @@ constexpr int QUADS = 10000;
 struct Scene {
     Scene()
     {
-        SDL_Init(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window = SDL_CreateWindow("bench", 0, 0, WIDTH, HEIGHT, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = SDL_GL_CreateContext(window);
-        renderer.initOSSpecific();
-        renderer.Resize(WIDTH, HEIGHT);
-        CoreServices::getInstance()->setRenderer(&renderer);
-
         std::vector<unsigned char> pixels(64 * 64 * 4, 200);
         texture = renderer.createTexture(64, 64, reinterpret_cast<char*>(pixels.data()), false, true, 1);
         quads = std::make_unique<Mesh>(MESH_QUADS);
@@ -64,9 +52,8 @@ struct Scene {
         glFinish();
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    OpenGLRenderer renderer;
+    KorvBench::BenchWindow window {WIDTH, HEIGHT};
+    OpenGLRenderer& renderer = window.renderer;
     Texture* texture = nullptr;
     std::unique_ptr<Mesh> quads;
 };

@@ -1,14 +1,37 @@
 #include "KorvScriptModule.h"
 
+#include "KorvScriptHandle.h"
+
 #include <lua.hpp>
 
-namespace Korvid {
+namespace Korvid::Script {
 
-int openEmptyModule(lua_State* L, const char* name)
+namespace {
+
+void openHandleTable(lua_State* L, const char* moduleName, const HandleTable& table)
+{
+    lua_pushfstring(L, "%s.%s", moduleName, table.scriptClass->name);
+    luaL_newmetatable(L, lua_tostring(L, -1));
+    if (table.collector) {
+        lua_pushcfunction(L, table.collector);
+        lua_setfield(L, -2, "__gc");
+    }
+    rememberHandleTable(L, table.scriptClass);
+    lua_pop(L, 2);
+    registerScriptClass(table.scriptClass);
+}
+
+} // namespace
+
+int openScriptModule(lua_State* L, const ScriptModule& module)
 {
     static const luaL_Reg noRows[] = {{nullptr, nullptr}};
-    luaL_register(L, name, noRows);
+    luaL_register(L, module.name, module.rowGroupCount ? module.rowGroups[0] : noRows);
+    for (std::size_t group = 1; group < module.rowGroupCount; ++group)
+        luaL_register(L, nullptr, module.rowGroups[group]);
+    for (std::size_t table = 0; table < module.tableCount; ++table)
+        openHandleTable(L, module.name, module.tables[table]);
     return 1;
 }
 
-} // namespace Korvid
+} // namespace Korvid::Script

@@ -4,5 +4,5 @@
 
 extern "C" int luaopen_Physics2D(lua_State* L)
 {
-    return Korvid::openEmptyModule(L, "Physics2D");
+    return Korvid::Script::openScriptModule(L, {"Physics2D", nullptr, 0, nullptr, 0});
 }

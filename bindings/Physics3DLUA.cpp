@@ -4,5 +4,5 @@
 
 extern "C" int luaopen_Physics3D(lua_State* L)
 {
-    return Korvid::openEmptyModule(L, "Physics3D");
+    return Korvid::Script::openScriptModule(L, {"Physics3D", nullptr, 0, nullptr, 0});
 }

@@ -4,5 +4,5 @@
 
 extern "C" int luaopen_Project(lua_State* L)
 {
-    return Korvid::openEmptyModule(L, "Project");
+    return Korvid::Script::openScriptModule(L, {"Project", nullptr, 0, nullptr, 0});
 }

@@ -4,5 +4,5 @@
 
 extern "C" int luaopen_UI(lua_State* L)
 {
-    return Korvid::openEmptyModule(L, "UI");
+    return Korvid::Script::openScriptModule(L, {"UI", nullptr, 0, nullptr, 0});
 }

@@ -2,34 +2,303 @@
 
 #include "KorvCamera.h"
 #include "KorvCoreServices.h"
+#include "KorvMatrix4.h"
+#include "KorvRenderer.h"
+#include "KorvSceneLight.h"
 #include "KorvSceneManager.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace Korvid {
+
+namespace {
+
+// The single-precision 0.13 the default clear colour is made of.
+const double DEFAULT_CLEAR = 0.13f;
+
+SceneManager* sceneManager()
+{
+    return CoreServices::getInstance()->getSceneManager();
+}
+
+Renderer* hubRenderer()
+{
+    return CoreServices::getInstance()->getRenderer();
+}
+
+// Maps light-view coordinates (-1 to 1) to texture coordinates (0 to 1).
+Matrix4 shadowBiasMatrix()
+{
+    return Matrix4(0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0.5, 0, 0.5, 0.5, 0.5, 1);
+}
+
+template <typename T> T* entryAt(const std::vector<T*>& list, unsigned int index)
+{
+    return index < list.size() ? list[index] : nullptr;
+}
+
+template <typename T> void removeFirst(std::vector<T*>& list, const T* entry)
+{
+    auto found = std::find(list.begin(), list.end(), entry);
+    if (found != list.end())
+        list.erase(found);
+}
+
+} // namespace
 
 Scene::Scene() : Scene(false)
 {
 }
 
 Scene::Scene(bool virtualScene)
-    : virtualScene(virtualScene), defaultCamera(new Camera(this)), activeCamera(defaultCamera)
+    : clearColor(DEFAULT_CLEAR, DEFAULT_CLEAR, DEFAULT_CLEAR, 1.0), ambientColor(0.0, 0.0, 0.0, 1.0),
+      virtualScene(virtualScene), defaultCamera(nullptr), activeCamera(nullptr)
 {
+    defaultCamera = new Camera(this);
+    activeCamera = defaultCamera;
     if (!virtualScene)
-        CoreServices::getInstance()->getSceneManager()->addScene(this);
+        sceneManager()->addScene(this);
 }
 
 Scene::~Scene()
 {
-    CoreServices::getInstance()->getSceneManager()->removeScene(this);
+    if (ownsChildren)
+        deleteEntities();
+    sceneManager()->removeScene(this);
+    sceneManager()->forgetScene(this);
     if (ownsCamera)
         delete defaultCamera;
+    std::vector<Camera*> left = std::move(cameras);
+    cameras.clear();
+    for (Camera* camera : left)
+        camera->setParentScene(nullptr);
+}
+
+void Scene::deleteEntities()
+{
+    std::vector<SceneEntity*> owned = std::move(entities);
+    entities.clear();
+    std::unordered_set<SceneEntity*> deleted;
+    for (SceneEntity* entity : owned) {
+        if (deleted.insert(entity).second)
+            delete entity;
+    }
+}
+
+void Scene::addEntity(SceneEntity* entity)
+{
+    entity->setRenderer(hubRenderer());
+    entities.push_back(entity);
+}
+
+void Scene::removeEntity(SceneEntity* entity)
+{
+    removeFirst(entities, entity);
+}
+
+void Scene::addLight(SceneLight* light)
+{
+    lights.push_back(light);
+    addEntity(light);
+}
+
+void Scene::removeLight(SceneLight* light)
+{
+    removeEntity(light);
+    removeFirst(lights, light);
+}
+
+SceneEntity* Scene::getEntity(unsigned int index) const
+{
+    return entryAt(entities, index);
+}
+
+SceneLight* Scene::getLight(unsigned int index) const
+{
+    return entryAt(lights, index);
+}
+
+SceneMesh* Scene::getStaticGeometry(unsigned int index) const
+{
+    return entryAt(staticGeometry, index);
+}
+
+SceneLight* Scene::getNearestLight(const Vector3&) const
+{
+    return lights.empty() ? nullptr : lights.front();
+}
+
+SceneEntity* Scene::getCustomEntityByType(const String& type) const
+{
+    for (SceneEntity* entity : customEntities) {
+        if (entity->custEntityType == type)
+            return entity;
+    }
+    return nullptr;
+}
+
+std::vector<SceneEntity*> Scene::getCustomEntitiesByType(const String& type) const
+{
+    std::vector<SceneEntity*> found;
+    for (SceneEntity* entity : customEntities) {
+        if (entity->custEntityType == type)
+            found.push_back(entity);
+    }
+    return found;
+}
+
+SceneEntity* Scene::getEntityAtScreenPosition(double x, double y) const
+{
+    for (SceneEntity* entity : entities) {
+        if (entity->testMouseCollision(x, y))
+            return entity;
+    }
+    return nullptr;
+}
+
+void Scene::enableLighting(bool enabled)
+{
+    lightingEnabled = enabled;
+    hubRenderer()->enableLighting(enabled);
+}
+
+void Scene::setFogProperties(int mode, Color color, double density, double startDepth, double endDepth)
+{
+    fogMode = mode;
+    fogColor = color;
+    fogDensity = density;
+    fogStartDepth = startDepth;
+    fogEndDepth = endDepth;
 }
 
 void Scene::Update()
 {
 }
 
-void Scene::Render(Camera*)
+void Scene::loadCollisionChild(SceneEntity*, bool, int)
 {
+}
+
+void Scene::generateLightmaps(double, double, int)
+{
+}
+
+void Scene::attachCamera(Camera* camera)
+{
+    cameras.push_back(camera);
+}
+
+void Scene::detachCamera(Camera* camera)
+{
+    cameras.erase(std::remove(cameras.begin(), cameras.end(), camera), cameras.end());
+}
+
+void Scene::cameraDestroyed(Camera* camera)
+{
+    if (defaultCamera == camera)
+        defaultCamera = nullptr;
+    if (activeCamera == camera)
+        activeCamera = defaultCamera;
+}
+
+bool Scene::passesCulling(Camera* camera, SceneEntity* entity)
+{
+    const double radius = entity->getBBoxRadius();
+    if (!(radius > 0))
+        return true;
+    return camera->isSphereInFrustrum(entity->getPosition(), radius);
+}
+
+void Scene::Render(Camera* camera)
+{
+    if (!camera)
+        camera = activeCamera;
+    if (!camera)
+        return;
+    updateEntities();
+    camera->rebuildTransformMatrix();
+
+    Renderer* renderer = hubRenderer();
+    if (useClearColor)
+        renderer->setClearColor(clearColor.r, clearColor.g, clearColor.b, 1);
+    renderer->setAmbientColor(ambientColor.r, ambientColor.g, ambientColor.b);
+    handLightsToRenderer();
+
+    if (camera->getOrthoMode())
+        renderer->_setOrthoMode(camera->getOrthoSizeX(), camera->getOrthoSizeY());
+    camera->doCameraTransform();
+    camera->buildFrustrumPlanes();
+    renderer->enableFog(fogEnabled);
+    renderer->setFogProperties(fogMode, fogColor, fogEnabled ? fogDensity : 0, fogStartDepth, fogEndDepth);
+
+    for (size_t i = 0; i < entities.size(); ++i) {
+        if (passesCulling(camera, entities[i]))
+            entities[i]->transformAndRender();
+    }
+    if (camera->getOrthoMode())
+        renderer->setPerspectiveMode();
+}
+
+void Scene::updateEntities()
+{
+    for (size_t i = 0; i < entities.size(); ++i) {
+        entities[i]->doUpdates();
+        entities[i]->updateEntityMatrix();
+    }
+}
+
+void Scene::handLightsToRenderer()
+{
+    hubRenderer()->clearLights();
+    for (SceneLight* light : lights) {
+        if (light->enabled)
+            handLightToRenderer(light);
+    }
+}
+
+void Scene::handLightToRenderer(SceneLight* light)
+{
+    const Matrix4 world = light->getConcatenatedMatrix();
+    Vector3 direction(-world.m[2][0], -world.m[2][1], -world.m[2][2]);
+    direction.Normalize();
+
+    Matrix4 textureMatrix;
+    Matrix4* shadowMatrix = nullptr;
+    Texture* shadowTexture = nullptr;
+    if (light->areShadowsEnabled() && light->getType() == LIGHT_SPOT) {
+        light->renderDepthMap(this);
+        textureMatrix = light->getLightViewMatrix() * shadowBiasMatrix();
+        shadowMatrix = &textureMatrix;
+        shadowTexture = light->getZBufferTexture();
+    }
+
+    Vector3 position = light->getPosition();
+    if (Entity* parent = light->getParentEntity())
+        position = parent->getConcatenatedMatrix() * position;
+
+    hubRenderer()->addLight(light->getLightImportance(), position, direction, light->getType(),
+        light->lightColor, light->specularLightColor, light->getConstantAttenuation(),
+        light->getLinearAttenuation(), light->getQuadraticAttenuation(), light->getIntensity(),
+        light->getSpotlightCutoff(), light->getSpotlightExponent(), light->areShadowsEnabled(), shadowMatrix,
+        shadowTexture);
+}
+
+void Scene::RenderDepthOnly(Camera* camera)
+{
+    Renderer* renderer = hubRenderer();
+    renderer->cullFrontFaces(true);
+    camera->rebuildTransformMatrix();
+    camera->doCameraTransform();
+    camera->buildFrustrumPlanes();
+    renderer->setTexture(nullptr);
+    renderer->enableShaders(false);
+    for (size_t i = 0; i < entities.size(); ++i) {
+        if (entities[i]->castShadows && passesCulling(camera, entities[i]))
+            entities[i]->transformAndRender();
+    }
+    renderer->enableShaders(true);
+    renderer->cullFrontFaces(false);
 }
 
 } // namespace Korvid

@@ -1,40 +1,121 @@
 #pragma once
 
+#include "KorvColor.h"
 #include "KorvEventDispatcher.h"
+#include "KorvString.h"
+#include "KorvVector3.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Korvid {
 
 class Camera;
+class SceneEntity;
+class SceneLight;
+class SceneMesh;
 
-// One 3D layer drawn through its active camera. A scene that is not virtual joins
-// the hub's scene manager when it is made; a virtual scene is drawn only through
-// scene render textures. Every scene leaves the manager when it is destroyed.
+// One 3D layer: a flat list of top-level entities, a list of lights, a default camera
+// and the scene-wide clear, ambient, fog and lighting settings. A scene that is not
+// virtual joins the hub's scene manager when it is made; a virtual scene is drawn only
+// through scene render textures. Every scene leaves the manager when it is destroyed.
 class Scene : public EventDispatcher {
 public:
     Scene();
     explicit Scene(bool virtualScene);
+    // Deletes the entities while ownsChildren is on and the default camera while
+    // ownsCamera is on; render textures and cameras of this scene stop using it.
     ~Scene() override;
+
+    // Gives the entity the hub's renderer and appends it; no duplicate test.
+    void addEntity(SceneEntity* entity);
+    void addChild(SceneEntity* entity) { addEntity(entity); }
+    // Removes the first occurrence; never deletes.
+    virtual void removeEntity(SceneEntity* entity);
+    // A light is both in the light list and among the entities.
+    void addLight(SceneLight* light);
+    void removeLight(SceneLight* light);
+
+    // The indexed getters answer null for an index not below the count.
+    unsigned int getNumEntities() const { return static_cast<unsigned int>(entities.size()); }
+    SceneEntity* getEntity(unsigned int index) const;
+    unsigned int getNumLights() const { return static_cast<unsigned int>(lights.size()); }
+    SceneLight* getLight(unsigned int index) const;
+    unsigned int getNumStaticGeometry() const { return static_cast<unsigned int>(staticGeometry.size()); }
+    SceneMesh* getStaticGeometry(unsigned int index) const;
+    // The first light, whatever the position; null without lights.
+    SceneLight* getNearestLight(const Vector3& position) const;
+    SceneEntity* getCustomEntityByType(const String& type) const;
+    std::vector<SceneEntity*> getCustomEntitiesByType(const String& type) const;
+    SceneEntity* getEntityAtScreenPosition(double x, double y) const;
+
+    void setActiveCamera(Camera* camera) { activeCamera = camera; }
+    Camera* getActiveCamera() const { return activeCamera; }
+    Camera* getDefaultCamera() const { return defaultCamera; }
+    // Registration with the scene manager stays as it was.
+    void setVirtual(bool virtualScene) { this->virtualScene = virtualScene; }
+    bool isVirtual() const { return virtualScene; }
+    void setEnabled(bool enabled) { this->enabled = enabled; }
+    bool isEnabled() const { return enabled; }
+
+    // Stores the switch and hands it to the renderer at once; Render leaves it alone.
+    void enableLighting(bool enabled);
+    void enableFog(bool enabled) { fogEnabled = enabled; }
+    void setFogProperties(int mode, Color color, double density, double startDepth, double endDepth);
 
     // Steps the scene once per frame before it is drawn.
     virtual void Update();
-    // Draws the scene through the camera, or through the active camera when it is null.
+    // Updates the entities, hands clear and ambient colours, lights and fog to the
+    // renderer and draws the entities that pass culling, through the camera or, when it
+    // is null, the active camera; nothing without either.
     virtual void Render(Camera* camera);
+    // Draws the shadow casters' depth through the camera.
+    virtual void RenderDepthOnly(Camera* camera);
+    virtual void loadCollisionChild(SceneEntity* entity, bool autoCollide, int type);
+    void generateLightmaps(double lightMapRes, double lightMapQuality, int numRadPasses);
 
-    Camera* getDefaultCamera() const { return defaultCamera; }
-    Camera* getActiveCamera() const { return activeCamera; }
-    void setActiveCamera(Camera* camera) { activeCamera = camera; }
-    bool isVirtual() const { return virtualScene; }
-    void setVirtual(bool virtualScene) { this->virtualScene = virtualScene; }
-    bool isEnabled() const { return enabled; }
-    void setEnabled(bool enabled) { this->enabled = enabled; }
+    // A camera made for this scene joins its list, so it learns when the scene goes;
+    // a camera that is destroyed stops being the scene's active or default camera.
+    void attachCamera(Camera* camera);
+    void detachCamera(Camera* camera);
+    void cameraDestroyed(Camera* camera);
 
+    Color clearColor;
+    bool useClearColor = false;
+    Color ambientColor;
+    Color fogColor;
     bool enabled = true;
+    bool ownsChildren = false;
     bool ownsCamera = true;
+    bool hasLightmaps = false;
 
-private:
+protected:
+    // Whether the entity passes the camera's bounding-sphere test.
+    static bool passesCulling(Camera* camera, SceneEntity* entity);
+
+    std::vector<SceneLight*> lights;
+    std::vector<SceneMesh*> staticGeometry;
+    std::vector<SceneEntity*> customEntities;
     bool virtualScene;
     Camera* defaultCamera;
     Camera* activeCamera;
+    std::vector<SceneEntity*> entities;
+    bool lightingEnabled = false;
+    bool fogEnabled = false;
+    // The graphics library's own fog defaults until setFogProperties.
+    int32_t fogMode = 0;
+    double fogDensity = 1;
+    double fogStartDepth = 0;
+    double fogEndDepth = 1;
+
+private:
+    // Deletes each entry once, also one that was added twice.
+    void deleteEntities();
+    void updateEntities();
+    void handLightsToRenderer();
+    void handLightToRenderer(SceneLight* light);
+
+    std::vector<Camera*> cameras;
 };
 
 } // namespace Korvid

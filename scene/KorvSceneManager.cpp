@@ -43,6 +43,20 @@ void SceneManager::unregisterRenderTexture(SceneRenderTexture* renderTexture)
                          renderTextures.end());
 }
 
+void SceneManager::forgetScene(Scene* scene)
+{
+    for (SceneRenderTexture* renderTexture : renderTextures)
+        renderTexture->forgetScene(scene);
+}
+
+void SceneManager::forgetCamera(Camera* camera)
+{
+    for (SceneRenderTexture* renderTexture : renderTextures)
+        renderTexture->forgetCamera(camera);
+    for (Scene* scene : scenes)
+        scene->cameraDestroyed(camera);
+}
+
 void SceneManager::UpdateVirtual()
 {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();

@@ -6,6 +6,7 @@
 
 namespace Korvid {
 
+class Camera;
 class Renderer;
 class Scene;
 class SceneRenderTexture;
@@ -24,6 +25,11 @@ public:
     void registerRenderTexture(SceneRenderTexture* renderTexture);
     // Removes every entry of the render texture.
     void unregisterRenderTexture(SceneRenderTexture* renderTexture);
+
+    // A scene or camera that is being destroyed: the render textures drawing it, and the
+    // listed scenes looking through the camera, stop using it.
+    void forgetScene(Scene* scene);
+    void forgetCamera(Camera* camera);
 
     // The render-texture pass; leaves the viewport at the renderer's resolution.
     void UpdateVirtual();

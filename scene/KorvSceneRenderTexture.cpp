@@ -28,4 +28,20 @@ SceneRenderTexture::~SceneRenderTexture()
     renderer->destroyTexture(filterZBufferTexture);
 }
 
+void SceneRenderTexture::drawScreen()
+{
+}
+
+void SceneRenderTexture::forgetScene(Scene* scene)
+{
+    if (targetScene == scene)
+        targetScene = nullptr;
+}
+
+void SceneRenderTexture::forgetCamera(Camera* camera)
+{
+    if (targetCamera == camera)
+        targetCamera = nullptr;
+}
+
 } // namespace Korvid

@@ -38,7 +38,9 @@ void ScreenManager::removeScreen(Screen* screen)
 
 void ScreenManager::handleEvent(Event* event)
 {
-    auto* inputEvent = static_cast<InputEvent*>(event);
+    auto* inputEvent = dynamic_cast<InputEvent*>(event);
+    if (!inputEvent)
+        return;
     for (size_t i = 0; i < screens.size(); ++i)
         screens[i]->handleInputEvent(inputEvent);
 }

@@ -21,7 +21,8 @@ public:
     // Removes every entry of the screen.
     void removeScreen(Screen* screen);
 
-    // Hands the hub's input event, unchanged, to every screen in list order.
+    // Hands the hub's input event, unchanged, to every screen in list order; any other
+    // kind of event is ignored.
     void handleEvent(Event* event) override;
     // Draws every enabled screen under its 2D projection.
     void Update();

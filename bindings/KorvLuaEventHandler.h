@@ -1,0 +1,33 @@
+#pragma once
+
+#include "KorvEventHandler.h"
+
+struct lua_State;
+
+namespace Korvid {
+
+// Forwards every event it receives to the script global "__handleEvent" with the script
+// object it stands for and a borrowed handle of the event, in a protected call whose errors
+// are dropped. It delivers on the interpreter's main state, whichever state created it, and
+// gives its registry reference back when deleted.
+class LuaEventHandler : public EventHandler {
+public:
+    // Takes over `scriptRef`, a reference in the registry of `mainState`.
+    LuaEventHandler(lua_State* mainState, int scriptRef);
+    ~LuaEventHandler() override;
+
+    LuaEventHandler(const LuaEventHandler&) = delete;
+    LuaEventHandler& operator=(const LuaEventHandler&) = delete;
+
+    void handleEvent(Event* event) override;
+
+    // Records L as the main state of its interpreter when it is; the module opening calls it.
+    static void rememberMainState(lua_State* L);
+    // The main state of L's interpreter, or L when none was recorded.
+    static lua_State* mainStateOf(lua_State* L);
+
+    int scriptRef;
+    lua_State* luaState;
+};
+
+} // namespace Korvid

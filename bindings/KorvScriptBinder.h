@@ -1,0 +1,320 @@
+#pragma once
+
+#include "KorvScriptValues.h"
+
+#include <cstdio>
+#include <exception>
+#include <utility>
+
+// The entry functions of the script modules, made from the engine member they wrap:
+//     {"Vector3_dot", method<&Vector3::dot>},
+//     {"Quaternion_Slerp", function<&Quaternion::Slerp, slerpDefaults>},
+//     {"Vector3", construct<Vector3, double, double, double>},
+//     {"Vector3_get_x", get<&Vector3::x>}, {"Vector3_set_x", set<&Vector3::x>},
+//     {"delete_Vector3", destroy<Vector3>},
+// Arguments are read by absolute stack index (the object at 1) and every one is checked before
+// any C++ object is built: the interpreter is C, so its errors longjmp past C++ destructors.
+// The member then runs inside a try block; a C++ exception becomes a Lua error raised after
+// the C++ scope has closed. Only the interpreter's out-of-memory error can still unwind
+// through the pushing of a result.
+namespace Korvid::Script {
+
+namespace Detail {
+
+constexpr std::size_t messageSize = 256;
+
+template <class Body>
+int runCatching(lua_State* L, Body& body, char (&message)[messageSize]) noexcept
+{
+    try {
+        return body(L);
+    } catch (const std::exception& error) {
+        std::snprintf(message, messageSize, "%s", error.what());
+    } catch (...) {
+        std::snprintf(message, messageSize, "unknown engine exception");
+    }
+    return -1;
+}
+
+} // namespace Detail
+
+// Runs `body(L)`, the part of an entry that builds C++ objects, and returns what it returns;
+// a C++ exception is raised as a Lua error only here, once those objects are gone.
+template <class Body>
+int guarded(lua_State* L, Body body)
+{
+    char message[Detail::messageSize];
+    int results = Detail::runCatching(L, body, message);
+    if (results < 0)
+        return luaL_error(L, "%s", message);
+    return results;
+}
+
+// For custom entries: the test of one declared parameter type at stack index i (run them all
+// before building anything), the value it passes, and the push of a result.
+template <class T>
+void checkArgument(lua_State* L, int i)
+{
+    Detail::Arg<Detail::Bare<T>>::check(L, i);
+}
+
+template <class T>
+Detail::Bare<T> argument(lua_State* L, int i)
+{
+    return Detail::Arg<Detail::Bare<T>>::get(L, i);
+}
+
+template <class R>
+int pushResult(lua_State* L, R&& value)
+{
+    return Detail::push<R>(L, std::forward<R>(value));
+}
+
+namespace Detail {
+
+template <class R, class... P>
+struct Signature {};
+
+template <class M>
+struct MemberTraits;
+
+template <class R, class C, class... P>
+struct MemberTraits<R (C::*)(P...)> {
+    using Class = C;
+    using Sig = Signature<R, P...>;
+};
+template <class R, class C, class... P>
+struct MemberTraits<R (C::*)(P...) const> : MemberTraits<R (C::*)(P...)> {};
+template <class R, class C, class... P>
+struct MemberTraits<R (C::*)(P...) noexcept> : MemberTraits<R (C::*)(P...)> {};
+template <class R, class C, class... P>
+struct MemberTraits<R (C::*)(P...) const noexcept> : MemberTraits<R (C::*)(P...)> {};
+
+template <class F>
+struct FunctionTraits;
+
+template <class R, class... P>
+struct FunctionTraits<R (*)(P...)> {
+    using Sig = Signature<R, P...>;
+};
+template <class R, class... P>
+struct FunctionTraits<R (*)(P...) noexcept> : FunctionTraits<R (*)(P...)> {};
+
+template <class F>
+struct FieldTraits;
+
+template <class V, class C>
+struct FieldTraits<V C::*> {
+    using Class = C;
+    using Value = V;
+};
+
+// The parameters of one entry, read from stack index `First` on.
+template <class Sig, const auto& Optionals, int First>
+struct Params;
+
+template <class R, class... P, const auto& Optionals, int First>
+struct Params<Signature<R, P...>, Optionals, First> {
+    static void check(lua_State* L) { checkEach(L, std::index_sequence_for<P...>{}); }
+
+    // Builds the arguments and hands them to `invoke(L, args...)` as lvalues.
+    template <class Invoke>
+    static int run(lua_State* L, Invoke invoke)
+    {
+        return runWith(L, invoke, std::index_sequence_for<P...>{});
+    }
+
+private:
+    template <std::size_t... I>
+    static void checkEach([[maybe_unused]] lua_State* L, std::index_sequence<I...>)
+    {
+        (checkOne<I, Bare<P>>(L), ...);
+    }
+
+    template <std::size_t I, class V>
+    static void checkOne(lua_State* L)
+    {
+        if constexpr (!isOptional<I>(Optionals))
+            Arg<V>::check(L, First + static_cast<int>(I));
+    }
+
+    template <class Invoke, std::size_t... I>
+    static int runWith([[maybe_unused]] lua_State* L, Invoke& invoke, std::index_sequence<I...>)
+    {
+        std::tuple<Bare<P>...> args{fetch<I, Bare<P>>(L, First + static_cast<int>(I), Optionals)...};
+        return invoke(L, std::get<I>(args)...);
+    }
+};
+
+// Calls and pushes the result by the result rules.
+template <class R, class Call>
+int callAndPush(lua_State* L, Call call)
+{
+    if constexpr (skipsCall<R>()) {
+        return 0;
+    } else if constexpr (std::is_void_v<R>) {
+        call();
+        return 0;
+    } else {
+        return push<R>(L, call());
+    }
+}
+
+template <class Sig>
+struct ResultOf;
+template <class R, class... P>
+struct ResultOf<Signature<R, P...>> {
+    using type = R;
+};
+
+template <class Class>
+Class* selfAt(lua_State* L)
+{
+    return fromWord<Class>(wordAt(L, 1));
+}
+
+} // namespace Detail
+
+// Picks one overload of a member: overload<void(double, double)>(&Vector2::set).
+template <class Sig, class Class>
+constexpr Sig Class::*overload(Sig Class::*member)
+{
+    return member;
+}
+
+// A member of `Class` (which may be a class derived from the member's own): the object at 1,
+// the arguments from 2. A virtual member runs the override of the object's class.
+template <class Class, auto Member, const auto& Optionals = noDefaults>
+int methodOf(lua_State* L)
+{
+    using Traits = Detail::MemberTraits<decltype(Member)>;
+    static_assert(std::is_base_of_v<typename Traits::Class, Class>, "the member must belong to the class");
+    using Args = Detail::Params<typename Traits::Sig, Optionals, 2>;
+    using R = typename Detail::ResultOf<typename Traits::Sig>::type;
+    checkHandle(L, 1, &scriptClass<Class>);
+    Args::check(L);
+    return guarded(L, [](lua_State* L) {
+        Class* self = Detail::selfAt<Class>(L);
+        return Args::run(L, [self](lua_State* L, auto&... args) {
+            return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return (self->*Member)(args...); });
+        });
+    });
+}
+
+template <auto Member, const auto& Optionals = noDefaults>
+int method(lua_State* L)
+{
+    return methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals>(L);
+}
+
+// A static member or free function: the arguments from 1.
+template <auto Function, const auto& Optionals = noDefaults>
+int function(lua_State* L)
+{
+    using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
+    using Args = Detail::Params<Sig, Optionals, 1>;
+    using R = typename Detail::ResultOf<Sig>::type;
+    Args::check(L);
+    return guarded(L, [](lua_State* L) {
+        return Args::run(L, [](lua_State* L, auto&... args) {
+            return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
+        });
+    });
+}
+
+// A static member listed as a member: it takes an object at 1, which it ignores.
+template <auto Function, const auto& Optionals = noDefaults>
+int functionOnObject(lua_State* L)
+{
+    using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
+    using Args = Detail::Params<Sig, Optionals, 2>;
+    using R = typename Detail::ResultOf<Sig>::type;
+    luaL_checktype(L, 1, LUA_TUSERDATA);
+    Args::check(L);
+    return guarded(L, [](lua_State* L) {
+        return Args::run(L, [](lua_State* L, auto&... args) {
+            return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
+        });
+    });
+}
+
+// The constructor of `Class` taking `P...`: a new object in a handle the script owns.
+template <class Class, const auto& Optionals, class... P>
+int constructWith(lua_State* L)
+{
+    using Args = Detail::Params<Detail::Signature<void, P...>, Optionals, 1>;
+    Args::check(L);
+    return guarded(L, [](lua_State* L) {
+        return Args::run(L, [](lua_State* L, auto&... args) {
+            pushOwned(L, toWord(new Class(args...)), &scriptClass<Class>, &scriptClass<Class>);
+            return 1;
+        });
+    });
+}
+
+template <class Class, class... P>
+int construct(lua_State* L)
+{
+    return constructWith<Class, noDefaults, P...>(L);
+}
+
+// `delete_<Class>`, also the collector entry: deletes the object once and clears the word.
+// Without a virtual destructor only a handle of the class itself is taken.
+template <class Class>
+int destroy(lua_State* L)
+{
+    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
+    void* word = handle->word;
+    handle->word = nullptr;
+    if (word)
+        delete fromWord<Class>(word);
+    return 0;
+}
+
+// `<Class>_get_<field>`: numbers, truth values and text by value; a field of class type as a
+// borrowed handle of the field inside the object, which shows later changes.
+template <auto Field>
+int get(lua_State* L)
+{
+    using Class = typename Detail::FieldTraits<decltype(Field)>::Class;
+    using V = typename Detail::FieldTraits<decltype(Field)>::Value;
+    Class* self = fromWord<Class>(checkHandle(L, 1, &scriptClass<Class>)->word);
+    if constexpr (Detail::kindOf<V>() == Detail::Kind::ClassValue) {
+        pushBorrowed(L, toWord(&(self->*Field)), &scriptClass<V>);
+        return 1;
+    } else {
+        return Detail::push<const V&>(L, self->*Field);
+    }
+}
+
+// `<Class>_set_<field>`: numbers, truth values and text take the value at 2 without a type
+// test (0, false or empty text for anything else); a class field copies the handle's object.
+template <auto Field>
+int set(lua_State* L)
+{
+    using Class = typename Detail::FieldTraits<decltype(Field)>::Class;
+    using V = typename Detail::FieldTraits<decltype(Field)>::Value;
+    Class* self = fromWord<Class>(checkHandle(L, 1, &scriptClass<Class>)->word);
+    constexpr Detail::Kind kind = Detail::kindOf<V>();
+    if constexpr (kind == Detail::Kind::Real) {
+        self->*Field = static_cast<V>(lua_tonumber(L, 2));
+    } else if constexpr (kind == Detail::Kind::Integer) {
+        self->*Field = Detail::toInteger<V>(L, 2);
+    } else if constexpr (kind == Detail::Kind::Bool) {
+        self->*Field = lua_toboolean(L, 2) != 0;
+    } else {
+        static_assert(kind == Detail::Kind::Text || kind == Detail::Kind::ClassValue, "no setter for pointer fields");
+        if constexpr (kind == Detail::Kind::ClassValue)
+            checkHandle(L, 2, &scriptClass<V>);
+        return guarded(L, [self](lua_State* L) {
+            if constexpr (kind == Detail::Kind::Text)
+                self->*Field = String(lua_tostring(L, 2));
+            else
+                self->*Field = *fromWord<V>(Detail::wordAt(L, 2));
+            return 0;
+        });
+    }
+    return 0;
+}
+
+} // namespace Korvid::Script

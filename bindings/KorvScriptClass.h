@@ -1,0 +1,112 @@
+#pragma once
+
+#include "KorvBase.h"
+
+#include <type_traits>
+#include <typeinfo>
+
+namespace Korvid::Script {
+
+// The class a handle carries after its word. Classes link to their script base, so a handle
+// of a derived class passes where its base is expected; a polymorphic class can also tell the
+// class of the complete object, so a handle pushed as a base can be narrowed on demand.
+struct ScriptClass {
+    const char* name;
+    const ScriptClass* parent;
+    const std::type_info* type;
+    // Null for classes without virtual operations.
+    const std::type_info* (*dynamicType)(void* word);
+
+    bool derivesFrom(const ScriptClass* ancestor) const
+    {
+        for (const ScriptClass* c = this; c; c = c->parent) {
+            if (c == ancestor)
+                return true;
+        }
+        return false;
+    }
+};
+
+// Every class type that appears in a bound signature is declared once by specialising this
+// template with `name` (the script name) and `Base` (its script base class, or void):
+//     template <> struct ScriptClassOf<Vertex> { static constexpr char name[] = "Vertex"; using Base = Vector3; };
+template <class T>
+struct ScriptClassOf;
+
+namespace Detail {
+
+template <class T, class Base = typename ScriptClassOf<T>::Base>
+struct RootOf {
+    using type = typename RootOf<Base>::type;
+};
+
+template <class T>
+struct RootOf<T, void> {
+    using type = T;
+};
+
+} // namespace Detail
+
+// The class whose address a handle's word holds: `KorvBase` for the engine's classes (for a
+// Vertex, its Vector3 part), otherwise the topmost script base of the class.
+template <class T>
+using ScriptRoot = std::conditional_t<std::is_base_of_v<KorvBase, T>, KorvBase, typename Detail::RootOf<T>::type>;
+
+template <class T>
+void* toWord(const T* object)
+{
+    return static_cast<ScriptRoot<T>*>(const_cast<T*>(object));
+}
+
+template <class T>
+T* fromWord(void* word)
+{
+    return static_cast<T*>(static_cast<ScriptRoot<T>*>(word));
+}
+
+namespace Detail {
+
+template <class T>
+const std::type_info* dynamicTypeOf(void* word)
+{
+    return &typeid(*fromWord<T>(word));
+}
+
+template <class T>
+constexpr ScriptClass makeScriptClass();
+
+} // namespace Detail
+
+// The one class record of T, shared by every module that binds or passes T.
+template <class T>
+inline constexpr ScriptClass scriptClass = Detail::makeScriptClass<T>();
+
+namespace Detail {
+
+template <class T>
+constexpr ScriptClass makeScriptClass()
+{
+    using Base = typename ScriptClassOf<T>::Base;
+    static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>, "a script base must be a base class");
+    const ScriptClass* parent = nullptr;
+    if constexpr (!std::is_void_v<Base>) {
+        static_assert(std::is_same_v<ScriptRoot<T>, ScriptRoot<Base>>, "a class and its script base share one word");
+        parent = &scriptClass<Base>;
+    }
+    const std::type_info* (*dynamic)(void*) = nullptr;
+    if constexpr (std::is_polymorphic_v<T>)
+        dynamic = &dynamicTypeOf<T>;
+    return ScriptClass{ScriptClassOf<T>::name, parent, &typeid(T), dynamic};
+}
+
+} // namespace Detail
+
+// Makes the class and its bases known to dynamic narrowing; the module opening does it for
+// every class with a handle table.
+void registerScriptClass(const ScriptClass* scriptClass);
+
+// The registered class of the complete object behind a word of a polymorphic class, or the
+// nearest registered base of it; null when the class has no virtual operations.
+const ScriptClass* completeClassOf(const ScriptClass* scriptClass, void* word);
+
+} // namespace Korvid::Script

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "KorvScriptHandle.h"
+#include "KorvString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+// How one declared parameter or result type crosses the script boundary. Every rule lives
+// here once; the binder picks them by type.
+namespace Korvid::Script {
+
+// An optional parameter: the 0-based position of the parameter in the member's declaration
+// and its default (a `const char*` for a String, nullptr for an object).
+template <std::size_t Position, class V>
+struct OptionalArg {
+    static constexpr std::size_t position = Position;
+    V value;
+};
+
+template <std::size_t Position, class V>
+constexpr OptionalArg<Position, V> optional(V value)
+{
+    return OptionalArg<Position, V>{value};
+}
+
+// The optional parameters of one entry; rows refer to a constexpr variable of this type.
+template <class... Optionals>
+struct Defaults {
+    std::tuple<Optionals...> args;
+};
+
+template <class... Optionals>
+constexpr Defaults<Optionals...> defaults(Optionals... optionals)
+{
+    return Defaults<Optionals...>{std::tuple<Optionals...>{optionals...}};
+}
+
+inline constexpr Defaults<> noDefaults{};
+
+namespace Detail {
+
+template <class T>
+using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+
+enum class Kind { Real, Integer, Bool, Text, ClassPointer, DataPointer, ClassValue };
+
+template <class V>
+constexpr Kind kindOf()
+{
+    if constexpr (std::is_same_v<V, bool>)
+        return Kind::Bool;
+    else if constexpr (std::is_floating_point_v<V>)
+        return Kind::Real;
+    else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
+        return Kind::Integer;
+    else if constexpr (std::is_same_v<V, String>)
+        return Kind::Text;
+    else if constexpr (std::is_pointer_v<V>)
+        return std::is_class_v<std::remove_pointer_t<V>> ? Kind::ClassPointer : Kind::DataPointer;
+    else
+        return Kind::ClassValue;
+}
+
+template <class Pointer>
+using Pointee = std::remove_cv_t<std::remove_pointer_t<Pointer>>;
+
+inline void* wordAt(lua_State* L, int index)
+{
+    return static_cast<ScriptHandle*>(lua_touserdata(L, index))->word;
+}
+
+// The integer conversion: the interpreter's, kept to 32 bits; narrower types take the low bits.
+template <class V>
+V toInteger(lua_State* L, int index)
+{
+    return static_cast<V>(static_cast<std::int32_t>(lua_tointeger(L, index)));
+}
+
+// One parameter type: `check` raises the argument error (it runs before any C++ object
+// exists), `get` builds the value passed, `present` is the test of an optional parameter.
+template <class V, Kind = kindOf<V>()>
+struct Arg;
+
+template <class V>
+struct Arg<V, Kind::Real> {
+    static void check(lua_State* L, int i)
+    {
+        if (lua_type(L, i) != LUA_TNUMBER)
+            luaL_typerror(L, i, "number");
+    }
+    static bool present(lua_State* L, int i) { return lua_isnumber(L, i); }
+    static V get(lua_State* L, int i) { return static_cast<V>(lua_tonumber(L, i)); }
+};
+
+template <class V>
+struct Arg<V, Kind::Integer> {
+    static void check(lua_State* L, int i) { Arg<double>::check(L, i); }
+    static bool present(lua_State* L, int i) { return lua_isnumber(L, i); }
+    static V get(lua_State* L, int i) { return toInteger<V>(L, i); }
+};
+
+template <class V>
+struct Arg<V, Kind::Bool> {
+    static void check(lua_State* L, int i)
+    {
+        if (lua_type(L, i) != LUA_TBOOLEAN)
+            luaL_typerror(L, i, "boolean");
+    }
+    static bool present(lua_State* L, int i) { return lua_type(L, i) == LUA_TBOOLEAN; }
+    static bool get(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
+};
+
+// Text is read as a zero-terminated string: bytes after an embedded zero are dropped.
+template <class V>
+struct Arg<V, Kind::Text> {
+    static void check(lua_State* L, int i)
+    {
+        if (lua_type(L, i) != LUA_TSTRING)
+            luaL_typerror(L, i, "string");
+    }
+    static bool present(lua_State* L, int i) { return lua_isstring(L, i); }
+    static String get(lua_State* L, int i) { return String(lua_tostring(L, i)); }
+};
+
+template <class V>
+struct Arg<V, Kind::ClassPointer> {
+    using Class = Pointee<V>;
+    static void check(lua_State* L, int i) { checkHandle(L, i, &scriptClass<Class>); }
+    static V get(lua_State* L, int i) { return fromWord<Class>(wordAt(L, i)); }
+    static V getOptional(lua_State* L, int i)
+    {
+        void* word = optionalWord(L, i, &scriptClass<Class>);
+        return word ? fromWord<Class>(word) : nullptr;
+    }
+};
+
+// Raw data (bytes, reals, pixel buffers) takes the word of any handle.
+template <class V>
+struct Arg<V, Kind::DataPointer> {
+    static void check(lua_State* L, int i) { checkDataWord(L, i); }
+    static V get(lua_State* L, int i) { return static_cast<V>(wordAt(L, i)); }
+    static V getOptional(lua_State* L, int i) { return static_cast<V>(optionalDataWord(L, i)); }
+};
+
+// A class by value or by reference receives a copy of the handle's object.
+template <class V>
+struct Arg<V, Kind::ClassValue> {
+    static void check(lua_State* L, int i) { checkHandle(L, i, &scriptClass<V>); }
+    static V get(lua_State* L, int i) { return *fromWord<V>(wordAt(L, i)); }
+    static bool present(lua_State* L, int i) { return optionalWord(L, i, &scriptClass<V>) != nullptr; }
+};
+
+template <class V, class Default>
+V makeDefault(const Default& value)
+{
+    if constexpr (std::is_same_v<Default, std::nullptr_t> && std::is_class_v<V>)
+        return V();
+    else
+        return V(value);
+}
+
+// The value of parameter `Position`: required ones were checked already.
+template <std::size_t Position, class V, class... Optionals>
+V fetch(lua_State* L, int i, const Defaults<Optionals...>& defaults)
+{
+    constexpr std::size_t found = [] {
+        std::size_t at = sizeof...(Optionals), n = 0;
+        ((Optionals::position == Position && at == sizeof...(Optionals) ? at = n : 0, ++n), ...);
+        return at;
+    }();
+    if constexpr (found == sizeof...(Optionals)) {
+        return Arg<V>::get(L, i);
+    } else {
+        const auto& fallback = std::get<found>(defaults.args).value;
+        constexpr Kind kind = kindOf<V>();
+        if constexpr (kind == Kind::ClassPointer || kind == Kind::DataPointer) {
+            V word = Arg<V>::getOptional(L, i);
+            return word ? word : makeDefault<V>(fallback);
+        } else {
+            return Arg<V>::present(L, i) ? Arg<V>::get(L, i) : makeDefault<V>(fallback);
+        }
+    }
+}
+
+template <std::size_t Position, class... Optionals>
+constexpr bool isOptional(const Defaults<Optionals...>&)
+{
+    return ((Optionals::position == Position) || ...);
+}
+
+template <class R>
+struct IsVector : std::false_type {};
+template <class E>
+struct IsVector<std::vector<E>> : std::true_type {};
+
+// A vector of anything but pointers cannot cross: such a member is not called at all.
+template <class R>
+constexpr bool skipsCall()
+{
+    if constexpr (IsVector<Bare<R>>::value)
+        return !std::is_pointer_v<typename Bare<R>::value_type>;
+    else
+        return false;
+}
+
+// Pushes one result; returns the number of values pushed.
+template <class R>
+int push(lua_State* L, R&& value)
+{
+    using V = Bare<R>;
+    if constexpr (IsVector<V>::value) {
+        using Element = typename V::value_type;
+        lua_createtable(L, static_cast<int>(value.size()), 0);
+        int key = 0;
+        for (Element element : value) {
+            pushBorrowed(L, toWord(element), &scriptClass<Pointee<Element>>);
+            lua_rawseti(L, -2, ++key);
+        }
+    } else {
+        constexpr Kind kind = kindOf<V>();
+        if constexpr (kind == Kind::Real)
+            lua_pushnumber(L, static_cast<lua_Number>(value));
+        else if constexpr (kind == Kind::Integer)
+            lua_pushinteger(L, static_cast<std::int32_t>(value));
+        else if constexpr (kind == Kind::Bool)
+            lua_pushboolean(L, value);
+        else if constexpr (kind == Kind::Text)
+            lua_pushstring(L, value.c_str());
+        else if constexpr (kind == Kind::ClassPointer || kind == Kind::DataPointer) {
+            if (!value)
+                lua_pushnil(L);
+            else if constexpr (kind == Kind::ClassPointer)
+                pushBorrowed(L, toWord(value), &scriptClass<Pointee<V>>);
+            else
+                pushBorrowed(L, const_cast<void*>(static_cast<const volatile void*>(value)), &rawDataClass);
+        } else {
+            // A value result is boxed in a new object that the script owns (a class without a
+            // handle table gets a handle without one, which keeps the copy for good).
+            pushOwned(L, toWord(new V(std::forward<R>(value))), &scriptClass<V>, &scriptClass<V>);
+        }
+    }
+    return 1;
+}
+
+} // namespace Detail
+
+} // namespace Korvid::Script

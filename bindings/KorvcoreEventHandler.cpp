@@ -1,0 +1,35 @@
+#include "KorvLuaEventHandler.h"
+#include "KorvScriptBinder.h"
+#include "KorvcoreClasses.h"
+#include "KorvcoreRows.h"
+
+namespace Korvid::Korvcore {
+
+using namespace Script;
+
+namespace {
+
+// `EventHandler(scriptObject)`: the script event handler for the value at the top of the
+// stack (nil without arguments), in a handle with the table of EventHandler.
+int constructEventHandler(lua_State* L)
+{
+    if (lua_gettop(L) == 0)
+        lua_pushnil(L);
+    lua_State* mainState = LuaEventHandler::mainStateOf(L);
+    int scriptRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    ScriptHandle* handle = pushOwned(L, nullptr, &scriptClass<EventHandler>, &scriptClass<EventHandler>);
+    return guarded(L, [=](lua_State*) {
+        handle->word = toWord<EventHandler>(new LuaEventHandler(mainState, scriptRef));
+        return 1;
+    });
+}
+
+} // namespace
+
+const luaL_Reg eventHandlerRows[] = {
+    {"EventHandler", constructEventHandler},
+    {"delete_EventHandler", destroy<EventHandler>},
+    {nullptr, nullptr},
+};
+
+} // namespace Korvid::Korvcore

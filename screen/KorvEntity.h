@@ -1,0 +1,231 @@
+#pragma once
+
+#include "KorvColor.h"
+#include "KorvEventDispatcher.h"
+#include "KorvMatrix4.h"
+#include "KorvQuaternion.h"
+#include "KorvRectangle.h"
+#include "KorvString.h"
+#include "KorvVector3.h"
+
+#include <vector>
+
+namespace Korvid {
+
+class Renderer;
+
+// Euler angles in degrees: pitch about x, yaw about y, roll about z.
+class Rotation {
+public:
+    Rotation() = default;
+    Rotation(double pitch, double yaw, double roll) : pitch(pitch), yaw(yaw), roll(roll) {}
+
+    double pitch = 0;
+    double yaw = 0;
+    double roll = 0;
+};
+
+// One name/value property of an entity.
+class EntityProp {
+public:
+    String propName;
+    String propValue;
+};
+
+// The node of the 2D and 3D scene graphs: a local transform cached as a matrix, the
+// drawing state for itself and its subtree, and an ordered list of children (list order
+// is update and draw order). Matrices are for row vectors: the local matrix is
+// scale x rotation x position and the world matrix is local x the parent's world.
+// The owner of a tree calls doUpdates, updateEntityMatrix and transformAndRender on its
+// root once per frame, in that order.
+class Entity : public EventDispatcher {
+public:
+    Entity();
+    // Leaves every child list that holds the entity and clears the parent link of its
+    // children, then deletes them while ownsChildren is set.
+    ~Entity() override;
+
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    // Draws the entity's own content; nothing for a plain entity.
+    virtual void Render();
+    // Per-frame logic; nothing for a plain entity.
+    virtual void Update();
+    // Draws the entity and its subtree with their renderer state.
+    virtual void transformAndRender();
+    // Gives the child this entity's renderer and parent link, then appends it. A child
+    // that is this entity or one of its ancestors is refused with a log line.
+    virtual void addEntity(Entity* child);
+    // The identity with the position in the translation row.
+    virtual Matrix4 buildPositionMatrix();
+    // Moves the renderer's matrix to the children's origin; nothing for a plain entity.
+    virtual void adjustMatrixForChildren();
+
+    // Tree.
+    void addChild(Entity* child);
+    // Removes every entry of the child and clears its parent link when it points here.
+    void removeChild(Entity* child);
+    void setParentEntity(Entity* entity) { parentEntity = entity; }
+    Entity* getParentEntity() const { return parentEntity; }
+    unsigned int getNumChildren() const { return static_cast<unsigned int>(children.size()); }
+    // Null when the index is not below the count.
+    Entity* getChildAtIndex(unsigned int index) const;
+    // Sets the renderer of this entity and every descendant.
+    void setRenderer(Renderer* renderer);
+    void renderChildren();
+    void setUserData(void* data) { userData = data; }
+    void* getUserData() const { return userData; }
+    // Whether the entity is this one or lies above it on its parent chain.
+    bool isSelfOrAncestor(const Entity* entity) const;
+
+    // Transform. Every setter marks the matrix dirty.
+    void setPosition(double x, double y, double z);
+    void setPosition(const Vector3& position);
+    void setPositionX(double x);
+    void setPositionY(double y);
+    void setPositionZ(double z);
+    void Translate(double x, double y, double z);
+    void Translate(const Vector3& offset);
+    Vector3 getPosition() const { return position; }
+    void setScale(double x, double y, double z);
+    void setScale(const Vector3& scale);
+    void setScaleX(double x);
+    void setScaleY(double y);
+    void setScaleZ(double z);
+    // Multiplies the scale component by component.
+    void Scale(double x, double y, double z);
+    Vector3 getScale() const { return scale; }
+    void setPitch(double degrees);
+    void setYaw(double degrees);
+    void setRoll(double degrees);
+    void Pitch(double degrees);
+    void Yaw(double degrees);
+    void Roll(double degrees);
+    double getPitch() const { return rotation.pitch; }
+    double getYaw() const { return rotation.yaw; }
+    double getRoll() const { return rotation.roll; }
+    // Note the order: w first. Holds until one of the angles changes.
+    void setRotationQuat(double w, double x, double y, double z);
+    Quaternion getRotationQuat() const { return rotationQuat; }
+    // Turn the entity towards a point or another entity; the angles stay as they are.
+    void lookAt(const Vector3& point, const Vector3& up);
+    void lookAtEntity(Entity* entity, const Vector3& up);
+    Matrix4 getLookAtMatrix(const Vector3& point, const Vector3& up);
+    void dirtyMatrix(bool dirty) { matrixDirty = dirty; }
+    // Rebuilds rotationQuat from the cached angles.
+    void rebuildRotation();
+    // Rebuilds the local matrix unconditionally and clears the dirty mark.
+    void rebuildTransformMatrix();
+    // Brings this entity's and every descendant's local matrix up to date.
+    void updateEntityMatrix();
+    Matrix4& getTransformMatrix() { return transformMatrix; }
+    // Holds until the next rebuild; position, scale, angles and caches are untouched.
+    void setTransformByMatrixPure(const Matrix4& matrix) { transformMatrix = matrix; }
+    // The world matrix: the local matrix times every ancestor's, ancestors brought up to date.
+    Matrix4 getConcatenatedMatrix();
+    // The world matrix up to, and without, the given ancestor.
+    Matrix4 getConcatenatedMatrixRelativeTo(Entity* ancestor);
+    // The roll of this entity and its ancestors as a rotation about z.
+    Matrix4 getConcatenatedRollMatrix() const;
+    // Position plus the ancestors' positions: translations only.
+    Vector3 getCombinedPosition() const;
+    Vector3 getCompoundScale() const;
+    double getCombinedPitch() const;
+    double getCombinedYaw() const;
+    double getCombinedRoll() const;
+
+    // Drawing state, bounds, ids, tags and properties.
+    void setColor(double r, double g, double b, double a);
+    void setColor(Color color);
+    // Components 0 to 255.
+    void setColorInt(int r, int g, int b, int a);
+    // The colour times the parent's combined colour while the parent's colour affects children.
+    Color getCombinedColor() const;
+    void setBlendingMode(int mode) { blendingMode = mode; }
+    void setBBoxRadius(double radius) { bBoxRadius = radius; }
+    // The largest of the own radius and every child's compound radius.
+    double getBBoxRadius() const;
+    // The own radius plus the distance of the position, or a child's if larger.
+    double getCompoundBBoxRadius() const;
+    void recalculateBBox();
+    Vector3 getChildCenter() const { return childCenter; }
+    // Children in list order, each child's subtree before the next child when recursive;
+    // the entity itself is never tested.
+    Entity* getEntityById(const String& id, bool recursive) const;
+    void addTag(const String& tag);
+    bool hasTag(const String& tag) const;
+    unsigned int getNumTags() const { return static_cast<unsigned int>(tags.size()); }
+    // The empty text when the index is not below the count.
+    String getTagAtIndex(unsigned int index) const;
+    void clearTags() { tags.clear(); }
+    // A new list; an entity reached by two paths is listed twice.
+    std::vector<Entity*> getEntitiesByTag(const String& tag, bool recursive) const;
+    void setEntityProp(const String& name, const String& value);
+    // The text "null" when there is no such property.
+    String getEntityProp(const String& name) const;
+
+    // Per frame: Update on this entity, then on every descendant, parent first.
+    void doUpdates();
+
+    bool ownsChildren = false;
+    String custEntityType;
+    bool billboardMode = false;
+    bool billboardRoll = false;
+    bool billboardIgnoreScale = false;
+    bool alphaTest = false;
+    bool backfaceCulled = true;
+    bool renderWireframe = false;
+    Color color;
+    bool enabled = true;
+    bool visible = true;
+    bool depthWrite = true;
+    bool depthTest = true;
+    int blendingMode = 0;
+    bool colorAffectsChildren = true;
+    bool visibilityAffectsChildren = true;
+    bool depthOnly = false;
+    Vector3 bBox;
+    bool ignoreParentMatrix = false;
+    bool enableScissor = false;
+    Rectangle scissorBox;
+    Vector3 position;
+    Vector3 scale = Vector3(1, 1, 1);
+    Rotation rotation;
+    bool editorOnly = false;
+    String id;
+
+protected:
+    // False, with a log line, for a null child or one that is this entity or an ancestor.
+    bool canAdopt(const Entity* child) const;
+    // Compares position, scale and angles with their caches; marks the matrix dirty and
+    // rebuilds the quaternion where they differ.
+    void checkTransformSetters();
+
+    std::vector<EntityProp> entityProps;
+    std::vector<String> tags;
+    void* userData = nullptr;
+    std::vector<Entity*> children;
+    Vector3 childCenter;
+    double bBoxRadius = 0;
+    Vector3 cachedPosition;
+    Vector3 cachedScale = Vector3(0, 0, 0);
+    Rotation cachedRotation;
+    Quaternion rotationQuat;
+    bool matrixDirty = true;
+    Matrix4 transformMatrix;
+    Entity* parentEntity = nullptr;
+    Renderer* renderer = nullptr;
+
+private:
+    // Removes every entry of the child from the list; returns whether there was one.
+    bool eraseChildEntries(Entity* child);
+    // Forgets the parent's entries and, when it is the parent, the parent link.
+    void detachFrom(Entity* parent);
+
+    // The entities whose child lists hold this one, once per entry, so that a destroyed
+    // entity can leave every list it is in.
+    std::vector<Entity*> listingParents;
+};
+
+} // namespace Korvid

@@ -1,0 +1,12 @@
+#include "KorvScreenEvent.h"
+
+namespace Korvid {
+
+ScreenEvent::ScreenEvent()
+{
+    eventType = "ScreenEvent";
+}
+
+ScreenEvent::~ScreenEvent() = default;
+
+} // namespace Korvid

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "KorvScriptModule.h"
+#include "KorvString.h"
+#include "KorvVector3.h"
+
+#include <stdexcept>
+#include <vector>
+
+struct lua_State;
+
+namespace KorvTest {
+
+// A class with a member of every kind the binding rules cover, bound as the module "Probe"
+// by the same rows as the engine's classes.
+class Probe : public Korvid::KorvBase {
+public:
+    Probe() { ++alive; }
+    Probe(const Probe& other)
+        : position(other.position)
+        , weight(other.weight)
+    {
+        ++alive;
+    }
+    Probe& operator=(const Probe&) = default;
+    virtual ~Probe() { --alive; }
+
+    virtual int kind() const { return 1; }
+    double scaled(double factor, int times) const { return weight * factor * times; }
+    int pick(int a, int b, int c) { return a * 100 + b * 10 + c; }
+    bool describe(bool loud) const { return loud; }
+    Korvid::String greet(const Korvid::String& name, double excitement) const
+    {
+        return "hello " + name + (excitement > 0 ? "!" : "");
+    }
+    std::size_t measure(const Korvid::String& text) const { return text.size(); }
+    Korvid::String withZero() const { return Korvid::String("ab\0cd", 5); }
+    unsigned int allBits() const { return 0xFFFFFFFFu; }
+    int low(int value) const { return value; }
+    Probe* nothing() { return nullptr; }
+    Probe* self() { return this; }
+    std::vector<Probe*> none() { return {}; }
+    std::vector<Probe*> withNull() { return {this, nullptr}; }
+    std::vector<int> numbers(bool)
+    {
+        numbersCalled = true;
+        return {1};
+    }
+    void fail() { throw std::runtime_error("probe failed"); }
+    double xOf(const Korvid::Vector3& v) const { return v.x; }
+    Probe twin() const { return *this; }
+    void keep(Probe* other) { kept = other; }
+    void scribble(double* out) const { *out = 42; }
+    void setFlag(bool on) { flag = on; }
+
+    Korvid::Vector3 position;
+    double weight = 1;
+    int count = 0;
+    bool flag = false;
+    float ratio = 0;
+    Korvid::String label;
+    Probe* kept = nullptr;
+    bool numbersCalled = false;
+
+    static int alive;
+};
+
+class DerivedProbe : public Probe {
+public:
+    int kind() const override { return 2; }
+    int extra() const { return 7; }
+};
+
+class Stranger : public Korvid::KorvBase {
+public:
+    virtual ~Stranger() = default;
+};
+
+// Opens the module "Probe" (its rows and the tables "Probe.Probe", "Probe.DerivedProbe",
+// "Probe.Stranger", "Probe.Vertex" and "Probe.InputEvent") and pops it.
+void openProbeModule(lua_State* L);
+
+} // namespace KorvTest

@@ -1,0 +1,147 @@
+#include "KorvEvent.h"
+#include "KorvEventDispatcher.h"
+#include "KorvInputEvent.h"
+#include "KorvLuaEventHandler.h"
+#include "KorvLuaTestState.h"
+#include "KorvScriptProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Korvid;
+using KorvTest::LuaTestState;
+
+namespace {
+
+constexpr int kCode = 1037;
+
+// Scripts that record what "__handleEvent" receives in the global list `seen`.
+class LuaEventHandlerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        KorvTest::openProbeModule(lua.L);
+        ASSERT_EQ(lua.run("seen = {}\n"
+                          "function __handleEvent(object, event)\n"
+                          "  if object and object.fails then error('handler failed') end\n"
+                          "  seen[#seen + 1] = {object = object, event = event, code = Probe.Event_getEventCode(event)}\n"
+                          "end"),
+                  "");
+    }
+
+    // A handler for a new script object named `name`, registered on the dispatcher.
+    EventHandler* handlerFor(const std::string& name, const std::string& extra = "")
+    {
+        EXPECT_EQ(lua.run(name + " = {name = '" + name + "'" + extra + "}; " + name + ".__ptr = K.EventHandler(" + name +
+                          ")"),
+                  "");
+        auto* handler = static_cast<EventHandler*>(static_cast<KorvBase*>(lua.wordOf(name + ".__ptr")));
+        dispatcher.addEventListener(handler, kCode);
+        return handler;
+    }
+
+    void dispatch()
+    {
+        Event event(kCode);
+        dispatcher.dispatchEventNoDelete(&event, kCode);
+    }
+
+    void TearDown() override { dispatcher.removeAllHandlers(); }
+
+    LuaTestState lua;
+    EventDispatcher dispatcher;
+};
+
+TEST_F(LuaEventHandlerTest, DeliversTheScriptObjectAndABorrowedEventHandle)
+{
+    handlerFor("listener");
+    dispatch();
+    EXPECT_EQ(lua.compare("#seen", "1"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].object", "listener"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].code", std::to_string(kCode)), "ok");
+    EXPECT_EQ(lua.compare("getmetatable(seen[1].event)", "nil"), "ok");
+    EXPECT_EQ(lua.compare("getmetatable(listener.__ptr)", "debug.getregistry()['Korvcore.EventHandler']"), "ok");
+}
+
+TEST_F(LuaEventHandlerTest, EventHandlesNarrowToTheClassOfTheDeliveredEvent)
+{
+    ASSERT_EQ(lua.run("function __handleEvent(object, event) key = Probe.InputEvent_get_key(event) end"), "");
+    handlerFor("listener");
+    auto* event = new InputEvent(static_cast<KorvKEY>(97), u'a', 0);
+    dispatcher.dispatchEvent(event, kCode);
+    EXPECT_EQ(lua.compare("key", "97"), "ok");
+}
+
+TEST_F(LuaEventHandlerTest, AHandlerRegisteredTwiceReceivesEachEventTwiceInOrder)
+{
+    EventHandler* first = handlerFor("first");
+    handlerFor("second");
+    dispatcher.addEventListener(first, kCode);
+    dispatch();
+    EXPECT_EQ(lua.compare("#seen", "3"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].object.name .. seen[2].object.name .. seen[3].object.name", "'firstsecondfirst'"),
+              "ok");
+}
+
+TEST_F(LuaEventHandlerTest, AnErrorInsideIsDroppedAndTheNextHandlerStillReceives)
+{
+    handlerFor("broken", ", fails = true");
+    handlerFor("working");
+    lua_pushinteger(lua.L, 5);
+    dispatch();
+    EXPECT_EQ(lua_gettop(lua.L), 1);
+    lua_pop(lua.L, 1);
+    EXPECT_EQ(lua.compare("#seen", "1"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].object", "working"), "ok");
+}
+
+TEST_F(LuaEventHandlerTest, WithoutHandleEventAThousandDeliveriesLeaveTheStackAsItWas)
+{
+    handlerFor("listener");
+    ASSERT_EQ(lua.run("__handleEvent = nil"), "");
+    int height = lua_gettop(lua.L);
+    for (int i = 0; i < 1000; ++i)
+        dispatch();
+    EXPECT_EQ(lua_gettop(lua.L), height);
+}
+
+TEST_F(LuaEventHandlerTest, AHandlerMadeWithoutAnObjectPassesNil)
+{
+    ASSERT_EQ(lua.run("bare = K.EventHandler()"), "");
+    dispatcher.addEventListener(static_cast<EventHandler*>(static_cast<KorvBase*>(lua.wordOf("bare"))), kCode);
+    dispatch();
+    EXPECT_EQ(lua.compare("seen[1].object", "nil"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].code", std::to_string(kCode)), "ok");
+}
+
+TEST_F(LuaEventHandlerTest, TheRegistryKeepsTheObjectUntilTheHandlerIsDeleted)
+{
+    handlerFor("listener");
+    ASSERT_EQ(lua.run("watch = setmetatable({listener}, {__mode = 'v'}); handle = listener.__ptr; listener = nil"), "");
+    lua_gc(lua.L, LUA_GCCOLLECT, 0);
+    dispatch();
+    EXPECT_EQ(lua.compare("seen[1].object.name", "'listener'"), "ok");
+
+    dispatcher.removeAllHandlers();
+    ASSERT_EQ(lua.run("seen = {}; K.delete_EventHandler(handle); handle = nil"), "");
+    lua_gc(lua.L, LUA_GCCOLLECT, 0);
+    EXPECT_EQ(lua.compare("watch[1]", "nil"), "ok") << "the script object is still referenced";
+}
+
+TEST_F(LuaEventHandlerTest, AHandlerMadeInACoroutineDeliversOnTheMainState)
+{
+    ASSERT_EQ(lua.run("worker = coroutine.create(function() listener = {}; listener.__ptr = K.EventHandler(listener) end)\n"
+                      "assert(coroutine.resume(worker))\n"
+                      "function __handleEvent(object, event) onMain = coroutine.running() == nil end"),
+              "");
+    auto* handler = static_cast<LuaEventHandler*>(static_cast<KorvBase*>(lua.wordOf("listener.__ptr")));
+    EXPECT_EQ(handler->luaState, lua.L);
+    dispatcher.addEventListener(handler, kCode);
+    ASSERT_EQ(lua.run("worker = nil"), "");
+    lua_gc(lua.L, LUA_GCCOLLECT, 0);
+    dispatch();
+    EXPECT_EQ(lua.compare("onMain", "true"), "ok");
+}
+
+} // namespace
