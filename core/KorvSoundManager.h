@@ -3,8 +3,7 @@
 #include "KorvBase.h"
 #include "KorvVector3.h"
 
-struct ALCdevice_struct;
-struct ALCcontext_struct;
+#include <AL/alc.h>
 
 namespace Korvid {
 
@@ -26,8 +25,8 @@ public:
 private:
     void releaseDevice();
 
-    ALCdevice_struct* device = nullptr;
-    ALCcontext_struct* context = nullptr;
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
 };
 
 } // namespace Korvid

@@ -72,13 +72,15 @@ Win32Core::Win32Core(KorvidViewBase* view, int xRes, int yRes, bool fullScreen, 
     installShaderModule();
 }
 
-// The core frees what it made: the GL context, the renderer, the gamepads and the
-// event mutex. The hub and the input state go with the base.
+// The core frees what it made. The hub goes first, while the GL context lives, as its
+// managers free textures, buffers and programs; then the shader module, the context and
+// the renderer. The input state goes with the base.
 Win32Core::~Win32Core()
 {
+    delete services;
+    services = nullptr;
+    glslModule.reset();
     destroyContext();
-    if (services->getRenderer() == renderer)
-        services->setRenderer(nullptr);
     delete renderer;
     delete eventMutex;
     if (core == this)

@@ -88,7 +88,6 @@ OpenGLRenderer::OpenGLRenderer() : nearPlane(0.1f)
 {
     Matrix4 identity;
     std::copy(&identity.m[0][0], &identity.m[0][0] + 16, sceneProjectionMatrix);
-    glDisable(GL_SCISSOR_TEST);
 }
 
 OpenGLRenderer::~OpenGLRenderer() = default;
@@ -871,6 +870,7 @@ void OpenGLRenderer::initOSSpecific()
         if (!*entries[i])
             *entries[i] = before[i];
     }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace Korvid

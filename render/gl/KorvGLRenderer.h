@@ -12,6 +12,7 @@ class OpenGLTexture;
 // extension calls instead of calling through null entry points.
 class OpenGLRenderer : public Renderer {
 public:
+    // Makes no GL call: the core creates the renderer before the context.
     OpenGLRenderer();
     ~OpenGLRenderer() override;
 
@@ -87,7 +88,8 @@ public:
     void setScissorBox(Rectangle box) override;
     void cullFrontFaces(bool enabled) override;
     Vector3 projectRayFrom2DCoordinate(double x, double y) override;
-    // Loads the GL entry points above 1.1 (GLEW) once a context is current.
+    // Loads the GL entry points above 1.1 (GLEW) once a context is current, and switches
+    // the scissor test off.
     void initOSSpecific() override;
     Matrix4 getProjectionMatrix() override;
     Matrix4 getModelviewMatrix() override;

@@ -1,6 +1,6 @@
 // One frame of the whole stack: the platform core's window and GL context, content
 // mounted from a folder and scanned, a textured mesh drawn through a GLSL material and
-// a text label, read back from the window.
+// a text label, read back from the frame the window swaps in.
 
 #include "KorvCoreServices.h"
 #include "KorvFontManager.h"
@@ -14,11 +14,11 @@
 #include "KorvRenderer.h"
 #include "KorvResourceManager.h"
 #include "KorvScreen.h"
+#include "KorvSwapCapture.h"
 #include "KorvTestSupport.h"
 #include "KorvTexture.h"
 #include "KorvWin32TestCore.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -125,14 +125,16 @@ protected:
         ASSERT_TRUE(tile.savePNG(content.file("game/tile.png").c_str()));
     }
 
-    std::vector<Rgb> readFrame()
+    // The frame that the last swap showed, bottom row first.
+    static std::vector<Rgb> frameOf(const KorvTest::SwapCapture& capture)
     {
-        std::vector<unsigned char> pixels(WIDTH * HEIGHT * 4);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         std::vector<Rgb> frame;
-        for (size_t i = 0; i < pixels.size(); i += 4)
-            frame.push_back({pixels[i], pixels[i + 1], pixels[i + 2]});
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                KorvTest::SwapCapture::Pixel pixel = capture.pixel(x, y);
+                frame.push_back({pixel.r, pixel.g, pixel.b});
+            }
+        }
         return frame;
     }
 
@@ -161,8 +163,10 @@ TEST_F(FirstPicture, ShadedTexturedMeshAndTextReachTheWindow)
     screen.labelQuad = quad(WIDTH / 2.0, 0, WIDTH / 2.0 + label.getWidth(), label.getHeight());
     services->getRenderer()->setClearColor(0, 0, 0, 1);
 
+    KorvTest::SwapCapture capture;
     ASSERT_TRUE(core->Update());
-    std::vector<Rgb> frame = readFrame();
+    ASSERT_EQ(capture.swaps(), 1);
+    std::vector<Rgb> frame = frameOf(capture);
 
     // Texture (255, 128, 0) times the material's tint (0.5, 1, 1).
     const Rgb mesh = frame[(HEIGHT / 2) * WIDTH + WIDTH / 4];

@@ -157,12 +157,15 @@ TEST_F(SoundTest, ReloadKeepsVolumePitchAndDistances)
     sound.setVolume(0.5);
     sound.setPitch(1.5);
     sound.setPositionalProperties(2.0, 50.0);
+    ASSERT_NEAR(sound.getPlaybackDuration(), 100.0 / 8000.0, 1e-9);
+
+    writeFile("s.wav", KorvTest::waveFile(KorvTest::squareWave(300, 1, 10), 1, 8000, 16));
     sound.loadFile(path);
+    EXPECT_NEAR(sound.getPlaybackDuration(), 300.0 / 8000.0, 1e-9) << "the reload reads the file again";
     EXPECT_DOUBLE_EQ(sound.getVolume(), 0.5);
     EXPECT_DOUBLE_EQ(sound.getPitch(), 1.5);
     EXPECT_DOUBLE_EQ(sound.getReferenceDistance(), 2.0);
     EXPECT_DOUBLE_EQ(sound.getMaxDistance(), 50.0);
-    EXPECT_NEAR(sound.getPlaybackDuration(), 100.0 / 8000.0, 1e-9);
     EXPECT_EQ(alGetError(), AL_NO_ERROR);
 }
 
@@ -231,7 +234,9 @@ TEST_F(SoundTest, CorruptWaveGivesNoBufferAndOneLogLine)
     testing::internal::CaptureStderr();
     Sound sound(writeFile("cut.wav", truncated));
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("SOUND ERROR: LoadWav: Cannot read wav file " + folder.file("cut.wav")), std::string::npos) << log;
+    EXPECT_EQ(KorvTest::occurrences(log, "SOUND ERROR: LoadWav: Cannot read wav file " + folder.file("cut.wav")), 1)
+        << log;
+    EXPECT_EQ(KorvTest::occurrences(log, "\n"), 1) << log;
     EXPECT_DOUBLE_EQ(sound.getPlaybackDuration(), 0.0);
 }
 
@@ -250,7 +255,8 @@ TEST_F(SoundTest, CorruptOggGivesNoBufferAndALogLine)
         testing::internal::CaptureStderr();
         Sound sound(writeFile("broken.ogg", broken));
         std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("SOUND ERROR: LoadOgg:"), std::string::npos) << log;
+        EXPECT_EQ(KorvTest::occurrences(log, "SOUND ERROR: LoadOgg:"), 1) << log;
+        EXPECT_EQ(KorvTest::occurrences(log, "\n"), 1) << log;
         EXPECT_DOUBLE_EQ(sound.getPlaybackDuration(), 0.0);
     }
 }

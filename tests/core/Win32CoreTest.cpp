@@ -3,9 +3,11 @@
 #include "KorvRenderer.h"
 #include "KorvResourceManager.h"
 #include "KorvSDLEvents.h"
+#include "KorvSwapCapture.h"
+#include "KorvTestSupport.h"
 #include "KorvWin32TestCore.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -19,20 +21,6 @@ namespace {
 
 using KorvTest::ClockedWin32Core;
 using KorvTest::Win32CoreFixture;
-
-struct Pixel {
-    int r, g, b;
-};
-
-// A pixel of the last frame, (0, 0) at the bottom left. The software renderer the tests
-// run on keeps the back buffer's content across the swap.
-Pixel framePixel(int x, int y)
-{
-    unsigned char rgba[4] = {};
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return Pixel{rgba[0], rgba[1], rgba[2]};
-}
 
 RECT clientRect(HWND window)
 {
@@ -99,11 +87,15 @@ TEST_F(Win32Core, ResizingTheWindowResizesTheRenderer)
 TEST_F(Win32Core, FrameClearsRendersSwapsAndSleepsOutTheInterval)
 {
     openCore(320, 240);
+    KorvTest::SwapCapture frames;
     core->getServices()->getRenderer()->setClearColor(0.0, 0.0, 1.0, 1.0);
 
     core->clock = 5000;
     ASSERT_TRUE(core->Update());
-    Pixel centre = framePixel(160, 120);
+    ASSERT_EQ(frames.swaps(), 1);
+    EXPECT_EQ(frames.width(), 320);
+    EXPECT_EQ(frames.height(), 240);
+    KorvTest::SwapCapture::Pixel centre = frames.pixel(160, 120);
     EXPECT_EQ(centre.r, 0);
     EXPECT_EQ(centre.g, 0);
     EXPECT_EQ(centre.b, 255);
@@ -111,7 +103,8 @@ TEST_F(Win32Core, FrameClearsRendersSwapsAndSleepsOutTheInterval)
     core->getServices()->getRenderer()->setClearColor(0.0, 1.0, 0.0, 1.0);
     core->clock = 5005;
     ASSERT_TRUE(core->Update());
-    EXPECT_EQ(framePixel(10, 10).g, 255);
+    ASSERT_EQ(frames.swaps(), 2);
+    EXPECT_EQ(frames.pixel(10, 10).g, 255);
 
     // The first frame took longer than the interval; the second 5 of its 16 ms.
     ASSERT_EQ(core->sleeps.size(), 1u);
@@ -264,6 +257,35 @@ TEST_F(Win32Core, InstallsTheGLSLModuleWithTheRendererAndResources)
     const std::vector<Korvid::KorvidShaderModule*>& modules = services->getResourceManager()->shaderModules;
     ASSERT_EQ(modules.size(), 1u);
     EXPECT_EQ(modules[0]->getShaderType(), Korvid::String("glsl"));
+}
+
+// Whether a GL context was current at each shader deletion, while it stands in for
+// GLEW's entry point.
+std::vector<bool> shaderDeletionsWithContext;
+PFNGLDELETESHADERPROC glewDeleteShader = nullptr;
+
+void GLAPIENTRY recordShaderDeletion(GLuint shader)
+{
+    shaderDeletionsWithContext.push_back(SDL_GL_GetCurrentContext() != nullptr);
+    glewDeleteShader(shader);
+}
+
+TEST_F(Win32Core, DestructionFreesTheHubsGLObjectsWhileTheContextLives)
+{
+    openCore();
+    KorvTest::TempDir folder;
+    folder.write("Plain.frag", "void main() { gl_FragColor = vec4(1.0); }");
+    Korvid::ResourceManager* resources = core->getServices()->getResourceManager();
+    ASSERT_EQ(resources->shaderModules.size(), 1u);
+    Korvid::Resource* program = resources->shaderModules[0]->createProgramFromFile("frag", folder.file("Plain.frag"));
+    ASSERT_NE(program, nullptr);
+    resources->addResource(program);
+
+    glewDeleteShader = glDeleteShader;
+    glDeleteShader = recordShaderDeletion;
+    closeCore();
+    glDeleteShader = glewDeleteShader;
+    EXPECT_EQ(shaderDeletionsWithContext, std::vector<bool>{true});
 }
 
 } // namespace

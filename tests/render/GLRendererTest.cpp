@@ -387,16 +387,21 @@ TEST_F(GLFrameTest, VertexBufferDrawsItsChangedMeshType)
 
 TEST_F(GLFrameTest, ScreenImageComesBottomRowFirst)
 {
+    // The image is read from the front buffer, so the frame is drawn where that is the
+    // only buffer.
+    KorvTest::GLWindow& frontOnly = KorvTest::GLWindow::singleBuffered();
+    ASSERT_TRUE(frontOnly.isValid());
+    renderer->Resize(frontOnly.width(), frontOnly.height());
+    renderer->BeginRender();
     begin2D();
     renderer->setVertexColor(1, 0, 0, 1);
-    fillRect(0, 0, window.width(), window.height() / 2);
+    fillRect(0, 0, frontOnly.width(), frontOnly.height() / 2);
     renderer->setVertexColor(0, 0, 1, 1);
-    fillRect(0, window.height() / 2, window.width(), window.height());
-    window.swapBuffers();
+    fillRect(0, frontOnly.height() / 2, frontOnly.width(), frontOnly.height());
     std::unique_ptr<Image> image(renderer->renderScreenToImage());
-    glReadBuffer(GL_BACK);
-    ASSERT_EQ(image->getWidth(), window.width());
-    ASSERT_EQ(image->getHeight(), window.height());
+    window.makeCurrent();
+    ASSERT_EQ(image->getWidth(), frontOnly.width());
+    ASSERT_EQ(image->getHeight(), frontOnly.height());
     EXPECT_EQ(image->getType(), 1);
     const unsigned char* first = image->getPixels();
     const unsigned char* last = first + (image->getHeight() - 1) * image->getWidth() * 4;
@@ -450,6 +455,16 @@ TEST_F(GLFrameTest, ResizeAndClippingPlanesSetViewportAndProjection)
 }
 
 // Nested render targets
+
+TEST(GLRendererContext, ConstructionLeavesGLAloneAndLoadingTheEntryPointsSwitchesTheScissorOff)
+{
+    ASSERT_TRUE(KorvTest::GLWindow::shared().isValid());
+    glEnable(GL_SCISSOR_TEST);
+    OpenGLRenderer renderer;
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST)) << "the constructor made a GL call";
+    renderer.initOSSpecific();
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
 
 class GLRenderTargetTest : public GLRendererTest {
 protected:

@@ -83,7 +83,7 @@ TEST_F(GLSLTest, ProgramFileThatCannotBeOpenedFailsWithALogLine)
     Resource* missing = module->createProgramFromFile("frag", folder.file("Missing.frag"));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(missing, nullptr);
-    EXPECT_NE(log.find("Cannot read GLSL program " + folder.file("Missing.frag")), std::string::npos);
+    EXPECT_EQ(KorvTest::occurrences(log, "Cannot read GLSL program " + folder.file("Missing.frag")), 1) << log;
     EXPECT_TRUE(module->programs.empty());
 
     // A program whose file went away keeps its last compilation on reload.
@@ -93,7 +93,7 @@ TEST_F(GLSLTest, ProgramFileThatCannotBeOpenedFailsWithALogLine)
     std::remove(folder.file("Gone.frag").c_str());
     testing::internal::CaptureStderr();
     module->reloadPrograms();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot read GLSL program"), std::string::npos);
+    EXPECT_EQ(KorvTest::occurrences(testing::internal::GetCapturedStderr(), "Cannot read GLSL program"), 1);
     EXPECT_EQ(program->shaderObject, compiled);
 }
 

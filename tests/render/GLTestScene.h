@@ -30,6 +30,7 @@ protected:
 
     void TearDown() override
     {
+        window.makeCurrent();
         Korvid::CoreServices::getInstance()->setRenderer(nullptr);
         renderer.reset();
         glDisable(GL_SCISSOR_TEST);

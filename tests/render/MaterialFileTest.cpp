@@ -361,9 +361,15 @@ TEST_F(MaterialFileTest, CorruptFilesNeverCrash)
         <shader type="fixed"/></material></materials></m>)";
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    KorvTest::forEachCorruption(valid, 200, [&](const KorvTest::Bytes& bytes) { load(bytes); });
+    const size_t whole = load(valid).size();
+    int refused = 0;
+    int loaded = 0;
+    KorvTest::forEachCorruption(valid, 200, [&](const KorvTest::Bytes& bytes) { ++(load(bytes).empty() ? refused : loaded); });
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
+    ASSERT_EQ(whole, 1u) << "the uncorrupted file reads every element";
+    EXPECT_GE(refused, static_cast<int>(valid.size())) << "no truncation reads as a material";
+    EXPECT_GT(loaded, 0) << "mutated values still make a material";
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace Korvid;
 
 namespace {
@@ -39,7 +41,7 @@ void drawTexturedQuad(Texture* texture)
     glDisable(GL_TEXTURE_2D);
 }
 
-TEST(MaterialManagerPixels, AFileTextureDrawsItsPixelsAndReloadsThem)
+TEST(MaterialManagerPixels, AFileTextureDrawsItsPixelsAndReloadingUploadsItsChangedPixelCopy)
 {
     KorvTest::GLWindow& window = KorvTest::GLWindow::shared();
     ASSERT_TRUE(window.isValid());
@@ -47,27 +49,44 @@ TEST(MaterialManagerPixels, AFileTextureDrawsItsPixelsAndReloadsThem)
     GLTextureRenderer renderer;
     KorvTest::HubRenderer installed(&renderer);
 
+    // Red then blue from left to right, or the reverse.
+    auto picture = [](double leftRed) {
+        auto image = std::make_unique<Image>(2, 1, Image::IMAGE_RGBA);
+        image->setPixel(0, 0, leftRed, 0.0, 1.0 - leftRed, 1.0);
+        image->setPixel(1, 0, 1.0 - leftRed, 0.0, leftRed, 1.0);
+        return image;
+    };
     KorvTest::TempDir dir;
-    Image image(2, 1, Image::IMAGE_RGBA);
-    image.setPixel(0, 0, 1.0, 0.0, 0.0, 1.0);
-    image.setPixel(1, 0, 0.0, 0.0, 1.0, 1.0);
-    ASSERT_TRUE(image.savePNG(dir.file("two.png").c_str()));
+    ASSERT_TRUE(picture(1.0)->savePNG(dir.file("two.png").c_str()));
 
     MaterialManager manager;
     Texture* texture = manager.createTextureFromFile(dir.file("two.png").c_str(), true, false);
     ASSERT_NE(texture, nullptr);
-    for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass == 0 ? "loaded" : "reloaded");
+    auto expectDrawn = [&](int leftRed) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         drawTexturedQuad(texture);
         KorvTest::GLWindow::Pixel left = window.readPixel(window.width() / 4, window.height() / 2);
         KorvTest::GLWindow::Pixel right = window.readPixel(window.width() * 3 / 4, window.height() / 2);
-        EXPECT_EQ(left.r, 255);
-        EXPECT_EQ(left.b, 0);
-        EXPECT_EQ(right.r, 0);
-        EXPECT_EQ(right.b, 255);
-        manager.reloadTextures();
+        EXPECT_EQ(left.r, leftRed);
+        EXPECT_EQ(left.b, 255 - leftRed);
+        EXPECT_EQ(right.r, 255 - leftRed);
+        EXPECT_EQ(right.b, leftRed);
+    };
+    {
+        SCOPED_TRACE("loaded");
+        expectDrawn(255);
+    }
+    // The pixel copy changes without an upload; the reload uploads it.
+    texture->setImageData(picture(0.0).get());
+    {
+        SCOPED_TRACE("changed, not uploaded");
+        expectDrawn(255);
+    }
+    manager.reloadTextures();
+    {
+        SCOPED_TRACE("reloaded");
+        expectDrawn(0);
     }
 
     manager.deleteTexture(texture);

@@ -39,6 +39,16 @@ Bytes readFile(const std::string& path)
     return bytes.str();
 }
 
+int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    if (part.empty())
+        return count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        count++;
+    return count;
+}
+
 Bytes littleEndian(uint32_t value, int bytes)
 {
     Bytes out;

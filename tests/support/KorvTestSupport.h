@@ -28,6 +28,9 @@ using Bytes = std::string;
 // The whole file's bytes as they are on disk; empty when it cannot be read.
 Bytes readFile(const std::string& path);
 
+// How many times `part` occurs in `text`, counting occurrences that do not overlap.
+int occurrences(const std::string& text, const std::string& part);
+
 // The low `bytes` bytes of the value, least significant first.
 Bytes littleEndian(uint32_t value, int bytes);
 
