@@ -18,6 +18,7 @@ using Log = std::vector<std::string>;
 class NamedScene : public Scene {
 public:
     NamedScene(Log& log, std::string name, bool isVirtual = false) : Scene(isVirtual), log(log), name(std::move(name)) {}
+    ~NamedScene() override { log.push_back(name + " deleted"); }
     void Update() override { log.push_back(name + " update"); }
     void Render(Camera*) override { log.push_back(name + " render"); }
     Log& log;
@@ -88,6 +89,7 @@ TEST_F(SceneManagerTest, ManagerDeletesTheScenesStillListed)
     manager()->addScene(twice);
     delete CoreServices::getInstance();
     CoreServices::getInstance()->setRenderer(&renderer);
+    EXPECT_EQ(log, (Log {"left deleted", "twice deleted"}));
 }
 
 } // namespace
