@@ -224,6 +224,7 @@ void Win32Core::initMultisample(int aaLevel)
         Logger::log("Multisampling not supported!\n");
         return;
     }
+    // clang-format off
     const int attributes[] = {
         WGL_DRAW_TO_WINDOW_ARB, 1,
         WGL_SUPPORT_OPENGL_ARB, 1,
@@ -238,6 +239,7 @@ void Win32Core::initMultisample(int aaLevel)
         WGL_SAMPLE_BUFFERS_ARB, 1,
         WGL_SAMPLES_ARB, aaLevel,
         0};
+    // clang-format on
     const float noRealAttributes[] = {0, 0};
     int format = 0;
     UINT formatCount = 0;

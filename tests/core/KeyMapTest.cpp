@@ -10,6 +10,7 @@ namespace {
 
 // Every filled entry of the table: virtual key -> KorvKEY.
 std::map<uint32_t, KorvKEY> expectedTable() {
+    // clang-format off
     std::map<uint32_t, KorvKEY> table = {
         {8, 8},     {9, 9},     {12, 12},   {13, 13},   {19, 19},   {27, 27},   {32, 32},   {222, 39},
         {188, 44},  {189, 45},  {190, 46},  {191, 47},  {186, 59},  {226, 60},  {187, 61},  {219, 91},
@@ -19,6 +20,7 @@ std::map<uint32_t, KorvKEY> expectedTable() {
         {163, 305}, {162, 306}, {165, 307}, {164, 308}, {91, 311},  {92, 312},  {47, 315},  {44, 316},
         {3, 318},   {93, 319},
     };
+    // clang-format on
     for (uint32_t digit = 48; digit <= 57; ++digit) {
         table[digit] = static_cast<KorvKEY>(digit);
     }

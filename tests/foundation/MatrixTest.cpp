@@ -59,6 +59,7 @@ TEST(Matrix4, ValuesLieInMemoryRowAfterRow)
 
 TEST(Matrix4, ProductSumsRowsOfTheLeftTimesColumnsOfTheRight)
 {
+    // clang-format off
     const Matrix4 b(2, 0, 1, 0,
                     1, 3, 0, 1,
                     0, 1, 2, 1,
@@ -67,6 +68,7 @@ TEST(Matrix4, ProductSumsRowsOfTheLeftTimesColumnsOfTheRight)
                                                24, 25, 19, 37,
                                                18, 22, 10, 34,
                                                9, 4, 5, 8), 0));
+    // clang-format on
     EXPECT_TRUE(matrixNear(sample * Matrix4(), sample, 0));
     EXPECT_TRUE(matrixNear(Matrix4() * sample, sample, 0));
 }
@@ -171,6 +173,7 @@ TEST(Matrix4, InverseAffineReadsTheTranslationFromColumnThree)
     // This engine's transforms keep the translation in row 3, which is ignored here.
     EXPECT_TRUE(matrixNear(translation(1, 2, 3).inverseAffine(), Matrix4(), 0));
 
+    // clang-format off
     const Matrix4 columnTranslation(2, 0, 0, 1,
                                     0, 2, 0, 2,
                                     0, 0, 2, 3,
@@ -179,6 +182,7 @@ TEST(Matrix4, InverseAffineReadsTheTranslationFromColumnThree)
                                                                       0, 0.5, 0, -1,
                                                                       0, 0, 0.5, -1.5,
                                                                       0, 0, 0, 1), 0));
+    // clang-format on
 
     Matrix4 turnAndShift = rotationAboutZ(40) * translation(5, 6, 7);
     EXPECT_TRUE(matrixNear(turnAndShift.inverseAffine(), rotationAboutZ(40).transpose(), 1e-15));
