@@ -26,9 +26,11 @@ int pixelsInRect(lua_State* L)
     return 1;
 }
 
-// A new buffer of the count and the reals of a kernel, owned by its handle.
+// A new buffer of the count and the reals of a kernel, owned by its handle; the image at 1
+// is not used.
 int createKernel(lua_State* L)
 {
+    checkHandle(L, 1, &scriptClass<Image>);
     checkArgument<float>(L, 2);
     checkArgument<float>(L, 3);
     std::vector<float> kernel = Image::createKernel(argument<float>(L, 2), argument<float>(L, 3));
