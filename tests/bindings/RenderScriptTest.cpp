@@ -1,52 +1,31 @@
-#include "KorvCoreServices.h"
-#include "KorvGLRenderer.h"
-#include "KorvGLWindow.h"
+#include "../render/GLTestScene.h"
 #include "KorvLuaTestState.h"
 #include "KorvRenderer.h"
 #include "KorvScriptHandle.h"
 #include "KorvcoreClasses.h"
 
-#include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
+#include <string>
 
 using KorvTest::GLWindow;
 using KorvTest::LuaTestState;
 
 namespace {
 
-// A GL renderer on the shared window, known to the hub and to the script as `renderer`,
-// with a material manager `mm`.
-class ScriptRendering : public testing::Test {
+// The render tests' GL renderer, also known to the script as `renderer`, with a material
+// manager `mm`.
+class ScriptRendering : public KorvTest::GLRendererTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(window.isValid()) << "no GL context";
-        renderer = std::make_unique<Korvid::OpenGLRenderer>();
-        renderer->initOSSpecific();
-        renderer->Resize(window.width(), window.height());
-        Korvid::CoreServices::getInstance()->setRenderer(renderer.get());
-        renderer->BeginRender();
+        KorvTest::GLRendererTest::SetUp();
         Korvid::Script::pushBorrowed(lua.L, Korvid::Script::toWord<Korvid::Renderer>(renderer.get()),
             &Korvid::Script::scriptClass<Korvid::Renderer>);
         lua_setglobal(lua.L, "renderer");
         ASSERT_EQ(lua.run("mm = K.MaterialManager()"), "");
     }
 
-    void TearDown() override
-    {
-        Korvid::CoreServices::getInstance()->setRenderer(nullptr);
-        renderer.reset();
-        glDisable(GL_TEXTURE_2D);
-    }
-
-    // Pixel (x, y) counted from the top left of the window.
-    GLWindow::Pixel pixelAt(int x, int y) const { return window.readPixel(x, window.height() - 1 - y); }
-
-    GLWindow& window = GLWindow::shared();
-    std::unique_ptr<Korvid::OpenGLRenderer> renderer;
     LuaTestState lua;
 };
 
