@@ -21,8 +21,9 @@ int pixelsInRect(lua_State* L)
     for (int i = 2; i <= 5; ++i)
         checkArgument<unsigned int>(L, i);
     const Image* self = fromWord<Image>(Detail::wordAt(L, 1));
-    pushBytes(L, self->getPixelsInRect(argument<unsigned int>(L, 2), argument<unsigned int>(L, 3),
-                     argument<unsigned int>(L, 4), argument<unsigned int>(L, 5)));
+    pushBytes(L,
+        self->getPixelsInRect(argument<unsigned int>(L, 2), argument<unsigned int>(L, 3), argument<unsigned int>(L, 4),
+            argument<unsigned int>(L, 5)));
     return 1;
 }
 
@@ -54,7 +55,7 @@ int createTexture(lua_State* L)
     bool mipmaps = lua_type(L, 6) != LUA_TBOOLEAN || lua_toboolean(L, 6);
     int pixelType = lua_isnumber(L, 7) ? argument<int>(L, 7) : Image::IMAGE_RGBA;
     std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
-                         * static_cast<std::size_t>(Texture::pixelSizeForType(pixelType));
+        * static_cast<std::size_t>(Texture::pixelSizeForType(pixelType));
     const ScriptBytes* pixels = checkBytes(L, 4, needed, true);
     MaterialManager* self = fromWord<MaterialManager>(Detail::wordAt(L, 1));
     return guarded(L, [=](lua_State* L) {

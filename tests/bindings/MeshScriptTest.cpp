@@ -57,8 +57,8 @@ TEST_F(ScriptMesh, PolygonsBuiltByScriptAreCountedAndReachable)
 TEST_F(ScriptMesh, VertexHandleServesAsItsVectorAndAsItself)
 {
     ASSERT_EQ(lua.run("K.Vector3_set_x(first, 7); K.Vertex_setNormal(first, 0, 0, 1)"), "");
-    auto* vertex = static_cast<Korvid::Vertex*>(static_cast<Korvid::Vector3*>(
-        static_cast<Korvid::KorvBase*>(lua.wordOf("first"))));
+    auto* vertex = static_cast<Korvid::Vertex*>(
+        static_cast<Korvid::Vector3*>(static_cast<Korvid::KorvBase*>(lua.wordOf("first"))));
     EXPECT_EQ(vertex->x, 7);
     EXPECT_EQ(vertex->normal.z, 1);
     lua.expectAll({
@@ -98,9 +98,10 @@ TEST_F(ScriptMesh, OptionalArgumentsTakeTheirDefaults)
 TEST(ScriptFont, FontsAndLabelsRenderText)
 {
     LuaTestState lua;
-    ASSERT_EQ(lua.run(std::string("font = K.Font(") + kDejaVu + ")\n"
-                      "missing = K.Font('no/such/font.ttf')\n"
-                      "label = K.Label(font, 'Hello', 20, 0)"),
+    ASSERT_EQ(lua.run(std::string("font = K.Font(") + kDejaVu
+                  + ")\n"
+                    "missing = K.Font('no/such/font.ttf')\n"
+                    "label = K.Label(font, 'Hello', 20, 0)"),
         "");
     lua.expectAll({
         {"K.Font_get_loaded(font)", "true"},
@@ -110,8 +111,7 @@ TEST(ScriptFont, FontsAndLabelsRenderText)
         {"K.Label_getSize(label)", "20"},
         {"K.Label_getFont(label) ~= nil", "true"},
         {"K.Image_getWidth(label) > 20", "true"},
-        {"K.Label_getTextWidthForString(label, 'Hello Hello') > K.Label_getTextWidthForString(label, 'Hello')",
-            "true"},
+        {"K.Label_getTextWidthForString(label, 'Hello Hello') > K.Label_getTextWidthForString(label, 'Hello')", "true"},
     });
     ASSERT_EQ(lua.run("K.Label_setText(label, 'Hi')"), "");
     EXPECT_EQ(lua.compare("K.Label_getText(label)", "'Hi'"), "ok");

@@ -103,11 +103,13 @@ TEST_F(ScriptRendering, TextureFromBytesMustHoldEveryPixel)
                       "whole = K.Image_getPixelsInRect(image, 0, 0, 4, 4)\n"
                       "part = K.Image_getPixelsInRect(image, 0, 0, 4, 2)"),
         "");
-    EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, part)").find("64 bytes needed, the buffer holds 32"),
+    EXPECT_NE(
+        lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, part)").find("64 bytes needed, the buffer holds 32"),
         std::string::npos);
     EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, whole, false, true, 2)").find("256 bytes needed"),
         std::string::npos);
-    EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, K.Image_getPixels(image))").find("ScriptBytes expected"),
+    EXPECT_NE(
+        lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, K.Image_getPixels(image))").find("ScriptBytes expected"),
         std::string::npos);
     EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, -4, 4)").find("negative"), std::string::npos);
     ASSERT_EQ(lua.run("fromBytes = K.MaterialManager_createTexture(mm, 4, 4, whole)\n"
