@@ -41,6 +41,15 @@ class Vector2;
 class Vector3;
 class Vertex;
 
+// Geometry, text, images and textures.
+class Font;
+class Image;
+class Label;
+class MaterialManager;
+class Mesh;
+class Polygon;
+class Texture;
+
 namespace Script {
 
 template <>
@@ -234,6 +243,49 @@ template <>
 struct ScriptClassOf<Vertex> {
     static constexpr char name[] = "Vertex";
     using Base = Vector3;
+};
+
+// Geometry, text, images and textures.
+template <>
+struct ScriptClassOf<Font> {
+    static constexpr char name[] = "Font";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Image> {
+    static constexpr char name[] = "Image";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Label> {
+    static constexpr char name[] = "Label";
+    using Base = Image;
+};
+
+template <>
+struct ScriptClassOf<MaterialManager> {
+    static constexpr char name[] = "MaterialManager";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Mesh> {
+    static constexpr char name[] = "Mesh";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Polygon> {
+    static constexpr char name[] = "Polygon";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Texture> {
+    static constexpr char name[] = "Texture";
+    using Base = void;
 };
 
 // The standard strings inside a String, reached through its field handles.

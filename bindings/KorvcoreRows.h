@@ -24,4 +24,9 @@ extern const luaL_Reg timerRows[];
 extern const luaL_Reg tweenRows[];
 extern const luaL_Reg vectorRows[];
 
+// Geometry, text, images, textures and the renderer.
+extern const luaL_Reg imageRows[];
+extern const luaL_Reg meshRows[];
+extern const luaL_Reg rendererRows[];
+
 } // namespace Korvid::Korvcore

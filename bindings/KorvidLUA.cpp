@@ -30,6 +30,16 @@
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 
+#include "KorvFont.h"
+#include "KorvLabel.h"
+#include "KorvMaterialManager.h"
+#include "KorvMesh.h"
+#include "KorvPolygon.h"
+#include "KorvRenderer.h"
+#include "KorvScriptBytes.h"
+#include "KorvTexture.h"
+#include "KorvVertex.h"
+
 #include <iterator>
 
 namespace Korvid::Korvcore {
@@ -56,6 +66,8 @@ constexpr HandleTable kept()
 const luaL_Reg* const rowGroups[] = {
     colorRows, configRows, curveRows, dataRows, entityRows, eventHandlerRows, eventRows, matrix4Rows, objectRows,
     perlinRows, quaternionRows, rectangleRows, rotationRows, stringRows, timerRows, tweenRows, vectorRows,
+    // Geometry, text, images, textures and the renderer.
+    imageRows, meshRows, rendererRows,
 };
 
 const HandleTable handleTables[] = {
@@ -85,6 +97,17 @@ const HandleTable handleTables[] = {
     collected<TweenManager>(),
     collected<Vector2>(),
     collected<Vector3>(),
+    // Geometry, text, images, textures and the renderer.
+    collected<Font>(),
+    kept<Image>(),
+    collected<Label>(),
+    collected<MaterialManager>(),
+    kept<Mesh>(),
+    kept<Polygon>(),
+    collected<Renderer>(),
+    collected<Script::ScriptBytes>(),
+    kept<Texture>(),
+    kept<Vertex>(),
 };
 
 } // namespace

@@ -1,0 +1,160 @@
+#include "KorvFont.h"
+#include "KorvLabel.h"
+#include "KorvMesh.h"
+#include "KorvPolygon.h"
+#include "KorvScriptBinder.h"
+#include "KorvVertex.h"
+#include "KorvcoreClasses.h"
+#include "KorvcoreRows.h"
+
+namespace Korvid::Korvcore {
+
+using namespace Script;
+
+namespace {
+
+// The object at 1 and the index at 2, when the index lies below the object's `Count`.
+template <class Class, auto Count>
+bool indexInRange(lua_State* L, Class*& self, unsigned int& index)
+{
+    checkHandle(L, 1, &scriptClass<Class>);
+    checkArgument<unsigned int>(L, 2);
+    self = fromWord<Class>(Detail::wordAt(L, 1));
+    index = argument<unsigned int>(L, 2);
+    return index < static_cast<unsigned int>((self->*Count)());
+}
+
+// An index getter: nil for an index at or beyond the count (the engine member tests none).
+template <class Class, auto Get, auto Count>
+int atIndex(lua_State* L)
+{
+    Class* self;
+    unsigned int index;
+    if (!indexInRange<Class, Count>(L, self, index)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return pushResult(L, (self->*Get)(index));
+}
+
+int removeVertex(lua_State* L)
+{
+    Polygon* self;
+    unsigned int index;
+    if (!indexInRange<Polygon, &Polygon::getVertexCount>(L, self, index))
+        return luaL_argerror(L, 2, "no vertex at that index");
+    return guarded(L, [self, index](lua_State*) {
+        self->removeVertex(static_cast<int>(index));
+        return 0;
+    });
+}
+
+int fontLoaded(lua_State* L)
+{
+    lua_pushboolean(L, fromWord<Font>(checkHandle(L, 1, &scriptClass<Font>)->word)->isLoaded());
+    return 1;
+}
+
+constexpr auto labelDefaults = defaults(optional<4>(false));
+constexpr auto normalDefaults = defaults(optional<0>(true), optional<1>(90.0));
+constexpr auto cylinderDefaults = defaults(optional<3>(true));
+
+} // namespace
+
+const luaL_Reg meshRows[] = {
+    {"Font", construct<Font, String>},
+    {"Font_get_loaded", fontLoaded},
+    {"Font_isValid", method<&Font::isValid>},
+    {"Font_setFontName", method<&Font::setFontName>},
+    {"Font_getFontName", method<&Font::getFontName>},
+    {"Font_getFontPath", method<&Font::getFontPath>},
+    {"delete_Font", destroy<Font>},
+    {"Label", constructWith<Label, labelDefaults, Font*, String, int, int, bool>},
+    {"Label_setText", method<&Label::setText>},
+    {"Label_getText", method<&Label::getText>},
+    {"Label_getTextWidthForString", method<&Label::getTextWidthForString>},
+    {"Label_getTextHeightForString", method<&Label::getTextHeightForString>},
+    {"Label_getTextWidth", method<&Label::getTextWidth>},
+    {"Label_getTextHeight", method<&Label::getTextHeight>},
+    {"Label_clearColors", method<&Label::clearColors>},
+    {"Label_setColorForRange", method<&Label::setColorForRange>},
+    {"Label_getColorForIndex", method<&Label::getColorForIndex>},
+    {"Label_setFont", method<&Label::setFont>},
+    {"Label_getFont", method<&Label::getFont>},
+    {"Label_setSize", method<&Label::setSize>},
+    {"Label_getSize", method<&Label::getSize>},
+    {"Label_getAntialiasMode", method<&Label::getAntialiasMode>},
+    {"Label_setAntialiasMode", method<&Label::setAntialiasMode>},
+    {"Label_getBaselineAdjust", method<&Label::getBaselineAdjust>},
+    {"delete_Label", destroy<Label>},
+    {"Mesh", construct<Mesh, int>},
+    {"Mesh_get_useVertexColors", get<&Mesh::useVertexColors>},
+    {"Mesh_set_useVertexColors", set<&Mesh::useVertexColors>},
+    {"Mesh_addPolygon", method<&Mesh::addPolygon>},
+    {"Mesh_loadMesh", method<&Mesh::loadMesh>},
+    {"Mesh_clearMesh", method<&Mesh::clearMesh>},
+    {"Mesh_saveToFile", method<overload<bool(const String&) const>(&Mesh::saveToFile)>},
+    {"Mesh_getPolygonCount", method<&Mesh::getPolygonCount>},
+    {"Mesh_getVertexCount", method<&Mesh::getVertexCount>},
+    {"Mesh_getPolygon", atIndex<Mesh, &Mesh::getPolygon, &Mesh::getPolygonCount>},
+    {"Mesh_createPlane", method<&Mesh::createPlane>},
+    {"Mesh_createVPlane", method<&Mesh::createVPlane>},
+    {"Mesh_createTorus", method<&Mesh::createTorus>},
+    {"Mesh_createBox", method<&Mesh::createBox>},
+    {"Mesh_createSphere", method<&Mesh::createSphere>},
+    {"Mesh_createCylinder", method<&Mesh::createCylinder, cylinderDefaults>},
+    {"Mesh_createCone", method<&Mesh::createCone>},
+    {"Mesh_recenterMesh", method<&Mesh::recenterMesh>},
+    {"Mesh_useVertexNormals", method<&Mesh::useVertexNormals>},
+    {"Mesh_getRadius", method<&Mesh::getRadius>},
+    {"Mesh_calculateNormals", method<&Mesh::calculateNormals, normalDefaults>},
+    {"Mesh_calculateTangents", method<&Mesh::calculateTangents>},
+    {"Mesh_getConnectedFaces", method<&Mesh::getConnectedFaces>},
+    {"Mesh_getMeshType", method<&Mesh::getMeshType>},
+    {"Mesh_setMeshType", method<&Mesh::setMeshType>},
+    {"Mesh_dirtyArray", method<&Mesh::dirtyArray>},
+    {"Mesh_dirtyArrays", method<&Mesh::dirtyArrays>},
+    {"Mesh_calculateBBox", method<&Mesh::calculateBBox>},
+    {"Mesh_hasVertexBuffer", method<&Mesh::hasVertexBuffer>},
+    {"delete_Mesh", destroy<Mesh>},
+    {"Polygon", construct<Polygon>},
+    {"Polygon_get_useVertexNormals", get<&Polygon::useVertexNormals>},
+    {"Polygon_set_useVertexNormals", set<&Polygon::useVertexNormals>},
+    {"Polygon_getVertexCount", method<&Polygon::getVertexCount>},
+    {"Polygon_getVertex", atIndex<Polygon, &Polygon::getVertex, &Polygon::getVertexCount>},
+    {"Polygon_addVertex", method<overload<Vertex*(double, double, double, double, double)>(&Polygon::addVertex)>},
+    {"Polygon_removeVertex", removeVertex},
+    {"Polygon_calculateNormal", method<&Polygon::calculateNormal>},
+    {"Polygon_calculateTangent", method<&Polygon::calculateTangent>},
+    {"Polygon_getFaceNormal", method<&Polygon::getFaceNormal>},
+    {"Polygon_getFaceTangent", method<&Polygon::getFaceTangent>},
+    {"Polygon_getBounds2D", method<&Polygon::getBounds2D>},
+    {"Polygon_setNormal", method<&Polygon::setNormal>},
+    {"Polygon_flipUVY", method<&Polygon::flipUVY>},
+    {"delete_Polygon", destroy<Polygon>},
+    {"Vertex", construct<Vertex>},
+    {"Vertex_get_restNormal", get<&Vertex::restNormal>},
+    {"Vertex_set_restNormal", set<&Vertex::restNormal>},
+    {"Vertex_get_restPosition", get<&Vertex::restPosition>},
+    {"Vertex_set_restPosition", set<&Vertex::restPosition>},
+    {"Vertex_get_normal", get<&Vertex::normal>},
+    {"Vertex_set_normal", set<&Vertex::normal>},
+    {"Vertex_get_tangent", get<&Vertex::tangent>},
+    {"Vertex_set_tangent", set<&Vertex::tangent>},
+    {"Vertex_get_vertexColor", get<&Vertex::vertexColor>},
+    {"Vertex_set_vertexColor", set<&Vertex::vertexColor>},
+    {"Vertex_get_texCoord", get<&Vertex::texCoord>},
+    {"Vertex_set_texCoord", set<&Vertex::texCoord>},
+    {"Vertex_get_useVertexColor", get<&Vertex::useVertexColor>},
+    {"Vertex_set_useVertexColor", set<&Vertex::useVertexColor>},
+    {"Vertex_addBoneAssignment", method<&Vertex::addBoneAssignment>},
+    {"Vertex_getNumBoneAssignments", method<&Vertex::getNumBoneAssignments>},
+    {"Vertex_normalizeWeights", method<&Vertex::normalizeWeights>},
+    {"Vertex_getTexCoord", method<&Vertex::getTexCoord>},
+    {"Vertex_setTexCoord", method<&Vertex::setTexCoord>},
+    {"Vertex_setNormal", method<&Vertex::setNormal>},
+    {"delete_Vertex", destroy<Vertex>},
+    {nullptr, nullptr},
+};
+
+} // namespace Korvid::Korvcore

@@ -1,0 +1,151 @@
+#include "KorvLuaTestState.h"
+#include "KorvVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using KorvTest::LuaTestState;
+
+namespace {
+
+const char* const kDejaVu = "'/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'";
+
+// A triangle (0,0,0) (2,0,0) (0,2,0) in a triangle mesh, deleted with the mesh.
+class ScriptMesh : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(lua.run("mesh = K.Mesh(1); polygon = K.Polygon()\n"
+                          "first = K.Polygon_addVertex(polygon, 0, 0, 0, 0, 0)\n"
+                          "K.Polygon_addVertex(polygon, 2, 0, 0, 1, 0)\n"
+                          "K.Polygon_addVertex(polygon, 0, 2, 0, 0, 1)\n"
+                          "K.Mesh_addPolygon(mesh, polygon)"),
+            "");
+    }
+
+    void TearDown() override { EXPECT_EQ(lua.run("K.delete_Mesh(mesh)"), ""); }
+
+    LuaTestState lua;
+};
+
+TEST_F(ScriptMesh, PolygonsBuiltByScriptAreCountedAndReachable)
+{
+    lua.expectAll({
+        {"K.Mesh_getPolygonCount(mesh)", "1"},
+        {"K.Mesh_getVertexCount(mesh)", "3"},
+        {"K.Mesh_getPolygon(mesh, 0) ~= nil", "true"},
+        {"K.Mesh_getPolygon(mesh, 1)", "nil"},
+        {"K.Mesh_getPolygon(mesh, -1)", "nil"},
+        {"K.Polygon_getVertex(polygon, 3)", "nil"},
+        {"K.Vector3_get_x(K.Polygon_getVertex(polygon, 1))", "2"},
+        {"K.Vector2_get_x(K.Vertex_getTexCoord(K.Polygon_getVertex(polygon, 1)))", "1"},
+        {"K.Rectangle_get_w(K.Polygon_getBounds2D(polygon))", "2"},
+        {"#K.Mesh_getConnectedFaces(mesh, first)", "1"},
+        {"K.Mesh_getConnectedFaces(mesh, first)[1] == polygon", "false"},
+        {"K.Polygon_getVertexCount(K.Mesh_getConnectedFaces(mesh, first)[1])", "3"},
+    });
+    EXPECT_EQ(lua.errorOf("K.Polygon_addVertex(polygon, 1, 2, 3, 4)"),
+        "bad argument #6 to 'Polygon_addVertex' (number expected, got no value)");
+    EXPECT_NE(lua.errorOf("K.Polygon_removeVertex(polygon, 3)").find("no vertex at that index"), std::string::npos);
+    ASSERT_EQ(lua.run("K.Polygon_removeVertex(polygon, 0)"), "");
+    EXPECT_EQ(lua.compare("K.Mesh_getVertexCount(mesh)", "2"), "ok");
+}
+
+// A vertex handle holds the vertex's Vector3 part: the vector functions reach its position,
+// and the vertex functions reach the vertex itself.
+TEST_F(ScriptMesh, VertexHandleServesAsItsVectorAndAsItself)
+{
+    ASSERT_EQ(lua.run("K.Vector3_set_x(first, 7); K.Vertex_setNormal(first, 0, 0, 1)"), "");
+    auto* vertex = static_cast<Korvid::Vertex*>(
+        static_cast<Korvid::Vector3*>(static_cast<Korvid::KorvBase*>(lua.wordOf("first"))));
+    EXPECT_EQ(vertex->x, 7);
+    EXPECT_EQ(vertex->normal.z, 1);
+    lua.expectAll({
+        {"K.Vector3_get_z(K.Vertex_get_normal(first))", "1"},
+        {"K.Vertex_getNumBoneAssignments(first)", "0"},
+    });
+
+    ASSERT_EQ(lua.run("normal = K.Vertex_get_normal(first); K.Vector3_set_x(normal, 5)\n"
+                      "source = K.Vector3(1, 2, 3); K.Vertex_set_tangent(first, source); K.Vector3_set_x(source, 9)"),
+        "");
+    EXPECT_EQ(vertex->normal.x, 5) << "a field handle points into the vertex";
+    EXPECT_EQ(vertex->tangent.x, 1) << "a setter copies";
+
+    ASSERT_EQ(lua.run("loose = K.Vertex(); K.Vector3_set_y(loose, 4)\n"
+                      "K.Vertex_setTexCoord(loose, 0.25, 0.5)"),
+        "");
+    lua.expectAll({
+        {"K.Vector3_get_y(loose)", "4"},
+        {"K.Vector2_get_y(K.Vertex_get_texCoord(loose))", "0.5"},
+    });
+    ASSERT_EQ(lua.run("K.delete_Vertex(loose)"), "");
+}
+
+TEST_F(ScriptMesh, OptionalArgumentsTakeTheirDefaults)
+{
+    ASSERT_EQ(lua.run("open = K.Mesh(1); K.Mesh_createCylinder(open, 2, 1, 8, false)\n"
+                      "capped = K.Mesh(1); K.Mesh_createCylinder(capped, 2, 1, 8)"),
+        "");
+    EXPECT_GT(lua.number("K.Mesh_getPolygonCount(capped)"), lua.number("K.Mesh_getPolygonCount(open)"));
+
+    ASSERT_EQ(lua.run("K.Mesh_calculateNormals(mesh)"), "");
+    EXPECT_EQ(lua.compare("K.Vector3_get_z(K.Vertex_get_normal(first))", "1"), "ok");
+    ASSERT_EQ(lua.run("K.Mesh_calculateNormals(mesh, 'yes', 45)"), "");
+    ASSERT_EQ(lua.run("K.delete_Mesh(open); K.delete_Mesh(capped)"), "");
+}
+
+TEST(ScriptFont, FontsAndLabelsRenderText)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run(std::string("font = K.Font(") + kDejaVu
+                  + ")\n"
+                    "missing = K.Font('no/such/font.ttf')\n"
+                    "label = K.Label(font, 'Hello', 20, 0)"),
+        "");
+    lua.expectAll({
+        {"K.Font_get_loaded(font)", "true"},
+        {"K.Font_isValid(font)", "true"},
+        {"K.Font_get_loaded(missing)", "false"},
+        {"K.Label_getText(label)", "'Hello'"},
+        {"K.Label_getSize(label)", "20"},
+        {"K.Label_getFont(label) ~= nil", "true"},
+        {"K.Image_getWidth(label) > 20", "true"},
+        {"K.Label_getTextWidthForString(label, 'Hello Hello') > K.Label_getTextWidthForString(label, 'Hello')", "true"},
+    });
+    ASSERT_EQ(lua.run("K.Label_setText(label, 'Hi')"), "");
+    EXPECT_EQ(lua.compare("K.Label_getText(label)", "'Hi'"), "ok");
+    EXPECT_EQ(lua.errorOf("K.Label(font, 'x', 20)"), "bad argument #4 to 'Label' (number expected, got no value)");
+}
+
+TEST(ScriptImage, ImagesDrawAndHandOverOwnedBuffers)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("image = K.Image('no/such/picture.png')"), "");
+    lua.expectAll({
+        {"K.Image_isLoaded(image)", "false"},
+        {"K.Image_getType(image)", "1"},
+        {"K.Image_getPixels(image)", "nil"},
+    });
+    ASSERT_EQ(lua.run("K.Image_createEmpty(image, 8, 8); K.Image_setPixel(image, 1, 1, 1, 0, 0, 1)\n"
+                      "source = K.Image('none'); K.Image_createEmpty(source, 2, 2); K.Image_fill(source, 0, 0, 1, 1)\n"
+                      "K.Image_pasteImage(image, source, 4, 4, nil, nil, K.Color(1, 1, 1, 1))\n"
+                      "kernel = K.Image_createKernel(image, 2, 1)\n"
+                      "rect = K.Image_getPixelsInRect(image, 0, 0, 2, 2)"),
+        "");
+    lua.expectAll({
+        {"K.Color_get_r(K.Image_getPixel(image, 1, 1))", "1"},
+        {"K.Color_get_b(K.Image_getPixel(image, 5, 5))", "1"},
+        {"K.Color_get_a(K.Image_getPixel(image, 0, 0))", "0"},
+        {"K.Image_getPixels(image) ~= nil", "true"},
+    });
+    EXPECT_EQ(lua.errorOf("K.Image_pasteImage(image, source, 4, 4)"),
+        "bad argument #7 to 'Image_pasteImage' (userdata expected, got no value)");
+    // The buffers belong to their handles: deleting them twice deletes once, and the
+    // collector frees those left (the leak checker sees the rest).
+    ASSERT_EQ(lua.run("K.delete_ScriptBytes(rect); K.delete_ScriptBytes(rect)\n"
+                      "K.delete_Image(source); K.delete_Image(image)"),
+        "");
+}
+
+} // namespace
