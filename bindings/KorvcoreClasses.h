@@ -40,6 +40,26 @@ class TweenManager;
 class Vector2;
 class Vector3;
 class Vertex;
+class Label;
+class Material;
+class Mesh;
+class Screen;
+class ScreenCurve;
+class ScreenEntity;
+class ScreenEvent;
+class ScreenImage;
+class ScreenLabel;
+class ScreenLine;
+class ScreenManager;
+class ScreenMesh;
+class ScreenShape;
+class ScreenSound;
+class ScreenSoundListener;
+class ScreenSprite;
+class Sound;
+class SpriteAnimation;
+class Texture;
+struct MouseEventResult;
 
 namespace Script {
 
@@ -234,6 +254,127 @@ template <>
 struct ScriptClassOf<Vertex> {
     static constexpr char name[] = "Vertex";
     using Base = Vector3;
+};
+
+// The 2D layer: screens, screen entities and their kinds.
+template <>
+struct ScriptClassOf<Screen> {
+    static constexpr char name[] = "Screen";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<ScreenManager> {
+    static constexpr char name[] = "ScreenManager";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<ScreenEvent> {
+    static constexpr char name[] = "ScreenEvent";
+    using Base = Event;
+};
+
+template <>
+struct ScriptClassOf<ScreenEntity> {
+    static constexpr char name[] = "ScreenEntity";
+    using Base = Entity;
+};
+
+template <>
+struct ScriptClassOf<ScreenMesh> {
+    static constexpr char name[] = "ScreenMesh";
+    using Base = ScreenEntity;
+};
+
+template <>
+struct ScriptClassOf<ScreenShape> {
+    static constexpr char name[] = "ScreenShape";
+    using Base = ScreenMesh;
+};
+
+template <>
+struct ScriptClassOf<ScreenImage> {
+    static constexpr char name[] = "ScreenImage";
+    using Base = ScreenShape;
+};
+
+template <>
+struct ScriptClassOf<ScreenLabel> {
+    static constexpr char name[] = "ScreenLabel";
+    using Base = ScreenShape;
+};
+
+template <>
+struct ScriptClassOf<ScreenSprite> {
+    static constexpr char name[] = "ScreenSprite";
+    using Base = ScreenShape;
+};
+
+template <>
+struct ScriptClassOf<ScreenCurve> {
+    static constexpr char name[] = "ScreenCurve";
+    using Base = ScreenShape;
+};
+
+template <>
+struct ScriptClassOf<ScreenLine> {
+    static constexpr char name[] = "ScreenLine";
+    using Base = ScreenMesh;
+};
+
+template <>
+struct ScriptClassOf<ScreenSound> {
+    static constexpr char name[] = "ScreenSound";
+    using Base = ScreenEntity;
+};
+
+template <>
+struct ScriptClassOf<ScreenSoundListener> {
+    static constexpr char name[] = "ScreenSoundListener";
+    using Base = ScreenEntity;
+};
+
+template <>
+struct ScriptClassOf<MouseEventResult> {
+    static constexpr char name[] = "MouseEventResult";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Label> {
+    static constexpr char name[] = "Label";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Material> {
+    static constexpr char name[] = "Material";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Mesh> {
+    static constexpr char name[] = "Mesh";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Sound> {
+    static constexpr char name[] = "Sound";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<SpriteAnimation> {
+    static constexpr char name[] = "SpriteAnimation";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Texture> {
+    static constexpr char name[] = "Texture";
+    using Base = void;
 };
 
 // The standard strings inside a String, reached through its field handles.

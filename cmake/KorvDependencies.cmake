@@ -27,8 +27,9 @@ add_library(korv_deps_render INTERFACE)
 target_link_libraries(korv_deps_render INTERFACE
   PkgConfig::PNG PkgConfig::ZLIB PkgConfig::FREETYPE PkgConfig::GLEW PkgConfig::GLU OpenGL::GL)
 
+# The bindings hand out Labels, whose header carries FreeType's types.
 add_library(korv_deps_bindings INTERFACE)
-target_link_libraries(korv_deps_bindings INTERFACE PkgConfig::LUA)
+target_link_libraries(korv_deps_bindings INTERFACE PkgConfig::LUA PkgConfig::FREETYPE)
 
 add_library(korv_deps_shell INTERFACE)
 target_link_libraries(korv_deps_shell INTERFACE PkgConfig::LUA PkgConfig::FREETYPE)
