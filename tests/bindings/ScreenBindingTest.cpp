@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 using namespace Korvid;
 using KorvTest::LuaTestState;
 
@@ -30,7 +32,8 @@ public:
     }
     ~RedPicture() { std::remove(path.c_str()); }
 
-    const std::string path = testing::TempDir() + "korv_script_screen_red.png";
+    // One file per process: test programs run side by side.
+    const std::string path = testing::TempDir() + "korv_script_screen_red_" + std::to_string(getpid()) + ".png";
 };
 
 // A script screen on the shared GL window, drawn on black, whose root owns what is added.
