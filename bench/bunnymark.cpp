@@ -1,17 +1,21 @@
-// The 2D bunnymark: N screen images of one 8 x 8 texture in one screen, moved from C++
-// every frame in an 800 x 600 window, beside the same scene drawn by the reference 2D
-// runtime (`love` with the reference bunnymark), run on the same display when installed.
+// The 2D bunnymark: N screen images of one 8 x 8 texture in one screen, moved every frame
+// in an 800 x 600 window, from C++ and from a script through the module Korvcore, beside
+// the same scene drawn by the reference 2D runtime (`love` with the reference bunnymark),
+// run on the same display when installed.
 
 #include "KorvBenchWindow.h"
 #include "KorvCoreServices.h"
+#include "KorvImage.h"
 #include "KorvRandom.h"
 #include "KorvScreen.h"
 #include "KorvScreenImage.h"
 #include "KorvScreenManager.h"
 #include "KorvTexture.h"
+#include "KorvidLUA.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +39,10 @@ constexpr int HEIGHT = 600;
 constexpr int WARM_UP_FRAMES = 30;
 constexpr int MEASURED_FRAMES = 200;
 
-// Mean frame times in milliseconds by bunny count, ours and the reference's.
+// Mean frame times in milliseconds by bunny count, ours from C++ and from a script, and
+// the reference's.
 std::map<int, double> ownFrameTimes;
+std::map<int, double> scriptFrameTimes;
 std::map<int, double> referenceFrameTimes;
 
 double randomUnit()
@@ -44,21 +50,28 @@ double randomUnit()
     return static_cast<double>(randomInt()) / KORV_RAND_MAX;
 }
 
+// Where the stage leaves its picture for scripts; removed when the program ends.
+const std::string& picturePath()
+{
+    static const std::string path = "/tmp/korv_bunnymark_" + std::to_string(getpid()) + ".png";
+    return path;
+}
+
 // The shared bench window, shown as the reference's is, with its renderer made the
 // hub's, and the 8 x 8 texture of the reference: red, with green on odd columns and
-// blue on odd rows.
+// blue on odd rows. Scripts load the same picture from `picturePath()`.
 struct Stage {
     Stage()
     {
         SDL_ShowWindow(gl.window);
         SDL_GL_SetSwapInterval(0);
         CoreServices::getInstance()->setRenderer(&gl.renderer);
-        std::vector<unsigned char> pixels;
+        Image picture(8, 8, Image::IMAGE_RGBA);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                pixels.insert(pixels.end(), {255, static_cast<unsigned char>(x % 2 * 255),
-                    static_cast<unsigned char>(y % 2 * 255), 255});
-        texture = gl.renderer.createTexture(8, 8, reinterpret_cast<char*>(pixels.data()), true, false, 1);
+                picture.setPixel(x, y, 1, x % 2, y % 2, 1);
+        texture = gl.renderer.createTexture(8, 8, reinterpret_cast<char*>(picture.getPixels()), true, false, 1);
+        picture.savePNG(picturePath());
     }
 
     void drawFrame()
@@ -70,7 +83,7 @@ struct Stage {
         SDL_GL_SwapWindow(gl.window);
     }
 
-    KorvBench::GLWindow gl {WIDTH, HEIGHT};
+    KorvBench::BenchWindow gl {WIDTH, HEIGHT};
     Texture* texture = nullptr;
 };
 
@@ -123,10 +136,78 @@ private:
     std::vector<Bunny> bunnies;
 };
 
-void BM_Bunnymark(benchmark::State& state)
+// The same warren kept by a script: the bunnies live in Lua tables and every frame the
+// script moves each image through ScreenEntity_setPosition.
+const char* const scriptWarren = R"(
+local K = Korvcore
+local setPosition = K.ScreenEntity_setPosition
+local count, picture = ...
+screen = K.Screen()
+K.Entity_set_ownsChildren(K.Screen_get_rootEntity(screen), true)
+math.randomseed(1)
+local bunnies = {}
+for i = 1, count do
+  local image = K.ScreenImage(picture)
+  K.Screen_addChild(screen, image)
+  bunnies[i] = {image = image, x = math.random() * 792, y = math.random() * 592,
+                vx = math.random() * 4 - 2, vy = math.random() * 4 - 2}
+end
+function hop()
+  for i = 1, count do
+    local b = bunnies[i]
+    local x, y = b.x + b.vx, b.y + b.vy
+    if x < 0 or x > 792 then b.vx = -b.vx end
+    if y < 0 or y > 592 then b.vy = -b.vy end
+    b.x, b.y = x, y
+    setPosition(b.image, x, y)
+  end
+end
+)";
+
+class ScriptWarren {
+public:
+    explicit ScriptWarren(int count) : L(luaL_newstate())
+    {
+        luaL_openlibs(L);
+        luaopen_Korvid(L);
+        lua_pop(L, 1);
+        luaL_loadstring(L, scriptWarren);
+        lua_pushinteger(L, count);
+        stage();
+        lua_pushstring(L, picturePath().c_str());
+        check(lua_pcall(L, 2, 0, 0));
+    }
+
+    ~ScriptWarren()
+    {
+        check(luaL_dostring(L, "Korvcore.delete_Screen(screen)"));
+        lua_close(L);
+    }
+
+    void hop()
+    {
+        lua_getglobal(L, "hop");
+        check(lua_pcall(L, 0, 0, 0));
+    }
+
+private:
+    void check(int status)
+    {
+        if (status != 0) {
+            std::fprintf(stderr, "bunnymark script: %s\n", lua_tostring(L, -1));
+            std::abort();
+        }
+    }
+
+    lua_State* L;
+};
+
+// Warms up, then records the mean time of the measured frames of the herd's warren.
+template <class Herd>
+void runBunnymark(benchmark::State& state, std::map<int, double>& frameTimes)
 {
     const int count = static_cast<int>(state.range(0));
-    Warren warren(count);
+    Herd warren(count);
     for (int frame = 0; frame < WARM_UP_FRAMES; ++frame) {
         warren.hop();
         stage().drawFrame();
@@ -137,7 +218,12 @@ void BM_Bunnymark(benchmark::State& state)
         stage().drawFrame();
     }
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    ownFrameTimes[count] = spent.count() / static_cast<double>(state.iterations());
+    frameTimes[count] = spent.count() / static_cast<double>(state.iterations());
+}
+
+void BM_Bunnymark(benchmark::State& state)
+{
+    runBunnymark<Warren>(state, ownFrameTimes);
 }
 BENCHMARK(BM_Bunnymark)->Arg(1000)->Arg(10000)->ArgName("N")->Iterations(MEASURED_FRAMES)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -211,19 +297,35 @@ void BM_ReferenceBunnymark(benchmark::State& state)
         state.SetIterationTime(milliseconds / 1000);
     }
 }
+void BM_ScriptBunnymark(benchmark::State& state)
+{
+    runBunnymark<ScriptWarren>(state, scriptFrameTimes);
+}
+BENCHMARK(BM_ScriptBunnymark)->Arg(1000)->Arg(10000)->ArgName("N")->Iterations(MEASURED_FRAMES)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_ReferenceBunnymark)->Arg(1000)->Arg(10000)->ArgName("N")->Iterations(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A frame time of the table, or a negative value when that run did not happen.
+double frameTime(const std::map<int, double>& frameTimes, int count)
+{
+    auto found = frameTimes.find(count);
+    return found == frameTimes.end() ? -1 : found->second;
+}
+
 void printComparison()
 {
-    for (const auto& [count, own] : ownFrameTimes) {
-        auto reference = referenceFrameTimes.find(count);
-        if (reference == referenceFrameTimes.end()) {
-            std::printf("bunnymark N=%d: ours %.3f ms/frame; reference not run\n", count, own);
-            continue;
-        }
-        std::printf("bunnymark N=%d: ours %.3f ms/frame, reference %.3f ms/frame, ratio %.2fx\n", count, own,
-            reference->second, own / reference->second);
+    for (int count : {1000, 10000}) {
+        const double own = frameTime(ownFrameTimes, count);
+        const double script = frameTime(scriptFrameTimes, count);
+        const double reference = frameTime(referenceFrameTimes, count);
+        std::printf("bunnymark N=%d: C++ %.3f ms/frame, Lua %.3f ms/frame", count, own, script);
+        if (reference > 0)
+            std::printf(", reference %.3f ms/frame; Lua/reference %.2fx, C++/reference %.2fx\n", reference,
+                script / reference, own / reference);
+        else
+            std::printf("; reference not run\n");
     }
 }
 
@@ -237,5 +339,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printComparison();
+    std::remove(picturePath().c_str());
     return 0;
 }

@@ -50,6 +50,25 @@ class Mesh;
 class Polygon;
 class Texture;
 
+// The 2D layer: screens, screen entities and their kinds.
+class Material;
+class Screen;
+class ScreenCurve;
+class ScreenEntity;
+class ScreenEvent;
+class ScreenImage;
+class ScreenLabel;
+class ScreenLine;
+class ScreenManager;
+class ScreenMesh;
+class ScreenShape;
+class ScreenSound;
+class ScreenSoundListener;
+class ScreenSprite;
+class Sound;
+class SpriteAnimation;
+struct MouseEventResult;
+
 namespace Script {
 
 template <>
@@ -298,6 +317,109 @@ struct ScriptClassOf<std::string> {
 template <>
 struct ScriptClassOf<std::u16string> {
     static constexpr char name[] = "std::u16string";
+    using Base = void;
+};
+
+// The 2D layer: screens, screen entities and their kinds.
+template <>
+struct ScriptClassOf<Screen> {
+    static constexpr char name[] = "Screen";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<ScreenManager> {
+    static constexpr char name[] = "ScreenManager";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<ScreenEvent> {
+    static constexpr char name[] = "ScreenEvent";
+    using Base = Event;
+};
+
+template <>
+struct ScriptClassOf<ScreenEntity> {
+    static constexpr char name[] = "ScreenEntity";
+    using Base = Entity;
+};
+
+template <>
+struct ScriptClassOf<ScreenMesh> {
+    static constexpr char name[] = "ScreenMesh";
+    using Base = ScreenEntity;
+};
+
+template <>
+struct ScriptClassOf<ScreenShape> {
+    static constexpr char name[] = "ScreenShape";
+    using Base = ScreenMesh;
+};
+
+template <>
+struct ScriptClassOf<ScreenImage> {
+    static constexpr char name[] = "ScreenImage";
+    using Base = ScreenShape;
+};
+
+template <>
+struct ScriptClassOf<ScreenLabel> {
+    static constexpr char name[] = "ScreenLabel";
+    using Base = ScreenShape;
+};
+
+template <>
+struct ScriptClassOf<ScreenSprite> {
+    static constexpr char name[] = "ScreenSprite";
+    using Base = ScreenShape;
+};
+
+template <>
+struct ScriptClassOf<ScreenCurve> {
+    static constexpr char name[] = "ScreenCurve";
+    using Base = ScreenShape;
+};
+
+template <>
+struct ScriptClassOf<ScreenLine> {
+    static constexpr char name[] = "ScreenLine";
+    using Base = ScreenMesh;
+};
+
+template <>
+struct ScriptClassOf<ScreenSound> {
+    static constexpr char name[] = "ScreenSound";
+    using Base = ScreenEntity;
+};
+
+template <>
+struct ScriptClassOf<ScreenSoundListener> {
+    static constexpr char name[] = "ScreenSoundListener";
+    using Base = ScreenEntity;
+};
+
+template <>
+struct ScriptClassOf<MouseEventResult> {
+    static constexpr char name[] = "MouseEventResult";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Material> {
+    static constexpr char name[] = "Material";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Sound> {
+    static constexpr char name[] = "Sound";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<SpriteAnimation> {
+    static constexpr char name[] = "SpriteAnimation";
     using Base = void;
 };
 

@@ -28,5 +28,19 @@ extern const luaL_Reg vectorRows[];
 extern const luaL_Reg imageRows[];
 extern const luaL_Reg meshRows[];
 extern const luaL_Reg rendererRows[];
+// The 2D layer: screens and screen entities, then the screen entity kinds.
+extern const luaL_Reg screenRows[];
+extern const luaL_Reg screenManagerRows[];
+extern const luaL_Reg screenEventRows[];
+extern const luaL_Reg screenEntityRows[];
+extern const luaL_Reg screenShapeRows[];
+extern const luaL_Reg screenImageRows[];
+extern const luaL_Reg screenLabelRows[];
+extern const luaL_Reg screenMeshRows[];
+extern const luaL_Reg screenLineRows[];
+extern const luaL_Reg screenCurveRows[];
+extern const luaL_Reg screenSpriteRows[];
+extern const luaL_Reg screenSoundRows[];
+extern const luaL_Reg screenSoundListenerRows[];
 
 } // namespace Korvid::Korvcore

@@ -19,6 +19,19 @@
 #include "KorvQuaternionTween.h"
 #include "KorvRectangle.h"
 #include "KorvScriptBinder.h"
+#include "KorvScreen.h"
+#include "KorvScreenCurve.h"
+#include "KorvScreenEntity.h"
+#include "KorvScreenEvent.h"
+#include "KorvScreenImage.h"
+#include "KorvScreenLabel.h"
+#include "KorvScreenLine.h"
+#include "KorvScreenManager.h"
+#include "KorvScreenMesh.h"
+#include "KorvScreenShape.h"
+#include "KorvScreenSound.h"
+#include "KorvScreenSoundListener.h"
+#include "KorvScreenSprite.h"
 #include "KorvScriptModule.h"
 #include "KorvString.h"
 #include "KorvTimer.h"
@@ -63,11 +76,32 @@ constexpr HandleTable kept()
     return HandleTable{&scriptClass<Class>, nullptr};
 }
 
+// Deletes an entity whose handle is collected unless a parent still lists it: from then on the
+// scene graph holds it, as for a handle released with gcoptout.
+template <class Class>
+int destroyUnlisted(lua_State* L)
+{
+    auto* handle = static_cast<Script::ScriptHandle*>(lua_touserdata(L, 1));
+    if (handle && handle->word && Script::fromWord<Class>(handle->word)->getParentEntity())
+        handle->word = nullptr;
+    return destroy<Class>(L);
+}
+
+template <class Class>
+constexpr HandleTable collectedUnlisted()
+{
+    return HandleTable{&scriptClass<Class>, destroyUnlisted<Class>};
+}
+
 const luaL_Reg* const rowGroups[] = {
     colorRows, configRows, curveRows, dataRows, entityRows, eventHandlerRows, eventRows, matrix4Rows, objectRows,
     perlinRows, quaternionRows, rectangleRows, rotationRows, stringRows, timerRows, tweenRows, vectorRows,
     // Geometry, text, images, textures and the renderer.
     imageRows, meshRows, rendererRows,
+    // The 2D layer.
+    screenRows, screenManagerRows, screenEventRows, screenEntityRows, screenShapeRows, screenImageRows,
+    screenLabelRows, screenMeshRows, screenLineRows, screenCurveRows, screenSpriteRows, screenSoundRows,
+    screenSoundListenerRows,
 };
 
 const HandleTable handleTables[] = {
@@ -108,6 +142,21 @@ const HandleTable handleTables[] = {
     collected<Script::ScriptBytes>(),
     kept<Texture>(),
     kept<Vertex>(),
+    // The 2D layer.
+    kept<Screen>(),
+    collected<ScreenManager>(),
+    collected<ScreenEvent>(),
+    kept<ScreenEntity>(),
+    kept<ScreenShape>(),
+    kept<ScreenImage>(),
+    kept<ScreenLabel>(),
+    kept<ScreenMesh>(),
+    collectedUnlisted<ScreenLine>(),
+    collectedUnlisted<ScreenCurve>(),
+    collectedUnlisted<ScreenSprite>(),
+    collectedUnlisted<ScreenSound>(),
+    collectedUnlisted<ScreenSoundListener>(),
+    collected<MouseEventResult>(),
 };
 
 } // namespace

@@ -151,6 +151,61 @@ bool Entity::eraseChildEntries(Entity* child)
     return found;
 }
 
+void Entity::copyEntityState(const Entity& source)
+{
+    if (&source == this)
+        return;
+    std::vector<Entity*> dropped;
+    dropped.swap(children);
+    for (Entity* child : dropped) {
+        if (child)
+            child->detachFrom(this);
+    }
+    ownsChildren = source.ownsChildren;
+    custEntityType = source.custEntityType;
+    billboardMode = source.billboardMode;
+    billboardRoll = source.billboardRoll;
+    billboardIgnoreScale = source.billboardIgnoreScale;
+    alphaTest = source.alphaTest;
+    backfaceCulled = source.backfaceCulled;
+    renderWireframe = source.renderWireframe;
+    color = source.color;
+    enabled = source.enabled;
+    visible = source.visible;
+    depthWrite = source.depthWrite;
+    depthTest = source.depthTest;
+    blendingMode = source.blendingMode;
+    colorAffectsChildren = source.colorAffectsChildren;
+    visibilityAffectsChildren = source.visibilityAffectsChildren;
+    depthOnly = source.depthOnly;
+    bBox = source.bBox;
+    ignoreParentMatrix = source.ignoreParentMatrix;
+    enableScissor = source.enableScissor;
+    scissorBox = source.scissorBox;
+    position = source.position;
+    scale = source.scale;
+    rotation = source.rotation;
+    editorOnly = source.editorOnly;
+    id = source.id;
+    entityProps = source.entityProps;
+    tags = source.tags;
+    userData = source.userData;
+    childCenter = source.childCenter;
+    bBoxRadius = source.bBoxRadius;
+    cachedPosition = source.cachedPosition;
+    cachedScale = source.cachedScale;
+    cachedRotation = source.cachedRotation;
+    rotationQuat = source.rotationQuat;
+    matrixDirty = source.matrixDirty;
+    transformMatrix = source.transformMatrix;
+    renderer = source.renderer;
+    for (Entity* child : source.children) {
+        children.push_back(child);
+        if (child)
+            child->listingParents.push_back(this);
+    }
+}
+
 void Entity::removeChild(Entity* child)
 {
     if (eraseChildEntries(child))

@@ -470,4 +470,23 @@ void ScreenEntity::startDrag(double offsetX, double offsetY)
     dragOffset.set(offsetX, offsetY);
 }
 
+void ScreenEntity::copyScreenEntityState(const ScreenEntity& source)
+{
+    copyEntityState(source);
+    hasFocus = source.hasFocus;
+    blockMouseInput = source.blockMouseInput;
+    snapToPixels = source.snapToPixels;
+    processInputEvents = source.processInputEvents;
+    width = source.width;
+    height = source.height;
+    focusable = source.focusable;
+    dragging = source.dragging;
+    dragOffset = source.dragOffset;
+    mouseOver = source.mouseOver;
+    hitbox = source.hitbox;
+    positionMode = source.positionMode;
+    dragLimits = source.dragLimits;
+    lastClickTime = source.lastClickTime;
+}
+
 } // namespace Korvid

@@ -117,6 +117,10 @@ public:
     void setDragLimits(Rectangle limits) { dragLimits = limits; }
     void clearDragLimits() { dragLimits.reset(); }
 
+    // Copies the source's entity and screen-entity state into this one, children listed beside
+    // the source's (see Entity::copyEntityState); the class and its own parent stay.
+    void copyScreenEntityState(const ScreenEntity& source);
+
     bool hasFocus = false;
     bool blockMouseInput = false;
     bool snapToPixels = false;

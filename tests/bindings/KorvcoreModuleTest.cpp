@@ -16,7 +16,8 @@ namespace {
 // The expected names, read from the list beside this file.
 struct ExpectedNames {
     std::set<std::string> entries;
-    std::map<std::string, bool> tables; // class -> has a collector entry
+    enum class Collector { None, DeleteEntry, Own };
+    std::map<std::string, Collector> tables;
 };
 
 ExpectedNames readExpectedNames()
@@ -37,7 +38,9 @@ ExpectedNames readExpectedNames()
             continue;
         }
         words >> name >> collector;
-        names.tables[name] = collector == "collected";
+        names.tables[name] = collector == "collected" ? ExpectedNames::Collector::DeleteEntry
+                             : collector == "freed"   ? ExpectedNames::Collector::Own
+                                                      : ExpectedNames::Collector::None;
     }
     return names;
 }
@@ -84,17 +87,23 @@ TEST(KorvcoreModule, HandleTablesHoldOnlyTheirCollectorEntryAsListed)
     }
     lua_pop(lua.L, 1);
     std::set<std::string> listed;
-    for (const auto& [name, collected] : expected.tables) {
+    for (const auto& [name, collector] : expected.tables) {
         listed.insert(name);
         luaL_getmetatable(lua.L, ("Korvcore." + name).c_str());
         ASSERT_TRUE(lua_istable(lua.L, -1)) << name;
         std::set<std::string> keys = keysOf(lua.L);
-        if (!collected) {
+        if (collector == ExpectedNames::Collector::None) {
             EXPECT_TRUE(keys.empty()) << name;
             lua_pop(lua.L, 1);
             continue;
         }
         EXPECT_EQ(keys, std::set<std::string>{"__gc"}) << name;
+        if (collector == ExpectedNames::Collector::Own) {
+            lua_getfield(lua.L, -1, "__gc");
+            EXPECT_TRUE(lua_tocfunction(lua.L, -1)) << name;
+            lua_pop(lua.L, 2);
+            continue;
+        }
         lua_getfield(lua.L, -1, "__gc");
         lua_getfield(lua.L, -3, ("delete_" + name).c_str());
         EXPECT_TRUE(lua_tocfunction(lua.L, -1) && lua_tocfunction(lua.L, -1) == lua_tocfunction(lua.L, -2))
