@@ -24,4 +24,15 @@ extern const luaL_Reg timerRows[];
 extern const luaL_Reg tweenRows[];
 extern const luaL_Reg vectorRows[];
 
+// The core, its input state, the service hub, input events and modules.
+extern const luaL_Reg coreRows[];
+extern const luaL_Reg coreInputRows[];
+extern const luaL_Reg coreServicesRows[];
+extern const luaL_Reg inputEventRows[];
+extern const luaL_Reg moduleRows[];
+
+// Resources, their manager, sounds and the sound manager.
+extern const luaL_Reg resourceRows[];
+extern const luaL_Reg soundRows[];
+
 } // namespace Korvid::Korvcore

@@ -27,6 +27,17 @@
 #include "KorvTweenManager.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
+#include "KorvEngineHeld.h"
+#include "KorvInputEvent.h"
+#include "KorvModule.h"
+#include "KorvResource.h"
+#include "KorvResourceManager.h"
+#include "KorvSound.h"
+#include "KorvSoundManager.h"
+#include "KorvidView.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 
@@ -46,6 +57,13 @@ constexpr HandleTable collected()
     return HandleTable{&scriptClass<Class>, destroy<Class>};
 }
 
+// The table of a class whose objects the running engine may hold: collecting deletes the rest.
+template <class Class>
+constexpr HandleTable collectedUnlessHeld()
+{
+    return HandleTable{&scriptClass<Class>, Script::destroyUnlessHeld<Class>};
+}
+
 // The table of a class whose objects the scene graph owns: collecting a handle deletes nothing.
 template <class Class>
 constexpr HandleTable kept()
@@ -56,6 +74,8 @@ constexpr HandleTable kept()
 const luaL_Reg* const rowGroups[] = {
     colorRows, configRows, curveRows, dataRows, entityRows, eventHandlerRows, eventRows, matrix4Rows, objectRows,
     perlinRows, quaternionRows, rectangleRows, rotationRows, stringRows, timerRows, tweenRows, vectorRows,
+    coreRows, coreInputRows, coreServicesRows, inputEventRows, moduleRows,
+    resourceRows, soundRows,
 };
 
 const HandleTable handleTables[] = {
@@ -85,6 +105,16 @@ const HandleTable handleTables[] = {
     collected<TweenManager>(),
     collected<Vector2>(),
     collected<Vector3>(),
+    collectedUnlessHeld<Core>(),
+    collectedUnlessHeld<CoreInput>(),
+    collectedUnlessHeld<CoreServices>(),
+    collected<InputEvent>(),
+    collected<KorvidModule>(),
+    collected<KorvidViewBase>(),
+    collected<Resource>(),
+    collectedUnlessHeld<ResourceManager>(),
+    collected<Sound>(),
+    collectedUnlessHeld<SoundManager>(),
 };
 
 } // namespace
