@@ -22,10 +22,20 @@ int readFile(lua_State* L)
     return 1;
 }
 
-constexpr auto recursiveByDefault = defaults(optional<1>(true));
-constexpr auto playOnceByDefault = defaults(optional<0>(false));
 constexpr auto pcmDefaults = defaults(optional<2>(1), optional<4>(16));
 
+// The byte count must fit the buffer it describes.
+int loadBytes(lua_State* L)
+{
+    checkHandle(L, 1, &scriptClass<Sound>);
+    checkDataWord(L, 2);
+    checkArgument<int>(L, 3);
+    checkDataSize(L, 2, 3);
+    return method<&Sound::loadBytes, pcmDefaults>(L);
+}
+
+constexpr auto recursiveByDefault = defaults(optional<1>(true));
+constexpr auto playOnceByDefault = defaults(optional<0>(false));
 } // namespace
 
 const luaL_Reg resourceRows[] = {
@@ -81,7 +91,7 @@ const luaL_Reg soundRows[] = {
     {"Sound_setMaxDistance", method<&Sound::setMaxDistance>},
     {"Sound_getReferenceDistance", method<&Sound::getReferenceDistance>},
     {"Sound_getMaxDistance", method<&Sound::getMaxDistance>},
-    {"Sound_loadBytes", method<&Sound::loadBytes, pcmDefaults>},
+    {"Sound_loadBytes", loadBytes},
     {"Sound_loadWAV", method<&Sound::loadWAV>},
     {"Sound_loadOGG", method<&Sound::loadOGG>},
     {"Sound_GenSource", method<overload<unsigned int(unsigned int)>(&Sound::GenSource)>},

@@ -5,6 +5,7 @@
 #include "KorvKeys.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
+#include "KorvScriptHandle.h"
 #include "KorvTestArchive.h"
 #include "KorvTestCore.h"
 #include "KorvTestSound.h"
@@ -252,6 +253,22 @@ TEST_F(ScriptResources, PlayTakesOnlyABooleanAsTheLoopSwitch)
         lua.expectAll({{"K.Sound_isPlaying(s)", "true"}});
     }
     EXPECT_NE(lua.errorOf("K.Sound_setSoundPosition(s, 3)").find("bad argument #2"), std::string::npos);
+}
+
+TEST_F(ScriptResources, LoadBytesTakesAByteCountWithinTheBufferHandedOut)
+{
+    std::string pcm = KorvTest::squareWave(100, 2, 10);
+    Script::pushSizedData(lua.L, pcm.data(), pcm.size());
+    lua_setglobal(lua.L, "pcm");
+    ASSERT_EQ(lua.run("K.ResourceManager_addArchive(rm, archive)\ns = K.Sound('sfx/tone.wav')"), "");
+    lua.expectAll({
+        {"K.Sound_loadBytes(s, pcm, 400, 44100, 2) > 0", "true"},
+        {"K.Sound_loadBytes(s, pcm, 200, nil, 2) > 0", "true"},
+        {"K.Sound_checkALError(s, 'bytes')", "0"},
+    });
+    EXPECT_NE(lua.errorOf("K.Sound_loadBytes(s, pcm, 401, 44100, 2)").find("bad argument #3"), std::string::npos);
+    EXPECT_NE(lua.errorOf("K.Sound_loadBytes(s, pcm, -4, 44100, 2)").find("bad argument #3"), std::string::npos);
+    EXPECT_NE(lua.errorOf("K.Sound_loadBytes(s, pcm, 400, 44100)").find("bad argument #5"), std::string::npos);
 }
 
 } // namespace
