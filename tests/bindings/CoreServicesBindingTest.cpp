@@ -6,11 +6,13 @@
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
 #include "KorvScriptHandle.h"
+#include "KorvSound.h"
 #include "KorvTestArchive.h"
 #include "KorvTestCore.h"
 #include "KorvTestSound.h"
 #include "KorvTestSupport.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -248,8 +250,16 @@ TEST_F(ScriptResources, DeletingAScriptResourceManagerKeepsTheArchiveLayerRunnin
 TEST_F(ScriptResources, PlayTakesOnlyABooleanAsTheLoopSwitch)
 {
     ASSERT_EQ(lua.run("K.ResourceManager_addArchive(rm, archive)\ns = K.Sound('sfx/tone.wav')"), "");
-    for (const char* play : {"K.Sound_Play(s, true)", "K.Sound_Play(s, 1)", "K.Sound_Play(s)"}) {
-        ASSERT_EQ(lua.run(play), "") << play;
+    auto* sound = static_cast<Sound*>(static_cast<KorvBase*>(lua.wordOf("s")));
+    const struct {
+        const char* play;
+        ALint looping;
+    } cases[] = {{"K.Sound_Play(s, true)", AL_TRUE}, {"K.Sound_Play(s, 1)", AL_FALSE}, {"K.Sound_Play(s)", AL_FALSE}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(lua.run(c.play), "") << c.play;
+        ALint looping = -1;
+        alGetSourcei(sound->getSourceID(), AL_LOOPING, &looping);
+        EXPECT_EQ(looping, c.looping) << c.play;
         lua.expectAll({{"K.Sound_isPlaying(s)", "true"}});
     }
     EXPECT_NE(lua.errorOf("K.Sound_setSoundPosition(s, 3)").find("bad argument #2"), std::string::npos);
