@@ -33,12 +33,12 @@ bool isHeldByEngine(const void* word)
     if (!word || !hub)
         return false;
     const Core* core = hub->getCore();
-    return holds(word, hub) || holds(word, core) || (core && holds(word, core->getInput())) ||
-           holds(word, hub->getRenderer()) || holds(word, hub->getConfig()) ||
-           holds(word, hub->getMaterialManager()) || holds(word, hub->getScreenManager()) ||
-           holds(word, hub->getSceneManager()) || holds(word, hub->getTimerManager()) ||
-           holds(word, hub->getTweenManager()) || holds(word, hub->getResourceManager()) ||
-           holds(word, hub->getSoundManager()) || holds(word, hub->getFontManager());
+    return holds(word, hub) || holds(word, core) || (core && holds(word, core->getInput()))
+        || holds(word, hub->getRenderer()) || holds(word, hub->getConfig()) || holds(word, hub->getMaterialManager())
+        || holds(word, hub->getScreenManager()) || holds(word, hub->getSceneManager())
+        || holds(word, hub->getTimerManager()) || holds(word, hub->getTweenManager())
+        || holds(word, hub->getResourceManager()) || holds(word, hub->getSoundManager())
+        || holds(word, hub->getFontManager());
 }
 
 } // namespace Korvid::Script

@@ -1,13 +1,12 @@
+#include "KorvConfig.h"
 #include "KorvCore.h"
 #include "KorvCoreInput.h"
 #include "KorvCoreServices.h"
 #include "KorvEngineHeld.h"
-#include "KorvInputEvent.h"
-#include "KorvModule.h"
-#include "KorvidView.h"
-#include "KorvConfig.h"
 #include "KorvFontManager.h"
+#include "KorvInputEvent.h"
 #include "KorvMaterialManager.h"
+#include "KorvModule.h"
 #include "KorvRenderer.h"
 #include "KorvResourceManager.h"
 #include "KorvSceneManager.h"
@@ -17,6 +16,7 @@
 #include "KorvTweenManager.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
+#include "KorvidView.h"
 
 namespace Korvid::Korvcore {
 

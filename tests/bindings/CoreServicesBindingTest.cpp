@@ -30,7 +30,7 @@ protected:
         ASSERT_EQ(lua.run("hub = K.CoreServices_getInstance()\n"
                           "core = K.CoreServices_getCore(hub)\n"
                           "input = K.Core_getInput(core)"),
-                  "");
+            "");
     }
 
     KorvTest::TestCore core;
@@ -44,7 +44,7 @@ TEST_F(ScriptCore, HubGivesTheRunningCoreItsInputAndManagers)
     EXPECT_EQ(lua.wordOf("core"), static_cast<KorvBase*>(&core));
     EXPECT_EQ(lua.wordOf("input"), static_cast<KorvBase*>(input));
     EXPECT_EQ(lua.wordOf("K.CoreServices_getResourceManager(hub)"),
-              static_cast<KorvBase*>(core.getServices()->getResourceManager()));
+        static_cast<KorvBase*>(core.getServices()->getResourceManager()));
     lua.expectAll({
         {"K.Core_getServices(core) ~= nil", "true"},
         {"K.CoreServices_getRenderer(hub)", "nil"},
@@ -76,7 +76,7 @@ TEST_F(ScriptCore, KeyMouseAndGamepadStateFollowPushedInputEvents)
                       "end\n"
                       "listener = K.EventHandler({})\n"
                       "K.EventDispatcher_addEventListener(input, listener, 1037)"),
-              "");
+        "");
     input->setKeyState(KEY_SPACE, u' ', true, 10);
     input->setMousePosition(120, 45, 11);
     input->setMouseButtonState(MOUSE_BUTTON2, true, 12);
@@ -103,7 +103,7 @@ TEST_F(ScriptCore, KeyMouseAndGamepadStateFollowPushedInputEvents)
     ASSERT_EQ(lua.run("K.CoreInput_setKeyState(input, 32, 32, false, 20)\n"
                       "K.CoreInput_joystickButtonUp(input, 3, 7)\n"
                       "K.CoreInput_setMouseButtonState(input, 1, false, 21)"),
-              "");
+        "");
     EXPECT_FALSE(input->getKeyState(KEY_SPACE));
     EXPECT_FALSE(pad->joystickButtonState[3]);
     lua.expectAll({{"K.CoreInput_getMouseButtonState(input, 1)", "false"}, {"#keys", "1"}});
@@ -119,7 +119,7 @@ TEST_F(ScriptCore, OutOfRangeButtonsAxesKeysAndPadsGiveFalseNilOrNothing)
                       "K.CoreInput_joystickAxisMoved(input, 32, 1, 7)\n"
                       "K.CoreInput_joystickButtonDown(input, 64, 7)\n"
                       "K.CoreInput_joystickButtonDown(input, 1, 99)"),
-              "");
+        "");
     lua.expectAll({
         {"K.CoreInput_getMouseButtonState(input, 3)", "false"},
         {"K.CoreInput_getMouseButtonState(input, -1)", "false"},
@@ -136,7 +136,7 @@ TEST_F(ScriptCore, DeletingTheEngineHeldObjectsClearsTheHandleAndKeepsThemRunnin
                       "sm = K.CoreServices_getSoundManager(hub)\n"
                       "K.delete_Core(core); K.delete_CoreInput(input); K.delete_CoreServices(hub)\n"
                       "K.delete_ResourceManager(rm); K.delete_SoundManager(sm)"),
-              "");
+        "");
     EXPECT_NE(lua.errorOf("K.Core_getFPS(core)").find("bad argument #1"), std::string::npos);
     EXPECT_EQ(CoreServices::existingInstance(), core.getServices());
     input->setKeyState(KEY_SPACE, u' ', true, 0);
@@ -151,7 +151,7 @@ TEST_F(ScriptCore, ScriptOwnedInputStateIsDrivenByItsOwnMembersAndDeleted)
     ASSERT_EQ(lua.run("own = K.CoreInput()\n"
                       "K.CoreInput_setKeyState(own, 65, 65, true, 0)\n"
                       "K.CoreInput_addJoystick(own, 4)"),
-              "");
+        "");
     lua.expectAll({
         {"K.CoreInput_getKeyState(own, 65)", "true"},
         {"K.CoreInput_getKeyState(input, 65)", "false"},
@@ -170,7 +170,7 @@ TEST(ScriptInputEvent, FieldsConvertAsTheirDeclaredTypes)
                       "K.InputEvent_set_joystickAxisValue(e, 'not a number')\n"
                       "K.InputEvent_set_mouseButton(e, 2)\n"
                       "K.Vector2_set_x(K.InputEvent_get_mousePosition(e), 9)"),
-              "");
+        "");
     lua.expectAll({
         {"K.InputEvent_get_key(e)", "97"},
         {"K.InputEvent_getKey(e)", "97"},
@@ -200,8 +200,9 @@ protected:
         std::string pcm = KorvTest::squareWave(44100, 1, 100);
         KorvTest::writeStoredZip(folder.file("pack.zip"), {{"sfx/tone.wav", KorvTest::waveFile(pcm, 1, 44100, 16)}});
         ASSERT_EQ(lua.run("rm = K.CoreServices_getResourceManager(hub)\n"
-                          "archive = '" + folder.file("pack.zip") + "'"),
-                  "");
+                          "archive = '"
+                      + folder.file("pack.zip") + "'"),
+            "");
     }
 
     KorvTest::TempDir folder;
@@ -242,7 +243,7 @@ TEST_F(ScriptResources, DeletingAScriptResourceManagerKeepsTheArchiveLayerRunnin
 {
     ASSERT_EQ(lua.run("K.ResourceManager_addArchive(rm, archive)\n"
                       "K.delete_ResourceManager(K.ResourceManager())"),
-              "");
+        "");
     ASSERT_EQ(lua.run("s = K.Sound('sfx/tone.wav')"), "");
     lua.expectAll({{"K.Sound_getSampleLength(s)", "44100"}});
 }
