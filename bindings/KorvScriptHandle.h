@@ -4,6 +4,8 @@
 
 #include <lua.hpp>
 
+#include <cstddef>
+
 namespace Korvid::Script {
 
 // What a script holds for an engine object: a full userdata whose first word is the object's
@@ -64,6 +66,15 @@ void* optionalDataWord(lua_State* L, int index);
 
 // Pushes a handle without table, which never deletes anything (also for a null word).
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
+// Pushes a raw data handle (never deleting anything) that carries the byte count of the
+// buffer it holds, so functions taking the buffer back can test sizes against it.
+void pushSizedData(lua_State* L, void* data, std::size_t size);
+
+// Raises the argument error at `sizeIndex` unless the integer there is a byte count that fits
+// the buffer of the raw data handle at `dataIndex`: not negative and, when the handle carries
+// its buffer's size, not beyond it. Both arguments must have been checked already.
+void checkDataSize(lua_State* L, int dataIndex, int sizeIndex);
+
 // Pushes a handle with the handle table of `tableClass`, whose collector entry (if any)
 // deletes the object.
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass);

@@ -3,6 +3,7 @@
 #include "KorvScriptClass.h"
 
 #include <string>
+#include <vector>
 
 // The classes of the module Korvcore as scripts know them: name and script base. Every class
 // type that a bound signature of any module names is declared here or beside its module.
@@ -68,6 +69,24 @@ class ScreenSprite;
 class Sound;
 class SpriteAnimation;
 struct MouseEventResult;
+
+// Core, input, the service hub, resources and sound.
+class Core;
+class CoreInput;
+class CoreServices;
+class FontManager;
+struct JoystickInfo;
+class KorvidModule;
+class KorvidShaderModule;
+class KorvidViewBase;
+class Resource;
+class ResourceManager;
+class SceneManager;
+class SoundManager;
+class Threaded;
+struct CoreFileExtension;
+struct CoreMutex;
+struct TouchInfo;
 
 namespace Script {
 
@@ -420,6 +439,109 @@ struct ScriptClassOf<Sound> {
 template <>
 struct ScriptClassOf<SpriteAnimation> {
     static constexpr char name[] = "SpriteAnimation";
+    using Base = void;
+};
+
+// Core, input, the service hub, resources and sound.
+template <>
+struct ScriptClassOf<Core> {
+    static constexpr char name[] = "Core";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<CoreInput> {
+    static constexpr char name[] = "CoreInput";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<CoreServices> {
+    static constexpr char name[] = "CoreServices";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<Threaded> {
+    static constexpr char name[] = "Threaded";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<CoreMutex> {
+    static constexpr char name[] = "CoreMutex";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<JoystickInfo> {
+    static constexpr char name[] = "JoystickInfo";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<TouchInfo> {
+    static constexpr char name[] = "TouchInfo";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<std::vector<TouchInfo>> {
+    static constexpr char name[] = "std::vector<TouchInfo>";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<std::vector<CoreFileExtension>> {
+    static constexpr char name[] = "std::vector<CoreFileExtension>";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<KorvidModule> {
+    static constexpr char name[] = "KorvidModule";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<KorvidShaderModule> {
+    static constexpr char name[] = "KorvidShaderModule";
+    using Base = KorvidModule;
+};
+
+template <>
+struct ScriptClassOf<KorvidViewBase> {
+    static constexpr char name[] = "KorvidViewBase";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Resource> {
+    static constexpr char name[] = "Resource";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<ResourceManager> {
+    static constexpr char name[] = "ResourceManager";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<SoundManager> {
+    static constexpr char name[] = "SoundManager";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<FontManager> {
+    static constexpr char name[] = "FontManager";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<SceneManager> {
+    static constexpr char name[] = "SceneManager";
     using Base = void;
 };
 

@@ -42,5 +42,15 @@ extern const luaL_Reg screenCurveRows[];
 extern const luaL_Reg screenSpriteRows[];
 extern const luaL_Reg screenSoundRows[];
 extern const luaL_Reg screenSoundListenerRows[];
+// The core, its input state, the service hub, input events and modules.
+extern const luaL_Reg coreRows[];
+extern const luaL_Reg coreInputRows[];
+extern const luaL_Reg coreServicesRows[];
+extern const luaL_Reg inputEventRows[];
+extern const luaL_Reg moduleRows[];
+
+// Resources, their manager, sounds and the sound manager.
+extern const luaL_Reg resourceRows[];
+extern const luaL_Reg soundRows[];
 
 } // namespace Korvid::Korvcore

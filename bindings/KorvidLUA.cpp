@@ -40,6 +40,17 @@
 #include "KorvTweenManager.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
+#include "KorvEngineHeld.h"
+#include "KorvInputEvent.h"
+#include "KorvModule.h"
+#include "KorvResource.h"
+#include "KorvResourceManager.h"
+#include "KorvSound.h"
+#include "KorvSoundManager.h"
+#include "KorvidView.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 
@@ -67,6 +78,13 @@ template <class Class>
 constexpr HandleTable collected()
 {
     return HandleTable{&scriptClass<Class>, destroy<Class>};
+}
+
+// The table of a class whose objects the running engine may hold: collecting deletes the rest.
+template <class Class>
+constexpr HandleTable collectedUnlessHeld()
+{
+    return HandleTable{&scriptClass<Class>, Script::destroyUnlessHeld<Class>};
 }
 
 // The table of a class whose objects the scene graph owns: collecting a handle deletes nothing.
@@ -102,6 +120,8 @@ const luaL_Reg* const rowGroups[] = {
     screenRows, screenManagerRows, screenEventRows, screenEntityRows, screenShapeRows, screenImageRows,
     screenLabelRows, screenMeshRows, screenLineRows, screenCurveRows, screenSpriteRows, screenSoundRows,
     screenSoundListenerRows,
+    coreRows, coreInputRows, coreServicesRows, inputEventRows, moduleRows,
+    resourceRows, soundRows,
 };
 
 const HandleTable handleTables[] = {
@@ -157,6 +177,16 @@ const HandleTable handleTables[] = {
     collectedUnlisted<ScreenSound>(),
     collectedUnlisted<ScreenSoundListener>(),
     collected<MouseEventResult>(),
+    collectedUnlessHeld<Core>(),
+    collectedUnlessHeld<CoreInput>(),
+    collectedUnlessHeld<CoreServices>(),
+    collected<InputEvent>(),
+    collected<KorvidModule>(),
+    collected<KorvidViewBase>(),
+    collected<Resource>(),
+    collectedUnlessHeld<ResourceManager>(),
+    collected<Sound>(),
+    collectedUnlessHeld<SoundManager>(),
 };
 
 } // namespace

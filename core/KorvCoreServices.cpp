@@ -79,9 +79,10 @@ void CoreServices::setInstance(CoreServices* services)
 
 CoreMutex* CoreServices::getRenderMutex()
 {
-    if (!renderMutex) {
+    Core* core = getInstance()->getCore();
+    if (!renderMutex && core) {
         Logger::log("Creating render mutex...\n");
-        renderMutex = getInstance()->getCore()->createMutex();
+        renderMutex = core->createMutex();
     }
     return renderMutex;
 }

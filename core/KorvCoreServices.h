@@ -28,6 +28,8 @@ class TweenManager;
 class CoreServices : public EventDispatcher {
 public:
     static CoreServices* getInstance();
+    // The hub if one exists; never creates it.
+    static CoreServices* existingInstance() { return overrideInstance; }
     static void setInstance(CoreServices* services);
     // A mutex for code that renders from other threads, made by the core on first use.
     static CoreMutex* getRenderMutex();

@@ -18,17 +18,21 @@ const char* archiveLayerError() {
     return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
+// The archive layer is process-wide: started by the first manager, shut down with the last.
+int archiveLayerUsers = 0;
+
 } // namespace
 
 ResourceManager::ResourceManager() {
-    if (!PHYSFS_init(nullptr)) {
+    if (archiveLayerUsers++ == 0 && !PHYSFS_init(nullptr)) {
         Logger::log("Error initialising the archive layer... %s\n", archiveLayerError());
     }
 }
 
 ResourceManager::~ResourceManager() {
     printf("Shutting down resource manager...\n");
-    PHYSFS_deinit();
+    if (--archiveLayerUsers == 0)
+        PHYSFS_deinit();
     deleteResources();
 }
 
