@@ -306,9 +306,12 @@ Vector2 PhysicsScreen::toWorld(const Vector3& screenPosition) const
     return Vector2(screenPosition.x / worldScale, screenPosition.y / worldScale);
 }
 
-PhysicsJoint* PhysicsScreen::attachJoint(PhysicsScreenEntity* first, PhysicsScreenEntity* second,
-    std::function<b2Joint*(b2Body*, b2Body*)> create)
+PhysicsJoint* PhysicsScreen::attachJoint(ScreenEntity* a, ScreenEntity* b, std::function<b2Joint*(b2Body*, b2Body*)> create)
 {
+    PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
+    PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
+    if (!first || !second)
+        return nullptr;
     auto* handle = new PhysicsJoint();
     if (busyDepth == 0) {
         handle->joint = create(first->getBody(), second->getBody());
@@ -318,8 +321,6 @@ PhysicsJoint* PhysicsScreen::attachJoint(PhysicsScreenEntity* first, PhysicsScre
     // The bodies are looked up again once the world is free: either may have gone by then.
     handle->pendingScreen = this;
     pendingJoints.push_back(handle);
-    ScreenEntity* a = first->getScreenEntity();
-    ScreenEntity* b = second->getScreenEntity();
     pendingOperations.push_back([this, handle, a, b, create] {
         if (std::find(pendingJoints.begin(), pendingJoints.end(), handle) == pendingJoints.end())
             return;
@@ -342,17 +343,11 @@ void PhysicsScreen::forgetPendingJoint(PhysicsJoint* handle)
 
 PhysicsJoint* PhysicsScreen::createDistanceJoint(ScreenEntity* a, ScreenEntity* b, bool collideConnected)
 {
-    PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
-    PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
-    if (!first || !second)
-        return nullptr;
-    const Vector2 anchorA = toWorld(a->getPosition());
-    const Vector2 anchorB = toWorld(b->getPosition());
-    return attachJoint(first, second, [this, anchorA, anchorB, collideConnected](b2Body* bodyA, b2Body* bodyB) {
+    return attachJoint(a, b, [this, a, b, collideConnected](b2Body* bodyA, b2Body* bodyB) {
         b2DistanceJointDef def;
         // Initialize sets the rest, minimum and maximum lengths to the anchors' distance;
         // zero stiffness and damping keep it a rigid rod.
-        def.Initialize(bodyA, bodyB, toVec(anchorA), toVec(anchorB));
+        def.Initialize(bodyA, bodyB, toVec(toWorld(a->getPosition())), toVec(toWorld(b->getPosition())));
         def.collideConnected = collideConnected;
         return world->CreateJoint(&def);
     });
@@ -362,12 +357,8 @@ PhysicsJoint* PhysicsScreen::createRevoluteJoint(ScreenEntity* a, ScreenEntity* 
     bool collideConnected, bool enableLimit, double lowerAngle, double upperAngle, bool enableMotor,
     double motorSpeed, double maxMotorTorque)
 {
-    PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
-    PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
-    if (!first || !second)
-        return nullptr;
-    const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
-    return attachJoint(first, second, [=](b2Body* bodyA, b2Body* bodyB) {
+    return attachJoint(a, b, [=](b2Body* bodyA, b2Body* bodyB) {
+        const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
         b2RevoluteJointDef def;
         def.Initialize(bodyA, bodyB, toVec(anchor));
         def.collideConnected = collideConnected;
@@ -385,12 +376,8 @@ PhysicsJoint* PhysicsScreen::createPrismaticJoint(ScreenEntity* a, ScreenEntity*
     double anchorX, double anchorY, bool collideConnected, double lowerTranslation, double upperTranslation,
     bool enableLimit, double motorSpeed, double maxMotorForce, bool enableMotor)
 {
-    PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
-    PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
-    if (!first || !second)
-        return nullptr;
-    const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
-    return attachJoint(first, second, [=](b2Body* bodyA, b2Body* bodyB) {
+    return attachJoint(a, b, [=](b2Body* bodyA, b2Body* bodyB) {
+        const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
         b2PrismaticJointDef def;
         def.Initialize(bodyA, bodyB, toVec(anchor), toVec(worldAxis));
         def.collideConnected = collideConnected;

@@ -115,9 +115,9 @@ private:
     // Runs an operation that locks the world for its duration, then what it queued.
     template <typename Operation>
     void withWorldBusy(Operation operation);
-    // A handle for the joint that create makes between the two bodies, now or once the world is free.
-    PhysicsJoint* attachJoint(PhysicsScreenEntity* first, PhysicsScreenEntity* second,
-        std::function<b2Joint*(b2Body*, b2Body*)> create);
+    // A handle for the joint that create makes between the entities' bodies, now or once the
+    // world is free; null when either entity is not tracked.
+    PhysicsJoint* attachJoint(ScreenEntity* a, ScreenEntity* b, std::function<b2Joint*(b2Body*, b2Body*)> create);
     void forgetPendingJoint(PhysicsJoint* handle);
     void deleteChildren();
     void clearJointHandles();

@@ -232,6 +232,7 @@ TEST_F(PhysicsScreenTest, DistanceJointHoldsItsLength)
     screen.destroyJoint(rod.get());
     EXPECT_EQ(screen.getWorld()->GetJointCount(), 0);
     EXPECT_EQ(screen.createDistanceJoint(anchor, entity(0, 0, 1, 1), false), nullptr);
+    EXPECT_EQ(screen.createRevoluteJoint(nullptr, anchor, 0, 0, false, false, 0, 0, false, 0, 0), nullptr);
 }
 
 TEST_F(PhysicsScreenTest, RevoluteJointLimitsTheAngleAndGoesWithItsBody)
