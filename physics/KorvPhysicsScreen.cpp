@@ -455,16 +455,20 @@ PhysicsScreenEvent* PhysicsScreen::makeContactEvent(b2Contact* contact) const
     return event;
 }
 
+void PhysicsScreen::addContactGeometry(PhysicsScreenEvent& event, b2Contact* contact, const b2Vec2& localPoint) const
+{
+    b2WorldManifold worldManifold;
+    contact->GetWorldManifold(&worldManifold);
+    event.localCollisionNormal = fromVec(contact->GetManifold()->localNormal);
+    event.worldCollisionNormal = fromVec(worldManifold.normal);
+    event.localCollisionPoint = fromVec(localPoint) * worldScale;
+    event.worldCollisionPoint = fromVec(worldManifold.points[0]) * worldScale;
+}
+
 void PhysicsScreen::BeginContact(b2Contact* contact)
 {
     PhysicsScreenEvent* event = makeContactEvent(contact);
-    b2WorldManifold worldManifold;
-    contact->GetWorldManifold(&worldManifold);
-    const b2Manifold* manifold = contact->GetManifold();
-    event->localCollisionNormal = fromVec(manifold->localNormal);
-    event->worldCollisionNormal = fromVec(worldManifold.normal);
-    event->localCollisionPoint = fromVec(manifold->localPoint) * worldScale;
-    event->worldCollisionPoint = fromVec(worldManifold.points[0]) * worldScale;
+    addContactGeometry(*event, contact, contact->GetManifold()->localPoint);
     dispatchEvent(event, EVENT_NEW_SHAPE_COLLISION);
     contacts.push_back(contact);
 }
@@ -472,13 +476,7 @@ void PhysicsScreen::BeginContact(b2Contact* contact)
 void PhysicsScreen::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
 {
     PhysicsScreenEvent* event = makeContactEvent(contact);
-    b2WorldManifold worldManifold;
-    contact->GetWorldManifold(&worldManifold);
-    const b2Manifold* manifold = contact->GetManifold();
-    event->localCollisionNormal = fromVec(manifold->localNormal);
-    event->worldCollisionNormal = fromVec(worldManifold.normal);
-    event->localCollisionPoint = fromVec(manifold->points[0].localPoint) * worldScale;
-    event->worldCollisionPoint = fromVec(worldManifold.points[0]) * worldScale;
+    addContactGeometry(*event, contact, contact->GetManifold()->points[0].localPoint);
     for (int32 i = 0; i < impulse->count; ++i) {
         event->impactStrength = std::max(event->impactStrength, static_cast<double>(impulse->normalImpulses[i]));
         event->frictionStrength = std::max(event->frictionStrength, static_cast<double>(impulse->tangentImpulses[i]));

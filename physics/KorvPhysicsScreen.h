@@ -19,6 +19,7 @@ class b2MouseJoint;
 class b2Shape;
 class b2World;
 struct b2ContactImpulse;
+struct b2Vec2;
 
 namespace Korvid {
 
@@ -123,6 +124,8 @@ private:
     void clearJointHandles();
     // A contact event naming the entities of the contact's two fixtures.
     PhysicsScreenEvent* makeContactEvent(b2Contact* contact) const;
+    // The contact's normals and first point, with the given local point, in screen units.
+    void addContactGeometry(PhysicsScreenEvent& event, b2Contact* contact, const b2Vec2& localPoint) const;
     Vector2 toWorld(const Vector3& screenPosition) const;
 
     double worldScale = 10;
