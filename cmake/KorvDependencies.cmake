@@ -13,6 +13,7 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
+pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
 
 add_library(korv_deps_foundation INTERFACE)
 target_link_libraries(korv_deps_foundation INTERFACE Threads::Threads PkgConfig::PHYSFS PkgConfig::TINYXML)
@@ -37,3 +38,7 @@ target_link_libraries(korv_deps_shell INTERFACE PkgConfig::LUA PkgConfig::FREETY
 # Screen labels draw Labels, whose header carries FreeType's types.
 add_library(korv_deps_screen INTERFACE)
 target_link_libraries(korv_deps_screen INTERFACE PkgConfig::FREETYPE)
+
+# The 2D physics screen steps a Box2D world.
+add_library(korv_deps_physics INTERFACE)
+target_link_libraries(korv_deps_physics INTERFACE PkgConfig::BOX2D)

@@ -1,0 +1,496 @@
+#include "KorvPhysicsScreen.h"
+
+#include "KorvPhysicsScreenEntity.h"
+#include "KorvPhysicsScreenEvent.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+
+namespace Korvid {
+
+namespace {
+
+constexpr double degreesToRadians = 0.0174532925;
+
+b2Vec2 toVec(const Vector2& v)
+{
+    return b2Vec2(static_cast<float>(v.x), static_cast<float>(v.y));
+}
+
+Vector2 fromVec(const b2Vec2& v)
+{
+    return Vector2(v.x, v.y);
+}
+
+PhysicsJoint* handleOf(b2Joint* joint)
+{
+    return reinterpret_cast<PhysicsJoint*>(joint->GetUserData().pointer);
+}
+
+} // namespace
+
+PhysicsScreen::PhysicsScreen() : PhysicsScreen(10, 1.0 / static_cast<double>(1.0f / 60.0f))
+{
+}
+
+PhysicsScreen::PhysicsScreen(double worldScale, double frequency)
+{
+    init(worldScale, 1.0 / frequency, 10, Vector2(0, 10));
+}
+
+PhysicsScreen::~PhysicsScreen()
+{
+    world->SetContactListener(nullptr);
+    deleteChildren();
+    clearJointHandles();
+    for (PhysicsJoint* handle : pendingJoints)
+        handle->pendingScreen = nullptr;
+}
+
+void PhysicsScreen::init(double worldScale, double timeStep, int iterations, Vector2 gravity)
+{
+    if (world) {
+        world->SetContactListener(nullptr);
+        deleteChildren();
+        clearJointHandles();
+        contacts.clear();
+        doomedJoints.clear();
+    }
+    this->worldScale = worldScale;
+    this->timeStep = timeStep;
+    this->iterations = iterations;
+    world = std::make_unique<b2World>(toVec(gravity));
+    world->SetAllowSleeping(true);
+    world->SetContactListener(this);
+    world->SetDestructionListener(this);
+}
+
+void PhysicsScreen::deleteChildren()
+{
+    while (!physicsChildren.empty())
+        physicsChildren.pop_back();
+}
+
+void PhysicsScreen::clearJointHandles()
+{
+    for (b2Joint* joint = world->GetJointList(); joint; joint = joint->GetNext()) {
+        if (PhysicsJoint* handle = handleOf(joint))
+            handle->joint = nullptr;
+        joint->GetUserData().pointer = 0;
+    }
+}
+
+void PhysicsScreen::whenWorldIsFree(std::function<void()> operation)
+{
+    if (busyDepth > 0)
+        pendingOperations.push_back(std::move(operation));
+    else
+        operation();
+}
+
+template <typename Operation>
+void PhysicsScreen::withWorldBusy(Operation operation)
+{
+    ++busyDepth;
+    operation();
+    if (--busyDepth > 0)
+        return;
+    while (!pendingOperations.empty()) {
+        std::function<void()> next = std::move(pendingOperations.front());
+        pendingOperations.pop_front();
+        next();
+    }
+}
+
+PhysicsScreenEntity* PhysicsScreen::trackPhysicsChild(ScreenEntity* entity, int shapeKind, bool isStatic,
+    double friction, double density, double restitution, bool isSensor, bool fixedRotation, int groupIndex)
+{
+    if (!entity)
+        return nullptr;
+    auto track = [=] {
+        entity->setPositionMode(POSITION_CENTER);
+        physicsChildren.push_back(std::make_unique<PhysicsScreenEntity>(entity, world.get(), worldScale, shapeKind,
+            isStatic, friction, density, restitution, isSensor, fixedRotation, groupIndex));
+        physicsChildren.back()->getBody()->SetAwake(true);
+        return physicsChildren.back().get();
+    };
+    if (busyDepth == 0)
+        return track();
+    pendingOperations.push_back(track);
+    return nullptr;
+}
+
+PhysicsScreenEntity* PhysicsScreen::addPhysicsChild(ScreenEntity* entity, int shapeKind, bool isStatic,
+    double friction, double density, double restitution, bool isSensor, bool fixedRotation, int groupIndex)
+{
+    addChild(entity);
+    return trackPhysicsChild(entity, shapeKind, isStatic, friction, density, restitution, isSensor, fixedRotation,
+        groupIndex);
+}
+
+PhysicsScreenEntity* PhysicsScreen::trackCollisionChild(ScreenEntity* entity, int shapeKind, int fixedRotation)
+{
+    auto track = [=] {
+        PhysicsScreenEntity* child = trackPhysicsChild(entity, shapeKind, false, 0, 0, 0, true, fixedRotation != 0, 0);
+        if (child)
+            child->collisionOnly = true;
+        return child;
+    };
+    if (busyDepth == 0)
+        return track();
+    pendingOperations.push_back(track);
+    return nullptr;
+}
+
+PhysicsScreenEntity* PhysicsScreen::addCollisionChild(ScreenEntity* entity, int shapeKind, int fixedRotation)
+{
+    addChild(entity);
+    return trackCollisionChild(entity, shapeKind, fixedRotation);
+}
+
+void PhysicsScreen::removePhysicsChild(ScreenEntity* entity)
+{
+    whenWorldIsFree([this, entity] {
+        PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity);
+        if (!child)
+            return;
+        // The child stays listed while its body goes, so the contact-end events find it.
+        withWorldBusy([&] {
+            delete child;
+            for (auto& listed : physicsChildren) {
+                if (listed.get() == child)
+                    listed.release();
+            }
+            physicsChildren.erase(std::remove(physicsChildren.begin(), physicsChildren.end(), nullptr),
+                physicsChildren.end());
+            Screen::removeChild(entity);
+        });
+    });
+}
+
+void PhysicsScreen::removeChild(ScreenEntity* entity)
+{
+    if (getPhysicsByScreenEntity(entity))
+        removePhysicsChild(entity);
+    else
+        Screen::removeChild(entity);
+}
+
+PhysicsScreenEntity* PhysicsScreen::getPhysicsByScreenEntity(ScreenEntity* entity) const
+{
+    for (const auto& child : physicsChildren) {
+        if (child->getScreenEntity() == entity)
+            return child.get();
+    }
+    return nullptr;
+}
+
+PhysicsScreenEntity* PhysicsScreen::getPhysicsEntityByFixture(b2Fixture* fixture) const
+{
+    if (!fixture || fixture->GetBody()->GetWorld() != world.get())
+        return nullptr;
+    return PhysicsScreenEntity::fromFixture(fixture);
+}
+
+PhysicsScreenEntity* PhysicsScreen::getPhysicsEntityByShape(b2Shape* shape) const
+{
+    for (const auto& child : physicsChildren) {
+        if (shape && child->getShape() == shape)
+            return child.get();
+    }
+    return nullptr;
+}
+
+void PhysicsScreen::applyForce(ScreenEntity* entity, double fx, double fy)
+{
+    if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity))
+        child->applyForce(Vector2(fx, fy));
+}
+
+void PhysicsScreen::applyImpulse(ScreenEntity* entity, double ix, double iy)
+{
+    if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity))
+        child->applyImpulse(ix, iy);
+}
+
+void PhysicsScreen::setVelocity(ScreenEntity* entity, double vx, double vy)
+{
+    if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity))
+        child->setVelocity(vx, vy);
+}
+
+void PhysicsScreen::setVelocityX(ScreenEntity* entity, double vx)
+{
+    if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity))
+        child->setVelocityX(vx);
+}
+
+void PhysicsScreen::setVelocityY(ScreenEntity* entity, double vy)
+{
+    if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity))
+        child->setVelocityY(vy);
+}
+
+Vector2 PhysicsScreen::getVelocity(ScreenEntity* entity) const
+{
+    const PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity);
+    return child ? fromVec(child->getBody()->GetLinearVelocity()) : Vector2();
+}
+
+void PhysicsScreen::setSpin(ScreenEntity* entity, double spin)
+{
+    PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity);
+    if (!child || child->getBody()->GetType() == b2_staticBody)
+        return;
+    if (spin * spin > 0)
+        child->getBody()->SetAwake(true);
+    child->getBody()->SetAngularVelocity(static_cast<float>(spin));
+}
+
+void PhysicsScreen::wakeUp(ScreenEntity* entity)
+{
+    if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity))
+        child->getBody()->SetAwake(true);
+}
+
+void PhysicsScreen::setTransform(ScreenEntity* entity, Vector2 position, double angle)
+{
+    whenWorldIsFree([=] {
+        if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity))
+            child->setTransform(position, angle);
+    });
+}
+
+void PhysicsScreen::setGravity(Vector2 gravity)
+{
+    world->SetGravity(toVec(gravity));
+}
+
+ScreenEntity* PhysicsScreen::getEntityAtPosition(double x, double y) const
+{
+    const b2Vec2 point(static_cast<float>(x / worldScale), static_cast<float>(y / worldScale));
+    for (const auto& child : physicsChildren) {
+        if (child->getFixture() && child->getShape()->TestPoint(child->getBody()->GetTransform(), point))
+            return child->getScreenEntity();
+    }
+    return nullptr;
+}
+
+bool PhysicsScreen::testEntityAtPosition(ScreenEntity* entity, double x, double y) const
+{
+    const PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity);
+    if (!child || !child->getFixture())
+        return false;
+    const b2Vec2 point(static_cast<float>(x / worldScale), static_cast<float>(y / worldScale));
+    return child->getShape()->TestPoint(child->getBody()->GetTransform(), point);
+}
+
+bool PhysicsScreen::testEntityCollision(ScreenEntity* a, ScreenEntity* b) const
+{
+    if (!getPhysicsByScreenEntity(a) || !getPhysicsByScreenEntity(b))
+        return false;
+    for (b2Contact* contact : contacts) {
+        const PhysicsScreenEntity* first = PhysicsScreenEntity::fromFixture(contact->GetFixtureA());
+        const PhysicsScreenEntity* second = PhysicsScreenEntity::fromFixture(contact->GetFixtureB());
+        const ScreenEntity* firstEntity = first ? first->getScreenEntity() : nullptr;
+        const ScreenEntity* secondEntity = second ? second->getScreenEntity() : nullptr;
+        if ((firstEntity == a && secondEntity == b) || (firstEntity == b && secondEntity == a))
+            return true;
+    }
+    return false;
+}
+
+Vector2 PhysicsScreen::toWorld(const Vector3& screenPosition) const
+{
+    return Vector2(screenPosition.x / worldScale, screenPosition.y / worldScale);
+}
+
+PhysicsJoint* PhysicsScreen::attachJoint(ScreenEntity* a, ScreenEntity* b, std::function<b2Joint*(b2Body*, b2Body*)> create)
+{
+    PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
+    PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
+    if (!first || !second)
+        return nullptr;
+    auto* handle = new PhysicsJoint();
+    if (busyDepth == 0) {
+        handle->joint = create(first->getBody(), second->getBody());
+        handle->joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(handle);
+        return handle;
+    }
+    // The bodies are looked up again once the world is free: either may have gone by then.
+    handle->pendingScreen = this;
+    pendingJoints.push_back(handle);
+    pendingOperations.push_back([this, handle, a, b, create] {
+        if (std::find(pendingJoints.begin(), pendingJoints.end(), handle) == pendingJoints.end())
+            return;
+        forgetPendingJoint(handle);
+        handle->pendingScreen = nullptr;
+        PhysicsScreenEntity* firstNow = getPhysicsByScreenEntity(a);
+        PhysicsScreenEntity* secondNow = getPhysicsByScreenEntity(b);
+        if (!firstNow || !secondNow)
+            return;
+        handle->joint = create(firstNow->getBody(), secondNow->getBody());
+        handle->joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(handle);
+    });
+    return handle;
+}
+
+void PhysicsScreen::forgetPendingJoint(PhysicsJoint* handle)
+{
+    pendingJoints.erase(std::remove(pendingJoints.begin(), pendingJoints.end(), handle), pendingJoints.end());
+}
+
+PhysicsJoint* PhysicsScreen::createDistanceJoint(ScreenEntity* a, ScreenEntity* b, bool collideConnected)
+{
+    return attachJoint(a, b, [this, a, b, collideConnected](b2Body* bodyA, b2Body* bodyB) {
+        b2DistanceJointDef def;
+        // Initialize sets the rest, minimum and maximum lengths to the anchors' distance;
+        // zero stiffness and damping keep it a rigid rod.
+        def.Initialize(bodyA, bodyB, toVec(toWorld(a->getPosition())), toVec(toWorld(b->getPosition())));
+        def.collideConnected = collideConnected;
+        return world->CreateJoint(&def);
+    });
+}
+
+PhysicsJoint* PhysicsScreen::createRevoluteJoint(ScreenEntity* a, ScreenEntity* b, double anchorX, double anchorY,
+    bool collideConnected, bool enableLimit, double lowerAngle, double upperAngle, bool enableMotor,
+    double motorSpeed, double maxMotorTorque)
+{
+    return attachJoint(a, b, [=](b2Body* bodyA, b2Body* bodyB) {
+        const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
+        b2RevoluteJointDef def;
+        def.Initialize(bodyA, bodyB, toVec(anchor));
+        def.collideConnected = collideConnected;
+        def.enableLimit = enableLimit;
+        def.lowerAngle = static_cast<float>(lowerAngle * degreesToRadians);
+        def.upperAngle = static_cast<float>(upperAngle * degreesToRadians);
+        def.enableMotor = enableMotor;
+        def.motorSpeed = static_cast<float>(motorSpeed);
+        def.maxMotorTorque = static_cast<float>(maxMotorTorque);
+        return world->CreateJoint(&def);
+    });
+}
+
+PhysicsJoint* PhysicsScreen::createPrismaticJoint(ScreenEntity* a, ScreenEntity* b, Vector2 worldAxis,
+    double anchorX, double anchorY, bool collideConnected, double lowerTranslation, double upperTranslation,
+    bool enableLimit, double motorSpeed, double maxMotorForce, bool enableMotor)
+{
+    return attachJoint(a, b, [=](b2Body* bodyA, b2Body* bodyB) {
+        const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
+        b2PrismaticJointDef def;
+        def.Initialize(bodyA, bodyB, toVec(anchor), toVec(worldAxis));
+        def.collideConnected = collideConnected;
+        def.lowerTranslation = static_cast<float>(lowerTranslation / worldScale);
+        def.upperTranslation = static_cast<float>(upperTranslation / worldScale);
+        def.enableLimit = enableLimit;
+        def.motorSpeed = static_cast<float>(motorSpeed);
+        def.maxMotorForce = static_cast<float>(maxMotorForce);
+        def.enableMotor = enableMotor;
+        return world->CreateJoint(&def);
+    });
+}
+
+void PhysicsScreen::destroyJoint(PhysicsJoint* handle)
+{
+    if (!handle)
+        return;
+    if (handle->pendingScreen == this) {
+        forgetPendingJoint(handle);
+        handle->pendingScreen = nullptr;
+    }
+    b2Joint* joint = handle->joint;
+    if (!joint || joint->GetBodyA()->GetWorld() != world.get())
+        return;
+    // The handle lets go now, so its owner may delete it before a queued destruction runs.
+    handle->joint = nullptr;
+    joint->GetUserData().pointer = 0;
+    doomedJoints.push_back(joint);
+    whenWorldIsFree([this, joint] {
+        auto doomed = std::find(doomedJoints.begin(), doomedJoints.end(), joint);
+        if (doomed == doomedJoints.end())
+            return; // went with one of its bodies meanwhile
+        doomedJoints.erase(doomed);
+        world->DestroyJoint(joint);
+    });
+}
+
+void PhysicsScreen::destroyMouseJoint(b2MouseJoint* joint)
+{
+    whenWorldIsFree([this, joint] {
+        for (b2Joint* listed = world->GetJointList(); listed; listed = listed->GetNext()) {
+            if (listed != joint)
+                continue;
+            if (PhysicsJoint* handle = handleOf(listed))
+                handle->joint = nullptr;
+            world->DestroyJoint(listed);
+            return;
+        }
+    });
+}
+
+void PhysicsScreen::SayGoodbye(b2Joint* joint)
+{
+    doomedJoints.erase(std::remove(doomedJoints.begin(), doomedJoints.end(), joint), doomedJoints.end());
+    if (PhysicsJoint* handle = handleOf(joint))
+        handle->joint = nullptr;
+}
+
+void PhysicsScreen::Update()
+{
+    if (busyDepth > 0)
+        return;
+    for (std::size_t i = 0; i < physicsChildren.size(); ++i)
+        physicsChildren[i]->Update();
+    withWorldBusy([this] { world->Step(static_cast<float>(timeStep), iterations, iterations); });
+}
+
+PhysicsScreenEvent* PhysicsScreen::makeContactEvent(b2Contact* contact) const
+{
+    auto* event = new PhysicsScreenEvent();
+    const PhysicsScreenEntity* first = PhysicsScreenEntity::fromFixture(contact->GetFixtureA());
+    const PhysicsScreenEntity* second = PhysicsScreenEntity::fromFixture(contact->GetFixtureB());
+    event->firstEntity = first ? first->getScreenEntity() : nullptr;
+    event->secondEntity = second ? second->getScreenEntity() : nullptr;
+    return event;
+}
+
+void PhysicsScreen::addContactGeometry(PhysicsScreenEvent& event, b2Contact* contact, const b2Vec2& localPoint) const
+{
+    b2WorldManifold worldManifold;
+    contact->GetWorldManifold(&worldManifold);
+    event.localCollisionNormal = fromVec(contact->GetManifold()->localNormal);
+    event.worldCollisionNormal = fromVec(worldManifold.normal);
+    event.localCollisionPoint = fromVec(localPoint) * worldScale;
+    event.worldCollisionPoint = fromVec(worldManifold.points[0]) * worldScale;
+}
+
+void PhysicsScreen::BeginContact(b2Contact* contact)
+{
+    PhysicsScreenEvent* event = makeContactEvent(contact);
+    addContactGeometry(*event, contact, contact->GetManifold()->localPoint);
+    dispatchEvent(event, EVENT_NEW_SHAPE_COLLISION);
+    contacts.push_back(contact);
+}
+
+void PhysicsScreen::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
+{
+    PhysicsScreenEvent* event = makeContactEvent(contact);
+    addContactGeometry(*event, contact, contact->GetManifold()->points[0].localPoint);
+    for (int32 i = 0; i < impulse->count; ++i) {
+        event->impactStrength = std::max(event->impactStrength, static_cast<double>(impulse->normalImpulses[i]));
+        event->frictionStrength = std::max(event->frictionStrength, static_cast<double>(impulse->tangentImpulses[i]));
+    }
+    dispatchEvent(event, EVENT_NEW_SHAPE_COLLISION);
+}
+
+void PhysicsScreen::EndContact(b2Contact* contact)
+{
+    PhysicsScreenEvent* event = makeContactEvent(contact);
+    auto found = std::find(contacts.begin(), contacts.end(), contact);
+    if (found != contacts.end())
+        contacts.erase(found);
+    dispatchEvent(event, EVENT_END_SHAPE_COLLISION);
+}
+
+} // namespace Korvid
