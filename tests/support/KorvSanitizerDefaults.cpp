@@ -40,4 +40,8 @@ namespace {
 // Sound tests run on OpenAL Soft's null output unless a test chooses another.
 const bool soundOutputChosen = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
 
+// Mesa's software rasterizer draws on the calling thread: rasterizer threads still running at
+// exit can make the leak checker's stop-the-world tracer fail.
+const bool rasterizerThreadsChosen = setenv("LP_NUM_THREADS", "0", 0) == 0;
+
 } // namespace
