@@ -159,7 +159,7 @@ public:
             if (!times.count(ratio.measured) || !times.count(ratio.reference))
                 continue;
             std::printf("  %-26s / %-23s = %5.2f", ratio.measured, ratio.reference,
-                        times[ratio.measured] / times[ratio.reference]);
+                times[ratio.measured] / times[ratio.reference]);
             if (ratio.goal > 0)
                 std::printf("  [<= %.1f]", ratio.goal);
             std::printf("\n");

@@ -83,7 +83,7 @@ struct Stage {
         SDL_GL_SwapWindow(gl.window);
     }
 
-    KorvBench::BenchWindow gl {WIDTH, HEIGHT};
+    KorvBench::BenchWindow gl{WIDTH, HEIGHT};
     Texture* texture = nullptr;
 };
 
@@ -105,7 +105,7 @@ public:
     {
         seedRandom(1);
         for (int i = 0; i < count; ++i) {
-            Bunny bunny {std::make_unique<ScreenImage>(stage().texture), randomUnit() * 792, randomUnit() * 592,
+            Bunny bunny{std::make_unique<ScreenImage>(stage().texture), randomUnit() * 792, randomUnit() * 592,
                 randomUnit() * 4 - 2, randomUnit() * 4 - 2};
             screen.addChild(bunny.image.get());
             bunnies.push_back(std::move(bunny));
@@ -166,7 +166,8 @@ end
 
 class ScriptWarren {
 public:
-    explicit ScriptWarren(int count) : L(luaL_newstate())
+    explicit ScriptWarren(int count)
+        : L(luaL_newstate())
     {
         luaL_openlibs(L);
         luaopen_Korvid(L);
@@ -225,8 +226,13 @@ void BM_Bunnymark(benchmark::State& state)
 {
     runBunnymark<Warren>(state, ownFrameTimes);
 }
-BENCHMARK(BM_Bunnymark)->Arg(1000)->Arg(10000)->ArgName("N")->Iterations(MEASURED_FRAMES)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bunnymark)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("N")
+    ->Iterations(MEASURED_FRAMES)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The reference bunnymark's folder: $KORV_LOVE_BUNNYMARK, else the shared bench folder
 // beside the source tree or beside its worktree folder.
@@ -253,7 +259,7 @@ double runReference(const std::string& folder, int count)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, output[0]);
-    std::vector<std::string> variables {"BUNNIES=" + std::to_string(count), "FRAMES=" + std::to_string(MEASURED_FRAMES)};
+    std::vector<std::string> variables{"BUNNIES=" + std::to_string(count), "FRAMES=" + std::to_string(MEASURED_FRAMES)};
     std::vector<char*> environment;
     for (std::string& variable : variables)
         environment.push_back(variable.data());
@@ -301,10 +307,20 @@ void BM_ScriptBunnymark(benchmark::State& state)
 {
     runBunnymark<ScriptWarren>(state, scriptFrameTimes);
 }
-BENCHMARK(BM_ScriptBunnymark)->Arg(1000)->Arg(10000)->ArgName("N")->Iterations(MEASURED_FRAMES)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScriptBunnymark)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("N")
+    ->Iterations(MEASURED_FRAMES)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-BENCHMARK(BM_ReferenceBunnymark)->Arg(1000)->Arg(10000)->ArgName("N")->Iterations(1)->UseManualTime()
+BENCHMARK(BM_ReferenceBunnymark)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("N")
+    ->Iterations(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // A frame time of the table, or a negative value when that run did not happen.

@@ -15,7 +15,7 @@ constexpr int kHandlers = 10;
 
 class CountingHandler : public EventHandler {
 public:
-    void handleEvent(Event *event) override
+    void handleEvent(Event* event) override
     {
         count += event->getEventCode();
         benchmark::DoNotOptimize(count);
@@ -31,7 +31,7 @@ struct DispatcherWithHandlers {
     explicit DispatcherWithHandlers(bool interleave)
         : handlers(kHandlers)
     {
-        for (CountingHandler &handler : handlers) {
+        for (CountingHandler& handler : handlers) {
             dispatcher.addEventListener(&handler, kInputCode);
             if (interleave)
                 dispatcher.addEventListener(&handler, kOtherCode);
@@ -43,7 +43,7 @@ struct DispatcherWithHandlers {
 };
 
 // The path every input event takes each frame: a new event, delivered, then deleted.
-void BM_DispatchEvent(benchmark::State &state)
+void BM_DispatchEvent(benchmark::State& state)
 {
     DispatcherWithHandlers setup(state.range(0) != 0);
     for (auto _ : state)
@@ -53,7 +53,7 @@ void BM_DispatchEvent(benchmark::State &state)
 BENCHMARK(BM_DispatchEvent)->ArgName("interleaved")->Arg(0)->Arg(1);
 
 // Delivery alone, without the event's allocation.
-void BM_DispatchEventNoDelete(benchmark::State &state)
+void BM_DispatchEventNoDelete(benchmark::State& state)
 {
     DispatcherWithHandlers setup(state.range(0) != 0);
     Event event;

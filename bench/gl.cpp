@@ -52,7 +52,7 @@ struct Scene {
         glFinish();
     }
 
-    KorvBench::BenchWindow window {WIDTH, HEIGHT};
+    KorvBench::BenchWindow window{WIDTH, HEIGHT};
     OpenGLRenderer& renderer = window.renderer;
     Texture* texture = nullptr;
     std::unique_ptr<Mesh> quads;
@@ -105,8 +105,8 @@ void BM_Upload1024Texture(benchmark::State& state)
     for (size_t i = 0; i < pixels.size(); i++)
         pixels[i] = static_cast<unsigned char>(i * 31);
     for (auto _ : state) {
-        Texture* texture = s.renderer.createTexture(1024, 1024, reinterpret_cast<char*>(pixels.data()), false,
-            mipmaps, 1);
+        Texture* texture =
+            s.renderer.createTexture(1024, 1024, reinterpret_cast<char*>(pixels.data()), false, mipmaps, 1);
         glFinish();
         s.renderer.destroyTexture(texture);
     }

@@ -149,8 +149,8 @@ void LibpngSimplifiedWrite1024(benchmark::State& state)
         image.width = kSide;
         image.height = kSide;
         image.format = PNG_FORMAT_RGBA;
-        if (!png_image_write_to_file(&image, path.c_str(), 0, picture->getPixels(),
-                                     -static_cast<png_int_32>(kSide * 4), nullptr))
+        if (!png_image_write_to_file(
+                &image, path.c_str(), 0, picture->getPixels(), -static_cast<png_int_32>(kSide * 4), nullptr))
             state.SkipWithError("libpng write failed");
     }
 }

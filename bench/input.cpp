@@ -25,7 +25,8 @@ public:
 
 const int SUBSCRIBED_CODES[] = {EVENT_MOUSEDOWN, EVENT_MOUSEMOVE, EVENT_MOUSEUP, EVENT_KEYDOWN, EVENT_KEYUP};
 
-void subscribe(EventDispatcher& dispatcher, std::vector<CountingListener>& listeners) {
+void subscribe(EventDispatcher& dispatcher, std::vector<CountingListener>& listeners)
+{
     for (CountingListener& listener : listeners) {
         for (int code : SUBSCRIBED_CODES) {
             dispatcher.addEventListener(&listener, code);
@@ -34,7 +35,8 @@ void subscribe(EventDispatcher& dispatcher, std::vector<CountingListener>& liste
 }
 
 // Key presses, releases, mouse moves and clicks in turn.
-void feedEvents(CoreInput& input) {
+void feedEvents(CoreInput& input)
+{
     for (int i = 0; i < EVENTS; i += 4) {
         input.setKeyState(KEY_A + (i / 4) % 26, u'a', true, i);
         input.setKeyState(KEY_A + (i / 4) % 26, 0, false, i + 1);
@@ -43,7 +45,8 @@ void feedEvents(CoreInput& input) {
     }
 }
 
-void runDispatch(benchmark::State& state, bool throughHub) {
+void runDispatch(benchmark::State& state, bool throughHub)
+{
     KorvTest::TestCore core;
     CoreInput& input = *core.getInput();
     std::vector<CountingListener> listeners(LISTENERS);
@@ -60,11 +63,13 @@ void runDispatch(benchmark::State& state, bool throughHub) {
     state.SetItemsProcessed(state.iterations() * EVENTS);
 }
 
-void BM_InputEventsThroughHub(benchmark::State& state) {
+void BM_InputEventsThroughHub(benchmark::State& state)
+{
     runDispatch(state, true);
 }
 
-void BM_InputEventsFromInputState(benchmark::State& state) {
+void BM_InputEventsFromInputState(benchmark::State& state)
+{
     runDispatch(state, false);
 }
 

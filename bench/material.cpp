@@ -15,7 +15,10 @@ namespace {
 // A binding that keeps typed values for its parameters, as a module's binding does.
 class ValueBinding : public ShaderBinding {
 public:
-    explicit ValueBinding(Shader* shader) : ShaderBinding(shader) {}
+    explicit ValueBinding(Shader* shader)
+        : ShaderBinding(shader)
+    {
+    }
     void addParam(const String& typeName, const String& name, const String& valueText) override
     {
         addOwnedLocalParam(name, ProgramParam::createSharedValue(ProgramParam::paramTypeForName(typeName), valueText));
@@ -24,7 +27,10 @@ public:
 
 class ValueShader : public Shader {
 public:
-    ValueShader() : Shader(MODULE_SHADER) {}
+    ValueShader()
+        : Shader(MODULE_SHADER)
+    {
+    }
     ShaderBinding* createBinding() override { return new ValueBinding(this); }
 };
 
@@ -39,8 +45,8 @@ public:
     void clearShader() override {}
     void reloadPrograms() override {}
 
-    bool applyShaderMaterial(Renderer*, Material* material, ShaderBinding* localOptions,
-        unsigned int shaderIndex) override
+    bool applyShaderMaterial(
+        Renderer*, Material* material, ShaderBinding* localOptions, unsigned int shaderIndex) override
     {
         Shader* shader = material->getShader(shaderIndex);
         ShaderBinding* binding = material->getShaderBinding(shaderIndex);

@@ -81,7 +81,8 @@ void BM_PhysicsScreen(benchmark::State& state)
         state.PauseTiming();
         std::vector<std::unique_ptr<ScreenEntity>> entities;
         auto screen = std::make_unique<PhysicsScreen>();
-        screen->addPhysicsChild(makeEntity(entities, Vector2(0, GROUND_Y), GROUND_WIDTH, GROUND_HEIGHT), PHYSICS_SHAPE_BOX, true);
+        screen->addPhysicsChild(
+            makeEntity(entities, Vector2(0, GROUND_Y), GROUND_WIDTH, GROUND_HEIGHT), PHYSICS_SHAPE_BOX, true);
         for (int i = 0; i < count; ++i)
             screen->addPhysicsChild(makeEntity(entities, boxPosition(i), BOX, BOX), PHYSICS_SHAPE_BOX);
         state.ResumeTiming();

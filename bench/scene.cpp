@@ -25,7 +25,11 @@ constexpr int ROW = 100;
 // The smallest entity that draws: one shared box mesh through client arrays.
 class BoxEntity : public SceneEntity {
 public:
-    explicit BoxEntity(Mesh* mesh) : mesh(mesh) { setBBoxRadius(mesh->getRadius()); }
+    explicit BoxEntity(Mesh* mesh)
+        : mesh(mesh)
+    {
+        setBBoxRadius(mesh->getRadius());
+    }
 
     void Render() override
     {
@@ -41,7 +45,8 @@ private:
 // A grid of boxes ROW wide and count / ROW deep, one unit apart, from two units in
 // front of the camera onwards; most of the grid lies outside the 45-degree view.
 struct BoxField {
-    explicit BoxField(int count) : box(MESH_QUADS)
+    explicit BoxField(int count)
+        : box(MESH_QUADS)
     {
         box.createBox(0.5, 0.5, 0.5);
         for (int i = 0; i < count; ++i) {

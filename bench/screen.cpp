@@ -28,7 +28,8 @@ constexpr int CHAIN_DEPTH = 100;
 // A 4 x 4 square that moves a little every update and draws one quad.
 class Tile : public ScreenEntity {
 public:
-    explicit Tile(Mesh* quad) : quad(quad)
+    explicit Tile(Mesh* quad)
+        : quad(quad)
     {
         setWidth(4);
         setHeight(4);
@@ -55,7 +56,8 @@ enum class Shape { Flat, Deep };
 // A screen whose root owns `count` tiles: all children of the root, or chains of
 // CHAIN_DEPTH tiles each hanging below the previous one.
 struct TileScreen {
-    TileScreen(int count, Shape shape) : quad(MESH_QUADS)
+    TileScreen(int count, Shape shape)
+        : quad(MESH_QUADS)
     {
         auto* square = new Polygon();
         square->addVertex(-2, -2, 0);

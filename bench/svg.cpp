@@ -31,7 +31,7 @@ std::string drawing(int count)
             break;
         case 1:
             text += R"~(<path sodipodi:type="arc" sodipodi:cx=")~" + x + R"~(" sodipodi:cy=")~" + y
-                    + R"~(" sodipodi:rx="4" sodipodi:ry="4" style="fill:#00ff00"/>)~";
+                + R"~(" sodipodi:rx="4" sodipodi:ry="4" style="fill:#00ff00"/>)~";
             break;
         default:
             text += "<path d=\"M " + x + " " + y + " l 8 0 0 8 c 1 1 2 2 -8 0 z\" style=\"fill:#0000ff\"/>";

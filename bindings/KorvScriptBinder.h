@@ -73,7 +73,8 @@ int pushResult(lua_State* L, R&& value)
 namespace Detail {
 
 template <class R, class... P>
-struct Signature {};
+struct Signature {
+};
 
 template <class M>
 struct MemberTraits;
@@ -84,11 +85,14 @@ struct MemberTraits<R (C::*)(P...)> {
     using Sig = Signature<R, P...>;
 };
 template <class R, class C, class... P>
-struct MemberTraits<R (C::*)(P...) const> : MemberTraits<R (C::*)(P...)> {};
+struct MemberTraits<R (C::*)(P...) const> : MemberTraits<R (C::*)(P...)> {
+};
 template <class R, class C, class... P>
-struct MemberTraits<R (C::*)(P...) noexcept> : MemberTraits<R (C::*)(P...)> {};
+struct MemberTraits<R (C::*)(P...) noexcept> : MemberTraits<R (C::*)(P...)> {
+};
 template <class R, class C, class... P>
-struct MemberTraits<R (C::*)(P...) const noexcept> : MemberTraits<R (C::*)(P...)> {};
+struct MemberTraits<R (C::*)(P...) const noexcept> : MemberTraits<R (C::*)(P...)> {
+};
 
 template <class F>
 struct FunctionTraits;
@@ -98,7 +102,8 @@ struct FunctionTraits<R (*)(P...)> {
     using Sig = Signature<R, P...>;
 };
 template <class R, class... P>
-struct FunctionTraits<R (*)(P...) noexcept> : FunctionTraits<R (*)(P...)> {};
+struct FunctionTraits<R (*)(P...) noexcept> : FunctionTraits<R (*)(P...)> {
+};
 
 template <class F>
 struct FieldTraits;

@@ -193,9 +193,11 @@ constexpr bool isOptional(const Defaults<Optionals...>&)
 }
 
 template <class R>
-struct IsVector : std::false_type {};
+struct IsVector : std::false_type {
+};
 template <class E>
-struct IsVector<std::vector<E>> : std::true_type {};
+struct IsVector<std::vector<E>> : std::true_type {
+};
 
 // A vector of anything but pointers cannot cross: such a member is not called at all.
 template <class R>

@@ -40,8 +40,12 @@ constexpr TweenTarget tweenTarget()
 }
 
 const TweenTarget tweenTargets[] = {
-    tweenTarget<&Vector3::x>(),  tweenTarget<&Vector2::x>(),     tweenTarget<&Color::r>(),
-    tweenTarget<&Rotation::pitch>(), tweenTarget<&Quaternion::x>(), tweenTarget<&Rectangle::x>(),
+    tweenTarget<&Vector3::x>(),
+    tweenTarget<&Vector2::x>(),
+    tweenTarget<&Color::r>(),
+    tweenTarget<&Rotation::pitch>(),
+    tweenTarget<&Quaternion::x>(),
+    tweenTarget<&Rectangle::x>(),
 };
 
 // The real that the value at `index` lets a tween drive: only a number inside a value object
@@ -97,7 +101,7 @@ int constructTween(lua_State* L)
     for (int i = 3; i <= 5; ++i)
         checkArgument<double>(L, i);
     return pushTween<Tween>(L, 1, 1, target, argument<int>(L, 2), argument<double>(L, 3), argument<double>(L, 4),
-                            argument<double>(L, 5), optionalBool(L, 6), optionalBool(L, 7), optionalNumber(L, 8));
+        argument<double>(L, 5), optionalBool(L, 6), optionalBool(L, 7), optionalNumber(L, 8));
 }
 
 // `BezierPathTween(target, curve, easeType, duration [, repeat])`
@@ -108,7 +112,7 @@ int constructBezierPathTween(lua_State* L)
     checkArgument<int>(L, 3);
     checkArgument<double>(L, 4);
     return pushTween<BezierPathTween>(L, 1, 2, argument<Vector3*>(L, 1), argument<BezierCurve*>(L, 2),
-                                      argument<int>(L, 3), argument<double>(L, 4), optionalBool(L, 5));
+        argument<int>(L, 3), argument<double>(L, 4), optionalBool(L, 5));
 }
 
 // `QuaternionTween(target, wCurve, xCurve, yCurve, zCurve, easeType, duration [, repeat])`
@@ -120,9 +124,8 @@ int constructQuaternionTween(lua_State* L)
     checkArgument<int>(L, 6);
     checkArgument<double>(L, 7);
     return pushTween<QuaternionTween>(L, 1, 5, argument<Quaternion*>(L, 1), argument<BezierCurve*>(L, 2),
-                                      argument<BezierCurve*>(L, 3), argument<BezierCurve*>(L, 4),
-                                      argument<BezierCurve*>(L, 5), argument<int>(L, 6), argument<double>(L, 7),
-                                      optionalBool(L, 8));
+        argument<BezierCurve*>(L, 3), argument<BezierCurve*>(L, 4), argument<BezierCurve*>(L, 5), argument<int>(L, 6),
+        argument<double>(L, 7), optionalBool(L, 8));
 }
 
 } // namespace

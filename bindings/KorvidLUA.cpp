@@ -5,20 +5,27 @@
 #include "KorvBinaryObjects.h"
 #include "KorvColor.h"
 #include "KorvConfig.h"
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
 #include "KorvData.h"
+#include "KorvEngineHeld.h"
 #include "KorvEntity.h"
 #include "KorvEvent.h"
 #include "KorvEventDispatcher.h"
 #include "KorvEventHandler.h"
+#include "KorvInputEvent.h"
 #include "KorvLuaEventHandler.h"
 #include "KorvMatrix4.h"
+#include "KorvModule.h"
 #include "KorvObject.h"
 #include "KorvPerlin.h"
 #include "KorvQuaternion.h"
 #include "KorvQuaternionCurve.h"
 #include "KorvQuaternionTween.h"
 #include "KorvRectangle.h"
-#include "KorvScriptBinder.h"
+#include "KorvResource.h"
+#include "KorvResourceManager.h"
 #include "KorvScreen.h"
 #include "KorvScreenCurve.h"
 #include "KorvScreenEntity.h"
@@ -32,7 +39,10 @@
 #include "KorvScreenSound.h"
 #include "KorvScreenSoundListener.h"
 #include "KorvScreenSprite.h"
+#include "KorvScriptBinder.h"
 #include "KorvScriptModule.h"
+#include "KorvSound.h"
+#include "KorvSoundManager.h"
 #include "KorvString.h"
 #include "KorvTimer.h"
 #include "KorvTimerManager.h"
@@ -40,19 +50,9 @@
 #include "KorvTweenManager.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
-#include "KorvCore.h"
-#include "KorvCoreInput.h"
-#include "KorvCoreServices.h"
-#include "KorvEngineHeld.h"
-#include "KorvInputEvent.h"
-#include "KorvModule.h"
-#include "KorvResource.h"
-#include "KorvResourceManager.h"
-#include "KorvSound.h"
-#include "KorvSoundManager.h"
-#include "KorvidView.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
+#include "KorvidView.h"
 
 #include "KorvFont.h"
 #include "KorvLabel.h"
@@ -112,16 +112,48 @@ constexpr HandleTable collectedUnlisted()
 }
 
 const luaL_Reg* const rowGroups[] = {
-    colorRows, configRows, curveRows, dataRows, entityRows, eventHandlerRows, eventRows, matrix4Rows, objectRows,
-    perlinRows, quaternionRows, rectangleRows, rotationRows, stringRows, timerRows, tweenRows, vectorRows,
+    colorRows,
+    configRows,
+    curveRows,
+    dataRows,
+    entityRows,
+    eventHandlerRows,
+    eventRows,
+    matrix4Rows,
+    objectRows,
+    perlinRows,
+    quaternionRows,
+    rectangleRows,
+    rotationRows,
+    stringRows,
+    timerRows,
+    tweenRows,
+    vectorRows,
     // Geometry, text, images, textures and the renderer.
-    imageRows, meshRows, rendererRows,
+    imageRows,
+    meshRows,
+    rendererRows,
     // The 2D layer.
-    screenRows, screenManagerRows, screenEventRows, screenEntityRows, screenShapeRows, screenImageRows,
-    screenLabelRows, screenMeshRows, screenLineRows, screenCurveRows, screenSpriteRows, screenSoundRows,
+    screenRows,
+    screenManagerRows,
+    screenEventRows,
+    screenEntityRows,
+    screenShapeRows,
+    screenImageRows,
+    screenLabelRows,
+    screenMeshRows,
+    screenLineRows,
+    screenCurveRows,
+    screenSpriteRows,
+    screenSoundRows,
     screenSoundListenerRows,
-    coreRows, coreInputRows, coreServicesRows, inputEventRows, moduleRows,
-    resourceRows, soundRows,
+    coreRows,
+    coreInputRows,
+    coreServicesRows,
+    inputEventRows,
+    moduleRows,
+    resourceRows,
+    soundRows,
 };
 
 const HandleTable handleTables[] = {

@@ -23,7 +23,7 @@ constexpr uint32_t DEFAULT_REFRESH_INTERVAL = 16;
 TimeInfo::TimeInfo()
 {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     seconds = local.tm_sec;
     minutes = local.tm_min;
@@ -45,8 +45,10 @@ void Threaded::enqueueEvent(Event* event)
 }
 
 Core::Core(int xRes, int yRes, bool fullScreen, bool, int, int, int frameRate, int monitorIndex)
-    : refreshInterval(frameRate != 0 ? 1000 / frameRate : DEFAULT_REFRESH_INTERVAL),
-      xRes(xRes), yRes(yRes), monitorIndex(monitorIndex)
+    : refreshInterval(frameRate != 0 ? 1000 / frameRate : DEFAULT_REFRESH_INTERVAL)
+    , xRes(xRes)
+    , yRes(yRes)
+    , monitorIndex(monitorIndex)
 {
     services = CoreServices::getInstance();
     input = new CoreInput();
@@ -69,13 +71,9 @@ void Core::enableMouse(bool enable)
     mouseEnabled = enable;
 }
 
-void Core::warpCursor(int, int)
-{
-}
+void Core::warpCursor(int, int) {}
 
-void Core::makeApplicationMain()
-{
-}
+void Core::makeApplicationMain() {}
 
 void Core::sleepFor(uint32_t milliseconds)
 {

@@ -16,10 +16,7 @@ class Event;
 class Renderer;
 
 // Codes of the plain events the core sends.
-enum CoreEventCode : int {
-    EVENT_CORE_LOSE_FOCUS = 513,
-    EVENT_CORE_GAIN_FOCUS = 514
-};
+enum CoreEventCode : int { EVENT_CORE_LOSE_FOCUS = 513, EVENT_CORE_GAIN_FOCUS = 514 };
 
 // A mutex handle made by a platform core's createMutex and used only through its
 // lockMutex and unlockMutex. Platform cores derive their own with the system handle.
@@ -77,7 +74,7 @@ public:
 class Core : public EventDispatcher {
 public:
     Core(int xRes, int yRes, bool fullScreen, bool vSync, int aaLevel, int anisotropyLevel, int frameRate,
-         int monitorIndex);
+        int monitorIndex);
     ~Core() override;
 
     virtual bool Update() = 0;

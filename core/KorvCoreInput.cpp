@@ -5,12 +5,14 @@
 
 namespace Korvid {
 
-JoystickInfo::JoystickInfo() {
+JoystickInfo::JoystickInfo()
+{
     std::fill(std::begin(joystickAxis), std::end(joystickAxis), 0.0f);
     std::fill(std::begin(joystickButtonState), std::end(joystickButtonState), false);
 }
 
-CoreInput::CoreInput() {
+CoreInput::CoreInput()
+{
     clearInput();
 }
 
@@ -18,32 +20,38 @@ CoreInput::~CoreInput() = default;
 
 namespace {
 
-bool isKeyInRange(KorvKEY key) {
+bool isKeyInRange(KorvKEY key)
+{
     return key >= 0 && key < CoreInput::MAX_KEYS;
 }
 
-bool isMouseButtonInRange(int32_t button) {
+bool isMouseButtonInRange(int32_t button)
+{
     return button >= 0 && button < CoreInput::MAX_MOUSE_BUTTONS;
 }
 
 } // namespace
 
-bool CoreInput::getKeyState(KorvKEY key) const {
+bool CoreInput::getKeyState(KorvKEY key) const
+{
     return isKeyInRange(key) && keyboardState[key];
 }
 
-void CoreInput::setKeyState(KorvKEY key, char16_t charCode, bool down, int32_t ticks) {
+void CoreInput::setKeyState(KorvKEY key, char16_t charCode, bool down, int32_t ticks)
+{
     if (isKeyInRange(key)) {
         keyboardState[key] = down;
     }
     dispatchEvent(new InputEvent(key, charCode, ticks), down ? EVENT_KEYDOWN : EVENT_KEYUP);
 }
 
-bool CoreInput::getMouseButtonState(int32_t button) const {
+bool CoreInput::getMouseButtonState(int32_t button) const
+{
     return isMouseButtonInRange(button) && mouseButtonState[button];
 }
 
-void CoreInput::setMouseButtonState(int32_t button, bool down, int32_t ticks) {
+void CoreInput::setMouseButtonState(int32_t button, bool down, int32_t ticks)
+{
     if (!isMouseButtonInRange(button)) {
         return;
     }
@@ -57,7 +65,8 @@ void CoreInput::setMouseButtonState(int32_t button, bool down, int32_t ticks) {
     }
 }
 
-void CoreInput::setMousePosition(int32_t x, int32_t y, int32_t ticks) {
+void CoreInput::setMousePosition(int32_t x, int32_t y, int32_t ticks)
+{
     mousePosition = Vector2(x, y);
     dispatchEvent(new InputEvent(mousePosition, ticks), EVENT_MOUSEMOVE);
     if (simulateTouchWithMouse && mouseButtonState[MOUSE_BUTTON1]) {
@@ -65,35 +74,42 @@ void CoreInput::setMousePosition(int32_t x, int32_t y, int32_t ticks) {
     }
 }
 
-void CoreInput::setDeltaPosition(int32_t x, int32_t y) {
+void CoreInput::setDeltaPosition(int32_t x, int32_t y)
+{
     deltaMousePosition = Vector2(x, y);
 }
 
-void CoreInput::mouseWheelUp(int32_t ticks) {
+void CoreInput::mouseWheelUp(int32_t ticks)
+{
     dispatchWheel(ticks, EVENT_MOUSEWHEEL_UP);
 }
 
-void CoreInput::mouseWheelDown(int32_t ticks) {
+void CoreInput::mouseWheelDown(int32_t ticks)
+{
     dispatchWheel(ticks, EVENT_MOUSEWHEEL_DOWN);
 }
 
-void CoreInput::dispatchWheel(int32_t ticks, int eventCode) {
+void CoreInput::dispatchWheel(int32_t ticks, int eventCode)
+{
     dispatchEvent(new InputEvent(mousePosition, ticks), eventCode);
 }
 
-void CoreInput::clearInput() {
+void CoreInput::clearInput()
+{
     std::fill(std::begin(keyboardState), std::end(keyboardState), false);
     std::fill(std::begin(mouseButtonState), std::end(mouseButtonState), false);
 }
 
-JoystickInfo* CoreInput::getJoystickInfoByIndex(uint32_t index) {
+JoystickInfo* CoreInput::getJoystickInfoByIndex(uint32_t index)
+{
     if (index >= joysticks.size()) {
         return nullptr;
     }
     return &joysticks[index];
 }
 
-JoystickInfo* CoreInput::getJoystickInfoByID(uint32_t deviceID) {
+JoystickInfo* CoreInput::getJoystickInfoByID(uint32_t deviceID)
+{
     for (size_t i = 0; i < joysticks.size(); ++i) {
         if (joysticks[i].deviceID == deviceID) {
             joysticks[i].deviceIndex = static_cast<uint32_t>(i);
@@ -103,7 +119,8 @@ JoystickInfo* CoreInput::getJoystickInfoByID(uint32_t deviceID) {
     return nullptr;
 }
 
-void CoreInput::addJoystick(uint32_t deviceID) {
+void CoreInput::addJoystick(uint32_t deviceID)
+{
     JoystickInfo info;
     info.deviceID = deviceID;
     joysticks.push_back(info);
@@ -114,9 +131,10 @@ void CoreInput::addJoystick(uint32_t deviceID) {
     dispatchEvent(event, EVENT_JOYDEVICE_ATTACHED);
 }
 
-void CoreInput::removeJoystick(uint32_t deviceID) {
-    auto found = std::find_if(joysticks.begin(), joysticks.end(),
-                              [deviceID](const JoystickInfo& info) { return info.deviceID == deviceID; });
+void CoreInput::removeJoystick(uint32_t deviceID)
+{
+    auto found = std::find_if(
+        joysticks.begin(), joysticks.end(), [deviceID](const JoystickInfo& info) { return info.deviceID == deviceID; });
     if (found == joysticks.end()) {
         return;
     }
@@ -129,15 +147,18 @@ void CoreInput::removeJoystick(uint32_t deviceID) {
     dispatchEvent(event, EVENT_JOYDEVICE_DETACHED);
 }
 
-void CoreInput::joystickButtonDown(uint32_t button, uint32_t deviceID) {
+void CoreInput::joystickButtonDown(uint32_t button, uint32_t deviceID)
+{
     setJoystickButtonState(button, deviceID, true);
 }
 
-void CoreInput::joystickButtonUp(uint32_t button, uint32_t deviceID) {
+void CoreInput::joystickButtonUp(uint32_t button, uint32_t deviceID)
+{
     setJoystickButtonState(button, deviceID, false);
 }
 
-void CoreInput::setJoystickButtonState(uint32_t button, uint32_t deviceID, bool down) {
+void CoreInput::setJoystickButtonState(uint32_t button, uint32_t deviceID, bool down)
+{
     if (button >= JoystickInfo::MAX_BUTTONS) {
         return;
     }
@@ -154,7 +175,8 @@ void CoreInput::setJoystickButtonState(uint32_t button, uint32_t deviceID, bool 
     dispatchEvent(event, down ? EVENT_JOYBUTTON_DOWN : EVENT_JOYBUTTON_UP);
 }
 
-void CoreInput::joystickAxisMoved(uint32_t axis, float value, uint32_t deviceID) {
+void CoreInput::joystickAxisMoved(uint32_t axis, float value, uint32_t deviceID)
+{
     if (axis >= JoystickInfo::MAX_AXES) {
         return;
     }
@@ -172,19 +194,23 @@ void CoreInput::joystickAxisMoved(uint32_t axis, float value, uint32_t deviceID)
     dispatchEvent(event, EVENT_JOYAXIS_MOVED);
 }
 
-void CoreInput::touchesBegan(TouchInfo touch, std::vector<TouchInfo> touches, int32_t ticks) {
+void CoreInput::touchesBegan(TouchInfo touch, std::vector<TouchInfo> touches, int32_t ticks)
+{
     dispatchTouches(touch, std::move(touches), ticks, EVENT_TOUCHES_BEGAN);
 }
 
-void CoreInput::touchesMoved(TouchInfo touch, std::vector<TouchInfo> touches, int32_t ticks) {
+void CoreInput::touchesMoved(TouchInfo touch, std::vector<TouchInfo> touches, int32_t ticks)
+{
     dispatchTouches(touch, std::move(touches), ticks, EVENT_TOUCHES_MOVED);
 }
 
-void CoreInput::touchesEnded(TouchInfo touch, std::vector<TouchInfo> touches, int32_t ticks) {
+void CoreInput::touchesEnded(TouchInfo touch, std::vector<TouchInfo> touches, int32_t ticks)
+{
     dispatchTouches(touch, std::move(touches), ticks, EVENT_TOUCHES_ENDED);
 }
 
-void CoreInput::dispatchTouches(TouchInfo touch, std::vector<TouchInfo> touches, int32_t ticks, int eventCode) {
+void CoreInput::dispatchTouches(TouchInfo touch, std::vector<TouchInfo> touches, int32_t ticks, int eventCode)
+{
     InputEvent* event = new InputEvent();
     event->touch = touch;
     event->touches = std::move(touches);
@@ -192,14 +218,16 @@ void CoreInput::dispatchTouches(TouchInfo touch, std::vector<TouchInfo> touches,
     dispatchEvent(event, eventCode);
 }
 
-void CoreInput::dispatchMouseTouch(int32_t ticks, int eventCode) {
+void CoreInput::dispatchMouseTouch(int32_t ticks, int eventCode)
+{
     TouchInfo touch;
     touch.id = 0;
     touch.position = mousePosition;
     dispatchTouches(touch, {touch}, ticks, eventCode);
 }
 
-InputEvent* CoreInput::createEvent(Event* event) {
+InputEvent* CoreInput::createEvent(Event* event)
+{
     return dynamic_cast<InputEvent*>(event);
 }
 

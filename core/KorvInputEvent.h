@@ -36,7 +36,7 @@ enum InputEventCode : int {
 enum MouseButton : int32_t {
     MOUSE_BUTTON1 = 0, // left
     MOUSE_BUTTON2 = 1, // right
-    MOUSE_BUTTON3 = 2  // middle
+    MOUSE_BUTTON3 = 2 // middle
 };
 
 // One touch point.

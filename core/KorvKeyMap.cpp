@@ -69,11 +69,13 @@ const KeyMapping SINGLE_KEYS[] = {
 
 } // namespace
 
-KeyMap::KeyMap() {
+KeyMap::KeyMap()
+{
     std::fill(std::begin(keyMap), std::end(keyMap), KEY_UNKNOWN);
 }
 
-void KeyMap::initKeymap() {
+void KeyMap::initKeymap()
+{
     std::fill(std::begin(keyMap), std::end(keyMap), KEY_UNKNOWN);
     for (const KeyMapping& mapping : SINGLE_KEYS) {
         keyMap[mapping.virtualKey] = mapping.key;
@@ -84,13 +86,15 @@ void KeyMap::initKeymap() {
     mapRange(VK_F1, VK_F15, KEY_F1);
 }
 
-void KeyMap::mapRange(uint32_t firstVirtualKey, uint32_t lastVirtualKey, KorvKEY firstKey) {
+void KeyMap::mapRange(uint32_t firstVirtualKey, uint32_t lastVirtualKey, KorvKEY firstKey)
+{
     for (uint32_t virtualKey = firstVirtualKey; virtualKey <= lastVirtualKey; ++virtualKey) {
         keyMap[virtualKey] = firstKey + static_cast<KorvKEY>(virtualKey - firstVirtualKey);
     }
 }
 
-KorvKEY KeyMap::mapKey(int32_t lParam, uint32_t virtualKey) const {
+KorvKEY KeyMap::mapKey(int32_t lParam, uint32_t virtualKey) const
+{
     const bool extended = (lParam & KEY_MESSAGE_EXTENDED_FLAG) != 0;
     if (virtualKey == VK_CONTROL) {
         virtualKey = extended ? VK_RCONTROL : VK_LCONTROL;

@@ -4,9 +4,7 @@
 
 namespace Korvid {
 
-void KorvidModule::Update(double)
-{
-}
+void KorvidModule::Update(double) {}
 
 KorvidShaderModule::KorvidShaderModule()
 {

@@ -15,10 +15,7 @@ class Resource;
 class Shader;
 class ShaderBinding;
 
-enum ModuleType : int {
-    TYPE_GENERIC = 0,
-    TYPE_SHADER = 1
-};
+enum ModuleType : int { TYPE_GENERIC = 0, TYPE_SHADER = 1 };
 
 // An engine extension installed into the service hub. A module that asks for
 // updates is given every frame's elapsed time in milliseconds.
@@ -48,8 +45,8 @@ public:
     virtual Resource* createProgramFromFile(const String& extension, const String& fullPath) = 0;
     virtual String getShaderType() = 0;
     virtual Shader* createShader(TiXmlNode* node) = 0;
-    virtual bool applyShaderMaterial(Renderer* renderer, Material* material, ShaderBinding* localOptions,
-                                     unsigned int shaderIndex) = 0;
+    virtual bool applyShaderMaterial(
+        Renderer* renderer, Material* material, ShaderBinding* localOptions, unsigned int shaderIndex) = 0;
     virtual void clearShader() = 0;
     virtual void reloadPrograms() = 0;
 

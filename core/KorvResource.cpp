@@ -2,7 +2,10 @@
 
 namespace Korvid {
 
-Resource::Resource(int32_t type) : resourceType(type) {}
+Resource::Resource(int32_t type)
+    : resourceType(type)
+{
+}
 
 Resource::~Resource() = default;
 

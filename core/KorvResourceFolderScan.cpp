@@ -78,16 +78,19 @@ void ResourceManager::addDirResource(const String& folder, bool recursive)
 
 void ResourceManager::parseTextures(const String& folder, bool recursive, const String& prefix)
 {
-    forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String& subFolder) {
-        if (!(entry.extension == "png"))
-            return;
-        Logger::log("Adding texture %s\n", entry.nameWithoutExtension.c_str());
-        Texture* texture = materialManager()->createTextureFromFile(entry.fullPath, false, true);
-        if (!texture)
-            return;
-        texture->setResourceName(joinPath(subFolder, entry.name));
-        addResource(texture);
-    }, prefix);
+    forEachFile(
+        folder, recursive,
+        [this](const OSFileEntry& entry, const String& subFolder) {
+            if (!(entry.extension == "png"))
+                return;
+            Logger::log("Adding texture %s\n", entry.nameWithoutExtension.c_str());
+            Texture* texture = materialManager()->createTextureFromFile(entry.fullPath, false, true);
+            if (!texture)
+                return;
+            texture->setResourceName(joinPath(subFolder, entry.name));
+            addResource(texture);
+        },
+        prefix);
 }
 
 void ResourceManager::parsePrograms(const String& folder, bool recursive)

@@ -14,7 +14,8 @@ const char* const ResourceManager::DEFAULT_TEXTURE_NAME = "default/default.png";
 
 namespace {
 
-const char* archiveLayerError() {
+const char* archiveLayerError()
+{
     return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
@@ -23,20 +24,23 @@ int archiveLayerUsers = 0;
 
 } // namespace
 
-ResourceManager::ResourceManager() {
+ResourceManager::ResourceManager()
+{
     if (archiveLayerUsers++ == 0 && !PHYSFS_init(nullptr)) {
         Logger::log("Error initialising the archive layer... %s\n", archiveLayerError());
     }
 }
 
-ResourceManager::~ResourceManager() {
+ResourceManager::~ResourceManager()
+{
     printf("Shutting down resource manager...\n");
     if (--archiveLayerUsers == 0)
         PHYSFS_deinit();
     deleteResources();
 }
 
-void ResourceManager::deleteResources() {
+void ResourceManager::deleteResources()
+{
     // An entry may stand in the list more than once; each resource dies once.
     std::unordered_set<Resource*> deleted;
     for (Resource* resource : resources) {
@@ -47,7 +51,8 @@ void ResourceManager::deleteResources() {
     resources.clear();
 }
 
-bool ResourceManager::addArchive(const String& path) {
+bool ResourceManager::addArchive(const String& path)
+{
     if (!PHYSFS_mount(path.c_str(), nullptr, 1)) {
         Logger::log("Error adding archive to resource manager... %s\n", archiveLayerError());
         return false;
@@ -56,22 +61,26 @@ bool ResourceManager::addArchive(const String& path) {
     return true;
 }
 
-bool ResourceManager::removeArchive(const String& path) {
+bool ResourceManager::removeArchive(const String& path)
+{
     return PHYSFS_unmount(path.c_str()) != 0;
 }
 
-void ResourceManager::addResource(Resource* resource) {
+void ResourceManager::addResource(Resource* resource)
+{
     resources.push_back(resource);
 }
 
-bool ResourceManager::removeResource(Resource* resource) {
+bool ResourceManager::removeResource(Resource* resource)
+{
     const auto firstRemoved = std::remove(resources.begin(), resources.end(), resource);
     const bool found = firstRemoved != resources.end();
     resources.erase(firstRemoved, resources.end());
     return found;
 }
 
-Resource* ResourceManager::findResource(int32_t type, const String& name) const {
+Resource* ResourceManager::findResource(int32_t type, const String& name) const
+{
     for (Resource* resource : resources) {
         if (resource && resource->getResourceType() == type && resource->getResourceName() == name) {
             return resource;
@@ -80,7 +89,8 @@ Resource* ResourceManager::findResource(int32_t type, const String& name) const 
     return nullptr;
 }
 
-Resource* ResourceManager::getResource(int32_t type, const String& name) const {
+Resource* ResourceManager::getResource(int32_t type, const String& name) const
+{
     Logger::log("requested %s\n", name.c_str());
     if (Resource* found = findResource(type, name)) {
         return found;
@@ -93,7 +103,8 @@ Resource* ResourceManager::getResource(int32_t type, const String& name) const {
     return getResource(Resource::RESOURCE_TEXTURE, DEFAULT_TEXTURE_NAME);
 }
 
-std::vector<Resource*> ResourceManager::getResources(int32_t type) const {
+std::vector<Resource*> ResourceManager::getResources(int32_t type) const
+{
     Logger::log("requested all of type %d\n", type);
     std::vector<Resource*> found;
     for (Resource* resource : resources) {
@@ -104,7 +115,8 @@ std::vector<Resource*> ResourceManager::getResources(int32_t type) const {
     return found;
 }
 
-void ResourceManager::addShaderModule(KorvidShaderModule* module) {
+void ResourceManager::addShaderModule(KorvidShaderModule* module)
+{
     shaderModules.push_back(module);
 }
 

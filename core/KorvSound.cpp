@@ -21,12 +21,18 @@ const char* const defaultSoundFile = "default/default.wav";
 const char* describeALError(ALenum error)
 {
     switch (error) {
-    case AL_INVALID_NAME: return "AL error: a bad name (ID) was passed to an OpenAL function";
-    case AL_INVALID_ENUM: return "AL error: an invalid enum value was passed to an OpenAL function";
-    case AL_INVALID_VALUE: return "AL error: an invalid value was passed to an OpenAL function";
-    case AL_INVALID_OPERATION: return "AL error: the requested operation is not valid";
-    case AL_OUT_OF_MEMORY: return "AL error: the requested operation resulted in OpenAL running out of memory";
-    default: return "AL error: unknown error";
+    case AL_INVALID_NAME:
+        return "AL error: a bad name (ID) was passed to an OpenAL function";
+    case AL_INVALID_ENUM:
+        return "AL error: an invalid enum value was passed to an OpenAL function";
+    case AL_INVALID_VALUE:
+        return "AL error: an invalid value was passed to an OpenAL function";
+    case AL_INVALID_OPERATION:
+        return "AL error: the requested operation is not valid";
+    case AL_OUT_OF_MEMORY:
+        return "AL error: the requested operation resulted in OpenAL running out of memory";
+    default:
+        return "AL error: unknown error";
     }
 }
 
@@ -79,7 +85,8 @@ long custom_tellfunc(void* stream)
     return OSBasics::tell(static_cast<OSFILE*>(stream));
 }
 
-Sound::Sound(const String& fileName) : maxDistance(FLT_MAX)
+Sound::Sound(const String& fileName)
+    : maxDistance(FLT_MAX)
 {
     loadFile(fileName);
     setNonPositional();
@@ -87,7 +94,8 @@ Sound::Sound(const String& fileName) : maxDistance(FLT_MAX)
     alSourcef(soundSource, AL_PITCH, 1.0f);
 }
 
-Sound::Sound(const char* data, int size, int channels, int frequency, int bitsPerSample) : maxDistance(FLT_MAX)
+Sound::Sound(const char* data, int size, int channels, int frequency, int bitsPerSample)
+    : maxDistance(FLT_MAX)
 {
     buffer = loadBytes(data, size, frequency, channels, bitsPerSample);
     soundSource = GenSource(buffer);
@@ -173,8 +181,8 @@ unsigned int Sound::loadWAV(const String& name)
         soundError(String(wave.error) + name);
         return 0;
     }
-    return loadBytes(wave.samples.data(), static_cast<int>(wave.samples.size()), wave.sampleRate, wave.channels,
-        wave.bitsPerSample);
+    return loadBytes(
+        wave.samples.data(), static_cast<int>(wave.samples.size()), wave.sampleRate, wave.channels, wave.bitsPerSample);
 }
 
 unsigned int Sound::loadOGG(const String& name)
@@ -198,7 +206,8 @@ unsigned int Sound::bufferFromPCM(const std::vector<char>& pcm, int frequency, i
 {
     unsigned int newBuffer = 0;
     alGenBuffers(1, &newBuffer);
-    alBufferData(newBuffer, formatFor(channels, bitsPerSample), pcm.data(), static_cast<ALsizei>(pcm.size()), frequency);
+    alBufferData(
+        newBuffer, formatFor(channels, bitsPerSample), pcm.data(), static_cast<ALsizei>(pcm.size()), frequency);
     buffer = newBuffer;
     return newBuffer;
 }
@@ -378,8 +387,8 @@ void Sound::soundCheck(bool condition, const String& message)
 
 unsigned long Sound::readByte32(const unsigned char bytes[4])
 {
-    return static_cast<unsigned long>(bytes[0]) | (static_cast<unsigned long>(bytes[1]) << 8) |
-        (static_cast<unsigned long>(bytes[2]) << 16) | (static_cast<unsigned long>(bytes[3]) << 24);
+    return static_cast<unsigned long>(bytes[0]) | (static_cast<unsigned long>(bytes[1]) << 8)
+        | (static_cast<unsigned long>(bytes[2]) << 16) | (static_cast<unsigned long>(bytes[3]) << 24);
 }
 
 unsigned short Sound::readByte16(const unsigned char bytes[2])

@@ -3,7 +3,6 @@
 namespace Korvid {
 
 // Empty root of most engine classes; a script handle points at this part of an object.
-class KorvBase {
-};
+class KorvBase {};
 
 } // namespace Korvid

@@ -27,12 +27,16 @@ double BezierCurve::clampParameter(double a)
     return a > 1.0 ? 1.0 : a;
 }
 
-BezierCurve::BezierCurve() : heightBuffer(), buffersDirty(false)
+BezierCurve::BezierCurve()
+    : heightBuffer()
+    , buffersDirty(false)
 {
 }
 
 BezierCurve::BezierCurve(const BezierCurve& other)
-    : KorvBase(other), distances(other.distances), buffersDirty(other.buffersDirty)
+    : KorvBase(other)
+    , distances(other.distances)
+    , buffersDirty(other.buffersDirty)
 {
     std::copy(std::begin(other.heightBuffer), std::end(other.heightBuffer), heightBuffer);
     copyPointsFrom(other);
@@ -58,18 +62,18 @@ void BezierCurve::copyPointsFrom(const BezierCurve& other)
         controlPoints.push_back(std::make_unique<BezierPoint>(*point));
 }
 
-void BezierCurve::addControlPoint(double inX, double inY, double inZ, double x, double y, double z, double outX,
-                                  double outY, double outZ)
+void BezierCurve::addControlPoint(
+    double inX, double inY, double inZ, double x, double y, double z, double outX, double outY, double outZ)
 {
-    controlPoints.push_back(std::make_unique<BezierPoint>(Vector3(inX, inY, inZ), Vector3(x, y, z),
-                                                          Vector3(outX, outY, outZ)));
+    controlPoints.push_back(
+        std::make_unique<BezierPoint>(Vector3(inX, inY, inZ), Vector3(x, y, z), Vector3(outX, outY, outZ)));
     distances.push_back(0.0);
     recalculateDistances();
     buffersDirty = true;
 }
 
-void BezierCurve::addControlPoint3dWithHandles(double inX, double inY, double inZ, double x, double y, double z,
-                                               double outX, double outY, double outZ)
+void BezierCurve::addControlPoint3dWithHandles(
+    double inX, double inY, double inZ, double x, double y, double z, double outX, double outY, double outZ)
 {
     addControlPoint(inX, inY, inZ, x, y, z, outX, outY, outZ);
 }
@@ -79,8 +83,7 @@ void BezierCurve::addControlPoint3d(double x, double y, double z)
     addControlPoint(x, y, z, x, y, z, x, y, z);
 }
 
-void BezierCurve::addControlPoint2dWithHandles(double inX, double inY, double x, double y, double outX,
-                                               double outY)
+void BezierCurve::addControlPoint2dWithHandles(double inX, double inY, double x, double y, double outX, double outY)
 {
     addControlPoint(inX, inY, 0, x, y, 0, outX, outY, 0);
 }
@@ -103,7 +106,7 @@ unsigned int BezierCurve::getNumControlPoints() const
 void BezierCurve::removePoint(BezierPoint* point)
 {
     auto found = std::find_if(controlPoints.begin(), controlPoints.end(),
-                              [point](const std::unique_ptr<BezierPoint>& entry) { return entry.get() == point; });
+        [point](const std::unique_ptr<BezierPoint>& entry) { return entry.get() == point; });
     if (found != controlPoints.end())
         controlPoints.erase(found);
 }

@@ -12,7 +12,9 @@ namespace Korvid {
 class BezierPoint {
 public:
     BezierPoint(const Vector3& inHandle, const Vector3& point, const Vector3& outHandle)
-        : inHandle(inHandle), point(point), outHandle(outHandle)
+        : inHandle(inHandle)
+        , point(point)
+        , outHandle(outHandle)
     {
     }
 
@@ -37,10 +39,10 @@ public:
     BezierCurve& operator=(const BezierCurve& other);
     virtual ~BezierCurve();
 
-    void addControlPoint(double inX, double inY, double inZ, double x, double y, double z, double outX,
-                         double outY, double outZ);
-    void addControlPoint3dWithHandles(double inX, double inY, double inZ, double x, double y, double z,
-                                      double outX, double outY, double outZ);
+    void addControlPoint(
+        double inX, double inY, double inZ, double x, double y, double z, double outX, double outY, double outZ);
+    void addControlPoint3dWithHandles(
+        double inX, double inY, double inZ, double x, double y, double z, double outX, double outY, double outZ);
     void addControlPoint3d(double x, double y, double z);
     void addControlPoint2dWithHandles(double inX, double inY, double x, double y, double outX, double outY);
     void addControlPoint2d(double x, double y);

@@ -5,7 +5,9 @@
 namespace Korvid {
 
 BezierPathTween::BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, double duration, bool repeat)
-    : Tween(&pathValue, easeType, 0.0, 1.0, duration, repeat), curve(curve), target(target)
+    : Tween(&pathValue, easeType, 0.0, 1.0, duration, repeat)
+    , curve(curve)
+    , target(target)
 {
 }
 

@@ -69,7 +69,10 @@ double wrapHue(double h)
 } // namespace
 
 Color::Color(double r, double g, double b, double a)
-    : r(r), g(g), b(b), a(a)
+    : r(r)
+    , g(g)
+    , b(b)
+    , a(a)
 {
 }
 
@@ -114,8 +117,7 @@ void Color::setColorRGBA(int r, int g, int b, int a)
 
 void Color::setColorHex(unsigned int hex)
 {
-    setColor(byteToComponent(hex >> 24), byteToComponent(hex >> 16), byteToComponent(hex >> 8),
-             byteToComponent(hex));
+    setColor(byteToComponent(hex >> 24), byteToComponent(hex >> 16), byteToComponent(hex >> 8), byteToComponent(hex));
 }
 
 void Color::setColorHexRGB(unsigned int hex)
@@ -149,12 +151,24 @@ void Color::setColorHSV(double h, double s, double v)
     const double q = v * (1 - s * f);
     const double t = v * (1 - s * (1 - f));
     switch (static_cast<int>(sector)) {
-    case 0: setColor(v, t, p, a); break;
-    case 1: setColor(q, v, p, a); break;
-    case 2: setColor(p, v, t, a); break;
-    case 3: setColor(p, q, v, a); break;
-    case 4: setColor(t, p, v, a); break;
-    default: setColor(v, p, q, a); break;
+    case 0:
+        setColor(v, t, p, a);
+        break;
+    case 1:
+        setColor(q, v, p, a);
+        break;
+    case 2:
+        setColor(p, v, t, a);
+        break;
+    case 3:
+        setColor(p, q, v, a);
+        break;
+    case 4:
+        setColor(t, p, v, a);
+        break;
+    default:
+        setColor(v, p, q, a);
+        break;
     }
 }
 
@@ -209,8 +223,7 @@ double Color::getBrightness() const
 
 unsigned int Color::getUint() const
 {
-    return componentToByte(r) | componentToByte(g) << 8 | componentToByte(b) << 16
-        | componentToByte(a) << 24;
+    return componentToByte(r) | componentToByte(g) << 8 | componentToByte(b) << 16 | componentToByte(a) << 24;
 }
 
 void Color::Random()
@@ -229,8 +242,8 @@ Color Color::blendColor(const Color& c2, ColorBlendMode mode, double amount, con
     const Color& toward = mode == BLEND_TOWARD_COLOR ? c2 : c3;
     const double f = amount * c2.a;
     const double alpha = a + f;
-    result.setColor(r * (1 - f) + toward.r * f, g * (1 - f) + toward.g * f, b * (1 - f) + toward.b * f,
-                    alpha > 1 ? 1 : alpha);
+    result.setColor(
+        r * (1 - f) + toward.r * f, g * (1 - f) + toward.g * f, b * (1 - f) + toward.b * f, alpha > 1 ? 1 : alpha);
     return result;
 }
 

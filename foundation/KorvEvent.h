@@ -8,9 +8,7 @@ namespace Korvid {
 class EventDispatcher;
 
 // Code of the event a timer sends when it fires.
-enum TimerEventCode : int {
-    EVENT_TRIGGER = 0
-};
+enum TimerEventCode : int { EVENT_TRIGGER = 0 };
 
 // Codes of plain events that carry nothing but their code.
 enum GeneralEventCode : int {
@@ -33,10 +31,10 @@ public:
     int getEventCode() const { return eventCode; }
     void setEventCode(int code) { eventCode = code; }
 
-    EventDispatcher *getDispatcher() const { return dispatcher; }
-    void setDispatcher(EventDispatcher *sender) { dispatcher = sender; }
+    EventDispatcher* getDispatcher() const { return dispatcher; }
+    void setDispatcher(EventDispatcher* sender) { dispatcher = sender; }
 
-    const String &getEventType() const { return eventType; }
+    const String& getEventType() const { return eventType; }
 
     // Kept for scripts and event queues; dispatching never reads it.
     bool deleteOnDispatch = true;
@@ -45,7 +43,7 @@ protected:
     String eventType;
 
 private:
-    EventDispatcher *dispatcher = nullptr;
+    EventDispatcher* dispatcher = nullptr;
     int eventCode = 0;
 };
 

@@ -9,7 +9,7 @@ namespace Korvid {
 
 // One registration: the handler (not owned) and the event code it listens for.
 struct EventListenerEntry {
-    EventHandler *handler;
+    EventHandler* handler;
     int eventCode;
 };
 
@@ -26,25 +26,25 @@ public:
     ~EventDispatcher() override;
 
     // Null handlers are not registered. The same pair may be added more than once.
-    void addEventListener(EventHandler *handler, int eventCode);
+    void addEventListener(EventHandler* handler, int eventCode);
     // Removes every entry of the handler for that code.
-    void removeEventListener(EventHandler *handler, int eventCode);
+    void removeEventListener(EventHandler* handler, int eventCode);
     // Removes every entry of the handler, whatever its code.
-    void removeAllHandlersForListener(EventHandler *handler);
+    void removeAllHandlersForListener(EventHandler* handler);
     void removeAllHandlers();
 
     // Delivers the event, then deletes it: it must come from new.
-    virtual void dispatchEvent(Event *event, int eventCode);
+    virtual void dispatchEvent(Event* event, int eventCode);
     // Delivers the event; the caller keeps it.
-    virtual void dispatchEventNoDelete(Event *event, int eventCode);
+    virtual void dispatchEventNoDelete(Event* event, int eventCode);
     // The same as dispatchEventNoDelete, without the virtual call.
-    void __dispatchEvent(Event *event, int eventCode);
+    void __dispatchEvent(Event* event, int eventCode);
 
 private:
     template <typename Match>
     void removeListenersWhere(Match match);
     // Whether the handler still has an entry; likelyPosition is checked first.
-    bool isListening(const EventHandler *handler, std::size_t likelyPosition) const;
+    bool isListening(const EventHandler* handler, std::size_t likelyPosition) const;
 
     std::vector<EventListenerEntry> listeners;
 };

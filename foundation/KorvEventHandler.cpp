@@ -4,12 +4,8 @@ namespace Korvid {
 
 EventHandler::~EventHandler() = default;
 
-void EventHandler::handleEvent(Event *)
-{
-}
+void EventHandler::handleEvent(Event*) {}
 
-void EventHandler::secondaryHandler(Event *)
-{
-}
+void EventHandler::secondaryHandler(Event*) {}
 
 } // namespace Korvid

@@ -12,10 +12,10 @@ public:
     EventHandler() = default;
     virtual ~EventHandler();
 
-    virtual void handleEvent(Event *event);
+    virtual void handleEvent(Event* event);
 
     // Runs after every delivery of an event to this handler.
-    void secondaryHandler(Event *event);
+    void secondaryHandler(Event* event);
 };
 
 } // namespace Korvid

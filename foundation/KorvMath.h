@@ -22,9 +22,18 @@ inline double singlePrecisionRoot(double sumOfSquares)
 }
 
 // Single-precision trigonometry: argument and result rounded to floats.
-inline double singlePrecisionSin(double a) { return std::sin(static_cast<float>(a)); }
-inline double singlePrecisionCos(double a) { return std::cos(static_cast<float>(a)); }
-inline double singlePrecisionAcos(double a) { return std::acos(static_cast<float>(a)); }
+inline double singlePrecisionSin(double a)
+{
+    return std::sin(static_cast<float>(a));
+}
+inline double singlePrecisionCos(double a)
+{
+    return std::cos(static_cast<float>(a));
+}
+inline double singlePrecisionAcos(double a)
+{
+    return std::acos(static_cast<float>(a));
+}
 inline double singlePrecisionAtan2(double y, double x)
 {
     return std::atan2(static_cast<float>(y), static_cast<float>(x));

@@ -31,8 +31,7 @@ double minorWith(const double* row, const PairDeterminants& pairs, int skip)
         if (column != skip)
             c[n++] = column;
     }
-    return row[c[0]] * pairs.d[c[1]][c[2]] - row[c[1]] * pairs.d[c[0]][c[2]]
-         + row[c[2]] * pairs.d[c[0]][c[1]];
+    return row[c[0]] * pairs.d[c[1]][c[2]] - row[c[1]] * pairs.d[c[0]][c[2]] + row[c[2]] * pairs.d[c[0]][c[1]];
 }
 
 double signOf(int r, int c)
@@ -48,10 +47,8 @@ Matrix4::Matrix4(const double* values)
         m[i / 4][i % 4] = values[i];
 }
 
-Matrix4::Matrix4(double m00, double m01, double m02, double m03,
-                 double m10, double m11, double m12, double m13,
-                 double m20, double m21, double m22, double m23,
-                 double m30, double m31, double m32, double m33)
+Matrix4::Matrix4(double m00, double m01, double m02, double m03, double m10, double m11, double m12, double m13,
+    double m20, double m21, double m22, double m23, double m30, double m31, double m32, double m33)
     : m{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}, {m30, m31, m32, m33}}
 {
 }
@@ -103,8 +100,8 @@ Matrix4 Matrix4::inverse() const
             cofactor[r][c] = signOf(r, c) * minorWith(expansionRow[r], *pairsFor[r], c);
     }
 
-    double det = m[0][0] * cofactor[0][0] + m[0][1] * cofactor[0][1]
-               + m[0][2] * cofactor[0][2] + m[0][3] * cofactor[0][3];
+    double det =
+        m[0][0] * cofactor[0][0] + m[0][1] * cofactor[0][1] + m[0][2] * cofactor[0][2] + m[0][3] * cofactor[0][3];
     double reciprocal = 1.0 / det;
 
     Matrix4 result;

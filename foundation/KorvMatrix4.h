@@ -13,10 +13,8 @@ public:
     Matrix4() { identity(); }
     // Copies 16 values, row after row.
     explicit Matrix4(const double* values);
-    Matrix4(double m00, double m01, double m02, double m03,
-            double m10, double m11, double m12, double m13,
-            double m20, double m21, double m22, double m23,
-            double m30, double m31, double m32, double m33);
+    Matrix4(double m00, double m01, double m02, double m03, double m10, double m11, double m12, double m13, double m20,
+        double m21, double m22, double m23, double m30, double m31, double m32, double m33);
 
     void identity();
 
@@ -42,9 +40,8 @@ public:
     // Transforms v as a direction: the upper 3 x 3 only.
     Vector3 rotateVector(const Vector3& v) const
     {
-        return Vector3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
-                       v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                       v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+        return Vector3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+            v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
     }
 
     Vector3 getPosition() const { return Vector3(m[3][0], m[3][1], m[3][2]); }

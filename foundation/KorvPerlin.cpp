@@ -28,8 +28,15 @@ double randomComponent()
 } // namespace
 
 Perlin::Perlin(int octaves, double frequency, double amplitude, int seed)
-    : mOctaves(octaves), mFrequency(frequency), mAmplitude(amplitude), mSeed(seed), p(), g3(), g2(),
-      g1(), mStart(true)
+    : mOctaves(octaves)
+    , mFrequency(frequency)
+    , mAmplitude(amplitude)
+    , mSeed(seed)
+    , p()
+    , g3()
+    , g2()
+    , g1()
+    , mStart(true)
 {
 }
 
@@ -142,7 +149,7 @@ double Perlin::fractalNoise(double* vec, double (Perlin::*noise)(const double*))
     double sum = 0.0;
     double weight = mAmplitude;
     for (int octave = 0; octave < mOctaves; ++octave) {
-        sum += (this->*noise)(vec) * weight;
+        sum += (this->*noise)(vec)*weight;
         for (int k = 0; k < Dimensions; ++k)
             vec[k] *= 2.0;
         weight *= 0.5;

@@ -118,9 +118,7 @@ void Quaternion::fromAxes(double first, double second, double third)
     double h3 = first / 2 * KORV_DEG_TO_RAD;
     double c1 = std::cos(h1), c2 = std::cos(h2), c3 = std::cos(h3);
     double s1 = std::sin(h1), s2 = std::sin(h2), s3 = std::sin(h3);
-    set(c1 * c2 * c3 - s1 * s2 * s3,
-        s1 * s2 * c3 + c1 * c2 * s3,
-        s1 * c2 * c3 + c1 * s2 * s3,
+    set(c1 * c2 * c3 - s1 * s2 * s3, s1 * s2 * c3 + c1 * c2 * s3, s1 * c2 * c3 + c1 * s2 * s3,
         c1 * s2 * c3 - s1 * c2 * s3);
 }
 
@@ -142,9 +140,7 @@ Vector3 Quaternion::applyTo(const Vector3& v) const
     return Vector3(rotated.x, rotated.y, rotated.z);
 }
 
-void Quaternion::lookAt(const Vector3&, const Vector3&)
-{
-}
+void Quaternion::lookAt(const Vector3&, const Vector3&) {}
 
 double Quaternion::InvSqrt(double x)
 {
@@ -171,9 +167,7 @@ void Quaternion::setFromMatrix(const Matrix4& matrix)
 void Quaternion::fromRotationBlock(const Matrix4& matrix, bool rowVectorLayout)
 {
     const auto& m = matrix.m;
-    auto antisymmetric = [&](int j, int k) {
-        return rowVectorLayout ? m[j][k] - m[k][j] : m[k][j] - m[j][k];
-    };
+    auto antisymmetric = [&](int j, int k) { return rowVectorLayout ? m[j][k] - m[k][j] : m[k][j] - m[j][k]; };
     static const int next[3] = {1, 2, 0};
     double* component[3] = {&x, &y, &z};
 
@@ -222,8 +216,8 @@ Quaternion Quaternion::Slerp(double t, const Quaternion& from, const Quaternion&
     return divided(blend, singlePrecisionRoot(blend.Norm()));
 }
 
-Quaternion Quaternion::Squad(double t, const Quaternion& p, const Quaternion& a, const Quaternion& b,
-                             const Quaternion& q, bool shortestPath)
+Quaternion Quaternion::Squad(
+    double t, const Quaternion& p, const Quaternion& a, const Quaternion& b, const Quaternion& q, bool shortestPath)
 {
     return Slerp(2 * t * (1 - t), Slerp(t, p, q, shortestPath), Slerp(t, a, b, shortestPath), shortestPath);
 }

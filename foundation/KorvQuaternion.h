@@ -10,7 +10,13 @@ class Quaternion {
 public:
     Quaternion() = default;
     // The scalar part comes first.
-    Quaternion(double w, double x, double y, double z) : x(x), y(y), z(z), w(w) {}
+    Quaternion(double w, double x, double y, double z)
+        : x(x)
+        , y(y)
+        , z(z)
+        , w(w)
+    {
+    }
 
     // The scalar part comes first.
     void set(double newW, double newX, double newY, double newZ);
@@ -29,10 +35,8 @@ public:
     // The Hamilton product this x q.
     Quaternion operator*(const Quaternion& q) const
     {
-        return Quaternion(w * q.w - x * q.x - y * q.y - z * q.z,
-                          w * q.x + x * q.w + y * q.z - z * q.y,
-                          w * q.y + y * q.w + z * q.x - x * q.z,
-                          w * q.z + z * q.w + x * q.y - y * q.x);
+        return Quaternion(w * q.w - x * q.x - y * q.y - z * q.z, w * q.x + x * q.w + y * q.z - z * q.y,
+            w * q.y + y * q.w + z * q.x - x * q.z, w * q.z + z * q.w + x * q.y - y * q.x);
     }
     Quaternion operator*(double factor) const { return Quaternion(w * factor, x * factor, y * factor, z * factor); }
     Quaternion operator+(const Quaternion& q) const { return Quaternion(w + q.w, x + q.x, y + q.y, z + q.z); }
@@ -69,7 +73,7 @@ public:
     // sphere is negated first. Nearly parallel inputs fall back to a normalised lerp.
     static Quaternion Slerp(double t, const Quaternion& from, const Quaternion& to, bool shortestPath = false);
     static Quaternion Squad(double t, const Quaternion& p, const Quaternion& a, const Quaternion& b,
-                            const Quaternion& q, bool shortestPath = false);
+        const Quaternion& q, bool shortestPath = false);
 
     double x = 0;
     double y = 0;

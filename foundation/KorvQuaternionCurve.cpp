@@ -7,26 +7,24 @@
 
 namespace Korvid {
 
-QuaternionCurve::QuaternionCurve(BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve,
-                                 BezierCurve* zCurve)
+QuaternionCurve::QuaternionCurve(BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve, BezierCurve* zCurve)
 {
     generatePointsFromCurves(wCurve, xCurve, yCurve, zCurve);
 }
 
 QuaternionCurve::~QuaternionCurve() = default;
 
-void QuaternionCurve::generatePointsFromCurves(BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve,
-                                               BezierCurve* zCurve)
+void QuaternionCurve::generatePointsFromCurves(
+    BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve, BezierCurve* zCurve)
 {
     if (!wCurve || !xCurve || !yCurve || !zCurve) {
         Logger::log("QuaternionCurve: a component curve is missing, no keys made\n");
         return;
     }
     unsigned int count = std::min({wCurve->getNumControlPoints(), xCurve->getNumControlPoints(),
-                                   yCurve->getNumControlPoints(), zCurve->getNumControlPoints()});
+        yCurve->getNumControlPoints(), zCurve->getNumControlPoints()});
     if (count < wCurve->getNumControlPoints())
-        Logger::log("QuaternionCurve: component curves have fewer points than the w curve, %u keys made\n",
-                    count);
+        Logger::log("QuaternionCurve: component curves have fewer points than the w curve, %u keys made\n", count);
 
     for (unsigned int k = 0; k < count; ++k) {
         const BezierPoint& w = *wCurve->getControlPoint(k);
@@ -37,7 +35,7 @@ void QuaternionCurve::generatePointsFromCurves(BezierCurve* wCurve, BezierCurve*
             return Quaternion((w.*part).y, (x.*part).y, (y.*part).y, (z.*part).y);
         };
         keys.push_back({fromHeights(&BezierPoint::inHandle), fromHeights(&BezierPoint::point),
-                        fromHeights(&BezierPoint::outHandle)});
+            fromHeights(&BezierPoint::outHandle)});
     }
 }
 
@@ -66,8 +64,6 @@ Quaternion QuaternionCurve::interpolate(unsigned int index, double f, bool useSh
     return Quaternion::Squad(f, from.value, from.outTangent, to.inTangent, to.value, useShortestPath);
 }
 
-void QuaternionCurve::recalcTangents()
-{
-}
+void QuaternionCurve::recalcTangents() {}
 
 } // namespace Korvid

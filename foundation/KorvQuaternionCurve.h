@@ -27,8 +27,7 @@ public:
 
     // Appends one key per control point that all four curves have; keys made
     // before stay. The quaternions are not normalised.
-    void generatePointsFromCurves(BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve,
-                                  BezierCurve* zCurve);
+    void generatePointsFromCurves(BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve, BezierCurve* zCurve);
 
     // The rotation at t (clamped to 0..1) along the whole curve; the identity
     // when the curve has no keys.

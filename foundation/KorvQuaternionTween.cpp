@@ -5,9 +5,10 @@
 namespace Korvid {
 
 QuaternionTween::QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve,
-                                 BezierCurve* zCurve, int easeType, double duration, bool repeat)
-    : Tween(&pathValue, easeType, 0.0, 1.0, duration, repeat),
-      curve(new QuaternionCurve(wCurve, xCurve, yCurve, zCurve)), target(target)
+    BezierCurve* zCurve, int easeType, double duration, bool repeat)
+    : Tween(&pathValue, easeType, 0.0, 1.0, duration, repeat)
+    , curve(new QuaternionCurve(wCurve, xCurve, yCurve, zCurve))
+    , target(target)
 {
 }
 

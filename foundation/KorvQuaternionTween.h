@@ -14,7 +14,7 @@ class QuaternionCurve;
 class QuaternionTween : public Tween {
 public:
     QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve,
-                    BezierCurve* zCurve, int easeType, double duration, bool repeat = false);
+        BezierCurve* zCurve, int easeType, double duration, bool repeat = false);
     ~QuaternionTween() override;
 
     void updateCustomTween() override;

@@ -218,16 +218,14 @@ String operator+(const char* text, const String& string)
 
 String String::toLowerCase() const
 {
-    return mapBytes(contents, [](char byte) {
-        return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-    });
+    return mapBytes(
+        contents, [](char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; });
 }
 
 String String::toUpperCase() const
 {
-    return mapBytes(contents, [](char byte) {
-        return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
-    });
+    return mapBytes(
+        contents, [](char byte) { return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte; });
 }
 
 String String::replace(const String& what, const String& with) const

@@ -7,7 +7,8 @@
 namespace Korvid {
 
 Timer::Timer(bool triggerMode, int interval)
-    : interval(interval), triggerMode(triggerMode)
+    : interval(interval)
+    , triggerMode(triggerMode)
 {
     CoreServices::getInstance()->getTimerManager()->addTimer(this);
 }

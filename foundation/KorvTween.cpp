@@ -44,11 +44,19 @@ double inOut(double l, double b, double c, double (*in)(double), double (*out)(d
 
 } // namespace
 
-Tween::Tween(double* target, int easeType, double startValue, double endValue, double duration,
-             bool repeat, bool deleteOnComplete, double waitTime)
-    : repeat(repeat), deleteOnComplete(deleteOnComplete), waitTime(waitTime), easeType(easeType),
-      endValue(endValue), change(endValue - startValue), startValue(startValue),
-      endTime(duration), duration(duration), target(target), currentValue(startValue)
+Tween::Tween(double* target, int easeType, double startValue, double endValue, double duration, bool repeat,
+    bool deleteOnComplete, double waitTime)
+    : repeat(repeat)
+    , deleteOnComplete(deleteOnComplete)
+    , waitTime(waitTime)
+    , easeType(easeType)
+    , endValue(endValue)
+    , change(endValue - startValue)
+    , startValue(startValue)
+    , endTime(duration)
+    , duration(duration)
+    , target(target)
+    , currentValue(startValue)
 {
     if (waitTime == 0.0 && target)
         *target = startValue;
@@ -102,29 +110,45 @@ double Tween::easedValue(int easeType, double t, double b, double c, double d)
     case EASE_OUTQUAD:
         return -c * x * (x - 2) + b;
     case EASE_INOUTQUAD:
-        return inOut(l, b, c, [](double v) { return v * v; },
-                     [](double v) { double u = v - 1; return -(u * (u - 2) - 1); });
+        return inOut(
+            l, b, c, [](double v) { return v * v; },
+            [](double v) {
+                double u = v - 1;
+                return -(u * (u - 2) - 1);
+            });
     case EASE_INCUBIC:
         return c * x * x * x + b;
     case EASE_OUTCUBIC:
         return c * (y * y * y + 1) + b;
     case EASE_INOUTCUBIC:
-        return inOut(l, b, c, [](double v) { return v * v * v; },
-                     [](double v) { double m = v - 2; return m * m * m + 2; });
+        return inOut(
+            l, b, c, [](double v) { return v * v * v; },
+            [](double v) {
+                double m = v - 2;
+                return m * m * m + 2;
+            });
     case EASE_INQUART:
         return c * x * x * x * x + b;
     case EASE_OUTQUART:
         return -c * (y * y * y * y - 1) + b;
     case EASE_INOUTQUART:
-        return inOut(l, b, c, [](double v) { return v * v * v * v; },
-                     [](double v) { double m = v - 2; return -(m * m * m * m - 2); });
+        return inOut(
+            l, b, c, [](double v) { return v * v * v * v; },
+            [](double v) {
+                double m = v - 2;
+                return -(m * m * m * m - 2);
+            });
     case EASE_INQUINT:
         return c * x * x * x * x * x + b;
     case EASE_OUTQUINT:
         return c * (y * y * y * y * y + 1) + b;
     case EASE_INOUTQUINT:
-        return inOut(l, b, c, [](double v) { return v * v * v * v * v; },
-                     [](double v) { double m = v - 2; return m * m * m * m * m + 2; });
+        return inOut(
+            l, b, c, [](double v) { return v * v * v * v * v; },
+            [](double v) {
+                double m = v - 2;
+                return m * m * m * m * m + 2;
+            });
     case EASE_INSINE:
         return c - c * std::cos(x * HALF_PI) + b;
     case EASE_OUTSINE:
@@ -136,15 +160,20 @@ double Tween::easedValue(int easeType, double t, double b, double c, double d)
     case EASE_OUTEXPO:
         return c * (1 - powerOfTwo(-10 * t / d)) + b;
     case EASE_INOUTEXPO:
-        return inOut(l, b, c, [](double v) { return powerOfTwo(10 * (v - 1)); },
-                     [](double v) { return 2 - powerOfTwo(-10 * (v - 1)); });
+        return inOut(
+            l, b, c, [](double v) { return powerOfTwo(10 * (v - 1)); },
+            [](double v) { return 2 - powerOfTwo(-10 * (v - 1)); });
     case EASE_INCIRC:
         return -c * (std::sqrt(1 - x * x) - 1) + b;
     case EASE_OUTCIRC:
         return c * std::sqrt(1 - y * y) + b;
     case EASE_INOUTCIRC:
-        return inOut(l, b, c, [](double v) { return -(std::sqrt(1 - v * v) - 1); },
-                     [](double v) { double m = v - 2; return std::sqrt(1 - m * m) + 1; });
+        return inOut(
+            l, b, c, [](double v) { return -(std::sqrt(1 - v * v) - 1); },
+            [](double v) {
+                double m = v - 2;
+                return std::sqrt(1 - m * m) + 1;
+            });
     case EASE_INBOUNCE:
     case EASE_OUTBOUNCE:
     case EASE_INOUTBOUNCE:
@@ -154,9 +183,7 @@ double Tween::easedValue(int easeType, double t, double b, double c, double d)
     }
 }
 
-void Tween::updateCustomTween()
-{
-}
+void Tween::updateCustomTween() {}
 
 void Tween::Reset()
 {

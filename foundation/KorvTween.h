@@ -16,19 +16,35 @@ public:
     // Ease types. 22 to 24 all give the bounce-out curve; any other value is linear.
     enum TweenEaseType : int {
         EASE_NONE = 0,
-        EASE_INQUAD, EASE_OUTQUAD, EASE_INOUTQUAD,
-        EASE_INCUBIC, EASE_OUTCUBIC, EASE_INOUTCUBIC,
-        EASE_INQUART, EASE_OUTQUART, EASE_INOUTQUART,
-        EASE_INQUINT, EASE_OUTQUINT, EASE_INOUTQUINT,
-        EASE_INSINE, EASE_OUTSINE, EASE_INOUTSINE,
-        EASE_INEXPO, EASE_OUTEXPO, EASE_INOUTEXPO,
-        EASE_INCIRC, EASE_OUTCIRC, EASE_INOUTCIRC,
-        EASE_INBOUNCE, EASE_OUTBOUNCE, EASE_INOUTBOUNCE
+        EASE_INQUAD,
+        EASE_OUTQUAD,
+        EASE_INOUTQUAD,
+        EASE_INCUBIC,
+        EASE_OUTCUBIC,
+        EASE_INOUTCUBIC,
+        EASE_INQUART,
+        EASE_OUTQUART,
+        EASE_INOUTQUART,
+        EASE_INQUINT,
+        EASE_OUTQUINT,
+        EASE_INOUTQUINT,
+        EASE_INSINE,
+        EASE_OUTSINE,
+        EASE_INOUTSINE,
+        EASE_INEXPO,
+        EASE_OUTEXPO,
+        EASE_INOUTEXPO,
+        EASE_INCIRC,
+        EASE_OUTCIRC,
+        EASE_INOUTCIRC,
+        EASE_INBOUNCE,
+        EASE_OUTBOUNCE,
+        EASE_INOUTBOUNCE
     };
 
     // Without a wait the target receives the start value at once. The target may be null.
-    Tween(double* target, int easeType, double startValue, double endValue, double duration,
-          bool repeat = false, bool deleteOnComplete = false, double waitTime = 0.0);
+    Tween(double* target, int easeType, double startValue, double endValue, double duration, bool repeat = false,
+        bool deleteOnComplete = false, double waitTime = 0.0);
     ~Tween() override;
 
     // One step, run on every trigger of the tween's timer.

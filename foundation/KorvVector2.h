@@ -6,7 +6,11 @@ namespace Korvid {
 class Vector2 {
 public:
     Vector2() = default;
-    Vector2(double x, double y) : x(x), y(y) {}
+    Vector2(double x, double y)
+        : x(x)
+        , y(y)
+    {
+    }
 
     void set(double newX, double newY)
     {

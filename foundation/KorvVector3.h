@@ -8,8 +8,18 @@ namespace Korvid {
 class Vector3 : public KorvBase {
 public:
     Vector3() = default;
-    explicit Vector3(double all) : x(all), y(all), z(all) {}
-    Vector3(double x, double y, double z) : x(x), y(y), z(z) {}
+    explicit Vector3(double all)
+        : x(all)
+        , y(all)
+        , z(all)
+    {
+    }
+    Vector3(double x, double y, double z)
+        : x(x)
+        , y(y)
+        , z(z)
+    {
+    }
 
     void set(double newX, double newY, double newZ)
     {

@@ -222,8 +222,8 @@ bool runOnStack(void* (*work)(void*), void* argument, size_t stackBytes)
     if (pthread_attr_init(&attributes) != 0)
         return false;
     pthread_t thread;
-    bool made = pthread_attr_setstacksize(&attributes, stackBytes) == 0 &&
-        pthread_create(&thread, &attributes, work, argument) == 0;
+    bool made = pthread_attr_setstacksize(&attributes, stackBytes) == 0
+        && pthread_create(&thread, &attributes, work, argument) == 0;
     pthread_attr_destroy(&attributes);
     if (made)
         pthread_join(thread, nullptr);
@@ -380,13 +380,9 @@ bool OSBasics::isFolder(const String&)
     return false;
 }
 
-void OSBasics::createFolder(const String&)
-{
-}
+void OSBasics::createFolder(const String&) {}
 
-void OSBasics::removeItem(const String&)
-{
-}
+void OSBasics::removeItem(const String&) {}
 
 bool OSBasics::loadXMLDocument(TiXmlDocument& document, const String& path, TiXmlEncoding encoding)
 {

@@ -89,10 +89,9 @@ public:
 
     // XML documents read and written through this layer, so they may live in archives.
     // Loading prints "Reading xml from <path>"; failures set the document's error.
-    static bool loadXMLDocument(TiXmlDocument& document, const String& path,
-        TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
-    static bool loadXMLDocument(TiXmlDocument& document, OSFILE* file,
-        TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+    static bool loadXMLDocument(
+        TiXmlDocument& document, const String& path, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+    static bool loadXMLDocument(TiXmlDocument& document, OSFILE* file, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     // The deepest element nesting a parse accepts, far beyond any real document.
     static constexpr int MAX_XML_DEPTH = 1000;
 
@@ -100,8 +99,8 @@ public:
     // may step a whole multi-byte sequence past that end, so it gets zero bytes after it.
     // Elements nested deeper than MAX_XML_DEPTH fail the parse with a log line, and no
     // nesting exhausts the stack.
-    static bool parseXMLText(TiXmlDocument& document, const std::string& text,
-        TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+    static bool parseXMLText(
+        TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     // Writes the document's printed form "wb"; false when it did not all reach the file.
     static bool saveXMLDocument(const TiXmlDocument& document, const String& path);
 };

@@ -30,7 +30,8 @@ PhysicsJoint* handleOf(b2Joint* joint)
 
 } // namespace
 
-PhysicsScreen::PhysicsScreen() : PhysicsScreen(10, 1.0 / static_cast<double>(1.0f / 60.0f))
+PhysicsScreen::PhysicsScreen()
+    : PhysicsScreen(10, 1.0 / static_cast<double>(1.0f / 60.0f))
 {
 }
 
@@ -121,12 +122,12 @@ PhysicsScreenEntity* PhysicsScreen::trackPhysicsChild(ScreenEntity* entity, int 
     return nullptr;
 }
 
-PhysicsScreenEntity* PhysicsScreen::addPhysicsChild(ScreenEntity* entity, int shapeKind, bool isStatic,
-    double friction, double density, double restitution, bool isSensor, bool fixedRotation, int groupIndex)
+PhysicsScreenEntity* PhysicsScreen::addPhysicsChild(ScreenEntity* entity, int shapeKind, bool isStatic, double friction,
+    double density, double restitution, bool isSensor, bool fixedRotation, int groupIndex)
 {
     addChild(entity);
-    return trackPhysicsChild(entity, shapeKind, isStatic, friction, density, restitution, isSensor, fixedRotation,
-        groupIndex);
+    return trackPhysicsChild(
+        entity, shapeKind, isStatic, friction, density, restitution, isSensor, fixedRotation, groupIndex);
 }
 
 PhysicsScreenEntity* PhysicsScreen::trackCollisionChild(ScreenEntity* entity, int shapeKind, int fixedRotation)
@@ -162,8 +163,8 @@ void PhysicsScreen::removePhysicsChild(ScreenEntity* entity)
                 if (listed.get() == child)
                     listed.release();
             }
-            physicsChildren.erase(std::remove(physicsChildren.begin(), physicsChildren.end(), nullptr),
-                physicsChildren.end());
+            physicsChildren.erase(
+                std::remove(physicsChildren.begin(), physicsChildren.end(), nullptr), physicsChildren.end());
             Screen::removeChild(entity);
         });
     });
@@ -306,7 +307,8 @@ Vector2 PhysicsScreen::toWorld(const Vector3& screenPosition) const
     return Vector2(screenPosition.x / worldScale, screenPosition.y / worldScale);
 }
 
-PhysicsJoint* PhysicsScreen::attachJoint(ScreenEntity* a, ScreenEntity* b, std::function<b2Joint*(b2Body*, b2Body*)> create)
+PhysicsJoint* PhysicsScreen::attachJoint(
+    ScreenEntity* a, ScreenEntity* b, std::function<b2Joint*(b2Body*, b2Body*)> create)
 {
     PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
     PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
@@ -354,8 +356,8 @@ PhysicsJoint* PhysicsScreen::createDistanceJoint(ScreenEntity* a, ScreenEntity* 
 }
 
 PhysicsJoint* PhysicsScreen::createRevoluteJoint(ScreenEntity* a, ScreenEntity* b, double anchorX, double anchorY,
-    bool collideConnected, bool enableLimit, double lowerAngle, double upperAngle, bool enableMotor,
-    double motorSpeed, double maxMotorTorque)
+    bool collideConnected, bool enableLimit, double lowerAngle, double upperAngle, bool enableMotor, double motorSpeed,
+    double maxMotorTorque)
 {
     return attachJoint(a, b, [=](b2Body* bodyA, b2Body* bodyB) {
         const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
@@ -372,9 +374,9 @@ PhysicsJoint* PhysicsScreen::createRevoluteJoint(ScreenEntity* a, ScreenEntity* 
     });
 }
 
-PhysicsJoint* PhysicsScreen::createPrismaticJoint(ScreenEntity* a, ScreenEntity* b, Vector2 worldAxis,
-    double anchorX, double anchorY, bool collideConnected, double lowerTranslation, double upperTranslation,
-    bool enableLimit, double motorSpeed, double maxMotorForce, bool enableMotor)
+PhysicsJoint* PhysicsScreen::createPrismaticJoint(ScreenEntity* a, ScreenEntity* b, Vector2 worldAxis, double anchorX,
+    double anchorY, bool collideConnected, double lowerTranslation, double upperTranslation, bool enableLimit,
+    double motorSpeed, double maxMotorForce, bool enableMotor)
 {
     return attachJoint(a, b, [=](b2Body* bodyA, b2Body* bodyB) {
         const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));

@@ -22,14 +22,16 @@ constexpr double radiansToDegrees = 57.29577957855229;
 PhysicsScreenEntity::PhysicsScreenEntity(ScreenEntity* entity, b2World* world, double worldScale, int shapeKind,
     bool isStatic, double friction, double density, double restitution, bool isSensor, bool fixedRotation,
     int groupIndex)
-    : worldScale(worldScale), screenEntity(entity)
+    : worldScale(worldScale)
+    , screenEntity(entity)
 {
     const Vector3 compoundScale = entity->getCompoundScale();
     const Matrix4 matrix = entity->getConcatenatedMatrix();
 
     b2BodyDef bodyDef;
     bodyDef.type = isStatic ? b2_staticBody : b2_dynamicBody;
-    bodyDef.position.Set(static_cast<float>(matrix.m[3][0] / worldScale), static_cast<float>(matrix.m[3][1] / worldScale));
+    bodyDef.position.Set(
+        static_cast<float>(matrix.m[3][0] / worldScale), static_cast<float>(matrix.m[3][1] / worldScale));
     bodyDef.angle = static_cast<float>(entity->getRotation() * degreesToRadians);
     bodyDef.fixedRotation = fixedRotation;
     bodyDef.bullet = isSensor;
@@ -133,7 +135,8 @@ void PhysicsScreenEntity::followBody()
 void PhysicsScreenEntity::followEntity()
 {
     const Matrix4 matrix = screenEntity->getConcatenatedMatrix();
-    const b2Vec2 position(static_cast<float>(matrix.m[3][0] / worldScale), static_cast<float>(matrix.m[3][1] / worldScale));
+    const b2Vec2 position(
+        static_cast<float>(matrix.m[3][0] / worldScale), static_cast<float>(matrix.m[3][1] / worldScale));
     const float tilt = std::asin(static_cast<float>(matrix.m[0][2]));
     const float k = std::cos(tilt);
     const float theta = std::fabs(k) > 0.005f
@@ -158,7 +161,8 @@ void PhysicsScreenEntity::setVelocity(double vx, double vy)
     if (body->GetType() == b2_staticBody)
         return;
     const b2Vec2 current = body->GetLinearVelocity();
-    body->SetLinearVelocity(b2Vec2(vx != 0 ? static_cast<float>(vx) : current.x, vy != 0 ? static_cast<float>(vy) : current.y));
+    body->SetLinearVelocity(
+        b2Vec2(vx != 0 ? static_cast<float>(vx) : current.x, vy != 0 ? static_cast<float>(vy) : current.y));
 }
 
 void PhysicsScreenEntity::setVelocityX(double vx)

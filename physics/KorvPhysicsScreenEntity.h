@@ -14,11 +14,7 @@ namespace Korvid {
 class ScreenEntity;
 
 // The body shapes of the 2D physics screen; any other value gives a body without a fixture.
-enum PhysicsScreenShapeType : int {
-    PHYSICS_SHAPE_BOX = 1,
-    PHYSICS_SHAPE_CIRCLE = 2,
-    PHYSICS_SHAPE_MESH = 3
-};
+enum PhysicsScreenShapeType : int { PHYSICS_SHAPE_BOX = 1, PHYSICS_SHAPE_CIRCLE = 2, PHYSICS_SHAPE_MESH = 3 };
 
 // Ties one screen entity to one body of a Box2D world with at most one fixture. Positions
 // cross the world divided by the world scale (screen units per world unit); velocities,

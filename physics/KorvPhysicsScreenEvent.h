@@ -8,10 +8,7 @@ namespace Korvid {
 class ScreenEntity;
 
 // Codes of the contact events a PhysicsScreen dispatches.
-enum PhysicsScreenEventCode : int {
-    EVENT_NEW_SHAPE_COLLISION = 2048,
-    EVENT_END_SHAPE_COLLISION = 2049
-};
+enum PhysicsScreenEventCode : int { EVENT_NEW_SHAPE_COLLISION = 2048, EVENT_END_SHAPE_COLLISION = 2049 };
 
 // One contact of two tracked entities: the entities of fixture A and fixture B (null for a
 // fixture no tracked entity owns), where and how hard they touch. Points are in screen units.

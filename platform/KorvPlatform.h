@@ -49,13 +49,34 @@ using HGLRC = PlatformGLContext*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
-constexpr WORD LOWORD(uintptr_t value) { return static_cast<WORD>(value & 0xFFFF); }
-constexpr WORD HIWORD(uintptr_t value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
-constexpr LPARAM MAKELPARAM(WORD low, WORD high) { return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16)); }
-constexpr WORD MAKEWORD(BYTE low, BYTE high) { return static_cast<WORD>(low | (high << 8)); }
-constexpr short GET_X_LPARAM(LPARAM value) { return static_cast<short>(LOWORD(static_cast<uintptr_t>(value))); }
-constexpr short GET_Y_LPARAM(LPARAM value) { return static_cast<short>(HIWORD(static_cast<uintptr_t>(value))); }
-constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM value) { return static_cast<short>(HIWORD(value)); }
+constexpr WORD LOWORD(uintptr_t value)
+{
+    return static_cast<WORD>(value & 0xFFFF);
+}
+constexpr WORD HIWORD(uintptr_t value)
+{
+    return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
+constexpr LPARAM MAKELPARAM(WORD low, WORD high)
+{
+    return static_cast<LPARAM>(static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16));
+}
+constexpr WORD MAKEWORD(BYTE low, BYTE high)
+{
+    return static_cast<WORD>(low | (high << 8));
+}
+constexpr short GET_X_LPARAM(LPARAM value)
+{
+    return static_cast<short>(LOWORD(static_cast<uintptr_t>(value)));
+}
+constexpr short GET_Y_LPARAM(LPARAM value)
+{
+    return static_cast<short>(HIWORD(static_cast<uintptr_t>(value)));
+}
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM value)
+{
+    return static_cast<short>(HIWORD(value));
+}
 
 // Messages
 constexpr UINT WM_NULL = 0x0000;
@@ -168,8 +189,8 @@ HICON LoadIcon(HINSTANCE instance, ResourceId icon);
 HCURSOR LoadCursor(HINSTANCE instance, ResourceId cursor);
 HCURSOR SetCursor(HCURSOR cursor);
 ATOM RegisterClassEx(const WNDCLASSEX* windowClass);
-HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+    int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);
@@ -293,8 +314,8 @@ constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
 
-HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, void* parameter,
-    DWORD flags, DWORD* threadId);
+HANDLE CreateThread(
+    void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, void* parameter, DWORD flags, DWORD* threadId);
 HANDLE CreateMutex(void* security, BOOL initialOwner, LPCWSTR name);
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 BOOL ReleaseMutex(HANDLE mutex);

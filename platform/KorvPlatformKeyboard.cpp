@@ -69,8 +69,8 @@ const std::unordered_map<SDL_Keycode, VirtualKey>& namedKeys()
 // Keypad keys report digits with Num Lock on and the navigation keys with it off.
 bool keypadKey(const SDL_Keysym& key, VirtualKey& result)
 {
-    static const UINT navigation[10] = {VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT,
-        VK_CLEAR, VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
+    static const UINT navigation[10] = {
+        VK_INSERT, VK_END, VK_DOWN, VK_NEXT, VK_LEFT, VK_CLEAR, VK_RIGHT, VK_HOME, VK_UP, VK_PRIOR};
     const bool numLock = (key.mod & KMOD_NUM) != 0;
     if (key.sym >= SDLK_KP_1 && key.sym <= SDLK_KP_9) {
         int digit = key.sym - SDLK_KP_1 + 1;
@@ -114,12 +114,17 @@ VirtualKey virtualKeyFor(const SDL_Keysym& key)
 WCHAR controlCharacterFor(const SDL_Keysym& key)
 {
     switch (key.sym) {
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
+    case SDLK_BACKSPACE:
+        return 8;
+    case SDLK_TAB:
+        return 9;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 13;
-    case SDLK_ESCAPE: return 27;
-    default: break;
+    case SDLK_KP_ENTER:
+        return 13;
+    case SDLK_ESCAPE:
+        return 27;
+    default:
+        break;
     }
     const bool control = (key.mod & KMOD_CTRL) != 0 && (key.mod & KMOD_ALT) == 0;
     if (control && key.sym >= SDLK_a && key.sym <= SDLK_z)

@@ -72,7 +72,10 @@ std::u16string textUnits(const char* text)
     while (*bytes) {
         unsigned char lead = *bytes;
         int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        char32_t codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        char32_t codePoint = length == 1 ? lead
+            : length == 2                ? (lead & 0x1F)
+            : length == 3                ? (lead & 0x0F)
+                                         : (lead & 0x07);
         int taken = 1;
         for (; taken < length && (bytes[taken] & 0xC0) == 0x80; ++taken)
             codePoint = (codePoint << 6) | (bytes[taken] & 0x3F);
@@ -90,9 +93,8 @@ void postText(const SDL_TextInputEvent& text)
     HWND window = KorvPlatform::windowForSDL(text.windowID);
     for (char16_t unit : textUnits(text.text)) {
         auto& queue = messageQueue();
-        auto keyPress = std::find_if(queue.rbegin(), queue.rend(), [&](const MSG& msg) {
-            return msg.hwnd == window && isKeyDown(msg.message);
-        });
+        auto keyPress = std::find_if(
+            queue.rbegin(), queue.rend(), [&](const MSG& msg) { return msg.hwnd == window && isKeyDown(msg.message); });
         if (keyPress != queue.rend() && keyPress->keyCharacter == 0)
             keyPress->keyCharacter = unit;
         else
@@ -118,10 +120,17 @@ void postMouseButton(const SDL_MouseButtonEvent& button)
     const bool down = button.type == SDL_MOUSEBUTTONDOWN;
     UINT message;
     switch (button.button) {
-    case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-    case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-    case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-    default: return;
+    case SDL_BUTTON_LEFT:
+        message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        break;
+    case SDL_BUTTON_RIGHT:
+        message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+        break;
+    default:
+        return;
     }
     post(makeMessage(KorvPlatform::windowForSDL(button.windowID), message, 0,
         MAKELPARAM(static_cast<WORD>(button.x), static_cast<WORD>(button.y))));
@@ -169,15 +178,30 @@ void translateSDLEvent(const SDL_Event& event)
         return;
     switch (event.type) {
     case SDL_KEYDOWN:
-    case SDL_KEYUP: postKey(event.key); break;
-    case SDL_TEXTINPUT: postText(event.text); break;
-    case SDL_MOUSEMOTION: postMouseMove(event.motion); break;
+    case SDL_KEYUP:
+        postKey(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        postText(event.text);
+        break;
+    case SDL_MOUSEMOTION:
+        postMouseMove(event.motion);
+        break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: postMouseButton(event.button); break;
-    case SDL_MOUSEWHEEL: postMouseWheel(event.wheel); break;
-    case SDL_WINDOWEVENT: postWindowEvent(event.window); break;
-    case SDL_QUIT: post(makeMessage(KorvPlatform::newestWindow(), WM_CLOSE, 0, 0)); break;
-    default: break;
+    case SDL_MOUSEBUTTONUP:
+        postMouseButton(event.button);
+        break;
+    case SDL_MOUSEWHEEL:
+        postMouseWheel(event.wheel);
+        break;
+    case SDL_WINDOWEVENT:
+        postWindowEvent(event.window);
+        break;
+    case SDL_QUIT:
+        post(makeMessage(KorvPlatform::newestWindow(), WM_CLOSE, 0, 0));
+        break;
+    default:
+        break;
     }
 }
 
@@ -209,8 +233,8 @@ namespace KorvPlatform {
 void forgetWindowMessages(HWND window)
 {
     auto& queue = messageQueue();
-    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const MSG& msg) { return msg.hwnd == window; }),
-        queue.end());
+    queue.erase(
+        std::remove_if(queue.begin(), queue.end(), [&](const MSG& msg) { return msg.hwnd == window; }), queue.end());
 }
 
 } // namespace KorvPlatform
@@ -232,8 +256,8 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT rem
 {
     pumpSDLEvents();
     auto& queue = messageQueue();
-    auto found = std::find_if(queue.begin(), queue.end(),
-        [&](const MSG& queued) { return matches(queued, window, filterMin, filterMax); });
+    auto found = std::find_if(
+        queue.begin(), queue.end(), [&](const MSG& queued) { return matches(queued, window, filterMin, filterMax); });
     if (found == queue.end())
         return FALSE;
     if (msg)

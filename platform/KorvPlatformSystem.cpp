@@ -37,8 +37,7 @@ struct MutexObject : KernelObject {
     }
 };
 
-struct ThreadObject : KernelObject {
-};
+struct ThreadObject : KernelObject {};
 
 } // namespace
 

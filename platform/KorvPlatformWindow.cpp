@@ -153,8 +153,8 @@ ATOM RegisterClassEx(const WNDCLASSEX* windowClass)
     return static_cast<ATOM>(windowClasses().size());
 }
 
-HWND CreateWindowEx(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-    int width, int height, HWND, HMENU, HINSTANCE, void*)
+HWND CreateWindowEx(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
+    HWND, HMENU, HINSTANCE, void*)
 {
     if (!className)
         return nullptr;

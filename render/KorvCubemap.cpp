@@ -2,7 +2,8 @@
 
 namespace Korvid {
 
-Cubemap::Cubemap(Texture*, Texture*, Texture*, Texture*, Texture*, Texture*) : Resource(RESOURCE_CUBEMAP)
+Cubemap::Cubemap(Texture*, Texture*, Texture*, Texture*, Texture*, Texture*)
+    : Resource(RESOURCE_CUBEMAP)
 {
 }
 

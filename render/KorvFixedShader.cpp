@@ -2,7 +2,8 @@
 
 namespace Korvid {
 
-FixedShader::FixedShader() : Shader(FIXED_SHADER)
+FixedShader::FixedShader()
+    : Shader(FIXED_SHADER)
 {
 }
 
@@ -13,7 +14,9 @@ ShaderBinding* FixedShader::createBinding()
     return new FixedShaderBinding(this);
 }
 
-FixedShaderBinding::FixedShaderBinding(FixedShader* shader) : ShaderBinding(shader), fixedShader(shader)
+FixedShaderBinding::FixedShaderBinding(FixedShader* shader)
+    : ShaderBinding(shader)
+    , fixedShader(shader)
 {
 }
 
@@ -24,9 +27,7 @@ void FixedShaderBinding::addTexture(const String&, Texture* texture)
     textures.push_back(texture);
 }
 
-void FixedShaderBinding::addParam(const String&, const String&, const String&)
-{
-}
+void FixedShaderBinding::addParam(const String&, const String&, const String&) {}
 
 void FixedShaderBinding::addCubemap(const String&, Cubemap* cubemap)
 {

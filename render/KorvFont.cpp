@@ -5,7 +5,8 @@
 
 namespace Korvid {
 
-Font::Font(const String& path) : fontPath(path)
+Font::Font(const String& path)
+    : fontPath(path)
 {
     if (FT_Init_FreeType(&library) != 0)
         library = nullptr;
@@ -45,8 +46,8 @@ bool Font::readFile(const String& path)
 
 void Font::createFace()
 {
-    valid = library
-        && FT_New_Memory_Face(library, fileData.data(), static_cast<FT_Long>(fileData.size()), 0, &face) == 0;
+    valid =
+        library && FT_New_Memory_Face(library, fileData.data(), static_cast<FT_Long>(fileData.size()), 0, &face) == 0;
     if (!valid) {
         face = nullptr;
         Logger::log("Error loading font %s\n", fontPath.c_str());

@@ -56,8 +56,8 @@ FontEntry* FontManager::getFontEntryByFontPath(const String& path) const
 
 void FontManager::removeFontEntry(FontEntry* entry, bool deleteFont)
 {
-    auto found = std::find_if(fonts.begin(), fonts.end(),
-                              [entry](const std::unique_ptr<FontEntry>& own) { return own.get() == entry; });
+    auto found = std::find_if(
+        fonts.begin(), fonts.end(), [entry](const std::unique_ptr<FontEntry>& own) { return own.get() == entry; });
     if (found == fonts.end())
         return;
     if (deleteFont)

@@ -76,8 +76,8 @@ unsigned char lightenByte(unsigned char byte, double amount)
 
 // Averages every channel of `count` pixels spaced `stride` bytes apart over a window of
 // radius pixels on either side, cut at the ends of the line.
-void boxBlurLine(const unsigned char* source, unsigned char* target, long long count, size_t stride,
-                 int channels, long long radius)
+void boxBlurLine(
+    const unsigned char* source, unsigned char* target, long long count, size_t stride, int channels, long long radius)
 {
     for (int channel = 0; channel < channels; ++channel) {
         auto at = [&](long long i) { return source[i * stride + channel]; };
@@ -120,7 +120,7 @@ void storeSample(unsigned char* buffer, size_t index, float value)
 // its neighbours along rows (horizontal) or columns; missing neighbours count as 0.
 template <typename Sample>
 void convolve(const unsigned char* source, unsigned char* target, int width, int height, int channels,
-              const std::vector<float>& kernel, bool horizontal)
+    const std::vector<float>& kernel, bool horizontal)
 {
     const int taps = static_cast<int>(kernel[0]);
     const int half = taps / 2;
@@ -143,8 +143,8 @@ void convolve(const unsigned char* source, unsigned char* target, int width, int
 }
 
 template <typename Sample>
-void gaussianPasses(unsigned char* pixels, unsigned char* temporary, unsigned char* result, int width,
-                    int height, int channels, const std::vector<float>& kernel)
+void gaussianPasses(unsigned char* pixels, unsigned char* temporary, unsigned char* result, int width, int height,
+    int channels, const std::vector<float>& kernel)
 {
     convolve<Sample>(pixels, temporary, width, height, channels, kernel, true);
     convolve<Sample>(temporary, result, width, height, channels, kernel, false);
@@ -246,7 +246,7 @@ bool encodePng(png_structp png, png_infop info, PngWriteJob* job)
         return false;
     png_init_io(png, job->file);
     png_set_IHDR(png, info, job->width, job->height, 8, job->colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     if (job->height > PNG_UINT_32_MAX / sizeof(png_bytep))
         png_error(png, "Image is too tall to process in memory");
@@ -347,8 +347,8 @@ void Image::adoptPixels(std::unique_ptr<unsigned char[]> buffer, int newWidth, i
     height = pixels ? newHeight : 0;
 }
 
-std::vector<unsigned char> Image::getPixelsInRect(unsigned int x, unsigned int y, unsigned int rectWidth,
-                                                  unsigned int rectHeight) const
+std::vector<unsigned char> Image::getPixelsInRect(
+    unsigned int x, unsigned int y, unsigned int rectWidth, unsigned int rectHeight) const
 {
     size_t bytes = 0;
     if (!bufferSizeFor(rectWidth, rectHeight, pixelSize, bytes)) {
@@ -361,14 +361,12 @@ std::vector<unsigned char> Image::getPixelsInRect(unsigned int x, unsigned int y
     const size_t copyWidth = std::min<size_t>(rectWidth, static_cast<size_t>(width) - x);
     const size_t copyHeight = std::min<size_t>(rectHeight, static_cast<size_t>(height) - y);
     for (size_t row = 0; row < copyHeight; ++row)
-        std::memcpy(result.data() + row * rectWidth * pixelSize, pixels.get() + pixelOffset(x, y + row),
-                    copyWidth * pixelSize);
+        std::memcpy(
+            result.data() + row * rectWidth * pixelSize, pixels.get() + pixelOffset(x, y + row), copyWidth * pixelSize);
     return result;
 }
 
-void Image::writeBMP(const String&) const
-{
-}
+void Image::writeBMP(const String&) const {}
 
 void Image::swap(int* a, int* b)
 {
@@ -483,7 +481,7 @@ void Image::lineTo(int dx, int dy, const Color& color)
     const long long endX = static_cast<long long>(brushX) + dx;
     const long long endY = static_cast<long long>(brushY) + dy;
     line(brushX, brushY, static_cast<int>(std::clamp<long long>(endX, INT_MIN, INT_MAX)),
-         static_cast<int>(std::clamp<long long>(endY, INT_MIN, INT_MAX)), color);
+        static_cast<int>(std::clamp<long long>(endY, INT_MIN, INT_MAX)), color);
 }
 
 void Image::move(int dx, int dy)
@@ -498,8 +496,8 @@ void Image::moveTo(int x, int y)
     brushY = y;
 }
 
-void Image::pasteImage(const Image* source, int x, int y, ColorBlendMode blendingMode, double amount,
-                       const Color& blendColor)
+void Image::pasteImage(
+    const Image* source, int x, int y, ColorBlendMode blendingMode, double amount, const Color& blendColor)
 {
     if (!source || byteChannels() == 0)
         return;
@@ -510,8 +508,7 @@ void Image::pasteImage(const Image* source, int x, int y, ColorBlendMode blendin
             if (!insideImage(dx, dy))
                 continue;
             const Color destination = getPixel(static_cast<int>(dx), static_cast<int>(dy));
-            const Color blended =
-                destination.blendColor(source->getPixel(sx, sy), blendingMode, amount, blendColor);
+            const Color blended = destination.blendColor(source->getPixel(sx, sy), blendingMode, amount, blendColor);
             writePacked(static_cast<int>(dx), static_cast<int>(dy), blended.getUint());
         }
     }
@@ -576,8 +573,8 @@ void Image::boxBlur(int radius, bool horizontal)
     const size_t lineStart = horizontal ? rowBytes : pixelSize;
     const size_t stride = horizontal ? pixelSize : rowBytes;
     for (int line = 0; line < lines; ++line)
-        boxBlurLine(pixels.get() + line * lineStart, blurred.get() + line * lineStart, lineLength, stride, pixelSize,
-                    radius);
+        boxBlurLine(
+            pixels.get() + line * lineStart, blurred.get() + line * lineStart, lineLength, stride, pixelSize, radius);
     pixels = std::move(blurred);
 }
 
@@ -725,8 +722,7 @@ bool Image::savePNG(const String& path) const
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool written = false;
     PngWriteJob job{file, pixels.get(), nullptr, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                    channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                    static_cast<size_t>(width) * channels};
+        channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, static_cast<size_t>(width) * channels};
     if (info)
         written = encodePng(png, info, &job);
     png_destroy_write_struct(&png, &info);

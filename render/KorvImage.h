@@ -56,8 +56,8 @@ public:
     bool createEmpty(int width, int height);
     // The rectangle's pixels, rows packed at the rectangle's width; parts outside the
     // image are 0.
-    std::vector<unsigned char> getPixelsInRect(unsigned int x, unsigned int y, unsigned int width,
-                                               unsigned int height) const;
+    std::vector<unsigned char> getPixelsInRect(
+        unsigned int x, unsigned int y, unsigned int width, unsigned int height) const;
     void writeBMP(const String& path) const;
     static void swap(int* a, int* b);
 
@@ -76,8 +76,8 @@ public:
     int getBrushX() const { return brushX; }
     int getBrushY() const { return brushY; }
 
-    void pasteImage(const Image* source, int x, int y, ColorBlendMode blendingMode, double amount,
-                    const Color& blendColor);
+    void pasteImage(
+        const Image* source, int x, int y, ColorBlendMode blendingMode, double amount, const Color& blendColor);
 
     // The switches pick the channels: colour gives red..blue, alpha the alpha channel.
     void multiply(double amount, bool color, bool alpha);
@@ -111,8 +111,7 @@ protected:
     void writePacked(int x, int y, uint32_t packed);
     // Replaces the buffer; it must hold width x height x pixelSize bytes.
     void adoptPixels(std::unique_ptr<unsigned char[]> buffer, int newWidth, int newHeight);
-    void changeChannels(bool color, bool alpha, unsigned char (*change)(unsigned char, double),
-                        double amount);
+    void changeChannels(bool color, bool alpha, unsigned char (*change)(unsigned char, double), double amount);
     // Box blur of every row (horizontal) or every column.
     void boxBlur(int radius, bool horizontal);
 

@@ -64,14 +64,19 @@ void GlyphData::clearData()
 }
 
 ColorRange::ColorRange(const Color& color, uint32_t rangeStart, uint32_t rangeEnd)
-    : color(color), rangeStart(rangeStart), rangeEnd(rangeEnd)
+    : color(color)
+    , rangeStart(rangeStart)
+    , rangeEnd(rangeEnd)
 {
 }
 
 // ---- Label
 
 Label::Label(Font* font, const String& text, int size, LabelAntialiasMode antialiasMode, bool premultiplyAlpha)
-    : premultiplyColors(premultiplyAlpha), antialiasMode(antialiasMode), size(size), font(font)
+    : premultiplyColors(premultiplyAlpha)
+    , antialiasMode(antialiasMode)
+    , size(size)
+    , font(font)
 {
     setPixelType(IMAGE_RGBA);
     setText(text);
@@ -229,7 +234,7 @@ void Label::renderGlyphs(const GlyphData& data)
         if (FT_Glyph_To_Bitmap(&rendered, renderMode, &origin, 1) == 0) {
             const FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(rendered);
             drawGlyphBitmap(&bitmapGlyph->bitmap, bitmapGlyph->left - xAdjust, yAdjust + height - bitmapGlyph->top,
-                            getColorForIndex(i));
+                getColorForIndex(i));
         }
         FT_Done_Glyph(rendered);
     }

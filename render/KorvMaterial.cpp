@@ -8,7 +8,9 @@
 
 namespace Korvid {
 
-Material::Material(const String& materialName) : Resource(RESOURCE_MATERIAL), name(materialName)
+Material::Material(const String& materialName)
+    : Resource(RESOURCE_MATERIAL)
+    , name(materialName)
 {
 }
 
@@ -46,8 +48,8 @@ void Material::bindAutomaticParams(Shader* shader, ShaderBinding* binding)
     for (unsigned int i = firstNew; i < binding->getNumLocalParams(); ++i) {
         const LocalShaderParam* param = binding->getLocalParam(i);
         if (!param->data)
-            Logger::log("Automatic shader parameter %s of material %s has no value\n", param->name.c_str(),
-                name.c_str());
+            Logger::log(
+                "Automatic shader parameter %s of material %s has no value\n", param->name.c_str(), name.c_str());
     }
 }
 
@@ -83,8 +85,6 @@ void Material::clearShaders()
     renderTargets.clear();
 }
 
-void Material::loadMaterial(const String&)
-{
-}
+void Material::loadMaterial(const String&) {}
 
 } // namespace Korvid

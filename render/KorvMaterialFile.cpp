@@ -70,13 +70,15 @@ bool isNamed(const TiXmlElement* element, const char* name)
     return String(element->Value()) == String(name);
 }
 
-template <typename Visit> void forEachChildElement(TiXmlElement* parent, const char* name, Visit visit)
+template <typename Visit>
+void forEachChildElement(TiXmlElement* parent, const char* name, Visit visit)
 {
     for (TiXmlElement* child = parent->FirstChildElement(name); child; child = child->NextSiblingElement(name))
         visit(child);
 }
 
-template <typename Visit> void forEachChildElement(TiXmlElement* parent, Visit visit)
+template <typename Visit>
+void forEachChildElement(TiXmlElement* parent, Visit visit)
 {
     for (TiXmlElement* child = parent->FirstChildElement(); child; child = child->NextSiblingElement())
         visit(child);
@@ -110,13 +112,13 @@ ShaderRenderTarget* createRenderTarget(TiXmlElement* element, bool floatingPoint
     target->width = clampedSide(width, limit);
     target->height = clampedSide(height, limit);
     if (target->width != width || target->height != height)
-        Logger::log("Render target %s: size %g x %g does not fit, using %g x %g\n", target->id.c_str(), width,
-            height, target->width, target->height);
+        Logger::log("Render target %s: size %g x %g does not fit, using %g x %g\n", target->id.c_str(), width, height,
+            target->width, target->height);
 
     Texture* color = nullptr;
     Texture* depth = nullptr;
-    targetRenderer->createRenderTextures(&color, &depth, static_cast<int>(target->width),
-        static_cast<int>(target->height), floatingPoint);
+    targetRenderer->createRenderTextures(
+        &color, &depth, static_cast<int>(target->width), static_cast<int>(target->height), floatingPoint);
     target->texture = color;
     if (color)
         color->setResourceName(target->id);
@@ -143,8 +145,8 @@ void readParams(TiXmlElement* params, ShaderBinding* binding)
     });
 }
 
-void readTargetTextures(TiXmlElement* targetTextures, ShaderBinding* binding,
-    const std::vector<ShaderRenderTarget*>& targets)
+void readTargetTextures(
+    TiXmlElement* targetTextures, ShaderBinding* binding, const std::vector<ShaderRenderTarget*>& targets)
 {
     forEachChildElement(targetTextures, "targettexture", [&](TiXmlElement* element) {
         auto* targetBinding = new RenderTargetBinding();
@@ -169,11 +171,11 @@ void readTextures(TiXmlElement* texturesElement, ShaderBinding* binding, Materia
 {
     forEachChildElement(texturesElement, [&](TiXmlElement* element) {
         if (isNamed(element, "texture")) {
-            binding->addTexture(attributeText(element, "name"),
-                manager.createTextureFromFile(elementText(element), false, true));
+            binding->addTexture(
+                attributeText(element, "name"), manager.createTextureFromFile(elementText(element), false, true));
         } else if (isNamed(element, "cubemap")) {
-            auto* cubemap = static_cast<Cubemap*>(registry()->getResource(Resource::RESOURCE_CUBEMAP,
-                elementText(element)));
+            auto* cubemap =
+                static_cast<Cubemap*>(registry()->getResource(Resource::RESOURCE_CUBEMAP, elementText(element)));
             binding->addCubemap(attributeText(element, "name"), cubemap);
         }
     });

@@ -36,8 +36,8 @@ Texture* MaterialManager::keep(Texture* texture)
     return texture;
 }
 
-Texture* MaterialManager::createTexture(int width, int height, char* pixels, bool clamp, bool createMipmaps,
-    int pixelType)
+Texture* MaterialManager::createTexture(
+    int width, int height, char* pixels, bool clamp, bool createMipmaps, int pixelType)
 {
     return keep(renderer()->createTexture(static_cast<unsigned int>(std::max(width, 0)),
         static_cast<unsigned int>(std::max(height, 0)), pixels, clamp, createMipmaps, pixelType));
@@ -67,8 +67,8 @@ Texture* MaterialManager::createTextureFromFile(const String& path, bool clamp, 
     }
     if (premultiplyAlphaOnLoad)
         image.premultiplyAlpha();
-    Texture* texture = createTexture(image.getWidth(), image.getHeight(),
-        reinterpret_cast<char*>(image.getPixels()), clamp, createMipmaps, Image::IMAGE_RGBA);
+    Texture* texture = createTexture(image.getWidth(), image.getHeight(), reinterpret_cast<char*>(image.getPixels()),
+        clamp, createMipmaps, Image::IMAGE_RGBA);
     if (texture)
         texture->setResourcePath(path);
     return texture;
@@ -76,8 +76,8 @@ Texture* MaterialManager::createTextureFromFile(const String& path, bool clamp, 
 
 Texture* MaterialManager::createFramebufferTexture(int width, int height, int)
 {
-    return renderer()->createFramebufferTexture(static_cast<unsigned int>(std::max(width, 0)),
-        static_cast<unsigned int>(std::max(height, 0)));
+    return renderer()->createFramebufferTexture(
+        static_cast<unsigned int>(std::max(width, 0)), static_cast<unsigned int>(std::max(height, 0)));
 }
 
 Texture* MaterialManager::getTextureByResourcePath(const String& path) const

@@ -7,11 +7,13 @@
 
 namespace Korvid {
 
-Mesh::Mesh(int type) : meshType(type)
+Mesh::Mesh(int type)
+    : meshType(type)
 {
 }
 
-Mesh::Mesh(const String& path) : meshType(MESH_TRIANGLES)
+Mesh::Mesh(const String& path)
+    : meshType(MESH_TRIANGLES)
 {
     loadMesh(path);
 }

@@ -47,7 +47,10 @@ public:
 
 class ByteReader {
 public:
-    explicit ByteReader(const std::string& bytes) : bytes(bytes) {}
+    explicit ByteReader(const std::string& bytes)
+        : bytes(bytes)
+    {
+    }
 
     size_t remaining() const { return bytes.size() - position; }
     size_t consumed() const { return position; }
@@ -191,8 +194,8 @@ bool Mesh::fitsMeshFile() const
         return true;
     for (const auto& polygon : polygons) {
         if (polygon->getVertexCount() != perFace) {
-            Logger::log("Cannot save a mesh of type %d with a face of %u vertices\n", meshType,
-                polygon->getVertexCount());
+            Logger::log(
+                "Cannot save a mesh of type %d with a face of %u vertices\n", meshType, polygon->getVertexCount());
             return false;
         }
     }

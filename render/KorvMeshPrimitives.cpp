@@ -115,10 +115,12 @@ void Mesh::createCylinder(double height, double radius, int segments, bool cappe
             appendFace(*this, {{x, height, z, v, 1}, {px, height, pz, pv, 1}, {px, 0, pz, pv, 0}});
             if (capped) {
                 Vector2 previousUV = capUV(px, pz), currentUV = capUV(x, z);
-                appendFace(*this, {{px, height, pz, previousUV.x, previousUV.y},
-                    {x, height, z, currentUV.x, currentUV.y}, {0, height, 0, 0.5, 0.5}});
-                appendFace(*this, {{px, 0, pz, previousUV.x, previousUV.y}, {0, 0, 0, 0.5, 0.5},
-                    {x, 0, z, currentUV.x, currentUV.y}});
+                appendFace(*this,
+                    {{px, height, pz, previousUV.x, previousUV.y}, {x, height, z, currentUV.x, currentUV.y},
+                        {0, height, 0, 0.5, 0.5}});
+                appendFace(*this,
+                    {{px, 0, pz, previousUV.x, previousUV.y}, {0, 0, 0, 0.5, 0.5},
+                        {x, 0, z, currentUV.x, currentUV.y}});
             }
         }
         px = x;

@@ -23,8 +23,8 @@ std::vector<double> componentsFrom(const String& valueText, std::size_t expected
 {
     std::vector<String> pieces = valueText.split(" ");
     if (pieces.size() != expected) {
-        Logger::log("Error: A %s must have %zu values (%d provided)!\n", typeName, expected,
-            static_cast<int>(pieces.size()));
+        Logger::log(
+            "Error: A %s must have %zu values (%d provided)!\n", typeName, expected, static_cast<int>(pieces.size()));
         return {};
     }
     std::vector<double> components;
@@ -104,8 +104,8 @@ void ProgramParam::deleteValue(int32_t paramType, void* value)
 
 std::shared_ptr<void> ProgramParam::createSharedValue(int32_t paramType, const String& valueText)
 {
-    return std::shared_ptr<void>(createValue(paramType, valueText),
-        [paramType](void* value) { deleteValue(paramType, value); });
+    return std::shared_ptr<void>(
+        createValue(paramType, valueText), [paramType](void* value) { deleteValue(paramType, value); });
 }
 
 void ProgramParam::createParamData(int32_t* paramType, const String& typeName, const String& valueText,

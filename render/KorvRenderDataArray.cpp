@@ -6,7 +6,9 @@
 
 namespace Korvid {
 
-RenderDataArray::RenderDataArray(int type) : arrayType(type), size(floatsPerVertex(type))
+RenderDataArray::RenderDataArray(int type)
+    : arrayType(type)
+    , size(floatsPerVertex(type))
 {
 }
 

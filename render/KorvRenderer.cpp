@@ -65,9 +65,7 @@ void Renderer::setScissorBox(Rectangle box)
     scissorBox = box;
 }
 
-void Renderer::initOSSpecific()
-{
-}
+void Renderer::initOSSpecific() {}
 
 int Renderer::getMaxRenderTargetSize()
 {
@@ -110,10 +108,10 @@ void Renderer::clearLights()
     spotLights.clear();
 }
 
-void Renderer::addLight(int importance, Vector3 position, Vector3 direction, int type, Color color,
-    Color specularColor, double constantAttenuation, double linearAttenuation, double quadraticAttenuation,
-    double intensity, double spotlightCutoff, double spotlightExponent, bool shadowsEnabled,
-    Matrix4* textureMatrix, Texture* shadowMapTexture)
+void Renderer::addLight(int importance, Vector3 position, Vector3 direction, int type, Color color, Color specularColor,
+    double constantAttenuation, double linearAttenuation, double quadraticAttenuation, double intensity,
+    double spotlightCutoff, double spotlightExponent, bool shadowsEnabled, Matrix4* textureMatrix,
+    Texture* shadowMapTexture)
 {
     LightInfo light;
     light.position = position;
@@ -201,8 +199,8 @@ void Renderer::billboardMatrixWithScale(Vector3 scale)
     setModelviewMatrix(modelview);
 }
 
-bool Renderer::rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a, Vector3 b, Vector3 c,
-    Vector3* hitPoint)
+bool Renderer::rayTriangleIntersect(
+    Vector3 origin, Vector3 direction, Vector3 a, Vector3 b, Vector3 c, Vector3* hitPoint)
 {
     const double determinantLimit = -0.00001f;
     const double edgeTolerance = 0.001f;
@@ -230,20 +228,20 @@ bool Renderer::rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a
     return true;
 }
 
-bool Renderer::rayHitsWinding(const Vector3& origin, const Vector3& direction, const std::vector<Vector3>& corners,
-    const Winding& winding)
+bool Renderer::rayHitsWinding(
+    const Vector3& origin, const Vector3& direction, const std::vector<Vector3>& corners, const Winding& winding)
 {
     Vector3 hit;
     for (const auto& triangle : winding) {
-        if (rayTriangleIntersect(origin, direction, corners[triangle[0]], corners[triangle[1]], corners[triangle[2]],
-                &hit))
+        if (rayTriangleIntersect(
+                origin, direction, corners[triangle[0]], corners[triangle[1]], corners[triangle[2]], &hit))
             return true;
     }
     return false;
 }
 
-bool Renderer::test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform,
-    bool ortho, bool testBothWindings, bool billboardMode, bool reverseWinding, Matrix4* adjustMatrix)
+bool Renderer::test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform, bool ortho,
+    bool testBothWindings, bool billboardMode, bool reverseWinding, Matrix4* adjustMatrix)
 {
     unsigned int vertexCount = polygon->getVertexCount();
     if (vertexCount != 3 && vertexCount != 4)

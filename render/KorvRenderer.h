@@ -104,11 +104,11 @@ public:
     virtual void EndRender() = 0;
 
     virtual Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5) = 0;
-    virtual Texture* createTexture(unsigned int width, unsigned int height, char* pixels, bool clamp,
-        bool createMipmaps, int pixelType) = 0;
+    virtual Texture* createTexture(
+        unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps, int pixelType) = 0;
     virtual void destroyTexture(Texture* texture) = 0;
-    virtual void createRenderTextures(Texture** colorOut, Texture** depthOut, int width, int height,
-        bool floatingPoint) = 0;
+    virtual void createRenderTextures(
+        Texture** colorOut, Texture** depthOut, int width, int height, bool floatingPoint) = 0;
     virtual Texture* createFramebufferTexture(unsigned int width, unsigned int height) = 0;
     virtual void bindFrameBufferTexture(Texture* texture) = 0;
     virtual void unbindFramebuffers() = 0;
@@ -177,8 +177,8 @@ public:
     virtual int getMaxRenderTargetSize();
     // Whether the ray through window pixel (x, y) (top-left origin) hits the polygon of
     // three or four vertices drawn with `transform`.
-    virtual bool test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform,
-        bool ortho, bool testBothWindings, bool billboardMode, bool reverseWinding, Matrix4* adjustMatrix);
+    virtual bool test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform, bool ortho,
+        bool testBothWindings, bool billboardMode, bool reverseWinding, Matrix4* adjustMatrix);
     virtual Matrix4 getProjectionMatrix() = 0;
     virtual Matrix4 getModelviewMatrix() = 0;
     virtual Vector3 Unproject(double x, double y) = 0;
@@ -238,8 +238,7 @@ public:
     void billboardMatrixWithScale(Vector3 scale);
 
     // Ray-triangle test that hits triangles of one winding only, with widened edges.
-    bool rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a, Vector3 b, Vector3 c,
-        Vector3* hitPoint);
+    bool rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a, Vector3 b, Vector3 c, Vector3* hitPoint);
 
     Color ambientColor;
     Color clearColor;
@@ -286,8 +285,8 @@ protected:
 private:
     using Winding = std::vector<std::array<int, 3>>;
     // Whether the ray hits any of the winding's triangles, given as corner indices.
-    bool rayHitsWinding(const Vector3& origin, const Vector3& direction, const std::vector<Vector3>& corners,
-        const Winding& winding);
+    bool rayHitsWinding(
+        const Vector3& origin, const Vector3& direction, const std::vector<Vector3>& corners, const Winding& winding);
 };
 
 } // namespace Korvid

@@ -2,14 +2,14 @@
 
 namespace Korvid {
 
-Shader::Shader(int32_t shaderType) : Resource(RESOURCE_SHADER), type(shaderType)
+Shader::Shader(int32_t shaderType)
+    : Resource(RESOURCE_SHADER)
+    , type(shaderType)
 {
 }
 
 Shader::~Shader() = default;
 
-void Shader::reload()
-{
-}
+void Shader::reload() {}
 
 } // namespace Korvid

@@ -6,7 +6,8 @@
 
 namespace Korvid {
 
-template <typename T> T LocalShaderParam::read() const
+template <typename T>
+T LocalShaderParam::read() const
 {
     if (!data) {
         Logger::log("Shader parameter %s has no value\n", name.c_str());
@@ -15,7 +16,8 @@ template <typename T> T LocalShaderParam::read() const
     return *static_cast<const T*>(data);
 }
 
-template <typename T> void LocalShaderParam::write(const T& value)
+template <typename T>
+void LocalShaderParam::write(const T& value)
 {
     if (!data) {
         Logger::log("Shader parameter %s has no value\n", name.c_str());
@@ -64,7 +66,8 @@ void LocalShaderParam::setColor(const Color& value)
     write(value);
 }
 
-ShaderBinding::ShaderBinding(Shader* owner) : shader(owner)
+ShaderBinding::ShaderBinding(Shader* owner)
+    : shader(owner)
 {
 }
 
@@ -75,21 +78,13 @@ Texture* ShaderBinding::getTexture(const String&)
     return nullptr;
 }
 
-void ShaderBinding::clearTexture(const String&)
-{
-}
+void ShaderBinding::clearTexture(const String&) {}
 
-void ShaderBinding::addTexture(const String&, Texture*)
-{
-}
+void ShaderBinding::addTexture(const String&, Texture*) {}
 
-void ShaderBinding::addParam(const String&, const String&, const String&)
-{
-}
+void ShaderBinding::addParam(const String&, const String&, const String&) {}
 
-void ShaderBinding::addCubemap(const String&, Cubemap*)
-{
-}
+void ShaderBinding::addCubemap(const String&, Cubemap*) {}
 
 LocalShaderParam* ShaderBinding::addLocalParam(const String& name, void* data)
 {

@@ -33,8 +33,10 @@ struct LocalShaderParam {
     void setColor(const Color& value);
 
 private:
-    template <typename T> T read() const;
-    template <typename T> void write(const T& value);
+    template <typename T>
+    T read() const;
+    template <typename T>
+    void write(const T& value);
 };
 
 enum RenderTargetBindingMode : int32_t {

@@ -8,9 +8,12 @@
 
 namespace Korvid {
 
-Texture::Texture(unsigned int width, unsigned int height, const char* pixels, bool clamp, bool createMipmaps,
-    int pixelType)
-    : Resource(RESOURCE_TEXTURE), clamp(clamp), pixelSize(pixelSizeForType(pixelType)), createMipmaps(createMipmaps)
+Texture::Texture(
+    unsigned int width, unsigned int height, const char* pixels, bool clamp, bool createMipmaps, int pixelType)
+    : Resource(RESOURCE_TEXTURE)
+    , clamp(clamp)
+    , pixelSize(pixelSizeForType(pixelType))
+    , createMipmaps(createMipmaps)
 {
     allocatePixels(width, height, pixels);
 }

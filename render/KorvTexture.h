@@ -16,8 +16,7 @@ class Texture : public Resource {
 public:
     // Copies width × height pixels of the pixel type from `pixels`, or zeros them when
     // `pixels` is null.
-    Texture(unsigned int width, unsigned int height, const char* pixels, bool clamp, bool createMipmaps,
-        int pixelType);
+    Texture(unsigned int width, unsigned int height, const char* pixels, bool clamp, bool createMipmaps, int pixelType);
     ~Texture() override;
 
     Texture(const Texture&) = delete;

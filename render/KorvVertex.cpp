@@ -4,20 +4,25 @@
 
 namespace Korvid {
 
-Vertex::Vertex() : Vertex(0, 0, 0)
+Vertex::Vertex()
+    : Vertex(0, 0, 0)
 {
 }
 
-Vertex::Vertex(double x, double y, double z) : Vector3(x, y, z), restPosition(x, y, z)
+Vertex::Vertex(double x, double y, double z)
+    : Vector3(x, y, z)
+    , restPosition(x, y, z)
 {
 }
 
-Vertex::Vertex(double x, double y, double z, double u, double v) : Vertex(x, y, z)
+Vertex::Vertex(double x, double y, double z, double u, double v)
+    : Vertex(x, y, z)
 {
     texCoord = Vector2(u, v);
 }
 
-Vertex::Vertex(double x, double y, double z, double nx, double ny, double nz) : Vertex(x, y, z)
+Vertex::Vertex(double x, double y, double z, double nx, double ny, double nz)
+    : Vertex(x, y, z)
 {
     normal = Vector3(nx, ny, nz);
 }

@@ -57,7 +57,8 @@ FrustumPlane planeFrom(const Matrix4& c, int axis, double sign)
 
 } // namespace
 
-Camera::Camera(Scene* parentScene) : parentScene(parentScene)
+Camera::Camera(Scene* parentScene)
+    : parentScene(parentScene)
 {
     if (parentScene)
         parentScene->attachCamera(this);
@@ -149,8 +150,8 @@ void Camera::createPostFilter(Material* material)
         Shader* shader = material->getShader(pass);
         ShaderBinding* binding = isUsableShader(shader) ? shader->createBinding() : nullptr;
         if (!binding) {
-            Logger::log("Post filter %s not installed: pass %u has no usable shader\n",
-                material->getName().c_str(), pass);
+            Logger::log(
+                "Post filter %s not installed: pass %u has no usable shader\n", material->getName().c_str(), pass);
             return;
         }
         bindings.emplace_back(binding);
@@ -171,8 +172,8 @@ void Camera::createPostFilter(Material* material)
 
 void Camera::setPostFilter(const String& materialName)
 {
-    Resource* resource = CoreServices::getInstance()->getResourceManager()->getResource(
-        Resource::RESOURCE_MATERIAL, materialName);
+    Resource* resource =
+        CoreServices::getInstance()->getResourceManager()->getResource(Resource::RESOURCE_MATERIAL, materialName);
     createPostFilter(dynamic_cast<Material*>(resource));
 }
 
@@ -200,8 +201,8 @@ void Camera::setLightDepthTexture(Texture* texture)
     }
 }
 
-void Camera::drawFilter(Texture* target, double targetWidth, double targetHeight, Texture* colorBuffer,
-    Texture* depthBuffer)
+void Camera::drawFilter(
+    Texture* target, double targetWidth, double targetHeight, Texture* colorBuffer, Texture* depthBuffer)
 {
     Texture* color = target ? colorBuffer : screenColorTexture;
     Texture* depth = target ? depthBuffer : screenDepthTexture;

@@ -92,7 +92,7 @@ private:
     double exposureLevel = 1;
     bool orthoMode = false;
     double fov = 45;
-    std::array<FrustumPlane, PLANE_COUNT> frustumPlanes {};
+    std::array<FrustumPlane, PLANE_COUNT> frustumPlanes{};
     Scene* parentScene;
     bool fovChanged = false;
     Material* screenShaderMaterial = nullptr;

@@ -33,12 +33,14 @@ Matrix4 shadowBiasMatrix()
     return Matrix4(0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0.5, 0, 0.5, 0.5, 0.5, 1);
 }
 
-template <typename T> T* entryAt(const std::vector<T*>& list, unsigned int index)
+template <typename T>
+T* entryAt(const std::vector<T*>& list, unsigned int index)
 {
     return index < list.size() ? list[index] : nullptr;
 }
 
-template <typename T> void removeFirst(std::vector<T*>& list, const T* entry)
+template <typename T>
+void removeFirst(std::vector<T*>& list, const T* entry)
 {
     auto found = std::find(list.begin(), list.end(), entry);
     if (found != list.end())
@@ -47,13 +49,17 @@ template <typename T> void removeFirst(std::vector<T*>& list, const T* entry)
 
 } // namespace
 
-Scene::Scene() : Scene(false)
+Scene::Scene()
+    : Scene(false)
 {
 }
 
 Scene::Scene(bool virtualScene)
-    : clearColor(DEFAULT_CLEAR, DEFAULT_CLEAR, DEFAULT_CLEAR, 1.0), ambientColor(0.0, 0.0, 0.0, 1.0),
-      virtualScene(virtualScene), defaultCamera(nullptr), activeCamera(nullptr)
+    : clearColor(DEFAULT_CLEAR, DEFAULT_CLEAR, DEFAULT_CLEAR, 1.0)
+    , ambientColor(0.0, 0.0, 0.0, 1.0)
+    , virtualScene(virtualScene)
+    , defaultCamera(nullptr)
+    , activeCamera(nullptr)
 {
     defaultCamera = new Camera(this);
     activeCamera = defaultCamera;
@@ -172,17 +178,11 @@ void Scene::setFogProperties(int mode, Color color, double density, double start
     fogEndDepth = endDepth;
 }
 
-void Scene::Update()
-{
-}
+void Scene::Update() {}
 
-void Scene::loadCollisionChild(SceneEntity*, bool, int)
-{
-}
+void Scene::loadCollisionChild(SceneEntity*, bool, int) {}
 
-void Scene::generateLightmaps(double, double, int)
-{
-}
+void Scene::generateLightmaps(double, double, int) {}
 
 void Scene::attachCamera(Camera* camera)
 {
@@ -277,11 +277,10 @@ void Scene::handLightToRenderer(SceneLight* light)
     if (Entity* parent = light->getParentEntity())
         position = parent->getConcatenatedMatrix() * position;
 
-    hubRenderer()->addLight(light->getLightImportance(), position, direction, light->getType(),
-        light->lightColor, light->specularLightColor, light->getConstantAttenuation(),
-        light->getLinearAttenuation(), light->getQuadraticAttenuation(), light->getIntensity(),
-        light->getSpotlightCutoff(), light->getSpotlightExponent(), light->areShadowsEnabled(), shadowMatrix,
-        shadowTexture);
+    hubRenderer()->addLight(light->getLightImportance(), position, direction, light->getType(), light->lightColor,
+        light->specularLightColor, light->getConstantAttenuation(), light->getLinearAttenuation(),
+        light->getQuadraticAttenuation(), light->getIntensity(), light->getSpotlightCutoff(),
+        light->getSpotlightExponent(), light->areShadowsEnabled(), shadowMatrix, shadowTexture);
 }
 
 void Scene::RenderDepthOnly(Camera* camera)

@@ -33,10 +33,14 @@ double storedExponent(double cutoff, double exponent)
 
 SceneLight::SceneLight(int type, Scene* parentScene, double intensity, double constantAttenuation,
     double linearAttenuation, double quadraticAttenuation)
-    : spotlightExponent(storedExponent(DEFAULT_CUTOFF, DEFAULT_EXPONENT)),
-      constantAttenuation(constantAttenuation), linearAttenuation(linearAttenuation),
-      quadraticAttenuation(quadraticAttenuation), type(type), intensity(intensity), parentScene(parentScene),
-      boundsMesh(std::make_unique<Mesh>(MESH_QUADS))
+    : spotlightExponent(storedExponent(DEFAULT_CUTOFF, DEFAULT_EXPONENT))
+    , constantAttenuation(constantAttenuation)
+    , linearAttenuation(linearAttenuation)
+    , quadraticAttenuation(quadraticAttenuation)
+    , type(type)
+    , intensity(intensity)
+    , parentScene(parentScene)
+    , boundsMesh(std::make_unique<Mesh>(MESH_QUADS))
 {
     boundsMesh->createBox(BOUNDS_SIZE, BOUNDS_SIZE, BOUNDS_SIZE);
     depthWrite = false;
@@ -55,9 +59,7 @@ SceneLight::~SceneLight()
         hubRenderer()->destroyTexture(zBufferTexture);
 }
 
-void SceneLight::Render()
-{
-}
+void SceneLight::Render() {}
 
 void SceneLight::setAttenuation(double constant, double linear, double quadratic)
 {
@@ -127,8 +129,6 @@ void SceneLight::renderDepthMap(Scene* scene)
     renderer->setViewportSizeAndFOV(viewportWidth, viewportHeight, WINDOW_FOV);
 }
 
-void SceneLight::enableDebugDraw(bool)
-{
-}
+void SceneLight::enableDebugDraw(bool) {}
 
 } // namespace Korvid

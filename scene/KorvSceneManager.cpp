@@ -39,8 +39,8 @@ void SceneManager::registerRenderTexture(SceneRenderTexture* renderTexture)
 
 void SceneManager::unregisterRenderTexture(SceneRenderTexture* renderTexture)
 {
-    renderTextures.erase(std::remove(renderTextures.begin(), renderTextures.end(), renderTexture),
-                         renderTextures.end());
+    renderTextures.erase(
+        std::remove(renderTextures.begin(), renderTextures.end(), renderTexture), renderTextures.end());
 }
 
 void SceneManager::forgetScene(Scene* scene)
@@ -81,7 +81,7 @@ void SceneManager::renderIntoTexture(Renderer* renderer, SceneRenderTexture* ren
         scene->Update();
     if (camera->hasFilterShader()) {
         camera->drawFilter(target, width, height, renderTexture->getFilterColorBufferTexture(),
-                           renderTexture->getFilterZBufferTexture());
+            renderTexture->getFilterZBufferTexture());
     } else {
         renderer->bindFrameBufferTexture(target);
         scene->Render(camera);

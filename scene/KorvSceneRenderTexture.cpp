@@ -6,9 +6,10 @@
 
 namespace Korvid {
 
-SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int width, int height,
-                                       bool floatingPoint)
-    : targetScene(targetScene), targetCamera(targetCamera)
+SceneRenderTexture::SceneRenderTexture(
+    Scene* targetScene, Camera* targetCamera, int width, int height, bool floatingPoint)
+    : targetScene(targetScene)
+    , targetCamera(targetCamera)
 {
     CoreServices* services = CoreServices::getInstance();
     Renderer* renderer = services->getRenderer();
@@ -28,9 +29,7 @@ SceneRenderTexture::~SceneRenderTexture()
     renderer->destroyTexture(filterZBufferTexture);
 }
 
-void SceneRenderTexture::drawScreen()
-{
-}
+void SceneRenderTexture::drawScreen() {}
 
 void SceneRenderTexture::forgetScene(Scene* scene)
 {

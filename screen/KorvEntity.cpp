@@ -93,17 +93,11 @@ Entity::~Entity()
     }
 }
 
-void Entity::Render()
-{
-}
+void Entity::Render() {}
 
-void Entity::Update()
-{
-}
+void Entity::Update() {}
 
-void Entity::adjustMatrixForChildren()
-{
-}
+void Entity::adjustMatrixForChildren() {}
 
 bool Entity::isSelfOrAncestor(const Entity* entity) const
 {
@@ -352,10 +346,8 @@ Matrix4 Entity::getLookAtMatrix(const Vector3& point, const Vector3& up)
     Vector3 xAxis = up.crossProduct(zAxis);
     xAxis.Normalize();
     const Vector3 yAxis = zAxis.crossProduct(xAxis);
-    return Matrix4(xAxis.x, xAxis.y, xAxis.z, 0,
-                   yAxis.x, yAxis.y, yAxis.z, 0,
-                   zAxis.x, zAxis.y, zAxis.z, 0,
-                   0, 0, 0, 1);
+    return Matrix4(
+        xAxis.x, xAxis.y, xAxis.z, 0, yAxis.x, yAxis.y, yAxis.z, 0, zAxis.x, zAxis.y, zAxis.z, 0, 0, 0, 0, 1);
 }
 
 void Entity::lookAt(const Vector3& point, const Vector3& up)
@@ -366,8 +358,8 @@ void Entity::lookAt(const Vector3& point, const Vector3& up)
 
 void Entity::lookAtEntity(Entity* entity, const Vector3& up)
 {
-    const Vector3 target = entity->parentEntity ? entity->parentEntity->getConcatenatedMatrix() * entity->position
-                                                : entity->position;
+    const Vector3 target =
+        entity->parentEntity ? entity->parentEntity->getConcatenatedMatrix() * entity->position : entity->position;
     lookAt(target, up);
 }
 
@@ -518,9 +510,7 @@ double Entity::getCompoundBBoxRadius() const
     return radius;
 }
 
-void Entity::recalculateBBox()
-{
-}
+void Entity::recalculateBBox() {}
 
 Entity* Entity::getEntityById(const String& entityId, bool recursive) const
 {

@@ -18,7 +18,12 @@ class Renderer;
 class Rotation {
 public:
     Rotation() = default;
-    Rotation(double pitch, double yaw, double roll) : pitch(pitch), yaw(yaw), roll(roll) {}
+    Rotation(double pitch, double yaw, double roll)
+        : pitch(pitch)
+        , yaw(yaw)
+        , roll(roll)
+    {
+    }
 
     double pitch = 0;
     double yaw = 0;

@@ -61,13 +61,9 @@ void Screen::removeChild(ScreenEntity* entity)
     rootEntity.removeChild(entity);
 }
 
-void Screen::Shutdown()
-{
-}
+void Screen::Shutdown() {}
 
-void Screen::Update()
-{
-}
+void Screen::Update() {}
 
 void Screen::Render()
 {

@@ -6,7 +6,9 @@
 namespace Korvid {
 
 ScreenCurve::ScreenCurve(BezierCurve* curve, int pointCount)
-    : ScreenShape(SHAPE_CUSTOM, 0, 0, 0, 0), numVertices(pointCount), curve(curve)
+    : ScreenShape(SHAPE_CUSTOM, 0, 0, 0, 0)
+    , numVertices(pointCount)
+    , curve(curve)
 {
     mesh->setMeshType(MESH_TRIANGLE_FAN);
     auto* outline = new Polygon();

@@ -88,41 +88,23 @@ ScreenEntity::~ScreenEntity()
         services->focusedChild = nullptr;
 }
 
-void ScreenEntity::onMouseDown(double, double)
-{
-}
+void ScreenEntity::onMouseDown(double, double) {}
 
-void ScreenEntity::onMouseUp(double, double)
-{
-}
+void ScreenEntity::onMouseUp(double, double) {}
 
-void ScreenEntity::onMouseMove(double, double)
-{
-}
+void ScreenEntity::onMouseMove(double, double) {}
 
-void ScreenEntity::onMouseWheelUp(double, double)
-{
-}
+void ScreenEntity::onMouseWheelUp(double, double) {}
 
-void ScreenEntity::onMouseWheelDown(double, double)
-{
-}
+void ScreenEntity::onMouseWheelDown(double, double) {}
 
-void ScreenEntity::onKeyDown(KorvKEY, char16_t)
-{
-}
+void ScreenEntity::onKeyDown(KorvKEY, char16_t) {}
 
-void ScreenEntity::onKeyUp(KorvKEY, char16_t)
-{
-}
+void ScreenEntity::onKeyUp(KorvKEY, char16_t) {}
 
-void ScreenEntity::onGainFocus()
-{
-}
+void ScreenEntity::onGainFocus() {}
 
-void ScreenEntity::onLoseFocus()
-{
-}
+void ScreenEntity::onLoseFocus() {}
 
 void ScreenEntity::addEntity(Entity* child)
 {
@@ -137,8 +119,8 @@ Matrix4 ScreenEntity::buildPositionMatrix()
 {
     Vector3 translation;
     if (positionMode == POSITION_TOPLEFT) {
-        translation.set(std::floor(width * 0.5) * scale.x + position.x,
-                        std::floor(height * 0.5) * scale.y + position.y, position.z);
+        translation.set(std::floor(width * 0.5) * scale.x + position.x, std::floor(height * 0.5) * scale.y + position.y,
+            position.z);
     } else if (positionMode == POSITION_CENTER) {
         translation = position;
     }
@@ -280,8 +262,8 @@ bool ScreenEntity::hitTest(double x, double y)
 
 Vector2 ScreenEntity::localPoint(double x, double y, Vector2 parentAdjust)
 {
-    const Vector3 local = getConcatenatedMatrix().inverse()
-        * Vector3(x + 2 * parentAdjust.x, y + 2 * parentAdjust.y, 0);
+    const Vector3 local =
+        getConcatenatedMatrix().inverse() * Vector3(x + 2 * parentAdjust.x, y + 2 * parentAdjust.y, 0);
     Vector2 point(local.x, local.y);
     if (positionMode == POSITION_TOPLEFT)
         point += Vector2(hitbox.w / 2, hitbox.h / 2);

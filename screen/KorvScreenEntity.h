@@ -12,10 +12,7 @@ namespace Korvid {
 class Polygon;
 
 // Where a screen entity's position lies on it.
-enum PositionMode : int {
-    POSITION_TOPLEFT = 0,
-    POSITION_CENTER = 1
-};
+enum PositionMode : int { POSITION_TOPLEFT = 0, POSITION_CENTER = 1 };
 
 // What one mouse routing call found: whether this entity or a descendant was hit, and
 // whether a hit entity with blockMouseInput stopped the routing.

@@ -7,19 +7,22 @@
 
 namespace Korvid {
 
-ScreenImage::ScreenImage(const String& fileName) : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
+ScreenImage::ScreenImage(const String& fileName)
+    : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
 {
     loadTexture(fileName);
     fitToTexture();
 }
 
-ScreenImage::ScreenImage(Image* image) : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
+ScreenImage::ScreenImage(Image* image)
+    : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
 {
     loadTexture(image);
     fitToTexture();
 }
 
-ScreenImage::ScreenImage(Texture* texture) : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
+ScreenImage::ScreenImage(Texture* texture)
+    : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
 {
     setTexture(texture);
     fitToTexture();

@@ -13,8 +13,8 @@ class ScreenImage;
 class ScreenLabel : public ScreenShape {
 public:
     // A font name that names no font gives a label without text (1 x 1, untextured).
-    ScreenLabel(const String& text, int size, const String& fontName = "sans", int antiAliasMode = 0,
-        bool premultiply = false);
+    ScreenLabel(
+        const String& text, int size, const String& fontName = "sans", int antiAliasMode = 0, bool premultiply = false);
     ~ScreenLabel() override;
 
     Label* getLabel() const { return label; }

@@ -7,7 +7,8 @@
 
 namespace Korvid {
 
-ScreenLine::ScreenLine(Vector2 start, Vector2 end) : ScreenMesh(MESH_LINES)
+ScreenLine::ScreenLine(Vector2 start, Vector2 end)
+    : ScreenMesh(MESH_LINES)
 {
     makeLinePolygon();
     startVertex->set(start.x, start.y, 0);
@@ -16,7 +17,10 @@ ScreenLine::ScreenLine(Vector2 start, Vector2 end) : ScreenMesh(MESH_LINES)
 }
 
 ScreenLine::ScreenLine(ScreenEntity* first, ScreenEntity* second)
-    : ScreenMesh(MESH_LINES), target1(first), target2(second), betweenEntities(true)
+    : ScreenMesh(MESH_LINES)
+    , target1(first)
+    , target2(second)
+    , betweenEntities(true)
 {
     makeLinePolygon();
     watchTargets();

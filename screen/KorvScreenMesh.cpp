@@ -9,14 +9,21 @@
 
 namespace Korvid {
 
-ScreenMesh::ScreenMesh(Mesh* mesh) : mesh(mesh)
+ScreenMesh::ScreenMesh(Mesh* mesh)
+    : mesh(mesh)
 {
     updateHitBox();
 }
 
-ScreenMesh::ScreenMesh(int meshType) : mesh(new Mesh(meshType)) {}
+ScreenMesh::ScreenMesh(int meshType)
+    : mesh(new Mesh(meshType))
+{
+}
 
-ScreenMesh::ScreenMesh(const String& fileName) : mesh(new Mesh(fileName)) {}
+ScreenMesh::ScreenMesh(const String& fileName)
+    : mesh(new Mesh(fileName))
+{
+}
 
 ScreenMesh::~ScreenMesh()
 {

@@ -31,13 +31,16 @@ int wholeCells(int extent, double cell)
 
 } // namespace
 
-ScreenSprite::ScreenSprite(const String& fileName) : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
+ScreenSprite::ScreenSprite(const String& fileName)
+    : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
 {
     loadFromFile(fileName);
 }
 
 ScreenSprite::ScreenSprite(const String& imageFileName, double spriteWidth, double spriteHeight)
-    : ScreenShape(SHAPE_RECT, spriteWidth, spriteHeight, 0, 0), spriteWidth(spriteWidth), spriteHeight(spriteHeight)
+    : ScreenShape(SHAPE_RECT, spriteWidth, spriteHeight, 0, 0)
+    , spriteWidth(spriteWidth)
+    , spriteHeight(spriteHeight)
 {
     loadTexture(imageFileName);
     recalculateSpriteDimensions();
@@ -138,7 +141,7 @@ bool ScreenSprite::loadFromFile(const String& path)
     struct RootCleanup {
         ObjectEntry& root;
         ~RootCleanup() { root.Clear(); }
-    } cleanup {file.root};
+    } cleanup{file.root};
     if (!read)
         return false;
     fileName = path;

@@ -7,7 +7,8 @@
 Korvid::KorvidView* appView = nullptr;
 Korvid::Core* cor = nullptr;
 
-KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core) : core(core)
+KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
+    : core(core)
 {
     cor = core;
 }

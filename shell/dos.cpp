@@ -21,8 +21,7 @@ constexpr std::size_t kDrainBlock = 1024;
 
 bool holdsNumber(const Korvid::ObjectEntry* entry)
 {
-    return entry->type == Korvid::ENTRY_NUMBER || entry->type == Korvid::ENTRY_INT
-        || entry->type == Korvid::ENTRY_BOOL;
+    return entry->type == Korvid::ENTRY_NUMBER || entry->type == Korvid::ENTRY_INT || entry->type == Korvid::ENTRY_BOOL;
 }
 
 // Reads blocks through `read` (bytes read, negative on failure) until one comes up short.
@@ -88,8 +87,7 @@ int intCheck(Korvid::ObjectEntry* entry, const std::string& key, int fallback)
 int intCheckPure(Korvid::ObjectEntry* entry, const std::string& key, int fallback)
 {
     const Korvid::ObjectEntry* found = objCheck(entry, key);
-    return found && (found->type == Korvid::ENTRY_INT || found->type == Korvid::ENTRY_BOOL) ? found->intVal
-                                                                                               : fallback;
+    return found && (found->type == Korvid::ENTRY_INT || found->type == Korvid::ENTRY_BOOL) ? found->intVal : fallback;
 }
 
 double numCheck(Korvid::ObjectEntry* entry, const std::string& key, double fallback)
@@ -126,9 +124,8 @@ std::string filedump(const std::string& path)
     PHYSFS_File* file = PHYSFS_openRead(path.c_str());
     if (!file)
         return std::string();
-    std::string text = drainBlocks([file](char* block, std::size_t size) {
-        return static_cast<long>(PHYSFS_readBytes(file, block, size));
-    });
+    std::string text = drainBlocks(
+        [file](char* block, std::size_t size) { return static_cast<long>(PHYSFS_readBytes(file, block, size)); });
     PHYSFS_close(file);
     return text;
 }

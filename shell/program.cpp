@@ -16,7 +16,10 @@ bool tickPassRunning = false;
 
 } // namespace
 
-automaton::automaton() : born(ticks) {}
+automaton::automaton()
+    : born(ticks)
+{
+}
 
 automaton::~automaton()
 {

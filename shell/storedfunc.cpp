@@ -6,7 +6,9 @@
 
 int storedfunc::key_generator = 856764723;
 
-storedfunc::storedfunc(terminal_auto* owner) : owner(owner), key(key_generator++)
+storedfunc::storedfunc(terminal_auto* owner)
+    : owner(owner)
+    , key(key_generator++)
 {
     if (owner)
         owner->storedFunctions.insert(this);

@@ -38,9 +38,8 @@ constexpr double defaultFontSize = 24;
 const char* const fontName = "mono";
 
 // Elements an editor writes beside the drawing; skipped without a word.
-const char* const quietElements[] = {"metadata", "defs", "style", "title", "desc", "symbol", "marker",
-                                     "clipPath", "mask", "pattern", "linearGradient", "radialGradient",
-                                     "filter"};
+const char* const quietElements[] = {"metadata", "defs", "style", "title", "desc", "symbol", "marker", "clipPath",
+    "mask", "pattern", "linearGradient", "radialGradient", "filter"};
 
 bool inRange(std::initializer_list<double> values)
 {
@@ -131,7 +130,8 @@ svgtransform rootTransform(const String& rule, double width, double height)
     const double windowWidth = surface_width;
     const double windowHeight = surface_height;
     if (rule == "justify")
-        return svgtransform::scalexy(fitFactor(windowWidth / width, "width"), fitFactor(windowHeight / height, "height"));
+        return svgtransform::scalexy(
+            fitFactor(windowWidth / width, "width"), fitFactor(windowHeight / height, "height"));
     const double f = fitFactor((1 / height) * windowHeight, "height");
     if (rule != "center")
         return svgtransform::scale(f);
@@ -241,7 +241,8 @@ ScreenEntity* makeText(const TiXmlElement* element, const svgtransform& t)
 
 } // namespace
 
-svgloader::svgloader(Screen* target) : targetScreen(target)
+svgloader::svgloader(Screen* target)
+    : targetScreen(target)
 {
 }
 

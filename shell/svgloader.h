@@ -13,12 +13,12 @@ class TiXmlNode;
 namespace Korvid {
 class Screen;
 class ScreenEntity;
-}
+} // namespace Korvid
 
 // What an SVG element became, as handed to svgloader::addChild.
 enum class svgtype {
     rect = 0, // a rectangle ScreenShape
-    arc = 1,  // an ellipse ScreenShape
+    arc = 1, // an ellipse ScreenShape
     path = 2, // a filled ScreenMesh
     text = 3, // a ScreenLabel
 };
@@ -37,8 +37,8 @@ public:
 
     virtual Korvid::Screen* createScreen();
     // Adds the entity to screen(); true when it was kept.
-    virtual bool addChild(Korvid::ScreenEntity* entity, TiXmlElement* element, svgtype kind,
-                          const svgtransform& transform);
+    virtual bool addChild(
+        Korvid::ScreenEntity* entity, TiXmlElement* element, svgtype kind, const svgtransform& transform);
     // Loads every child node of the element, in document order.
     virtual void loadGroup(TiXmlElement* element, const svgtransform& transform);
     // Loads one node under the enclosing transform; false when it is no element.

@@ -14,9 +14,14 @@ namespace {
 size_t controlNumbers(char word)
 {
     switch (word) {
-    case 'C': case 'c': return 4;
-    case 'S': case 's': return 2;
-    default: return 0;
+    case 'C':
+    case 'c':
+        return 4;
+    case 'S':
+    case 's':
+        return 2;
+    default:
+        return 0;
     }
 }
 

@@ -40,17 +40,13 @@ svgtransform svgtransform::translate(cpVect t)
 svgtransform svgtransform::svgmatrix(double a, double b, double c, double d, double e, double f)
 {
     // The transpose of the column-vector matrix with rows (a, c, 0, e), (b, d, 0, f).
-    return svgtransform(Matrix4(a, b, 0, 0,
-                                c, d, 0, 0,
-                                0, 0, 1, 0,
-                                e, f, 0, 1));
+    return svgtransform(Matrix4(a, b, 0, 0, c, d, 0, 0, 0, 0, 1, 0, e, f, 0, 1));
 }
 
 cpVect svgtransform::apply(const cpVect& point) const
 {
-    const double (&m)[4][4] = matrix.m;
-    return cpv(point.x * m[0][0] + point.y * m[1][0] + m[3][0],
-               point.x * m[0][1] + point.y * m[1][1] + m[3][1]);
+    const double(&m)[4][4] = matrix.m;
+    return cpv(point.x * m[0][0] + point.y * m[1][0] + m[3][0], point.x * m[0][1] + point.y * m[1][1] + m[3][1]);
 }
 
 double svgtransform::raw_scale() const

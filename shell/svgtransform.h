@@ -11,9 +11,15 @@ class svgtransform {
 public:
     // The identity.
     svgtransform() = default;
-    explicit svgtransform(const Korvid::Matrix4& matrix) : matrix(matrix) {}
+    explicit svgtransform(const Korvid::Matrix4& matrix)
+        : matrix(matrix)
+    {
+    }
     // a first, then b: a.matrix × b.matrix.
-    svgtransform(const svgtransform& a, const svgtransform& b) : matrix(a.matrix * b.matrix) {}
+    svgtransform(const svgtransform& a, const svgtransform& b)
+        : matrix(a.matrix * b.matrix)
+    {
+    }
 
     // Folds an SVG transform attribute ("translate", "scale" and "matrix"; the rest is
     // ignored), the first transform written applying first.

@@ -36,8 +36,8 @@ Color colorFrom(const String& text, bool* ok)
     *ok = end != text.c_str();
     if (!*ok)
         return Color();
-    return Color(static_cast<int>(value >> 16 & 255), static_cast<int>(value >> 8 & 255),
-                 static_cast<int>(value & 255), 255);
+    return Color(
+        static_cast<int>(value >> 16 & 255), static_cast<int>(value >> 8 & 255), static_cast<int>(value & 255), 255);
 }
 
 String extract_text(const TiXmlNode* node)

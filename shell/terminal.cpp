@@ -48,7 +48,9 @@ const Korvid::Color terminal_auto::error_color(1.0, 0.5, 0.5, 1.0);
 
 terminal_auto* terminal_auto::_singleton = nullptr;
 
-terminal_auto::terminal_auto() : log(kLogPath, std::ios::out | std::ios::trunc), enabled(debugMode)
+terminal_auto::terminal_auto()
+    : log(kLogPath, std::ios::out | std::ios::trunc)
+    , enabled(debugMode)
 {
     _singleton = this;
 }

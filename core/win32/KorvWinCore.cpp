@@ -14,7 +14,6 @@ namespace Korvid {
 
 Win32Core* core = nullptr;
 
-
 namespace {
 
 constexpr int FULL_SCREEN_BITS_PER_PIXEL = 32;
@@ -364,21 +363,13 @@ std::vector<Rectangle> Win32Core::getVideoModes()
     return {};
 }
 
-void Win32Core::createFolder(const String&)
-{
-}
+void Win32Core::createFolder(const String&) {}
 
-void Win32Core::copyDiskItem(const String&, const String&)
-{
-}
+void Win32Core::copyDiskItem(const String&, const String&) {}
 
-void Win32Core::moveDiskItem(const String&, const String&)
-{
-}
+void Win32Core::moveDiskItem(const String&, const String&) {}
 
-void Win32Core::removeDiskItem(const String&)
-{
-}
+void Win32Core::removeDiskItem(const String&) {}
 
 String Win32Core::openFolderPicker()
 {
@@ -390,13 +381,9 @@ std::vector<String> Win32Core::openFilePicker(std::vector<CoreFileExtension>, bo
     return {};
 }
 
-void Win32Core::resizeTo(int, int)
-{
-}
+void Win32Core::resizeTo(int, int) {}
 
-void Win32Core::openURL(const String&)
-{
-}
+void Win32Core::openURL(const String&) {}
 
 String Win32Core::executeExternalCommand(const String&)
 {

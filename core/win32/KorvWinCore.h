@@ -67,7 +67,10 @@ struct GamepadDeviceEntry {
 
 // A core mutex holding the system's mutex, which its owning thread may take again.
 struct Win32Mutex : CoreMutex {
-    explicit Win32Mutex(HANDLE handle) : winMutex(handle) {}
+    explicit Win32Mutex(HANDLE handle)
+        : winMutex(handle)
+    {
+    }
     ~Win32Mutex() override { CloseHandle(winMutex); }
     Win32Mutex(const Win32Mutex&) = delete;
     Win32Mutex& operator=(const Win32Mutex&) = delete;

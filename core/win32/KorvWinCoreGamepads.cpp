@@ -63,9 +63,7 @@ void Win32Core::initGamepad()
     detectGamepads();
 }
 
-void Win32Core::shutdownGamepad()
-{
-}
+void Win32Core::shutdownGamepad() {}
 
 void Win32Core::detectGamepads()
 {
@@ -86,8 +84,9 @@ void Win32Core::detectGamepads()
 
 bool Win32Core::isKnownJoystick(UINT joystickID) const
 {
-    return std::any_of(gamepads.begin(), gamepads.end(),
-        [&](const std::unique_ptr<GamepadDeviceEntry>& device) { return device->privateData->joystickID == joystickID; });
+    return std::any_of(gamepads.begin(), gamepads.end(), [&](const std::unique_ptr<GamepadDeviceEntry>& device) {
+        return device->privateData->joystickID == joystickID;
+    });
 }
 
 // Axis numbers: X 0, Y 1, then each axis among Z, R, U, V that the pad has, then
@@ -185,8 +184,8 @@ void Win32Core::handleAxisChange(GamepadDeviceEntry* device, int axisIndex, DWOR
     const std::vector<Win32GamepadData::AxisRange>& ranges = device->privateData->axisRanges;
     if (axisIndex < 0 || axisIndex >= device->numAxes || static_cast<size_t>(axisIndex) >= ranges.size())
         return;
-    input->joystickAxisMoved(static_cast<uint32_t>(axisIndex), normalisedAxis(ranges[axisIndex], value),
-        device->deviceID);
+    input->joystickAxisMoved(
+        static_cast<uint32_t>(axisIndex), normalisedAxis(ranges[axisIndex], value), device->deviceID);
 }
 
 void Win32Core::handlePOVChange(GamepadDeviceEntry* device, DWORD oldPOV, DWORD newPOV)
@@ -197,11 +196,11 @@ void Win32Core::handlePOVChange(GamepadDeviceEntry* device, DWORD oldPOV, DWORD 
     HatDirection before = hatDirection(oldPOV);
     HatDirection after = hatDirection(newPOV);
     if (after.horizontal != before.horizontal)
-        input->joystickAxisMoved(static_cast<uint32_t>(data->povXAxisIndex), static_cast<float>(after.horizontal),
-            device->deviceID);
+        input->joystickAxisMoved(
+            static_cast<uint32_t>(data->povXAxisIndex), static_cast<float>(after.horizontal), device->deviceID);
     if (after.vertical != before.vertical)
-        input->joystickAxisMoved(static_cast<uint32_t>(data->povYAxisIndex), static_cast<float>(after.vertical),
-            device->deviceID);
+        input->joystickAxisMoved(
+            static_cast<uint32_t>(data->povYAxisIndex), static_cast<float>(after.vertical), device->deviceID);
 }
 
 void Win32Core::handleButtonChange(GamepadDeviceEntry* device, DWORD oldButtons, DWORD newButtons)

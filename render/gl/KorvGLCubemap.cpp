@@ -23,8 +23,8 @@ OpenGLCubemap::OpenGLCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,
         // A face that is missing or not RGBA 8-bit has no bytes to give: leave it empty.
         if (!faces[i] || faces[i]->getPixelSize() != 4)
             continue;
-        glTexImage2D(targets[i], 0, GL_RGBA, faces[i]->getWidth(), faces[i]->getHeight(), 0, GL_RGBA,
-            GL_UNSIGNED_BYTE, faces[i]->getTextureData());
+        glTexImage2D(targets[i], 0, GL_RGBA, faces[i]->getWidth(), faces[i]->getHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+            faces[i]->getTextureData());
     }
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -1,9 +1,9 @@
 #include "KorvGLRenderer.h"
 
+#include "KorvFixedShader.h"
 #include "KorvGLCubemap.h"
 #include "KorvGLTexture.h"
 #include "KorvGLVertexBuffer.h"
-#include "KorvFixedShader.h"
 #include "KorvImage.h"
 #include "KorvLogger.h"
 #include "KorvMaterial.h"
@@ -33,8 +33,8 @@ int clampRenderTargetSide(long long side, int limit)
 }
 
 // A linearly filtered texture of the given storage, attached to the bound framebuffer.
-GLuint attachNewTexture(GLenum attachment, int width, int height, GLenum wrap, GLint internalFormat,
-    GLenum format, GLenum type)
+GLuint attachNewTexture(
+    GLenum attachment, int width, int height, GLenum wrap, GLint internalFormat, GLenum format, GLenum type)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -84,7 +84,8 @@ void setCapability(GLenum capability, bool enabled)
 
 } // namespace
 
-OpenGLRenderer::OpenGLRenderer() : nearPlane(0.1f)
+OpenGLRenderer::OpenGLRenderer()
+    : nearPlane(0.1f)
 {
     Matrix4 identity;
     std::copy(&identity.m[0][0], &identity.m[0][0] + 16, sceneProjectionMatrix);
@@ -173,9 +174,7 @@ void OpenGLRenderer::BeginRender()
     currentTexture = nullptr;
 }
 
-void OpenGLRenderer::EndRender()
-{
-}
+void OpenGLRenderer::EndRender() {}
 
 void OpenGLRenderer::clearScreen()
 {
@@ -396,8 +395,8 @@ void OpenGLRenderer::setFogProperties(int fogMode, Color color, double density, 
 {
     GLint mode = fogMode == FOG_EXPONENTIAL ? GL_EXP : fogMode == FOG_EXPONENTIAL_SQUARED ? GL_EXP2 : GL_LINEAR;
     glFogi(GL_FOG_MODE, mode);
-    GLfloat fogColor[4] = {static_cast<GLfloat>(color.r), static_cast<GLfloat>(color.g),
-        static_cast<GLfloat>(color.b), static_cast<GLfloat>(color.a)};
+    GLfloat fogColor[4] = {static_cast<GLfloat>(color.r), static_cast<GLfloat>(color.g), static_cast<GLfloat>(color.b),
+        static_cast<GLfloat>(color.a)};
     glFogfv(GL_FOG_COLOR, fogColor);
     glFogf(GL_FOG_DENSITY, static_cast<GLfloat>(density));
     glHint(GL_FOG_HINT, GL_DONT_CARE);
@@ -510,8 +509,8 @@ void OpenGLRenderer::setTexture(Texture* texture)
     currentTexture = texture;
 }
 
-Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height, char* pixels, bool clamp,
-    bool createMipmaps, int pixelType)
+Texture* OpenGLRenderer::createTexture(
+    unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps, int pixelType)
 {
     return new OpenGLTexture(width, height, pixels, clamp, createMipmaps, textureFilteringMode, pixelType);
 }
@@ -534,8 +533,8 @@ void OpenGLRenderer::destroyTexture(Texture* texture)
     delete texture;
 }
 
-void OpenGLRenderer::createRenderTextures(Texture** colorOut, Texture** depthOut, int width, int height,
-    bool floatingPoint)
+void OpenGLRenderer::createRenderTextures(
+    Texture** colorOut, Texture** depthOut, int width, int height, bool floatingPoint)
 {
     if (!haveFramebuffers()) {
         Logger::log("Render targets need framebuffer objects, which this GL context lacks\n");
@@ -634,9 +633,7 @@ RenderDataArray* OpenGLRenderer::createRenderDataArrayForMesh(Mesh* mesh, int ar
     return buildRenderDataArrayForMesh(mesh, arrayType);
 }
 
-void OpenGLRenderer::setRenderArrayData(RenderDataArray*, double*)
-{
-}
+void OpenGLRenderer::setRenderArrayData(RenderDataArray*, double*) {}
 
 void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array)
 {
@@ -777,10 +774,9 @@ Vector3 OpenGLRenderer::projectRayFrom2DCoordinate(double x, double y)
     double windowY = yRes - y;
     Vector3 nearPoint;
     Vector3 farPoint;
-    gluUnProject(x, windowY, 0, &view.m[0][0], sceneProjectionMatrix, viewport, &nearPoint.x, &nearPoint.y,
-        &nearPoint.z);
-    gluUnProject(x, windowY, 1, &view.m[0][0], sceneProjectionMatrix, viewport, &farPoint.x, &farPoint.y,
-        &farPoint.z);
+    gluUnProject(
+        x, windowY, 0, &view.m[0][0], sceneProjectionMatrix, viewport, &nearPoint.x, &nearPoint.y, &nearPoint.z);
+    gluUnProject(x, windowY, 1, &view.m[0][0], sceneProjectionMatrix, viewport, &farPoint.x, &farPoint.y, &farPoint.z);
     Vector3 direction = farPoint - nearPoint;
     direction.Normalize();
     return direction;
@@ -797,8 +793,8 @@ Vector3 OpenGLRenderer::Unproject(double x, double y)
     GLfloat depth = 0;
     glReadPixels(static_cast<GLint>(x), static_cast<GLint>(windowY), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     Vector3 point;
-    gluUnProject(windowX, windowY, depth, &modelview.m[0][0], &projection.m[0][0], viewport, &point.x, &point.y,
-        &point.z);
+    gluUnProject(
+        windowX, windowY, depth, &modelview.m[0][0], &projection.m[0][0], viewport, &point.x, &point.y, &point.z);
     return point;
 }
 

@@ -21,13 +21,13 @@ public:
     void EndRender() override;
 
     Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5) override;
-    Texture* createTexture(unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps,
-        int pixelType) override;
+    Texture* createTexture(
+        unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps, int pixelType) override;
     void destroyTexture(Texture* texture) override;
     // The colour texture owns the framebuffer; a depth texture only shares it, unless
     // it is the one texture handed out. Sizes are clamped to what GL can hold.
-    void createRenderTextures(Texture** colorOut, Texture** depthOut, int width, int height,
-        bool floatingPoint) override;
+    void createRenderTextures(
+        Texture** colorOut, Texture** depthOut, int width, int height, bool floatingPoint) override;
     Texture* createFramebufferTexture(unsigned int width, unsigned int height) override;
     void bindFrameBufferTexture(Texture* texture) override;
     void unbindFramebuffers() override;

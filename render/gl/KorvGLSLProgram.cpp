@@ -20,7 +20,9 @@ void printGLSLError(uint32_t object, bool ofProgram)
     std::fflush(stdout);
 }
 
-GLSLProgram::GLSLProgram(int32_t type) : Resource(RESOURCE_PROGRAM), programType(type)
+GLSLProgram::GLSLProgram(int32_t type)
+    : Resource(RESOURCE_PROGRAM)
+    , programType(type)
 {
 }
 
@@ -61,8 +63,8 @@ bool GLSLProgram::compile(const char* source)
     return compiled;
 }
 
-GLSLProgramParam GLSLProgram::addParam(const String& name, const String& typeName, const String& valueText,
-    bool isAuto, int32_t autoID, int32_t paramType, void* defaultData, void* minData, void* maxData)
+GLSLProgramParam GLSLProgram::addParam(const String& name, const String& typeName, const String& valueText, bool isAuto,
+    int32_t autoID, int32_t paramType, void* defaultData, void* minData, void* maxData)
 {
     GLSLProgramParam param;
     param.name = name;

@@ -15,8 +15,7 @@ void printGLSLError(uint32_t object, bool ofProgram);
 
 // A parameter declared for a GLSL program: the same record as ProgramParam, with
 // the same parsing (createParamData).
-struct GLSLProgramParam : ProgramParam {
-};
+struct GLSLProgramParam : ProgramParam {};
 
 // One compiled GLSL stage, a resource of type shader program.
 class GLSLProgram : public Resource {

@@ -8,7 +8,9 @@
 namespace Korvid {
 
 GLSLShader::GLSLShader(GLSLProgram* vertex, GLSLProgram* fragment)
-    : Shader(MODULE_SHADER), vertexProgram(vertex), fragmentProgram(fragment)
+    : Shader(MODULE_SHADER)
+    , vertexProgram(vertex)
+    , fragmentProgram(fragment)
 {
     linkProgram();
 }

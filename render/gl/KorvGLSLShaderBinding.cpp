@@ -1,13 +1,15 @@
 #include "KorvGLSLShaderBinding.h"
 
-#include "KorvProgramParam.h"
 #include "KorvGLSLShader.h"
+#include "KorvProgramParam.h"
 
 #include <algorithm>
 
 namespace Korvid {
 
-GLSLShaderBinding::GLSLShaderBinding(GLSLShader* shader) : ShaderBinding(shader), glslShader(shader)
+GLSLShaderBinding::GLSLShaderBinding(GLSLShader* shader)
+    : ShaderBinding(shader)
+    , glslShader(shader)
 {
 }
 
@@ -15,8 +17,8 @@ GLSLShaderBinding::~GLSLShaderBinding() = default;
 
 std::vector<GLSLTextureBinding>::iterator GLSLShaderBinding::findTexture(const String& name)
 {
-    return std::find_if(textures.begin(), textures.end(),
-        [&](const GLSLTextureBinding& entry) { return entry.name == name; });
+    return std::find_if(
+        textures.begin(), textures.end(), [&](const GLSLTextureBinding& entry) { return entry.name == name; });
 }
 
 Texture* GLSLShaderBinding::getTexture(const String& name)

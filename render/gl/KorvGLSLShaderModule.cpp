@@ -32,10 +32,9 @@ const char* const SHADOW_MATRIX_NAMES[MAX_SHADOW_MAPS] = {
 bool haveGLSLEntryPoints()
 {
     return glUseProgram && glUniform1i && glUniform1f && glUniform2f && glUniform3f && glUniform4f && glCreateShader
-        && glShaderSource && glCompileShader && glCreateProgram && glAttachShader && glLinkProgram
-        && glDeleteShader && glDeleteProgram && glUniformMatrix4fv && glGetShaderiv && glGetShaderInfoLog
-        && glGetProgramiv && glGetProgramInfoLog && glGetUniformLocation && glActiveTexture
-        && glBindAttribLocation;
+        && glShaderSource && glCompileShader && glCreateProgram && glAttachShader && glLinkProgram && glDeleteShader
+        && glDeleteProgram && glUniformMatrix4fv && glGetShaderiv && glGetShaderInfoLog && glGetProgramiv
+        && glGetProgramInfoLog && glGetUniformLocation && glActiveTexture && glBindAttribLocation;
 }
 
 String attributeText(const TiXmlElement* element, const char* name)
@@ -63,8 +62,8 @@ bool readSourceFile(const String& path, std::vector<char>& source)
 
 GLSLProgram* findProgram(const String& name)
 {
-    Resource* resource = CoreServices::getInstance()->getResourceManager()->getResource(
-        Resource::RESOURCE_PROGRAM, name);
+    Resource* resource =
+        CoreServices::getInstance()->getResourceManager()->getResource(Resource::RESOURCE_PROGRAM, name);
     return dynamic_cast<GLSLProgram*>(resource);
 }
 
@@ -247,8 +246,8 @@ ProgramParam GLSLShaderModule::addParamToProgram(GLSLProgram* program, TiXmlNode
     void* defaultData = nullptr;
     void* minData = nullptr;
     void* maxData = nullptr;
-    GLSLProgramParam::createParamData(&paramType, typeName, valueText, minText, maxText, &defaultData, &minData,
-        &maxData);
+    GLSLProgramParam::createParamData(
+        &paramType, typeName, valueText, minText, maxText, &defaultData, &minData, &maxData);
     return program->addParam(name, typeName, valueText, isAuto, 0, paramType, defaultData, minData, maxData);
 }
 
@@ -315,8 +314,8 @@ void GLSLShaderModule::clearShader()
         glUseProgram(0);
 }
 
-bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* material, ShaderBinding* localOptions,
-    unsigned int shaderIndex)
+bool GLSLShaderModule::applyShaderMaterial(
+    Renderer* renderer, Material* material, ShaderBinding* localOptions, unsigned int shaderIndex)
 {
     auto* shader = dynamic_cast<GLSLShader*>(material->getShader(shaderIndex));
     if (!shader || !shader->isUsable()) {
@@ -369,8 +368,8 @@ int GLSLShaderModule::applySpotLights(Renderer* renderer, GLSLShader* shader, co
         if (!info.shadowsEnabled)
             continue;
         if (shadowCount < MAX_SHADOW_MAPS) {
-            bindSampler(shader, SHADOW_MAP_NAMES[shadowCount], textureUnit, GL_TEXTURE_2D,
-                textureName(info.shadowMapTexture));
+            bindSampler(
+                shader, SHADOW_MAP_NAMES[shadowCount], textureUnit, GL_TEXTURE_2D, textureName(info.shadowMapTexture));
             textureUnit++;
             uploadMatrix(shader->getUniformLocation(SHADOW_MATRIX_NAMES[shadowCount]), info.textureMatrix);
         }
@@ -379,8 +378,8 @@ int GLSLShaderModule::applySpotLights(Renderer* renderer, GLSLShader* shader, co
     return textureUnit;
 }
 
-int GLSLShaderModule::bindTextures(GLSLShader* shader, const GLSLShaderBinding* binding, int textureUnit,
-    bool withCubemaps)
+int GLSLShaderModule::bindTextures(
+    GLSLShader* shader, const GLSLShaderBinding* binding, int textureUnit, bool withCubemaps)
 {
     if (!binding)
         return textureUnit;
@@ -393,8 +392,8 @@ int GLSLShaderModule::bindTextures(GLSLShader* shader, const GLSLShaderBinding* 
     return textureUnit;
 }
 
-void GLSLShaderModule::updateGLSLParam(GLSLShader* shader, const ProgramParam& param,
-    ShaderBinding* materialOptions, ShaderBinding* localOptions)
+void GLSLShaderModule::updateGLSLParam(
+    GLSLShader* shader, const ProgramParam& param, ShaderBinding* materialOptions, ShaderBinding* localOptions)
 {
     void* value = param.defaultData;
     for (ShaderBinding* binding : {materialOptions, localOptions}) {

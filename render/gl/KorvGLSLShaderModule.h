@@ -34,8 +34,8 @@ public:
     // Sets up the GL state for the material's shader at that index and makes its
     // program current. A shader that failed to link is not used: fixed-function
     // drawing stays on and the answer is false.
-    bool applyShaderMaterial(Renderer* renderer, Material* material, ShaderBinding* localOptions,
-        unsigned int shaderIndex) override;
+    bool applyShaderMaterial(
+        Renderer* renderer, Material* material, ShaderBinding* localOptions, unsigned int shaderIndex) override;
     // Back to fixed-function drawing.
     void clearShader() override;
     // Compiles every program again from its resource path.
@@ -49,8 +49,8 @@ public:
     ProgramParam addParamToProgram(GLSLProgram* program, TiXmlNode* node);
     // Uploads one parameter: the per-draw binding's value wins over the material's,
     // the material's over the program's default.
-    void updateGLSLParam(GLSLShader* shader, const ProgramParam& param, ShaderBinding* materialOptions,
-        ShaderBinding* localOptions);
+    void updateGLSLParam(
+        GLSLShader* shader, const ProgramParam& param, ShaderBinding* materialOptions, ShaderBinding* localOptions);
 
     std::vector<GLSLProgram*> programs;
 

@@ -50,7 +50,8 @@ void setFilters(GLint magnification, GLint minification)
 
 OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height, const char* pixels, bool clamp,
     bool createMipmaps, int filteringMode, int pixelType)
-    : Texture(width, height, pixels, clamp, createMipmaps, pixelType), filteringMode(filteringMode)
+    : Texture(width, height, pixels, clamp, createMipmaps, pixelType)
+    , filteringMode(filteringMode)
 {
     GLPixelFormat formats = glFormatForPixelType(pixelType);
     glFormat = formats.format;
@@ -60,8 +61,11 @@ OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height, const char
 }
 
 OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height)
-    : Texture(width, height, nullptr, true, true, 1), glFormat(GL_RGBA), glInternalFormat(GL_RGBA),
-      glPixelType(GL_UNSIGNED_BYTE), filteringMode(TEXTURE_FILTER_LINEAR)
+    : Texture(width, height, nullptr, true, true, 1)
+    , glFormat(GL_RGBA)
+    , glInternalFormat(GL_RGBA)
+    , glPixelType(GL_UNSIGNED_BYTE)
+    , filteringMode(TEXTURE_FILTER_LINEAR)
 {
 }
 
@@ -82,9 +86,7 @@ void OpenGLTexture::deleteGLObjects()
     }
 }
 
-void OpenGLTexture::setTextureData(char*)
-{
-}
+void OpenGLTexture::setTextureData(char*) {}
 
 void OpenGLTexture::setGLInfo(uint32_t textureID, uint32_t frameBufferID, bool ownsFrameBuffer)
 {
@@ -130,8 +132,7 @@ void OpenGLTexture::uploadPixels(double anisotropyAmount)
             gluBuild2DMipmaps(GL_TEXTURE_2D, glInternalFormat, glWidth, glHeight, glFormat, glPixelType, textureData);
         } else {
             setFilters(GL_LINEAR, GL_LINEAR);
-            glTexImage2D(GL_TEXTURE_2D, 0, glInternalFormat, glWidth, glHeight, 0, glFormat, glPixelType,
-                textureData);
+            glTexImage2D(GL_TEXTURE_2D, 0, glInternalFormat, glWidth, glHeight, 0, glFormat, glPixelType, textureData);
         }
         break;
     default:

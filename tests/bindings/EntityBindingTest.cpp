@@ -17,7 +17,7 @@ protected:
         ASSERT_EQ(lua.run("parent = K.Entity(); K.Entity_set_ownsChildren(parent, true)\n"
                           "a, b = K.Entity(), K.Entity()\n"
                           "K.Entity_addChild(parent, a); K.Entity_addEntity(parent, b)"),
-                  "");
+            "");
     }
 
     void TearDown() override { EXPECT_EQ(lua.run("K.delete_Entity(parent)"), ""); }
@@ -79,7 +79,7 @@ TEST_F(ScriptEntity, FieldViewsAreLiveAndMemberResultsAreCopies)
                       "K.Rotation_set_roll(K.Entity_get_rotation(a), 30)\n"
                       "K.Color_set_g(K.Entity_get_color(a), 0.5)\n"
                       "K.Entity_set_scale(a, K.Vector3(2, 3, 4))"),
-              "");
+        "");
     lua.expectAll({
         {"K.Vector3_get_x(K.Entity_getPosition(a))", "5"},
         {"K.Vector3_get_y(K.Entity_getPosition(a))", "0"},
@@ -99,7 +99,7 @@ TEST_F(ScriptEntity, MovesTurnsAndColoursComposeThroughTheParent)
                       "K.Entity_setYaw(a, 45); K.Entity_Yaw(a, 45)\n"
                       "K.Entity_setColor(parent, 0.5, 1, 1, 1); K.Entity_setColorInt(a, 255, 0, 255, 255)\n"
                       "K.Entity_setRotationQuat(b, 1, 0, 0, 0)"),
-              "");
+        "");
     lua.expectAll({
         {"K.Vector3_get_x(K.Entity_getCombinedPosition(a))", "12"},
         {"K.Entity_getYaw(a)", "90"},
@@ -115,7 +115,7 @@ TEST_F(ScriptEntity, TagsAndPropertiesAreFoundAsSet)
     ASSERT_EQ(lua.run("K.Entity_addTag(a, 'enemy'); K.Entity_addTag(a, 'enemy'); K.Entity_addTag(b, 'door')\n"
                       "K.Entity_setEntityProp(a, 'speed', '3')\n"
                       "found = K.Entity_getEntitiesByTag(parent, 'enemy', false)"),
-              "");
+        "");
     lua.expectAll({
         {"K.Entity_getNumTags(a)", "2"},
         {"K.Entity_getTagAtIndex(a, 1)", "'enemy'"},
@@ -134,8 +134,8 @@ TEST(ScriptRotation, StartsAtZeroAndIsDeletedOnce)
 {
     LuaTestState lua;
     lua.expectAll({{"K.Rotation_get_pitch(K.Rotation()) + K.Rotation_get_yaw(K.Rotation())"
-                     " + K.Rotation_get_roll(K.Rotation())",
-                     "0"}});
+                    " + K.Rotation_get_roll(K.Rotation())",
+        "0"}});
     ASSERT_EQ(lua.run("r = K.Rotation(); K.delete_Rotation(r); collectgarbage()"), "");
     EXPECT_EQ(lua.wordOf("r"), nullptr);
     EXPECT_EQ(lua.run("r = nil; collectgarbage()"), "");
@@ -145,9 +145,9 @@ TEST(ScriptEntityErrors, WrongArgumentsRaiseTheStandardError)
 {
     LuaTestState lua;
     EXPECT_EQ(lua.errorOf("K.Entity_addChild(K.Vector3(0, 0, 0), K.Vector3(0, 0, 0))"),
-              "bad argument #1 to 'Entity_addChild' (Entity expected, got Vector3)");
+        "bad argument #1 to 'Entity_addChild' (Entity expected, got Vector3)");
     EXPECT_EQ(lua.errorOf("K.Entity_setPosition(K.Rotation(), 1, 2, 3)"),
-              "bad argument #1 to 'Entity_setPosition' (Entity expected, got Rotation)");
+        "bad argument #1 to 'Entity_setPosition' (Entity expected, got Rotation)");
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
                           "d = K.EventDispatcher()\n"
                           "listener = {name = 'a'}; listener.handler = K.EventHandler(listener)\n"
                           "K.EventDispatcher_addEventListener(d, listener.handler, 7)"),
-                  "");
+            "");
     }
 
     LuaTestState lua;
@@ -45,7 +45,7 @@ TEST_F(ScriptEvents, DispatchedEventsReachScriptHandlersOfTheirCodeOnly)
                       "K.EventDispatcher_dispatchEventNoDelete(d, e, 7)\n"
                       "K.EventDispatcher_dispatchEventNoDelete(d, e, 8)\n"
                       "K.EventDispatcher___dispatchEvent(d, e, 7)"),
-              "");
+        "");
     lua.expectAll({
         {"table.concat(seen, ',')", "'a:7,a:7'"},
         {"K.Event_getEventCode(e)", "7"},
@@ -53,7 +53,7 @@ TEST_F(ScriptEvents, DispatchedEventsReachScriptHandlersOfTheirCodeOnly)
     });
     ASSERT_EQ(lua.run("K.EventDispatcher_removeEventListener(d, listener.handler, 7)\n"
                       "K.EventDispatcher_dispatchEventNoDelete(d, e, 7)"),
-              "");
+        "");
     EXPECT_EQ(lua.compare("#seen", "2"), "ok");
 }
 
@@ -73,11 +73,10 @@ TEST_F(ScriptEvents, NewEventHasItsDefaultsAndTakesCodeAndDispatcher)
         {"K.Event_get_deleteOnDispatch(K.Event())", "true"},
         {"K.Event_getEventType(K.Event())", "''"},
         {"K.Event_getDispatcher(K.Event())", "nil"},
-        {"(function() local e = K.Event(); K.Event_setEventCode(e, 12); return K.Event_getEventCode(e) end)()",
-         "12"},
+        {"(function() local e = K.Event(); K.Event_setEventCode(e, 12); return K.Event_getEventCode(e) end)()", "12"},
     });
     EXPECT_EQ(lua.errorOf("K.EventDispatcher_dispatchEvent(d, K.Vector3(0, 0, 0), 1)"),
-              "bad argument #2 to 'EventDispatcher_dispatchEvent' (Event expected, got Vector3)");
+        "bad argument #2 to 'EventDispatcher_dispatchEvent' (Event expected, got Vector3)");
 }
 
 TEST(ScriptObjectTree, ChildrenAreNamedContainersCountedInLengthAndClearedWithoutTouchingTheEntry)
@@ -86,7 +85,7 @@ TEST(ScriptObjectTree, ChildrenAreNamedContainersCountedInLengthAndClearedWithou
     ASSERT_EQ(lua.run("root = K.ObjectEntry()\n"
                       "K.ObjectEntry_set_type(root, 4); K.ObjectEntry_set_stringVal(root, 'text')\n"
                       "first = K.ObjectEntry_addChild(root, 'a'); second = K.ObjectEntry_addChild(root, 'a')"),
-              "");
+        "");
     lua.expectAll({
         {"K.ObjectEntry_get_length(root)", "2"},
         {"K.ObjectEntry_get_name(second)", "'a'"},
@@ -117,18 +116,18 @@ TEST(ScriptObjectTree, WriterAndReaderCarryATreeThroughAPackedFile)
     pushBorrowed(lua.L, Korvid::Script::toWord(&read), &scriptClass<Korvid::Object>);
     lua_setglobal(lua.L, "read");
     std::string path = tempPath("tree.bin");
-    ASSERT_EQ(lua.run("path = '" + path + "'\n"
-                      "w = K.BinaryObjectWriter(written)\n"
-                      "ok = K.BinaryObjectWriter_writeToFile(w, path)\n"
-                      "r = K.BinaryObjectReader(path, read)\n"
-                      "missing = K.BinaryObjectReader(path .. '.absent', read)"),
-              "");
+    ASSERT_EQ(lua.run("path = '" + path
+                  + "'\n"
+                    "w = K.BinaryObjectWriter(written)\n"
+                    "ok = K.BinaryObjectWriter_writeToFile(w, path)\n"
+                    "r = K.BinaryObjectReader(path, read)\n"
+                    "missing = K.BinaryObjectReader(path .. '.absent', read)"),
+        "");
     lua.expectAll({
         {"ok", "true"},
         {"K.BinaryObjectReader_get_success(r)", "true"},
         {"K.BinaryObjectReader_get_success(missing)", "false"},
-        {"K.BinaryObjectWriter_getKeyIndex(w, 'doors') ~= K.BinaryObjectWriter_getKeyIndex(w, 'title')",
-         "true"},
+        {"K.BinaryObjectWriter_getKeyIndex(w, 'doors') ~= K.BinaryObjectWriter_getKeyIndex(w, 'title')", "true"},
     });
     EXPECT_EQ(read.root.name, "level");
     ASSERT_EQ(read.root.children.size(), 2u);
@@ -146,11 +145,16 @@ TEST(ScriptConfig, ValuesAreReadWrittenAndCarriedThroughAFile)
     ASSERT_EQ(lua.run("c = K.Config()\n"
                       "K.Config_setNumericValue(c, 'game', 'volume', 0.75)\n"
                       "K.Config_setStringValue(c, 'game', 'name', 'Tansel')\n"
-                      "saved = K.Config_saveConfig(c, 'game', '" + path + "')\n"
-                      "loaded = K.Config()\n"
-                      "ok = K.Config_loadConfig(loaded, 'game', '" + path + "')\n"
-                      "failed = K.Config_loadConfig(loaded, 'game', '" + path + ".absent')"),
-              "");
+                      "saved = K.Config_saveConfig(c, 'game', '"
+                  + path
+                  + "')\n"
+                    "loaded = K.Config()\n"
+                    "ok = K.Config_loadConfig(loaded, 'game', '"
+                  + path
+                  + "')\n"
+                    "failed = K.Config_loadConfig(loaded, 'game', '"
+                  + path + ".absent')"),
+        "");
     lua.expectAll({
         {"K.Config_getNumericValue(c, 'game', 'volume')", "0.75"},
         {"K.Config_getStringValue(c, 'game', 'name')", "'Tansel'"},
@@ -171,9 +175,12 @@ TEST(ScriptData, BufferHoldsTextAndSurvivesAFile)
     std::string path = tempPath("data.txt");
     ASSERT_EQ(lua.run("empty = K.Data()\n"
                       "d = K.Data(); K.Data_setFromString(d, 'korvid bytes', 0)\n"
-                      "saved = K.Data_saveToFile(d, '" + path + "')\n"
-                      "back = K.Data(); loaded = K.Data_loadFromFile(back, '" + path + "')"),
-              "");
+                      "saved = K.Data_saveToFile(d, '"
+                  + path
+                  + "')\n"
+                    "back = K.Data(); loaded = K.Data_loadFromFile(back, '"
+                  + path + "')"),
+        "");
     lua.expectAll({
         {"K.Data_getData(empty)", "nil"},
         {"K.Data_getData(d) ~= nil", "true"},
@@ -211,7 +218,7 @@ TEST_F(ScriptClock, TimerTriggersScriptHandlerOncePerInterval)
                       "timer = K.Timer(true, 500)\n"
                       "listener = K.EventHandler({})\n"
                       "K.EventDispatcher_addEventListener(timer, listener, 0)"),
-              "");
+        "");
     advanceTo(1000);
     advanceTo(1500);
     EXPECT_EQ(lua.number("fired"), 0);
@@ -250,9 +257,8 @@ TEST_F(ScriptClock, TweenDrivesTheFirstComponentOfEachValueKind)
         EXPECT_LT(halfway, 8) << target.create;
         advanceInSteps(1600, 2800, 100);
         EXPECT_EQ(lua.compare(target.read, "10"), "ok") << target.create;
-        lua.expectAll({{"K.Tween_isComplete(tween)", "true"},
-                        {"K.Tween_get_repeat(tween)", "false"},
-                        {"K.Tween_get_deleteOnComplete(tween)", "false"}});
+        lua.expectAll({{"K.Tween_isComplete(tween)", "true"}, {"K.Tween_get_repeat(tween)", "false"},
+            {"K.Tween_get_deleteOnComplete(tween)", "false"}});
         ASSERT_EQ(lua.run("K.delete_Tween(tween); tween = nil"), "");
     }
 }
@@ -262,7 +268,7 @@ TEST_F(ScriptClock, TweenTargetMustBeANumberInsideAScriptValue)
     for (const char* target : {"K.Data()", "K.Event()", "42", "nil", "K.Data_getData(d)"}) {
         ASSERT_EQ(lua.run("d = K.Data(); K.Data_setFromString(d, 'abcdefgh', 0)"), "");
         EXPECT_NE(lua.errorOf(std::string("K.Tween(") + target + ", 0, 0, 10, 1)").find("bad argument #1 to 'Tween'"),
-                  std::string::npos)
+            std::string::npos)
             << target;
     }
 }
@@ -290,7 +296,7 @@ TEST_F(ScriptClock, BezierPathTweenMovesItsVectorAlongTheCurve)
                       "K.BezierCurve_addControlPoint3d(curve, 10, 20, 0)\n"
                       "point = K.Vector3(0, 0, 0)\n"
                       "path = K.BezierPathTween(point, curve, 0, 1)"),
-              "");
+        "");
     advanceInSteps(1000, 2500, 100);
     lua.expectAll({{"K.Vector3_get_x(point)", "10"}, {"K.Vector3_get_y(point)", "20"}});
     ASSERT_EQ(lua.run("K.Vector3_set_x(point, 0); K.Tween_updateCustomTween(path)"), "");
@@ -307,7 +313,7 @@ TEST_F(ScriptClock, QuaternionTweenTurnsItsTargetToTheLastKey)
                       "q = K.Quaternion(1, 0, 0, 0)\n"
                       "turn = K.QuaternionTween(q, w, x, y, z, 0, 1)\n"
                       "keys = K.QuaternionCurve(w, x, y, z)"),
-              "");
+        "");
     advanceInSteps(1000, 2500, 100);
     // The base entry reaches the override, which samples the end of the curve.
     ASSERT_EQ(lua.run("K.Tween_updateCustomTween(turn)"), "");
@@ -325,14 +331,14 @@ TEST_F(ScriptClock, ScriptManagersAreSeparateFromTheHubs)
                       "timer = K.Timer(false, 100); K.TimerManager_addTimer(timers, timer)\n"
                       "v = K.Vector3(0, 0, 0); tween = K.Tween(v, 0, 0, 1, 0.1)\n"
                       "K.TweenManager_addTween(tweens, tween)"),
-              "");
+        "");
     advanceTo(1000);
     advanceTo(1050);
     ASSERT_EQ(lua.run("K.TimerManager_Update(timers); K.TweenManager_Update(tweens)"), "");
     lua.expectAll({{"K.Timer_getTicks(timer)", "1050"}, {"K.Timer_hasElapsed(timer)", "false"}});
     ASSERT_EQ(lua.run("K.TimerManager_removeTimer(timers, timer); K.TweenManager_removeTween(tweens, tween)\n"
                       "K.delete_TimerManager(timers); K.delete_TweenManager(tweens)"),
-              "");
+        "");
     advanceTo(1200);
     lua.expectAll({{"K.Timer_hasElapsed(timer)", "true"}, {"K.Timer_hasElapsed(timer)", "false"}});
 }
@@ -340,12 +346,13 @@ TEST_F(ScriptClock, ScriptManagersAreSeparateFromTheHubs)
 TEST(ScriptCurves, ControlPointsAreCountedAndOutOfRangeIndicesGiveNil)
 {
     LuaTestState lua;
-    ASSERT_EQ(lua.run("curve = K.BezierCurve()\n"
-                      "K.BezierCurve_addControlPoint2d(curve, 0, 0)\n"
-                      "K.BezierCurve_addControlPoint2d(curve, 4, 8)\n"
-                      "K.BezierCurve_addControlPoint2d(curve, 8, 0)\n"
-                      "first, second = K.BezierCurve_getControlPoint(curve, 0), K.BezierCurve_getControlPoint(curve, 1)"),
-              "");
+    ASSERT_EQ(
+        lua.run("curve = K.BezierCurve()\n"
+                "K.BezierCurve_addControlPoint2d(curve, 0, 0)\n"
+                "K.BezierCurve_addControlPoint2d(curve, 4, 8)\n"
+                "K.BezierCurve_addControlPoint2d(curve, 8, 0)\n"
+                "first, second = K.BezierCurve_getControlPoint(curve, 0), K.BezierCurve_getControlPoint(curve, 1)"),
+        "");
     lua.expectAll({
         {"K.BezierCurve_getNumControlPoints(curve)", "3"},
         {"K.BezierCurve_getControlPoint(curve, 2) ~= nil", "true"},
@@ -354,7 +361,7 @@ TEST(ScriptCurves, ControlPointsAreCountedAndOutOfRangeIndicesGiveNil)
         {"K.Vector3_get_x(K.BezierCurve_getPointAt(curve, 0.5))", "4"},
         {"K.Vector3_get_x(K.BezierCurve_getPointBetween(curve, 0, first, second))"
          " + K.Vector3_get_x(K.BezierCurve_getPointBetween(curve, 1, first, second))",
-         "4"},
+            "4"},
     });
     ASSERT_EQ(lua.run("K.BezierCurve_removePoint(curve, K.BezierCurve_getControlPoint(curve, 1))"), "");
     EXPECT_EQ(lua.compare("K.BezierCurve_getNumControlPoints(curve)", "2"), "ok");

@@ -45,10 +45,11 @@ std::string LuaTestState::errorOf(const std::string& code)
 
 std::string LuaTestState::compare(const std::string& expression, const std::string& expected)
 {
-    std::string code = "local got, want = (" + expression + "), (" + expected + ")\n"
-                       "if got == want or (type(got) == 'number' and type(want) == 'number'"
-                       " and math.abs(got - want) < 1e-4) then return 'ok' end\n"
-                       "return tostring(got)";
+    std::string code = "local got, want = (" + expression + "), (" + expected
+        + ")\n"
+          "if got == want or (type(got) == 'number' and type(want) == 'number'"
+          " and math.abs(got - want) < 1e-4) then return 'ok' end\n"
+          "return tostring(got)";
     if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
         std::string message = lua_tostring(L, -1);
         lua_pop(L, 1);

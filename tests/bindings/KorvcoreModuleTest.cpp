@@ -39,7 +39,7 @@ ExpectedNames readExpectedNames()
         }
         words >> name >> collector;
         names.tables[name] = collector == "collected" ? ExpectedNames::Collector::DeleteEntry
-                             : collector == "freed"   ? ExpectedNames::Collector::Own
+            : collector == "freed"                    ? ExpectedNames::Collector::Own
                                                       : ExpectedNames::Collector::None;
     }
     return names;

@@ -22,20 +22,21 @@ protected:
     void SetUp() override
     {
         KorvTest::openProbeModule(lua.L);
-        ASSERT_EQ(lua.run("seen = {}\n"
-                          "function __handleEvent(object, event)\n"
-                          "  if object and object.fails then error('handler failed') end\n"
-                          "  seen[#seen + 1] = {object = object, event = event, code = Probe.Event_getEventCode(event)}\n"
-                          "end"),
-                  "");
+        ASSERT_EQ(
+            lua.run("seen = {}\n"
+                    "function __handleEvent(object, event)\n"
+                    "  if object and object.fails then error('handler failed') end\n"
+                    "  seen[#seen + 1] = {object = object, event = event, code = Probe.Event_getEventCode(event)}\n"
+                    "end"),
+            "");
     }
 
     // A handler for a new script object named `name`, registered on the dispatcher.
     EventHandler* handlerFor(const std::string& name, const std::string& extra = "")
     {
-        EXPECT_EQ(lua.run(name + " = {name = '" + name + "'" + extra + "}; " + name + ".__ptr = K.EventHandler(" + name +
-                          ")"),
-                  "");
+        EXPECT_EQ(lua.run(name + " = {name = '" + name + "'" + extra + "}; " + name + ".__ptr = K.EventHandler(" + name
+                      + ")"),
+            "");
         auto* handler = static_cast<EventHandler*>(static_cast<KorvBase*>(lua.wordOf(name + ".__ptr")));
         dispatcher.addEventListener(handler, kCode);
         return handler;
@@ -80,8 +81,8 @@ TEST_F(LuaEventHandlerTest, AHandlerRegisteredTwiceReceivesEachEventTwiceInOrder
     dispatcher.addEventListener(first, kCode);
     dispatch();
     EXPECT_EQ(lua.compare("#seen", "3"), "ok");
-    EXPECT_EQ(lua.compare("seen[1].object.name .. seen[2].object.name .. seen[3].object.name", "'firstsecondfirst'"),
-              "ok");
+    EXPECT_EQ(
+        lua.compare("seen[1].object.name .. seen[2].object.name .. seen[3].object.name", "'firstsecondfirst'"), "ok");
 }
 
 TEST_F(LuaEventHandlerTest, AnErrorInsideIsDroppedAndTheNextHandlerStillReceives)
@@ -131,10 +132,11 @@ TEST_F(LuaEventHandlerTest, TheRegistryKeepsTheObjectUntilTheHandlerIsDeleted)
 
 TEST_F(LuaEventHandlerTest, AHandlerMadeInACoroutineDeliversOnTheMainState)
 {
-    ASSERT_EQ(lua.run("worker = coroutine.create(function() listener = {}; listener.__ptr = K.EventHandler(listener) end)\n"
-                      "assert(coroutine.resume(worker))\n"
-                      "function __handleEvent(object, event) onMain = coroutine.running() == nil end"),
-              "");
+    ASSERT_EQ(
+        lua.run("worker = coroutine.create(function() listener = {}; listener.__ptr = K.EventHandler(listener) end)\n"
+                "assert(coroutine.resume(worker))\n"
+                "function __handleEvent(object, event) onMain = coroutine.running() == nil end"),
+        "");
     auto* handler = static_cast<LuaEventHandler*>(static_cast<KorvBase*>(lua.wordOf("listener.__ptr")));
     EXPECT_EQ(handler->luaState, lua.L);
     dispatcher.addEventListener(handler, kCode);

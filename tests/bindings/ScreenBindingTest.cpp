@@ -1,3 +1,4 @@
+#include "../render/GLTestScene.h"
 #include "KorvColor.h"
 #include "KorvCoreServices.h"
 #include "KorvFontManager.h"
@@ -5,7 +6,6 @@
 #include "KorvLuaTestState.h"
 #include "KorvMaterialManager.h"
 #include "KorvScreenMesh.h"
-#include "../render/GLTestScene.h"
 
 #include <gtest/gtest.h>
 
@@ -45,20 +45,21 @@ protected:
         GLRendererTest::SetUp();
         renderer->setClearColor(0, 0, 0, 1);
         CoreServices::getInstance()->getFontManager()->registerFont("sans", kDejaVu);
-        ASSERT_EQ(lua.run("picture = '" + picture.path + "'\n"
-                          "s = K.Screen(); root = K.Screen_get_rootEntity(s)\n"
-                          "K.Entity_set_ownsChildren(root, true)\n"
-                          "clicks = {}\n"
-                          "function __handleEvent(listener, event)\n"
-                          "  clicks[#clicks + 1] = listener.name .. ' ' .. K.Event_getEventCode(event)\n"
-                          "end\n"
-                          "function listen(entity, name)\n"
-                          "  local listener = {name = name}\n"
-                          "  listener.__ptr = K.EventHandler(listener)\n"
-                          "  K.EventDispatcher_addEventListener(entity, listener.__ptr, 1024)\n"
-                          "  listeners = listeners or {}; listeners[#listeners + 1] = listener\n"
-                          "end"),
-                  "");
+        ASSERT_EQ(lua.run("picture = '" + picture.path
+                      + "'\n"
+                        "s = K.Screen(); root = K.Screen_get_rootEntity(s)\n"
+                        "K.Entity_set_ownsChildren(root, true)\n"
+                        "clicks = {}\n"
+                        "function __handleEvent(listener, event)\n"
+                        "  clicks[#clicks + 1] = listener.name .. ' ' .. K.Event_getEventCode(event)\n"
+                        "end\n"
+                        "function listen(entity, name)\n"
+                        "  local listener = {name = name}\n"
+                        "  listener.__ptr = K.EventHandler(listener)\n"
+                        "  K.EventDispatcher_addEventListener(entity, listener.__ptr, 1024)\n"
+                        "  listeners = listeners or {}; listeners[#listeners + 1] = listener\n"
+                        "end"),
+            "");
     }
 
     void TearDown() override
@@ -106,7 +107,7 @@ TEST_F(ScriptScreen, EveryKindStandsOnTheScreenAndDraws)
                       "for _, e in ipairs({shape, image, label, mesh, line, curve, sprite, listener}) do\n"
                       "  K.Screen_addChild(s, e)\n"
                       "end"),
-              "");
+        "");
     lua.expectAll({
         {"K.Entity_getNumChildren(root)", "8"},
         {"K.ScreenImage_getImageWidth(image)", "8"},
@@ -136,7 +137,7 @@ TEST_F(ScriptScreen, AClickReachesTheEntityUnderItOnly)
                       "end\n"
                       "listen(left, 'left'); listen(right, 'right')\n"
                       "result = K.ScreenEntity__onMouseDown(root, 104, 24, 0, 1, K.Vector2(0, 0))"),
-              "");
+        "");
     lua.expectAll({
         {"#clicks", "1"},
         {"clicks[1]", "'right 1024'"},
@@ -148,7 +149,7 @@ TEST_F(ScriptScreen, AClickReachesTheEntityUnderItOnly)
     ASSERT_EQ(lua.run("K.ScreenEntity__onMouseDown(root, 300, 300, 0, 2, K.Vector2(0, 0))\n"
                       "K.ScreenEntity_set_processInputEvents(left, false)\n"
                       "K.ScreenEntity__onMouseDown(root, 40, 40, 0, 3, K.Vector2(0, 0))"),
-              "");
+        "");
     EXPECT_EQ(lua.compare("#clicks", "1"), "ok");
 }
 
@@ -162,7 +163,7 @@ TEST_F(ScriptScreen, SizeSettersAndMembersDifferOnTheHitRectangle)
     });
     ASSERT_EQ(lua.run("K.ScreenEntity_set_width(e, 10); before = K.ScreenEntity_getHitbox(e)\n"
                       "K.ScreenEntity_setWidth(e, 10); after = K.ScreenEntity_getHitbox(e)"),
-              "");
+        "");
     lua.expectAll({
         {"K.Rectangle_get_w(before)", "1"},
         {"K.Rectangle_get_x(after)", "-5"},
@@ -181,7 +182,7 @@ TEST_F(ScriptScreen, ConstructorOptionsTakeTheirDefaults)
     ASSERT_EQ(lua.run("bare = K.ScreenShape(1); sized = K.ScreenShape(1, 100, 50)\n"
                       "K.Screen_addChild(s, bare); K.Screen_addChild(s, sized)\n"
                       "view = K.ScreenShape_get_strokeColor(sized); K.Color_set_r(view, 0)"),
-              "");
+        "");
     lua.expectAll({
         {"K.ScreenEntity_getWidth(bare)", "0"},
         {"K.ScreenEntity_getWidth(sized)", "100"},
@@ -204,7 +205,7 @@ TEST_F(ScriptScreen, SetRootEntityListsTheSourceChildrenWithoutSharingOwnership)
                       "K.ScreenEntity_setPosition(src, 7, 8)\n"
                       "K.Screen_set_rootEntity(s, src)\n"
                       "again = K.Screen_get_rootEntity(s)"),
-              "");
+        "");
     lua.expectAll({
         {"K.Entity_getNumChildren(again)", "3"},
         {"K.Vector2_get_x(K.ScreenEntity_getPosition2D(again))", "7"},
@@ -225,7 +226,7 @@ TEST_F(ScriptScreen, MouseResultsAreFreedWithTheirHandles)
     ASSERT_EQ(lua.run("e = K.ScreenEntity(); K.Screen_addChild(s, e)\n"
                       "for i = 1, 1000 do K.ScreenEntity__onMouseMove(e, 0, 0, i, K.Vector2(0, 0)) end\n"
                       "collectgarbage(); collectgarbage()"),
-              "");
+        "");
     // Leaks would show under the leak checker at exit; the handle itself stays opaque.
     EXPECT_EQ(lua.compare("type(K.ScreenEntity__onMouseUp(e, 0, 0, 0, 1, K.Vector2(0, 0)))", "'userdata'"), "ok");
 }

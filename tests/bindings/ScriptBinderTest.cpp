@@ -59,11 +59,12 @@ TEST_F(ScriptBinder, RequiredArgumentsRaiseTheStandardErrorBeforeTheMemberRuns)
         {"P.Probe_keep(p, P.Stranger())", ""},
         {"P.DerivedProbe_extra(p)", "bad argument #1 to 'DerivedProbe_extra' (DerivedProbe expected, got Probe)"},
         {"local q = P.Probe(); P.delete_Probe(q); P.Probe_kind(q)",
-         "bad argument #1 to 'Probe_kind' (Probe expected, got null handle)"},
+            "bad argument #1 to 'Probe_kind' (Probe expected, got null handle)"},
         {"local v = K.Vector3(1, 2, 3); K.delete_Vector3(v); P.Probe_xOf(p, v)",
-         "bad argument #2 to 'Probe_xOf' (Vector3 expected, got null handle)"},
+            "bad argument #2 to 'Probe_xOf' (Vector3 expected, got null handle)"},
         {"P.Probe_scribble(p, nil)", "bad argument #2 to 'Probe_scribble' (userdata expected, got nil)"},
-        {"P.Probe_scribble(p, P.Probe_withNull(p)[2])", "bad argument #2 to 'Probe_scribble' (data expected, got null handle)"},
+        {"P.Probe_scribble(p, P.Probe_withNull(p)[2])",
+            "bad argument #2 to 'Probe_scribble' (data expected, got null handle)"},
     };
     for (const ErrorCase& c : cases) {
         if (c.message[0] == '\0')
@@ -71,7 +72,8 @@ TEST_F(ScriptBinder, RequiredArgumentsRaiseTheStandardErrorBeforeTheMemberRuns)
         else
             EXPECT_EQ(lua.errorOf(c.code), c.message) << c.code;
     }
-    EXPECT_EQ(lua.errorOf("P.Probe_numbers(p, 1)"), "bad argument #2 to 'Probe_numbers' (boolean expected, got number)");
+    EXPECT_EQ(
+        lua.errorOf("P.Probe_numbers(p, 1)"), "bad argument #2 to 'Probe_numbers' (boolean expected, got number)");
     EXPECT_FALSE(probe->numbersCalled);
 }
 
@@ -81,7 +83,7 @@ TEST_F(ScriptBinder, TextBuiltForAnEarlierArgumentIsNotLeakedByALaterError)
     // the second argument raised its error.
     std::string text(200, 'x');
     EXPECT_EQ(lua.errorOf("P.Probe_greet(p, '" + text + "', 'not a number')"),
-              "bad argument #3 to 'Probe_greet' (number expected, got string)");
+        "bad argument #3 to 'Probe_greet' (number expected, got string)");
 }
 
 TEST_F(ScriptBinder, OptionalArgumentsTakeTheirDefaultForAnythingThatFailsTheirTest)
@@ -116,8 +118,13 @@ TEST_F(ScriptBinder, OptionalObjectsCountAsAbsentUnlessALiveHandleOfTheirClass)
         Probe* kept;
     };
     const std::vector<Case> cases = {
-        {"d", derived},         {"light", nullptr}, {"nil", nullptr}, {"K.Vector3(1, 1, 1)", nullptr},
-        {"P.Stranger()", nullptr}, {"P.Probe_withNull(p)[2]", nullptr}, {"P.Probe_self(p)", probe},
+        {"d", derived},
+        {"light", nullptr},
+        {"nil", nullptr},
+        {"K.Vector3(1, 1, 1)", nullptr},
+        {"P.Stranger()", nullptr},
+        {"P.Probe_withNull(p)[2]", nullptr},
+        {"P.Probe_self(p)", probe},
     };
     for (const Case& c : cases) {
         probe->kept = reinterpret_cast<Probe*>(&lua);
@@ -169,7 +176,7 @@ TEST_F(ScriptBinder, HandlesPushedAsABaseClassNarrowToTheClassOfTheirObject)
     // Probe_self returns a Probe*; for `d` the object is a DerivedProbe.
     EXPECT_EQ(lua.compare("P.DerivedProbe_extra(P.Probe_self(d))", "7"), "ok");
     EXPECT_EQ(lua.errorOf("P.DerivedProbe_extra(P.Probe_self(p))"),
-              "bad argument #1 to 'DerivedProbe_extra' (DerivedProbe expected, got Probe)");
+        "bad argument #1 to 'DerivedProbe_extra' (DerivedProbe expected, got Probe)");
 }
 
 TEST_F(ScriptBinder, VertexHandlesHoldTheirVector3PartAndAreDeletedOnlyAsVertices)
@@ -177,8 +184,8 @@ TEST_F(ScriptBinder, VertexHandlesHoldTheirVector3PartAndAreDeletedOnlyAsVertice
     ASSERT_EQ(lua.run("vertex = P.Vertex(4, 5, 6)"), "");
     EXPECT_EQ(lua.compare("K.Vector3_get_y(vertex)", "5"), "ok");
     EXPECT_EQ(lua.compare("K.Vector3_dot(vertex, K.Vector3(1, 0, 0))", "4"), "ok");
-    EXPECT_EQ(lua.errorOf("K.delete_Vector3(vertex)"),
-              "bad argument #1 to 'delete_Vector3' (Vector3 expected, got Vertex)");
+    EXPECT_EQ(
+        lua.errorOf("K.delete_Vector3(vertex)"), "bad argument #1 to 'delete_Vector3' (Vector3 expected, got Vertex)");
     EXPECT_EQ(lua.run("P.delete_Vertex(vertex); P.delete_Vertex(vertex)"), "");
     EXPECT_EQ(lua.wordOf("vertex"), nullptr);
 }
@@ -232,7 +239,7 @@ TEST_F(ScriptBinder, ClassFieldsAreLiveViewsAndTheirSettersCopy)
     EXPECT_EQ(probe->position.x, 1);
     EXPECT_EQ(probe->position.z, 3);
     EXPECT_EQ(lua.errorOf("P.Probe_set_position(p, 1)"),
-              "bad argument #2 to 'Probe_set_position' (userdata expected, got number)");
+        "bad argument #2 to 'Probe_set_position' (userdata expected, got number)");
 }
 
 TEST_F(ScriptBinder, ScalarFieldSettersTakeAnyValueWithoutError)
@@ -264,9 +271,10 @@ TEST_F(ScriptBinder, ScalarFieldSettersTakeAnyValueWithoutError)
 TEST_F(ScriptBinder, CustomEntriesUseTheSameConversions)
 {
     EXPECT_EQ(lua.compare("P.Probe_labelled(d, 'kind ')", "'kind 2'"), "ok");
-    EXPECT_EQ(lua.errorOf("P.Probe_labelled(d, 1)"), "bad argument #2 to 'Probe_labelled' (string expected, got number)");
+    EXPECT_EQ(
+        lua.errorOf("P.Probe_labelled(d, 1)"), "bad argument #2 to 'Probe_labelled' (string expected, got number)");
     EXPECT_EQ(lua.errorOf("P.Probe_labelled(P.Stranger(), 'x')"),
-              "bad argument #1 to 'Probe_labelled' (Probe expected, got Stranger)");
+        "bad argument #1 to 'Probe_labelled' (Probe expected, got Stranger)");
 }
 
 TEST_F(ScriptBinder, RawDataParametersTakeTheWordOfAnyHandle)

@@ -42,19 +42,17 @@ TEST(ValueTypes, MembersGiveTheEngineResults)
         {"K.Vector2_crossProduct(K.Vector2(1, 0), K.Vector2(0, 2))", "2"},
         {"K.Color_getUint(K.Color(1, 1, 1, 1))", "-1"},
         {"K.Color_getHue(K.Color(0, 1, 0, 1))", "120"},
-        {"K.Color_get_r(K.Color_blendColor(K.Color(0, 0, 0, 1), K.Color(1, 1, 1, 1), 0, 1, K.Color(1, 1, 1, 1)))",
-         "1"},
+        {"K.Color_get_r(K.Color_blendColor(K.Color(0, 0, 0, 1), K.Color(1, 1, 1, 1), 0, 1, K.Color(1, 1, 1, 1)))", "1"},
         {"K.Quaternion_InvSqrt(K.Quaternion(1, 0, 0, 0), 4)", "0.49915"},
-        {"K.Quaternion_get_w(K.Quaternion_Slerp(0, K.Quaternion(1, 0, 0, 0), K.Quaternion(0, 1, 0, 0)))",
-         "1"},
+        {"K.Quaternion_get_w(K.Quaternion_Slerp(0, K.Quaternion(1, 0, 0, 0), K.Quaternion(0, 1, 0, 0)))", "1"},
         {"K.Quaternion_get_w(K.Quaternion_Squad(0, K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0),"
          " K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0), true))",
-         "1"},
+            "1"},
         {"K.Matrix4_generalDeterminant(K.Matrix4(), 0)", "0"},
     });
     EXPECT_EQ(lua.errorOf("K.Quaternion_Squad(0, K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0),"
                           " K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0))"),
-              "bad argument #6 to 'Quaternion_Squad' (boolean expected, got no value)");
+        "bad argument #6 to 'Quaternion_Squad' (boolean expected, got no value)");
 }
 
 TEST(ValueTypes, StringMembersCountBytesAndAnswerMinusOneForNoMatch)
@@ -63,7 +61,7 @@ TEST(ValueTypes, StringMembersCountBytesAndAnswerMinusOneForNoMatch)
     // Built from a Lua string through the optional-free setter path: append one byte at a time.
     ASSERT_EQ(lua.run("function S(text) local s = K.String() for i = 1, #text do K.String_append(s, text:byte(i)) end"
                       " return s end"),
-              "");
+        "");
     lua.expectAll({
         {"K.String_find(S('hello'), 'xyz', 0)", "-1"},
         {"K.String_find(S('hello'), '', 0)", "0"},
@@ -95,7 +93,7 @@ TEST(ValueTypes, PointerHandlesCarryTextBetweenStrings)
     ASSERT_EQ(lua.run("a = K.String(); K.String_append(a, 72); K.String_append(a, 105)\n"
                       "b = K.String(); K.String_setDataWithEncoding(b, K.String_c_str(a), 0)\n"
                       "c = K.String(); K.String_setDataWithEncoding(c, K.String_getDataWithEncoding(a, 0), 1)"),
-              "");
+        "");
     lua.expectAll({
         {"K.String_substr(b, 0, 10)", "'Hi'"},
         {"K.String_length(c)", "0"},
@@ -106,16 +104,17 @@ TEST(ValueTypes, PointerHandlesCarryTextBetweenStrings)
 TEST(ValueTypes, FieldHandlesAreLiveViewsInsideTheirObject)
 {
     LuaTestState lua;
-    ASSERT_EQ(lua.run("a = K.String(); view = K.String_get_contents(a); K.String_append(a, 65); K.String_append(a, 66)\n"
-                      "b = K.String(); K.String_set_contents(b, view)\n"
-                      "wide = K.String_get_w_contents(b)"),
-              "");
+    ASSERT_EQ(
+        lua.run("a = K.String(); view = K.String_get_contents(a); K.String_append(a, 65); K.String_append(a, 66)\n"
+                "b = K.String(); K.String_set_contents(b, view)\n"
+                "wide = K.String_get_w_contents(b)"),
+        "");
     lua.expectAll({
         {"K.String_substr(b, 0, 10)", "'AB'"},
         {"getmetatable(view)", "nil"},
     });
     EXPECT_EQ(lua.errorOf("K.String_set_contents(b, wide)"),
-              "bad argument #2 to 'String_set_contents' (std::string expected, got std::u16string)");
+        "bad argument #2 to 'String_set_contents' (std::string expected, got std::u16string)");
 }
 
 TEST(ValueTypes, OutParametersReceiveCopiesExceptRawPointers)
@@ -127,7 +126,7 @@ TEST(ValueTypes, OutParametersReceiveCopiesExceptRawPointers)
                       "m = K.Quaternion_createMatrix(K.Quaternion(0.7071, 0, 0.7071, 0))\n"
                       "ax, ay, az = K.Vector3(-1, -2, -3), K.Vector3(-1, -2, -3), K.Vector3(-1, -2, -3)\n"
                       "K.Matrix4_getEulerAngles(m, ax, ay, az)"),
-              "");
+        "");
     lua.expectAll({
         {"K.Vector3_get_x(axis)", "5"},
         {"K.Quaternion_get_w(q)", "0.7071"},
@@ -139,15 +138,14 @@ TEST(ValueTypes, OutParametersReceiveCopiesExceptRawPointers)
 TEST(ValueTypes, EveryValueClassDeletesOnceAndToleratesASecondDelete)
 {
     LuaTestState lua;
-    const char* constructors[] = {"K.Color(1, 1, 1, 1)", "K.Matrix4()", "K.Quaternion(1, 0, 0, 0)",
-                                  "K.Rectangle()",       "K.String()",  "K.Vector2(1, 2)",
-                                  "K.Vector3(1, 2, 3)"};
+    const char* constructors[] = {"K.Color(1, 1, 1, 1)", "K.Matrix4()", "K.Quaternion(1, 0, 0, 0)", "K.Rectangle()",
+        "K.String()", "K.Vector2(1, 2)", "K.Vector3(1, 2, 3)"};
     const char* classes[] = {"Color", "Matrix4", "Quaternion", "Rectangle", "String", "Vector2", "Vector3"};
     for (std::size_t i = 0; i < std::size(classes); ++i) {
         std::string made = std::string("v = ") + constructors[i];
         ASSERT_EQ(lua.run(made), "") << classes[i];
-        EXPECT_EQ(lua.compare("getmetatable(v)", std::string("debug.getregistry()['Korvcore.") + classes[i] + "']"),
-                  "ok");
+        EXPECT_EQ(
+            lua.compare("getmetatable(v)", std::string("debug.getregistry()['Korvcore.") + classes[i] + "']"), "ok");
         std::string deleteTwice = std::string("K.delete_") + classes[i] + "(v); K.delete_" + classes[i] + "(v)";
         ASSERT_EQ(lua.run(deleteTwice), "") << classes[i];
         EXPECT_EQ(lua.wordOf("v"), nullptr) << classes[i];
@@ -159,7 +157,7 @@ TEST(ValueTypes, EveryValueClassDeletesOnceAndToleratesASecondDelete)
     }
     ASSERT_EQ(lua.run("for i = 1, 50 do K.Matrix4_inverse(K.Matrix4()) K.Vector3_crossProduct(K.Vector3(1, 0, 0),"
                       " K.Vector3(0, 1, 0)) end"),
-              "");
+        "");
     lua_gc(lua.L, LUA_GCCOLLECT, 0);
 }
 

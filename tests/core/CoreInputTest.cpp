@@ -18,21 +18,25 @@ struct Received {
 
 class Recorder : public EventHandler {
 public:
-    explicit Recorder(CoreInput& input) : input(input) {
+    explicit Recorder(CoreInput& input)
+        : input(input)
+    {
         for (int code = EVENT_MOUSEDOWN; code <= EVENT_TOUCHES_ENDED; ++code) {
             input.addEventListener(this, code);
         }
     }
 
-    void handleEvent(Event* event) override {
+    void handleEvent(Event* event) override
+    {
         InputEvent* inputEvent = CoreInput::createEvent(event);
         ASSERT_NE(inputEvent, nullptr);
         EXPECT_EQ(event->getDispatcher(), &input);
         received.push_back({event->getEventCode(), *inputEvent, input.getMouseButtonState(MOUSE_BUTTON1),
-                            input.getKeyState(inputEvent->key)});
+            input.getKeyState(inputEvent->key)});
     }
 
-    std::vector<int> codes() const {
+    std::vector<int> codes() const
+    {
         std::vector<int> result;
         for (const Received& r : received) {
             result.push_back(r.code);
@@ -46,7 +50,8 @@ public:
 
 class CoreInputTest : public testing::Test {
 protected:
-    bool anyKeyDown() const {
+    bool anyKeyDown() const
+    {
         for (bool down : input.keyboardState) {
             if (down) {
                 return true;
@@ -59,7 +64,8 @@ protected:
     Recorder recorder{input};
 };
 
-void expectTouch(const TouchInfo& touch, int32_t id, double x, double y) {
+void expectTouch(const TouchInfo& touch, int32_t id, double x, double y)
+{
     EXPECT_EQ(touch.id, id);
     EXPECT_EQ(touch.position.x, x);
     EXPECT_EQ(touch.position.y, y);
@@ -67,7 +73,8 @@ void expectTouch(const TouchInfo& touch, int32_t id, double x, double y) {
 
 } // namespace
 
-TEST_F(CoreInputTest, KeyStateIsStoredBeforeTheEventGoesOut) {
+TEST_F(CoreInputTest, KeyStateIsStoredBeforeTheEventGoesOut)
+{
     input.setKeyState(KEY_A, u'A', true, 120);
     input.setKeyState(KEY_A, 0, false, 130);
 
@@ -89,7 +96,8 @@ TEST_F(CoreInputTest, KeyStateIsStoredBeforeTheEventGoesOut) {
     EXPECT_FALSE(input.getKeyState(KEY_A));
 }
 
-TEST_F(CoreInputTest, KeyCodesOutsideTheStateAreDispatchedButNotStored) {
+TEST_F(CoreInputTest, KeyCodesOutsideTheStateAreDispatchedButNotStored)
+{
     for (KorvKEY key : {512, 600, -1, -100000, 1 << 30}) {
         SCOPED_TRACE(key);
         recorder.received.clear();
@@ -105,7 +113,8 @@ TEST_F(CoreInputTest, KeyCodesOutsideTheStateAreDispatchedButNotStored) {
     EXPECT_TRUE(input.getKeyState(0));
 }
 
-TEST_F(CoreInputTest, MouseButtonEventGoesOutBeforeTheStateIsStored) {
+TEST_F(CoreInputTest, MouseButtonEventGoesOutBeforeTheStateIsStored)
+{
     input.setMousePosition(10, 20, 1);
     input.setMouseButtonState(MOUSE_BUTTON1, true, 2);
     input.setMouseButtonState(MOUSE_BUTTON1, false, 3);
@@ -134,7 +143,8 @@ TEST_F(CoreInputTest, MouseButtonEventGoesOutBeforeTheStateIsStored) {
     EXPECT_TRUE(input.getMouseButtonState(MOUSE_BUTTON3));
 }
 
-TEST_F(CoreInputTest, UnknownMouseButtonsAreIgnored) {
+TEST_F(CoreInputTest, UnknownMouseButtonsAreIgnored)
+{
     input.simulateTouchWithMouse = true;
     for (int32_t button : {3, -1, 1000}) {
         input.setMouseButtonState(button, true, 1);
@@ -144,7 +154,8 @@ TEST_F(CoreInputTest, UnknownMouseButtonsAreIgnored) {
     EXPECT_FALSE(input.mouseButtonState[0] || input.mouseButtonState[1] || input.mouseButtonState[2]);
 }
 
-TEST_F(CoreInputTest, WheelEventsCarryTheMousePosition) {
+TEST_F(CoreInputTest, WheelEventsCarryTheMousePosition)
+{
     input.setMousePosition(3, 4, 0);
     recorder.received.clear();
     input.mouseWheelUp(7);
@@ -159,7 +170,8 @@ TEST_F(CoreInputTest, WheelEventsCarryTheMousePosition) {
     EXPECT_EQ(recorder.received[1].event.timestamp, 8);
 }
 
-TEST_F(CoreInputTest, DeltaIsStoredWithoutAnEvent) {
+TEST_F(CoreInputTest, DeltaIsStoredWithoutAnEvent)
+{
     input.setDeltaPosition(-5, 6);
     EXPECT_EQ(input.getMouseDelta().x, -5.0);
     EXPECT_EQ(input.getMouseDelta().y, 6.0);
@@ -167,7 +179,8 @@ TEST_F(CoreInputTest, DeltaIsStoredWithoutAnEvent) {
     EXPECT_TRUE(recorder.received.empty());
 }
 
-TEST_F(CoreInputTest, LeftButtonSimulatesTouchesAfterTheMouseEvent) {
+TEST_F(CoreInputTest, LeftButtonSimulatesTouchesAfterTheMouseEvent)
+{
     input.simulateTouchWithMouse = true;
     input.setMousePosition(10, 20, 1);
     input.setMouseButtonState(MOUSE_BUTTON2, true, 2);
@@ -177,8 +190,8 @@ TEST_F(CoreInputTest, LeftButtonSimulatesTouchesAfterTheMouseEvent) {
     input.setMousePosition(12, 22, 6);
 
     ASSERT_EQ(recorder.codes(),
-              (std::vector<int>{EVENT_MOUSEMOVE, EVENT_MOUSEDOWN, EVENT_MOUSEDOWN, EVENT_TOUCHES_BEGAN, EVENT_MOUSEMOVE,
-                                EVENT_TOUCHES_MOVED, EVENT_MOUSEUP, EVENT_TOUCHES_ENDED, EVENT_MOUSEMOVE}));
+        (std::vector<int>{EVENT_MOUSEMOVE, EVENT_MOUSEDOWN, EVENT_MOUSEDOWN, EVENT_TOUCHES_BEGAN, EVENT_MOUSEMOVE,
+            EVENT_TOUCHES_MOVED, EVENT_MOUSEUP, EVENT_TOUCHES_ENDED, EVENT_MOUSEMOVE}));
 
     const Received& began = recorder.received[3];
     ASSERT_EQ(began.event.touches.size(), 1u);
@@ -197,7 +210,8 @@ TEST_F(CoreInputTest, LeftButtonSimulatesTouchesAfterTheMouseEvent) {
     EXPECT_EQ(ended.event.timestamp, 5);
 }
 
-TEST_F(CoreInputTest, TouchEventsCarryTheTouchAndTheList) {
+TEST_F(CoreInputTest, TouchEventsCarryTheTouchAndTheList)
+{
     TouchInfo first{1, Vector2(1, 2)};
     TouchInfo second{2, Vector2(3, 4)};
     input.touchesBegan(first, {first, second}, 10);
@@ -215,7 +229,8 @@ TEST_F(CoreInputTest, TouchEventsCarryTheTouchAndTheList) {
     EXPECT_TRUE(recorder.received[2].event.touches.empty());
 }
 
-TEST_F(CoreInputTest, ClearInputReleasesKeysAndButtonsSilently) {
+TEST_F(CoreInputTest, ClearInputReleasesKeysAndButtonsSilently)
+{
     input.setMousePosition(8, 9, 0);
     input.setDeltaPosition(1, 1);
     input.addJoystick(4);
@@ -234,14 +249,15 @@ TEST_F(CoreInputTest, ClearInputReleasesKeysAndButtonsSilently) {
     EXPECT_EQ(input.getNumJoysticks(), 1u);
 }
 
-TEST_F(CoreInputTest, GamepadsAreAddedAndRemovedWithTheirPositions) {
+TEST_F(CoreInputTest, GamepadsAreAddedAndRemovedWithTheirPositions)
+{
     input.addJoystick(7);
     input.addJoystick(9);
     input.removeJoystick(7);
     input.removeJoystick(7);
 
     ASSERT_EQ(recorder.codes(),
-              (std::vector<int>{EVENT_JOYDEVICE_ATTACHED, EVENT_JOYDEVICE_ATTACHED, EVENT_JOYDEVICE_DETACHED}));
+        (std::vector<int>{EVENT_JOYDEVICE_ATTACHED, EVENT_JOYDEVICE_ATTACHED, EVENT_JOYDEVICE_DETACHED}));
     EXPECT_EQ(recorder.received[0].event.joystickDeviceID, 7u);
     EXPECT_EQ(recorder.received[0].event.joystickIndex, 0u);
     EXPECT_EQ(recorder.received[1].event.joystickDeviceID, 9u);
@@ -255,7 +271,8 @@ TEST_F(CoreInputTest, GamepadsAreAddedAndRemovedWithTheirPositions) {
     EXPECT_EQ(input.getJoystickInfoByID(7), nullptr);
 }
 
-TEST_F(CoreInputTest, GamepadButtonsAndAxesReportTheCurrentPosition) {
+TEST_F(CoreInputTest, GamepadButtonsAndAxesReportTheCurrentPosition)
+{
     input.addJoystick(7);
     input.addJoystick(9);
     input.removeJoystick(7);
@@ -282,7 +299,8 @@ TEST_F(CoreInputTest, GamepadButtonsAndAxesReportTheCurrentPosition) {
     EXPECT_EQ(pad->joystickAxis[2], -0.5f);
 }
 
-TEST_F(CoreInputTest, GamepadCallsOutsideTheStateDoNothing) {
+TEST_F(CoreInputTest, GamepadCallsOutsideTheStateDoNothing)
+{
     input.addJoystick(3);
     recorder.received.clear();
 
@@ -308,7 +326,8 @@ TEST_F(CoreInputTest, GamepadCallsOutsideTheStateDoNothing) {
     EXPECT_EQ(pad->joystickAxis[JoystickInfo::MAX_AXES - 1], 1.0f);
 }
 
-TEST(InputEvent, ConstructorsFillOnlyTheirFields) {
+TEST(InputEvent, ConstructorsFillOnlyTheirFields)
+{
     InputEvent mouse(Vector2(1.5, 2.5), 40);
     EXPECT_EQ(mouse.getMousePosition().x, 1.5);
     EXPECT_EQ(mouse.getMousePosition().y, 2.5);
@@ -325,7 +344,8 @@ TEST(InputEvent, ConstructorsFillOnlyTheirFields) {
     EXPECT_EQ(key.getEventType(), String("InputEvent"));
 }
 
-TEST(InputEvent, CreateEventAcceptsOnlyInputEvents) {
+TEST(InputEvent, CreateEventAcceptsOnlyInputEvents)
+{
     InputEvent input;
     Event plain;
     EXPECT_EQ(CoreInput::createEvent(&input), &input);

@@ -1,6 +1,5 @@
 #include "KorvCoreInput.h"
 #include "KorvCoreServices.h"
-#include "KorvTextureRenderer.h"
 #include "KorvEvent.h"
 #include "KorvInputEvent.h"
 #include "KorvModule.h"
@@ -9,6 +8,7 @@
 #include "KorvSceneRenderTexture.h"
 #include "KorvScreen.h"
 #include "KorvTestCore.h"
+#include "KorvTextureRenderer.h"
 #include "KorvTimer.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +24,21 @@ using Log = std::vector<std::string>;
 
 class LoggingModule : public KorvidModule {
 public:
-    LoggingModule(Log& log, bool wantsUpdates) : log(log) { _requiresUpdate = wantsUpdates; }
+    LoggingModule(Log& log, bool wantsUpdates)
+        : log(log)
+    {
+        _requiresUpdate = wantsUpdates;
+    }
     void Update(double) override { log.push_back("module"); }
     Log& log;
 };
 
 class LoggingScreen : public Screen {
 public:
-    explicit LoggingScreen(Log& log) : log(log) {}
+    explicit LoggingScreen(Log& log)
+        : log(log)
+    {
+    }
     void Render() override { log.push_back("screen"); }
     void handleInputEvent(InputEvent* event) override { events.push_back(*event); }
     Log& log;
@@ -40,7 +47,11 @@ public:
 
 class LoggingScene : public Scene {
 public:
-    explicit LoggingScene(Log& log, bool isVirtual = false) : Scene(isVirtual), log(log) {}
+    explicit LoggingScene(Log& log, bool isVirtual = false)
+        : Scene(isVirtual)
+        , log(log)
+    {
+    }
     void Update() override { log.push_back("scene update"); }
     void Render(Camera*) override { log.push_back("scene render"); }
     Log& log;
@@ -48,7 +59,10 @@ public:
 
 class TimerLog : public EventHandler {
 public:
-    explicit TimerLog(Log& log) : log(log) {}
+    explicit TimerLog(Log& log)
+        : log(log)
+    {
+    }
     void handleEvent(Event*) override { log.push_back("timer"); }
     Log& log;
 };
@@ -67,7 +81,11 @@ public:
 
 class CoreServicesTest : public ::testing::Test {
 protected:
-    CoreServicesTest() : renderer(log) { services->setRenderer(&renderer); }
+    CoreServicesTest()
+        : renderer(log)
+    {
+        services->setRenderer(&renderer);
+    }
 
     Log log;
     KorvTest::TestCore core;
@@ -173,8 +191,9 @@ TEST_F(CoreServicesTest, FrameRunsModulesTimersTweensThenScenesBeforeScreens)
     log.clear();
     core.clock = 116;
     core.updateCore();
-    EXPECT_EQ(log, (Log {"module", "timer", "setPerspectiveMode", "viewport 800x600", "clearScreen", "loadIdentity",
-                         "scene update", "scene render", "ortho 800.0000 600.0000", "screen"}));
+    EXPECT_EQ(log,
+        (Log{"module", "timer", "setPerspectiveMode", "viewport 800x600", "clearScreen", "loadIdentity", "scene update",
+            "scene render", "ortho 800.0000 600.0000", "screen"}));
 }
 
 TEST_F(CoreServicesTest, ScreensFirstClearsTwiceAndDrawsScenesOverScreens)
@@ -183,9 +202,9 @@ TEST_F(CoreServicesTest, ScreensFirstClearsTwiceAndDrawsScenesOverScreens)
     LoggingScene scene(log);
     LoggingScreen screen(log);
     services->Update(16);
-    EXPECT_EQ(log, (Log {"clearScreen", "setPerspectiveMode", "viewport 800x600", "clearScreen",
-                         "ortho 800.0000 600.0000", "screen", "setPerspectiveMode", "loadIdentity", "scene update",
-                         "scene render"}));
+    EXPECT_EQ(log,
+        (Log{"clearScreen", "setPerspectiveMode", "viewport 800x600", "clearScreen", "ortho 800.0000 600.0000",
+            "screen", "setPerspectiveMode", "loadIdentity", "scene update", "scene render"}));
 }
 
 TEST_F(CoreServicesTest, NothingIsClearedWhenTheRendererKeepsItsBuffer)
@@ -202,9 +221,10 @@ TEST_F(CoreServicesTest, RenderTexturesAreDrawnBeforeTheVisibleScenes)
     SceneRenderTexture target(&hidden, hidden.getDefaultCamera(), 64, 32);
     LoggingScene visible(log);
     services->Update(16);
-    EXPECT_EQ(log, (Log {"setPerspectiveMode", "viewport 64x32", "loadIdentity", "scene update", "bind 64x32",
-                         "scene render", "unbind", "clearScreen", "loadIdentity", "viewport 800x600", "clearScreen",
-                         "loadIdentity", "scene update", "scene render"}));
+    EXPECT_EQ(log,
+        (Log{"setPerspectiveMode", "viewport 64x32", "loadIdentity", "scene update", "bind 64x32", "scene render",
+            "unbind", "clearScreen", "loadIdentity", "viewport 800x600", "clearScreen", "loadIdentity", "scene update",
+            "scene render"}));
 }
 
 TEST_F(CoreServicesTest, PlainModuleWithoutUpdatesIsKeptButNeverUpdated)
@@ -232,8 +252,8 @@ TEST_F(CoreServicesTest, ShaderModuleIsHandedToTheResourceManagerAndTheRenderer)
     NullShaderModule module;
     EXPECT_EQ(module.getType(), TYPE_SHADER);
     services->installModule(&module);
-    EXPECT_EQ(services->getResourceManager()->shaderModules, std::vector<KorvidShaderModule*> {&module});
-    EXPECT_EQ(renderer.shaderModules, std::vector<KorvidShaderModule*> {&module});
+    EXPECT_EQ(services->getResourceManager()->shaderModules, std::vector<KorvidShaderModule*>{&module});
+    EXPECT_EQ(renderer.shaderModules, std::vector<KorvidShaderModule*>{&module});
 }
 
 TEST_F(CoreServicesTest, RenderMutexIsMadeOnceByTheCore)

@@ -41,7 +41,7 @@ TEST(CoreFrame, ElapsedTimeIsCappedAtOneSecond)
     core.getServices()->installModule(&module);
     for (uint32_t t : {1500u, 6500u, 6516u, 6516u})
         core.clock = t, core.updateCore();
-    EXPECT_EQ(module.frames, (std::vector<double> {1000, 1000, 16, 0}));
+    EXPECT_EQ(module.frames, (std::vector<double>{1000, 1000, 16, 0}));
     EXPECT_EQ(core.getElapsed(), 0.0);
     core.clock = 20000;
     core.updateCore();
@@ -75,7 +75,7 @@ TEST(CoreFrame, SleepFillsWhatIsLeftOfTheInterval)
     core.sleeps.clear();
     for (uint32_t t : {1005u, 1021u, 1041u})
         core.clock = t, core.doSleep();
-    EXPECT_EQ(core.sleeps, (std::vector<uint32_t> {11, 0})) << "20 ms after the last call it does not sleep";
+    EXPECT_EQ(core.sleeps, (std::vector<uint32_t>{11, 0})) << "20 ms after the last call it does not sleep";
 }
 
 TEST(CoreFrame, FastFrameRateNeverSleepsUnlessNoTimePassed)
@@ -84,7 +84,7 @@ TEST(CoreFrame, FastFrameRateNeverSleepsUnlessNoTimePassed)
     core.clock = 100;
     core.doSleep();
     core.doSleep();
-    EXPECT_EQ(core.sleeps, (std::vector<uint32_t> {0}));
+    EXPECT_EQ(core.sleeps, (std::vector<uint32_t>{0}));
 }
 
 // A worker that posts events from its own thread.
@@ -125,7 +125,7 @@ TEST(CoreThreads, EventsQueuedByWorkersAreDeliveredOnTheMainThreadDuringTheFrame
     EXPECT_TRUE(log.codes.empty()) << "nothing is delivered outside the frame";
 
     core.updateCore();
-    EXPECT_EQ(log.codes, (std::vector<int> {7, 8}));
+    EXPECT_EQ(log.codes, (std::vector<int>{7, 8}));
     EXPECT_EQ(log.threads, (std::vector<std::thread::id>(2, std::this_thread::get_id())));
     EXPECT_TRUE(worker.eventQueue.empty());
     EXPECT_EQ(core.locks, core.unlocks);
@@ -147,7 +147,7 @@ TEST(CoreThreads, KeptEventsSurviveDeliveryAndRemovedThreadsAreDropped)
 
     worker.enqueueEvent(&kept);
     core.updateCore();
-    EXPECT_EQ(log.codes, (std::vector<int> {3})) << "the thread was dropped after its first delivery";
+    EXPECT_EQ(log.codes, (std::vector<int>{3})) << "the thread was dropped after its first delivery";
     worker.eventQueue.clear();
 }
 
@@ -192,7 +192,7 @@ TEST(CoreFocus, FocusChangesClearInputAndAnnounceThemselves)
     core.loseFocus();
     EXPECT_FALSE(core.getInput()->getKeyState(KorvKEY(97)));
     core.gainFocus();
-    EXPECT_EQ(log.codes, (std::vector<int> {513, 514}));
+    EXPECT_EQ(log.codes, (std::vector<int>{513, 514}));
 }
 
 TEST(CoreLifecycle, ShutdownStopsTheCoreAndDestructionTakesTheHubAlong)

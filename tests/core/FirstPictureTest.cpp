@@ -178,8 +178,8 @@ TEST_F(FirstPicture, ShadedTexturedMeshAndTextReachTheWindow)
     for (int y = 0; y < HEIGHT; ++y) {
         for (int x = WIDTH / 2; x < WIDTH; ++x) {
             const Rgb& pixel = frame[y * WIDTH + x];
-            const bool inLabel = x < WIDTH / 2 + static_cast<int>(label.getWidth()) &&
-                HEIGHT - 1 - y < static_cast<int>(label.getHeight());
+            const bool inLabel = x < WIDTH / 2 + static_cast<int>(label.getWidth())
+                && HEIGHT - 1 - y < static_cast<int>(label.getHeight());
             const bool lit = pixel.r > 200 && pixel.g > 200 && pixel.b > 200;
             (inLabel ? textPixels : strayPixels) += lit;
         }

@@ -20,7 +20,10 @@ public:
 
     bool isValid() const { return joystick != nullptr; }
     void setAxis(int axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick, axis, value); }
-    void setButton(int button, bool down) { SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED); }
+    void setButton(int button, bool down)
+    {
+        SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
+    }
     void setHat(Uint8 hat) { SDL_JoystickSetVirtualHat(joystick, 0, hat); }
 
     void unplug()
@@ -180,8 +183,7 @@ void PrintTo(const AxisCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class AxisNormalisation : public Gamepads, public ::testing::WithParamInterface<AxisCase> {
-};
+class AxisNormalisation : public Gamepads, public ::testing::WithParamInterface<AxisCase> {};
 
 TEST_P(AxisNormalisation, MapsTheRawRangeOntoMinusOneToOne)
 {
@@ -200,17 +202,12 @@ TEST_P(AxisNormalisation, MapsTheRawRangeOntoMinusOneToOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AxisNormalisation,
-    ::testing::Values(
-        AxisCase{"Minimum", 0, 0, true, -1.0f},
-        AxisCase{"Maximum", 0, 65535, true, 1.0f},
-        AxisCase{"Halfway", 1, 150, true, 0.0f},
-        AxisCase{"OffsetMinimum", 1, 100, true, -1.0f},
-        AxisCase{"QuarterWay", 1, 125, true, -0.5f},
-        AxisCase{"BelowTheRangeCountsAsItsMinimum", 1, 20, true, -1.0f},
+    ::testing::Values(AxisCase{"Minimum", 0, 0, true, -1.0f}, AxisCase{"Maximum", 0, 65535, true, 1.0f},
+        AxisCase{"Halfway", 1, 150, true, 0.0f}, AxisCase{"OffsetMinimum", 1, 100, true, -1.0f},
+        AxisCase{"QuarterWay", 1, 125, true, -0.5f}, AxisCase{"BelowTheRangeCountsAsItsMinimum", 1, 20, true, -1.0f},
         AxisCase{"AboveTheRangeCountsAsItsMaximum", 1, 250, true, 1.0f},
         AxisCase{"RangeWithoutWidthReadsCentred", 2, 50, true, 0.0f},
-        AxisCase{"NegativeAxisIgnored", -1, 10, false, 0.0f},
-        AxisCase{"AxisBeyondThePadIgnored", 3, 10, false, 0.0f}),
+        AxisCase{"NegativeAxisIgnored", -1, 10, false, 0.0f}, AxisCase{"AxisBeyondThePadIgnored", 3, 10, false, 0.0f}),
     [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
 
 struct HatCase {
@@ -225,8 +222,7 @@ void PrintTo(const HatCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class HatToAxes : public Gamepads, public ::testing::WithParamInterface<HatCase> {
-};
+class HatToAxes : public Gamepads, public ::testing::WithParamInterface<HatCase> {};
 
 TEST_P(HatToAxes, ReportsTheDirectionsThatChanged)
 {
@@ -243,8 +239,7 @@ TEST_P(HatToAxes, ReportsTheDirectionsThatChanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HatToAxes,
-    ::testing::Values(
-        HatCase{"CentredToForwardRight", JOY_POVCENTERED, 4500, {{3, 1.0f}, {4, -1.0f}}},
+    ::testing::Values(HatCase{"CentredToForwardRight", JOY_POVCENTERED, 4500, {{3, 1.0f}, {4, -1.0f}}},
         HatCase{"ForwardRightToCentred", 4500, JOY_POVCENTERED, {{3, 0.0f}, {4, 0.0f}}},
         HatCase{"ForwardToBackwardOnlyVertical", 0, 18000, {{4, 1.0f}}},
         HatCase{"RightToLeftOnlyHorizontal", 9000, 27000, {{3, -1.0f}}},

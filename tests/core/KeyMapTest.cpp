@@ -9,7 +9,8 @@ using namespace Korvid;
 namespace {
 
 // Every filled entry of the table: virtual key -> KorvKEY.
-std::map<uint32_t, KorvKEY> expectedTable() {
+std::map<uint32_t, KorvKEY> expectedTable()
+{
     // clang-format off
     std::map<uint32_t, KorvKEY> table = {
         {8, 8},     {9, 9},     {12, 12},   {13, 13},   {19, 19},   {27, 27},   {32, 32},   {222, 39},
@@ -44,7 +45,8 @@ protected:
 
 } // namespace
 
-TEST_F(KeyMapTest, EveryVirtualKeyMapsAsListedAndAllOthersToZero) {
+TEST_F(KeyMapTest, EveryVirtualKeyMapsAsListedAndAllOthersToZero)
+{
     const std::map<uint32_t, KorvKEY> table = expectedTable();
     ASSERT_EQ(table.size(), 111u);
     for (uint32_t virtualKey = 0; virtualKey < KeyMap::SIZE; ++virtualKey) {
@@ -58,7 +60,8 @@ TEST_F(KeyMapTest, EveryVirtualKeyMapsAsListedAndAllOthersToZero) {
     }
 }
 
-TEST_F(KeyMapTest, ControlAndAltTakeTheirSideFromTheExtendedFlag) {
+TEST_F(KeyMapTest, ControlAndAltTakeTheirSideFromTheExtendedFlag)
+{
     const int32_t extended = 1 << 24;
     EXPECT_EQ(keys.mapKey(extended, 17), 305);
     EXPECT_EQ(keys.mapKey(0, 17), 306);
@@ -72,7 +75,8 @@ TEST_F(KeyMapTest, ControlAndAltTakeTheirSideFromTheExtendedFlag) {
     EXPECT_EQ(keys.mapKey(extended, 33), 280);
 }
 
-TEST_F(KeyMapTest, NamedCodesAgreeWithTheTable) {
+TEST_F(KeyMapTest, NamedCodesAgreeWithTheTable)
+{
     EXPECT_EQ(keys.mapKey(0, 'A'), KEY_A);
     EXPECT_EQ(keys.mapKey(0, 'Z'), KEY_Z);
     EXPECT_EQ(keys.mapKey(0, 0x73), KEY_F4);
@@ -82,7 +86,8 @@ TEST_F(KeyMapTest, NamedCodesAgreeWithTheTable) {
     EXPECT_EQ(keys.mapKey(0, 0x29), KEY_UNKNOWN);
 }
 
-TEST(KeyMap, VirtualKeysBeyondTheTableGiveZero) {
+TEST(KeyMap, VirtualKeysBeyondTheTableGiveZero)
+{
     KeyMap keys;
     EXPECT_EQ(keys.mapKey(0, 'A'), 0);
     keys.initKeymap();

@@ -42,8 +42,8 @@ protected:
         windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
         windowClass.lpszClassName = u"PLATFORMTEST";
         ASSERT_NE(RegisterClassEx(&windowClass), 0);
-        window = CreateWindowEx(WS_EX_APPWINDOW, u"PLATFORMTEST", u"TANSEL", WS_SYSMENU, 0, 0, 640, 480,
-            nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+        window = CreateWindowEx(WS_EX_APPWINDOW, u"PLATFORMTEST", u"TANSEL", WS_SYSMENU, 0, 0, 640, 480, nullptr,
+            nullptr, GetModuleHandle(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOW);
         UpdateWindow(window);
@@ -59,8 +59,7 @@ protected:
     static void discardPending()
     {
         MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         received.clear();
     }
 
@@ -113,8 +112,7 @@ struct KeyCase {
     WCHAR character; // 0: no character message
 };
 
-class KeyTranslation : public PlatformWindowTest, public ::testing::WithParamInterface<KeyCase> {
-};
+class KeyTranslation : public PlatformWindowTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTranslation, KeyDownCarriesItsCharacterRightBehindIt)
 {
@@ -142,8 +140,7 @@ TEST_P(KeyTranslation, KeyDownCarriesItsCharacterRightBehindIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTranslation,
-    ::testing::Values(
-        KeyCase{"Letter", SDLK_a, KMOD_NONE, "a", WM_KEYDOWN, 'A', false, u'a'},
+    ::testing::Values(KeyCase{"Letter", SDLK_a, KMOD_NONE, "a", WM_KEYDOWN, 'A', false, u'a'},
         KeyCase{"ShiftedLetter", SDLK_a, KMOD_LSHIFT, "A", WM_KEYDOWN, 'A', false, u'A'},
         KeyCase{"Cyrillic", SDLK_f, KMOD_NONE, "\xd0\x96", WM_KEYDOWN, 'F', false, u'\u0416'},
         KeyCase{"OutsideTheBasicPlane", SDLK_a, KMOD_NONE, "\xf0\x9f\x98\x80", WM_KEYDOWN, 'A', false, 0},
@@ -226,8 +223,8 @@ TEST_F(PlatformWindowTest, AltF4ClosesThroughTheDefaultProcedure)
 {
     pushKey(SDL_KEYDOWN, SDLK_F4, KMOD_LALT);
     pumpAll();
-    auto keyDown = std::find_if(received.begin(), received.end(),
-        [](const Received& r) { return r.message == WM_SYSKEYDOWN; });
+    auto keyDown =
+        std::find_if(received.begin(), received.end(), [](const Received& r) { return r.message == WM_SYSKEYDOWN; });
     ASSERT_NE(keyDown, received.end());
     ASSERT_GE(received.end() - keyDown, 3);
     EXPECT_EQ(keyDown[1].message, WM_CLOSE);

@@ -14,7 +14,8 @@ using namespace Korvid;
 namespace {
 
 // The whole content of a file, read through the file layer; empty when it cannot be opened.
-std::string readThroughFileLayer(const String& path) {
+std::string readThroughFileLayer(const String& path)
+{
     OSFILE* file = OSBasics::open(path, "rb");
     if (!file) {
         return "";
@@ -26,7 +27,8 @@ std::string readThroughFileLayer(const String& path) {
     return count <= sizeof buffer ? std::string(buffer, count) : "";
 }
 
-int32_t typeOfExtension(const String& extension) {
+int32_t typeOfExtension(const String& extension)
+{
     if (extension == String("png")) {
         return Resource::RESOURCE_TEXTURE;
     }
@@ -38,17 +40,20 @@ int32_t typeOfExtension(const String& extension) {
 
 class ResourceArchiveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        KorvTest::writeStoredZip(zipPath, {
-                                              {"default/default.png", "default pixels"},
-                                              {"media/stone.png", "stone pixels"},
-                                              {"media/stone.mat", "<materials/>"},
-                                              {"media/glow.vert", "void main() {}"},
-                                          });
+    void SetUp() override
+    {
+        KorvTest::writeStoredZip(zipPath,
+            {
+                {"default/default.png", "default pixels"},
+                {"media/stone.png", "stone pixels"},
+                {"media/stone.mat", "<materials/>"},
+                {"media/glow.vert", "void main() {}"},
+            });
     }
 
     // Registers every file below the folder of the search path, named by its path.
-    void registerFolder(const String& folder) {
+    void registerFolder(const String& folder)
+    {
         for (const OSFileEntry& entry : OSBasics::parseFolder(folder, false)) {
             if (entry.type == OS_ENTRY_FOLDER) {
                 registerFolder(entry.fullPath);
@@ -61,7 +66,8 @@ protected:
         }
     }
 
-    bool mount(const std::string& path, std::string* log) {
+    bool mount(const std::string& path, std::string* log)
+    {
         testing::internal::CaptureStderr();
         const bool mounted = manager->addArchive(path.c_str());
         *log = testing::internal::GetCapturedStderr();
@@ -75,7 +81,8 @@ protected:
 
 } // namespace
 
-TEST_F(ResourceArchiveTest, FindsResourcesOfAMountedZipByTypeAndName) {
+TEST_F(ResourceArchiveTest, FindsResourcesOfAMountedZipByTypeAndName)
+{
     std::string log;
     ASSERT_TRUE(mount(zipPath, &log));
     EXPECT_EQ(log, "Added archive: " + zipPath + "\n");
@@ -105,7 +112,8 @@ TEST_F(ResourceArchiveTest, FindsResourcesOfAMountedZipByTypeAndName) {
     EXPECT_EQ(manager->getResources(Resource::RESOURCE_TEXTURE).size(), 2u);
 }
 
-TEST_F(ResourceArchiveTest, FoldersMountLikeArchivesAndLaterEntriesComeSecond) {
+TEST_F(ResourceArchiveTest, FoldersMountLikeArchivesAndLaterEntriesComeSecond)
+{
     dir.write("override.txt", "from folder");
     KorvTest::TempDir other;
     other.write("override.txt", "from second folder");
@@ -118,7 +126,8 @@ TEST_F(ResourceArchiveTest, FoldersMountLikeArchivesAndLaterEntriesComeSecond) {
     EXPECT_EQ(readThroughFileLayer("override.txt"), "from second folder");
 }
 
-TEST_F(ResourceArchiveTest, RemovingAnArchiveTakesItsFilesOffTheSearchPath) {
+TEST_F(ResourceArchiveTest, RemovingAnArchiveTakesItsFilesOffTheSearchPath)
+{
     std::string log;
     ASSERT_TRUE(mount(zipPath, &log));
     EXPECT_EQ(readThroughFileLayer("media/stone.png"), "stone pixels");
@@ -130,7 +139,8 @@ TEST_F(ResourceArchiveTest, RemovingAnArchiveTakesItsFilesOffTheSearchPath) {
     EXPECT_EQ(readThroughFileLayer("media/stone.png"), "");
 }
 
-TEST_F(ResourceArchiveTest, AnArchiveThatCannotBeMountedIsReported) {
+TEST_F(ResourceArchiveTest, AnArchiveThatCannotBeMountedIsReported)
+{
     std::string log;
     EXPECT_FALSE(mount(dir.file("missing.zip"), &log));
     EXPECT_EQ(log.rfind("Error adding archive to resource manager... ", 0), 0u) << log;
@@ -142,7 +152,8 @@ TEST_F(ResourceArchiveTest, AnArchiveThatCannotBeMountedIsReported) {
     EXPECT_EQ(log.rfind("Error adding archive to resource manager... ", 0), 0u) << log;
 }
 
-TEST_F(ResourceArchiveTest, DestroyingTheManagerUnmountsEverything) {
+TEST_F(ResourceArchiveTest, DestroyingTheManagerUnmountsEverything)
+{
     std::string log;
     ASSERT_TRUE(mount(zipPath, &log));
     EXPECT_EQ(readThroughFileLayer("media/stone.png"), "stone pixels");
@@ -153,7 +164,8 @@ TEST_F(ResourceArchiveTest, DestroyingTheManagerUnmountsEverything) {
     EXPECT_EQ(readThroughFileLayer("media/stone.png"), "");
 }
 
-TEST_F(ResourceArchiveTest, CorruptArchivesFailToMountOrReadCleanly) {
+TEST_F(ResourceArchiveTest, CorruptArchivesFailToMountOrReadCleanly)
+{
     std::ifstream zipFile(zipPath, std::ios::binary);
     const std::string valid((std::istreambuf_iterator<char>(zipFile)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(valid.empty());

@@ -130,7 +130,8 @@ TEST_F(ResourceFolderScanTest, EveryKindIsRegisteredInItsPassOrder)
     std::string log = scan(folder.path(), true);
 
     EXPECT_EQ(namesOf(Resource::RESOURCE_PROGRAM), (std::vector<std::string>{"shade.prog"}));
-    EXPECT_EQ(resources->getResources(Resource::RESOURCE_PROGRAM)[0]->getResourcePath(), String(folder.file("shade.prog")));
+    EXPECT_EQ(
+        resources->getResources(Resource::RESOURCE_PROGRAM)[0]->getResourcePath(), String(folder.file("shade.prog")));
     EXPECT_EQ(namesOf(Resource::RESOURCE_SHADER), (std::vector<std::string>{"Tinted"}));
     EXPECT_EQ(namesOf(Resource::RESOURCE_CUBEMAP), (std::vector<std::string>{"Sky"}));
     EXPECT_EQ(namesOf(Resource::RESOURCE_MATERIAL), (std::vector<std::string>{"Stone"}));

@@ -11,7 +11,10 @@ namespace {
 // A resource that counts its own destruction.
 class CountedResource : public Resource {
 public:
-    CountedResource(int32_t type, const char* name, int* deletions) : Resource(type), deletions(deletions) {
+    CountedResource(int32_t type, const char* name, int* deletions)
+        : Resource(type)
+        , deletions(deletions)
+    {
         setResourceName(name);
     }
     ~CountedResource() override { ++*deletions; }
@@ -22,14 +25,16 @@ private:
 
 class ResourceManagerTest : public testing::Test {
 protected:
-    Resource* add(int32_t type, const char* name) {
+    Resource* add(int32_t type, const char* name)
+    {
         Resource* resource = new CountedResource(type, name, &deletions);
         manager->addResource(resource);
         return resource;
     }
 
     // The lookup's result, with what it logged.
-    Resource* lookUp(int32_t type, const char* name, std::string* log) {
+    Resource* lookUp(int32_t type, const char* name, std::string* log)
+    {
         testing::internal::CaptureStderr();
         Resource* found = manager->getResource(type, name);
         *log = testing::internal::GetCapturedStderr();
@@ -42,7 +47,8 @@ protected:
 
 } // namespace
 
-TEST(Resource, KeepsItsTypeNameAndPath) {
+TEST(Resource, KeepsItsTypeNameAndPath)
+{
     Resource resource(Resource::RESOURCE_CUBEMAP);
     EXPECT_EQ(resource.getResourceType(), 6);
     EXPECT_EQ(resource.getResourceName(), String(""));
@@ -53,7 +59,8 @@ TEST(Resource, KeepsItsTypeNameAndPath) {
     EXPECT_EQ(resource.getResourcePath(), String("media/sky.xml"));
 }
 
-TEST_F(ResourceManagerTest, FindsTheFirstResourceOfTheTypeWithExactlyThatName) {
+TEST_F(ResourceManagerTest, FindsTheFirstResourceOfTheTypeWithExactlyThatName)
+{
     Resource* texture = add(Resource::RESOURCE_TEXTURE, "stone");
     Resource* material = add(Resource::RESOURCE_MATERIAL, "stone");
     add(Resource::RESOURCE_TEXTURE, "stone");
@@ -69,7 +76,8 @@ TEST_F(ResourceManagerTest, FindsTheFirstResourceOfTheTypeWithExactlyThatName) {
     EXPECT_EQ(lookUp(Resource::RESOURCE_MATERIAL, "ston", &log), nullptr);
 }
 
-TEST_F(ResourceManagerTest, MissingLookupsLogAndFallBackOnlyForTextures) {
+TEST_F(ResourceManagerTest, MissingLookupsLogAndFallBackOnlyForTextures)
+{
     struct Case {
         const char* name;
         int32_t type;
@@ -82,11 +90,11 @@ TEST_F(ResourceManagerTest, MissingLookupsLogAndFallBackOnlyForTextures) {
         {"mat", Resource::RESOURCE_MATERIAL, true, false, "requested mat\nreturn NULL\n"},
         {"cube", Resource::RESOURCE_CUBEMAP, true, false, "requested cube\nreturn NULL\n"},
         {"brick.png", Resource::RESOURCE_TEXTURE, true, true,
-         "requested brick.png\nTexture not found, using default\nrequested default/default.png\n"},
+            "requested brick.png\nTexture not found, using default\nrequested default/default.png\n"},
         {"brick.png", Resource::RESOURCE_TEXTURE, false, false,
-         "requested brick.png\nTexture not found, using default\nrequested default/default.png\nreturn NULL\n"},
+            "requested brick.png\nTexture not found, using default\nrequested default/default.png\nreturn NULL\n"},
         {"default/default.png", Resource::RESOURCE_TEXTURE, false, false,
-         "requested default/default.png\nreturn NULL\n"},
+            "requested default/default.png\nreturn NULL\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.withDefault ? " with default" : " without default"));
@@ -101,7 +109,8 @@ TEST_F(ResourceManagerTest, MissingLookupsLogAndFallBackOnlyForTextures) {
     }
 }
 
-TEST_F(ResourceManagerTest, ListsEveryResourceOfATypeInRegistrationOrder) {
+TEST_F(ResourceManagerTest, ListsEveryResourceOfATypeInRegistrationOrder)
+{
     Resource* first = add(Resource::RESOURCE_SHADER, "b");
     add(Resource::RESOURCE_PROGRAM, "b");
     Resource* second = add(Resource::RESOURCE_SHADER, "a");
@@ -115,7 +124,8 @@ TEST_F(ResourceManagerTest, ListsEveryResourceOfATypeInRegistrationOrder) {
     EXPECT_EQ(manager->resources.size(), 3u);
 }
 
-TEST_F(ResourceManagerTest, DeletesEveryRegisteredResourceOnceWhenDestroyed) {
+TEST_F(ResourceManagerTest, DeletesEveryRegisteredResourceOnceWhenDestroyed)
+{
     Resource* twice = add(Resource::RESOURCE_TEXTURE, "twice");
     manager->addResource(twice);
     add(Resource::RESOURCE_MATERIAL, "once");
@@ -127,7 +137,8 @@ TEST_F(ResourceManagerTest, DeletesEveryRegisteredResourceOnceWhenDestroyed) {
     EXPECT_EQ(deletions, 2);
 }
 
-TEST_F(ResourceManagerTest, RemovedResourcesAreForgottenButNotDeleted) {
+TEST_F(ResourceManagerTest, RemovedResourcesAreForgottenButNotDeleted)
+{
     Resource* removed = add(Resource::RESOURCE_TEXTURE, "gone");
     manager->addResource(removed);
     Resource* kept = add(Resource::RESOURCE_TEXTURE, "kept");

@@ -12,10 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 using namespace Korvid;
 
@@ -45,20 +45,25 @@ std::vector<WaveCase> waveCases()
         {"ExtensibleFormat", KorvTest::waveFile(pcm, 2, 44100, 16, 40), true, ""},
         {"ListBeforeData", KorvTest::waveFile(pcm, 2, 44100, 16, 16, list), true, ""},
         {"OddChunkBeforeData", KorvTest::waveFile(pcm, 2, 44100, 16, 16, KorvTest::riffChunk("junk", "abc")), true, ""},
-        {"NotRiff", "RIFX" + KorvTest::waveFile(pcm, 2, 44100, 16).substr(4), false, "LoadWav: Wrong wav file format. This file is not a .wav file (no RIFF magic)"},
-        {"NotWave", KorvTest::waveFile(pcm, 2, 44100, 16).replace(8, 4, "AVI "), false, "LoadWav: Wrong wav file format. This file is not a .wav file (no WAVE format)"},
-        {"FloatSamples", KorvTest::waveFile(pcm, 2, 44100, 32, 16, "", 3), false, "LoadWav: Wrong wav file format. This file is not a .wav file (audio format is not PCM)"},
+        {"NotRiff", "RIFX" + KorvTest::waveFile(pcm, 2, 44100, 16).substr(4), false,
+            "LoadWav: Wrong wav file format. This file is not a .wav file (no RIFF magic)"},
+        {"NotWave", KorvTest::waveFile(pcm, 2, 44100, 16).replace(8, 4, "AVI "), false,
+            "LoadWav: Wrong wav file format. This file is not a .wav file (no WAVE format)"},
+        {"FloatSamples", KorvTest::waveFile(pcm, 2, 44100, 32, 16, "", 3), false,
+            "LoadWav: Wrong wav file format. This file is not a .wav file (audio format is not PCM)"},
         {"TwentyFourBit", KorvTest::waveFile(pcm, 2, 44100, 24), false, "LoadWav: Unsupported sample format"},
         {"SixChannels", KorvTest::waveFile(pcm, 6, 44100, 16), false, "LoadWav: Unsupported sample format"},
-        {"NoData", KorvTest::waveFile(pcm, 2, 44100, 16).substr(0, 36), false, "LoadWav: Wrong wav file format. This file is not a .wav file (no data subchunk)"},
+        {"NoData", KorvTest::waveFile(pcm, 2, 44100, 16).substr(0, 36), false,
+            "LoadWav: Wrong wav file format. This file is not a .wav file (no data subchunk)"},
         {"TruncatedData", KorvTest::waveFile(pcm, 2, 44100, 16).substr(0, 100), false, "LoadWav: Cannot read wav file"},
-        {"ShortFormat", std::string("RIFF\x20\x00\x00\x00WAVE", 12) + KorvTest::riffChunk("fmt ", std::string(8, '\1')), false, "Wrong wav file format. This file is not a .wav file ('fmt ' chunk too small"},
-        {"DataBeforeFormat", std::string("RIFF\x20\x00\x00\x00WAVE", 12) + KorvTest::riffChunk("data", "abcd"), false, "LoadWav: Wrong wav file format. This file is not a .wav file (no 'fmt ' subchunk)"},
+        {"ShortFormat", std::string("RIFF\x20\x00\x00\x00WAVE", 12) + KorvTest::riffChunk("fmt ", std::string(8, '\1')),
+            false, "Wrong wav file format. This file is not a .wav file ('fmt ' chunk too small"},
+        {"DataBeforeFormat", std::string("RIFF\x20\x00\x00\x00WAVE", 12) + KorvTest::riffChunk("data", "abcd"), false,
+            "LoadWav: Wrong wav file format. This file is not a .wav file (no 'fmt ' subchunk)"},
     };
 }
 
-class WaveReading : public ::testing::TestWithParam<WaveCase> {
-};
+class WaveReading : public ::testing::TestWithParam<WaveCase> {};
 
 TEST_P(WaveReading, ReadsPlayablePcmAndRefusesTheRest)
 {
@@ -81,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Files, WaveReading, ::testing::ValuesIn(waveCases()),
 
 TEST(WaveReadingCorruption, EveryTruncationAndMutationIsRefusedOrStaysInBounds)
 {
-    const std::string valid = KorvTest::waveFile(KorvTest::squareWave(64, 2, 8), 2, 22050, 16, 18,
-        KorvTest::riffChunk("LIST", "INFO"));
+    const std::string valid =
+        KorvTest::waveFile(KorvTest::squareWave(64, 2, 8), 2, 22050, 16, 18, KorvTest::riffChunk("LIST", "INFO"));
     KorvTest::forEachCorruption(valid, 500, [](const KorvTest::Bytes& bytes) {
         WaveFile wave;
         if (wave.parse(bytesOf(bytes))) {
@@ -206,7 +211,8 @@ TEST_F(SoundTest, FileThatIsNoSoundFailsWithOneLogLineAndLeavesNoALError)
     };
     for (const Case& c : {Case{"notes.txt", "SOUND ERROR: Not a sound file (neither RIFF WAVE nor Ogg Vorbis): "},
              Case{"nodot", "SOUND ERROR: Not a sound file (neither RIFF WAVE nor Ogg Vorbis): "},
-             Case{"text.wav", "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file (no RIFF magic): "},
+             Case{"text.wav",
+                 "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file (no RIFF magic): "},
              Case{"text.oga", "SOUND ERROR: LoadOgg: Not an Ogg Vorbis file: "}}) {
         SCOPED_TRACE(c.name);
         testing::internal::CaptureStderr();
@@ -332,8 +338,8 @@ TEST(SoundWithoutDevice, EverythingIsASilentNoOp)
 
 int16_t sampleAt(const std::vector<char>& samples, size_t index)
 {
-    return static_cast<int16_t>(static_cast<unsigned char>(samples[2 * index]) |
-        (static_cast<unsigned char>(samples[2 * index + 1]) << 8));
+    return static_cast<int16_t>(
+        static_cast<unsigned char>(samples[2 * index]) | (static_cast<unsigned char>(samples[2 * index + 1]) << 8));
 }
 
 void playIntoWaveFile(const std::string& folder)

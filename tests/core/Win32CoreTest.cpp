@@ -114,7 +114,11 @@ TEST_F(Win32Core, FrameClearsRendersSwapsAndSleepsOutTheInterval)
 // Records, in one log, the input events and the module updates of a frame.
 class FrameOrderModule : public Korvid::KorvidModule, public Korvid::EventHandler {
 public:
-    explicit FrameOrderModule(std::vector<std::string>& log) : log(log) { _requiresUpdate = true; }
+    explicit FrameOrderModule(std::vector<std::string>& log)
+        : log(log)
+    {
+        _requiresUpdate = true;
+    }
     void Update(double) override { log.push_back("modules"); }
     void handleEvent(Korvid::Event*) override { log.push_back("input"); }
 
@@ -209,7 +213,8 @@ TEST_F(Win32Core, CursorShapesAndClipboardAreReal)
         EXPECT_EQ(reinterpret_cast<HCURSOR>(SDL_GetCursor()), LoadCursor(nullptr, shape.cursor)) << shape.kind;
     }
     core->setCursor(2);
-    EXPECT_EQ(reinterpret_cast<HCURSOR>(SDL_GetCursor()), LoadCursor(nullptr, IDC_ARROW)) << "unknown kinds change nothing";
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(SDL_GetCursor()), LoadCursor(nullptr, IDC_ARROW))
+        << "unknown kinds change nothing";
 
     core->copyStringToClipboard(Korvid::String("Grüße"));
     EXPECT_EQ(core->getClipboardString().getSTLString(), "Grüße");
@@ -246,7 +251,6 @@ TEST_F(Win32Core, ThreadsRunTheirBodyElsewhereAndMutexesNestForTheirOwner)
     EXPECT_TRUE(taken) << "two locks and two unlocks leave the mutex free";
     delete mutex;
 }
-
 
 TEST_F(Win32Core, InstallsTheGLSLModuleWithTheRendererAndResources)
 {

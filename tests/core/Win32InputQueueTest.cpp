@@ -42,7 +42,7 @@ TEST_F(Win32InputQueue, KeyPressesBecomeKeyEventsWithTheirCharactersAtTheNextFra
     pushKey(SDL_KEYDOWN, SDLK_RCTRL);
     pushKey(SDL_KEYDOWN, SDLK_LCTRL);
     pushKey(SDL_KEYDOWN, SDLK_x, KMOD_LALT); // a system key: no input
-    pushKey(SDL_KEYDOWN, SDLK_F10);          // likewise
+    pushKey(SDL_KEYDOWN, SDLK_F10); // likewise
     pushKey(SDL_KEYDOWN, SDLK_RETURN);
     pushKey(SDL_KEYDOWN, SDLK_PAGEUP);
 
@@ -164,7 +164,10 @@ TEST_F(Win32InputQueue, CoordinatesAreSigned16BitHalvesOfTheMessage)
 // A listener that causes a new record while the queue is drained.
 class EchoingListener : public Korvid::EventHandler {
 public:
-    explicit EchoingListener(Korvid::Win32Core* core) : core(core) {}
+    explicit EchoingListener(Korvid::Win32Core* core)
+        : core(core)
+    {
+    }
     void handleEvent(Korvid::Event*) override
     {
         if (echoes++ == 0)

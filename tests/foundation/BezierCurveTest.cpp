@@ -41,16 +41,13 @@ protected:
 // per segment, sampled from the segment's end in steps of 0.01.
 TEST_F(SCurve, PointsAtFractionsOfArcLength)
 {
-    struct Case { double a, x, y; };
-    for (const Case& c : std::vector<Case>{{0.0, 0, 0},
-                                           {0.1, 1.027399111019494, 1.7029485775977724},
-                                           {0.25, 2.5684977775487354, 2.9379352773398733},
-                                           {0.5, 5.13699555509747, 1.4777499991645515},
-                                           {0.5839989479887875, 6, 0},
-                                           {0.8, 8.446572253317711, -2.217865879136505},
-                                           {1.0, 10, 0},
-                                           {-3.0, 0, 0},
-                                           {7.0, 10, 0}}) {
+    struct Case {
+        double a, x, y;
+    };
+    for (const Case& c : std::vector<Case>{{0.0, 0, 0}, {0.1, 1.027399111019494, 1.7029485775977724},
+             {0.25, 2.5684977775487354, 2.9379352773398733}, {0.5, 5.13699555509747, 1.4777499991645515},
+             {0.5839989479887875, 6, 0}, {0.8, 8.446572253317711, -2.217865879136505}, {1.0, 10, 0}, {-3.0, 0, 0},
+             {7.0, 10, 0}}) {
         SCOPED_TRACE(c.a);
         expectPoint(curve.getPointAt(c.a), c.x, c.y, 0);
     }
@@ -58,12 +55,11 @@ TEST_F(SCurve, PointsAtFractionsOfArcLength)
 
 TEST_F(SCurve, HeightsComeFromTheTableWithoutInterpolation)
 {
-    struct Case { double a, height; };
-    for (const Case& c : std::vector<Case>{{0.0, 0.0},
-                                           {0.3, 2.997747866146024},
-                                           {0.555, 0.657938476867663},
-                                           {0.99, -0.14414706171404426},
-                                           {1.0, -0.14414706171404426}}) {
+    struct Case {
+        double a, height;
+    };
+    for (const Case& c : std::vector<Case>{{0.0, 0.0}, {0.3, 2.997747866146024}, {0.555, 0.657938476867663},
+             {0.99, -0.14414706171404426}, {1.0, -0.14414706171404426}}) {
         SCOPED_TRACE(c.a);
         EXPECT_NEAR(curve.getHeightAt(c.a), c.height, kTolerance);
     }

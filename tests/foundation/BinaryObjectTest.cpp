@@ -1,8 +1,8 @@
 #include "KorvBinaryObjects.h"
 
 #include "KorvTestArchive.h"
-#include "KorvTestSupport.h"
 #include "KorvTestObjects.h"
+#include "KorvTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <sstream>
 
 using namespace Korvid;
-using KorvTest::Tree;
 using KorvTest::addEntry;
+using KorvTest::Tree;
 
 namespace {
 
@@ -38,10 +38,8 @@ TEST_F(PackedFile, WritesKeyTableCountAndRecordsInPreOrder)
     tree.root.addChild("item", String("ab"));
     ASSERT_TRUE(tree.saveToBinary(file("c.kbo")));
     EXPECT_EQ(KorvTest::readFile(file("c.kbo")),
-        std::string("KBOF") + bytes({2, 0, 0, 0, 6, 0}) + "config" + bytes({4, 0}) + "item"
-            + bytes({3, 0, 0, 0})
-            + bytes({0, 0, 5, 0, 0, 0, 0, 2, 0, 0, 0})
-            + bytes({1, 0, 1, 7, 0, 0, 0, 0, 0, 0, 0})
+        std::string("KBOF") + bytes({2, 0, 0, 0, 6, 0}) + "config" + bytes({4, 0}) + "item" + bytes({3, 0, 0, 0})
+            + bytes({0, 0, 5, 0, 0, 0, 0, 2, 0, 0, 0}) + bytes({1, 0, 1, 7, 0, 0, 0, 0, 0, 0, 0})
             + bytes({1, 0, 4, 2, 0, 0, 0}) + "ab" + bytes({0, 0, 0, 0}));
 }
 
@@ -129,8 +127,8 @@ TEST_F(PackedFile, BadFilesFailAndLeaveTheTreeAsItWas)
     hugeKeyCount[7] = '\x7f';
     bad.write("keys.kbo", hugeKeyCount);
 
-    const std::string paths[] = {bad.file("magic.kbo"), bad.file("truncated.kbo"), bad.file("keys.kbo"),
-        bad.file("missing.kbo"), bad.path()};
+    const std::string paths[] = {
+        bad.file("magic.kbo"), bad.file("truncated.kbo"), bad.file("keys.kbo"), bad.file("missing.kbo"), bad.path()};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         Tree tree;
@@ -138,7 +136,8 @@ TEST_F(PackedFile, BadFilesFailAndLeaveTheTreeAsItWas)
         tree.root.addChild("kept", 1);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(tree.loadFromBinary(path));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("Error reading binary object file " + path), std::string::npos);
+        EXPECT_NE(
+            testing::internal::GetCapturedStderr().find("Error reading binary object file " + path), std::string::npos);
         EXPECT_EQ(tree.root.name, "before");
         EXPECT_EQ(tree.root.children.size(), 1u);
     }

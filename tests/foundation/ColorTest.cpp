@@ -22,8 +22,8 @@ struct Rgba {
         && std::fabs(c.b - expected.b) < tolerance && std::fabs(c.a - expected.a) < tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got (" << c.r << ", " << c.g << ", " << c.b << ", " << c.a
-                                         << "), expected (" << expected.r << ", " << expected.g << ", "
-                                         << expected.b << ", " << expected.a << ")";
+                                         << "), expected (" << expected.r << ", " << expected.g << ", " << expected.b
+                                         << ", " << expected.a << ")";
 }
 
 // A colour whose alpha marks it, to show which operations leave alpha alone.

@@ -89,10 +89,11 @@ TEST(Config, LoadsIntoANamespaceAsTextsWithTheirLeadingNumbers)
 TEST(Config, LoadsFromAnArchiveAndAcceptsADeclarationOnly)
 {
     KorvTest::TempDir native;
-    KorvTest::writeStoredZip(native.file("x.zip"), {
-        {"UIThemes/default/theme.xml", "<KorvConfig><skin>a.png</skin></KorvConfig>"},
-        {"bare.xml", "<?xml version=\"1.0\" ?>"},
-    });
+    KorvTest::writeStoredZip(native.file("x.zip"),
+        {
+            {"UIThemes/default/theme.xml", "<KorvConfig><skin>a.png</skin></KorvConfig>"},
+            {"bare.xml", "<?xml version=\"1.0\" ?>"},
+        });
     KorvTest::ArchiveSearchPath searchPath;
     ASSERT_TRUE(searchPath.mount(native.file("x.zip")));
     Config config;
@@ -112,7 +113,9 @@ TEST(Config, FailuresAreLoggedAndChangeNothing)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(config.loadConfig("n", native.file("missing.xml")));
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log, "Loading config: " + native.file("missing.xml") + "\nError loading config file...\nError: Failed to open file\n");
+    EXPECT_EQ(log,
+        "Loading config: " + native.file("missing.xml")
+            + "\nError loading config file...\nError: Failed to open file\n");
 
     testing::internal::CaptureStderr();
     EXPECT_FALSE(config.loadConfig("n", native.file("broken.xml")));

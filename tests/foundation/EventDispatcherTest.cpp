@@ -18,12 +18,13 @@ namespace {
 // event it may also run an action, which may destroy the handler itself.
 class LoggingHandler : public EventHandler {
 public:
-    LoggingHandler(char name, std::string &log)
-        : name(name), log(log)
+    LoggingHandler(char name, std::string& log)
+        : name(name)
+        , log(log)
     {
     }
 
-    void handleEvent(Event *) override
+    void handleEvent(Event*) override
     {
         log += name;
         auto action = std::move(firstEventAction);
@@ -36,33 +37,33 @@ public:
 
 private:
     char name;
-    std::string &log;
+    std::string& log;
 };
 
 // Counts its own destruction, to show who deletes it and when.
 class CountedEvent : public Event {
 public:
-    explicit CountedEvent(int &deaths)
+    explicit CountedEvent(int& deaths)
         : deaths(deaths)
     {
     }
     ~CountedEvent() override { ++deaths; }
 
 private:
-    int &deaths;
+    int& deaths;
 };
 
 class EventDispatcherTest : public ::testing::Test {
 public:
-    LoggingHandler *handler(char name)
+    LoggingHandler* handler(char name)
     {
-        auto &slot = handlers[name];
+        auto& slot = handlers[name];
         if (!slot)
             slot = std::make_unique<LoggingHandler>(name, log);
         return slot.get();
     }
 
-    void listen(const std::string &names, int code)
+    void listen(const std::string& names, int code)
     {
         for (char name : names)
             dispatcher.addEventListener(handler(name), code);
@@ -118,13 +119,13 @@ TEST_F(EventDispatcherTest, DispatchStampsDispatcherAndCodeEvenWithoutListeners)
 TEST_F(EventDispatcherTest, HandlersSeeTheStampedEvent)
 {
     struct Probe : EventHandler {
-        void handleEvent(Event *event) override
+        void handleEvent(Event* event) override
         {
             code = event->getEventCode();
             sender = event->getDispatcher();
         }
         int code = 0;
-        EventDispatcher *sender = nullptr;
+        EventDispatcher* sender = nullptr;
     } probe;
     dispatcher.addEventListener(&probe, 9);
 
@@ -136,23 +137,23 @@ TEST_F(EventDispatcherTest, HandlersSeeTheStampedEvent)
 TEST_F(EventDispatcherTest, RemovalKeepsTheOrderOfTheRest)
 {
     struct Case {
-        const char *what;
-        std::function<void(EventDispatcherTest &)> remove;
-        const char *left5;
-        const char *left6;
+        const char* what;
+        std::function<void(EventDispatcherTest&)> remove;
+        const char* left5;
+        const char* left6;
     };
     const Case cases[] = {
         {"every entry of the pair, duplicates included",
-         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "BC", "A"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "BC", "A"},
         {"a pair that is not registered",
-         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('B'), 6); }, "ABAC", "A"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('B'), 6); }, "ABAC", "A"},
         {"a handler that never registered",
-         [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlersForListener(t.handler('Z')); }, "ABAC", "A"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlersForListener(t.handler('Z')); }, "ABAC", "A"},
         {"every entry of a handler, whatever its code",
-         [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "BC", ""},
-        {"everything", [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlers(); }, "", ""},
+            [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "BC", ""},
+        {"everything", [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlers(); }, "", ""},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dispatcher.removeAllHandlers();
         listen("AB", 5);
@@ -198,7 +199,7 @@ TEST_F(EventDispatcherTest, DispatchEventDeletesTheEventAfterDelivery)
     EXPECT_EQ(deathsSeenByHandler, 0);
     EXPECT_EQ(deaths, 1);
 
-    auto *unwanted = new CountedEvent(deaths);
+    auto* unwanted = new CountedEvent(deaths);
     unwanted->deleteOnDispatch = false;
     dispatcher.dispatchEvent(unwanted, 404);
     EXPECT_EQ(deaths, 2);
@@ -225,55 +226,53 @@ TEST_F(EventDispatcherTest, NoDeleteDispatchesLeaveTheEventToTheCaller)
 TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
 {
     struct Case {
-        const char *what;
-        const char *listeners; // all for code 5
-        char actor;            // acts on its first event
-        std::function<void(EventDispatcherTest &)> action;
+        const char* what;
+        const char* listeners; // all for code 5
+        char actor; // acts on its first event
+        std::function<void(EventDispatcherTest&)> action;
         std::string first;
         std::string second;
     };
     const Case cases[] = {
         {"removes itself", "ABC", 'A',
-         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "AC", "BC"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "AC", "BC"},
         {"registered twice, removes itself", "AAB", 'A',
-         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "A", "B"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "A", "B"},
         {"removes a later handler", "ABC", 'A',
-         [](EventDispatcherTest &t) { t.dispatcher.removeEventListener(t.handler('B'), 5); }, "AC", "AC"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('B'), 5); }, "AC", "AC"},
         {"removes an earlier handler", "ABC", 'B',
-         [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "AB", "BC"},
-        {"adds a handler for the same code", "ABC", 'A',
-         [](EventDispatcherTest &t) { t.listen("D", 5); }, "ABCD", "ABCD"},
-        {"adds a handler for another code", "ABC", 'A',
-         [](EventDispatcherTest &t) { t.listen("D", 6); }, "ABC", "ABC"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "AB", "BC"},
+        {"adds a handler for the same code", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("D", 5); }, "ABCD",
+            "ABCD"},
+        {"adds a handler for another code", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("D", 6); }, "ABC", "ABC"},
         {"adds enough handlers to move the list", "ABC", 'B',
-         [](EventDispatcherTest &t) { t.listen("DEFGHIJKLMNOPQRSTUVWXYZ", 5); },
-         "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
-        {"clears the list", "ABC", 'B',
-         [](EventDispatcherTest &t) { t.dispatcher.removeAllHandlers(); }, "AB", ""},
+            [](EventDispatcherTest& t) { t.listen("DEFGHIJKLMNOPQRSTUVWXYZ", 5); }, "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+        {"clears the list", "ABC", 'B', [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlers(); }, "AB", ""},
         {"clears the list and registers others again", "ABC", 'A',
-         [](EventDispatcherTest &t) {
-             t.dispatcher.removeAllHandlers();
-             t.listen("BC", 5);
-         },
-         "AC", "BC"},
-        {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest &t) { t.destroy('A'); }, "AC", "BC"},
-        {"removes and destroys a later handler", "ABC", 'A', [](EventDispatcherTest &t) { t.destroy('B'); }, "AC",
-         "AC"},
+            [](EventDispatcherTest& t) {
+                t.dispatcher.removeAllHandlers();
+                t.listen("BC", 5);
+            },
+            "AC", "BC"},
+        {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('A'); }, "AC", "BC"},
+        {"removes and destroys a later handler", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('B'); }, "AC",
+            "AC"},
         {"destroys an earlier handler and then itself", "ABC", 'B',
-         [](EventDispatcherTest &t) {
-             t.destroy('A');
-             t.destroy('B');
-         },
-         "AB", "C"},
+            [](EventDispatcherTest& t) {
+                t.destroy('A');
+                t.destroy('B');
+            },
+            "AB", "C"},
         {"dispatches another event from the same dispatcher", "ABC", 'A',
-         [](EventDispatcherTest &t) {
-             t.listen("E", 6);
-             Event nested;
-             t.dispatcher.dispatchEventNoDelete(&nested, 6);
-         },
-         "AEBC", "ABC"},
+            [](EventDispatcherTest& t) {
+                t.listen("E", 6);
+                Event nested;
+                t.dispatcher.dispatchEventNoDelete(&nested, 6);
+            },
+            "AEBC", "ABC"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dispatcher.removeAllHandlers();
         handlers.clear();
@@ -289,8 +288,8 @@ namespace {
 // Records which dispatcher sent the event it received.
 class SenderWatcher : public EventHandler {
 public:
-    void handleEvent(Event *event) override { senders.push_back(event->getDispatcher()); }
-    std::vector<EventDispatcher *> senders;
+    void handleEvent(Event* event) override { senders.push_back(event->getDispatcher()); }
+    std::vector<EventDispatcher*> senders;
 };
 
 } // namespace
@@ -301,10 +300,10 @@ TEST_F(EventDispatcherTest, DestroyedDispatcherNoticesOnlyItsEndWatchers)
 {
     SenderWatcher watcher;
     auto dying = std::make_unique<EventDispatcher>();
-    EventDispatcher *address = dying.get();
+    EventDispatcher* address = dying.get();
     dying->addEventListener(&watcher, EVENT_DISPATCHER_DESTROYED);
     dying->addEventListener(handler('a'), EVENT_COMPLETE);
     dying.reset();
-    EXPECT_EQ(watcher.senders, std::vector<EventDispatcher *> {address});
+    EXPECT_EQ(watcher.senders, std::vector<EventDispatcher*>{address});
     EXPECT_EQ(log, "");
 }

@@ -36,12 +36,13 @@ class FileLayer : public testing::Test {
 protected:
     void SetUp() override
     {
-        KorvTest::writeStoredZip(native.file("content.zip"), {
-            {"data/a.txt", "from zip"},
-            {"data/ten.bin", "0123456789"},
-            {"data/sub/b.txt", "b"},
-            {"data/.hidden", "h"},
-        });
+        KorvTest::writeStoredZip(native.file("content.zip"),
+            {
+                {"data/a.txt", "from zip"},
+                {"data/ten.bin", "0123456789"},
+                {"data/sub/b.txt", "b"},
+                {"data/.hidden", "h"},
+            });
         native.write("mounted/c.txt", "from folder");
         native.write("plain.txt", "native bytes");
         ASSERT_TRUE(searchPath.mount(native.file("content.zip")));
@@ -265,7 +266,9 @@ TEST(TextUnits, CopyBetweenBytesAndUnitsWithoutTerminator)
 {
     char bytes[4] = {'#', '#', '#', '#'};
     wtoc(bytes, u"a\u0142c");
-    EXPECT_EQ(std::string(bytes, 4), std::string("a\x42" "c#"));
+    EXPECT_EQ(std::string(bytes, 4),
+        std::string("a\x42"
+                    "c#"));
     char16_t units[3] = {u'#', u'#', u'#'};
     ctow(units, "\xE9z");
     EXPECT_EQ(units[0], char16_t(0xFFE9));

@@ -27,10 +27,7 @@ Matrix4 rotationAboutZ(double degrees)
     return q.createMatrix();
 }
 
-const Matrix4 sample(1, 2, 3, 4,
-                     5, 6, 7, 8,
-                     2, 6, 4, 8,
-                     3, 1, 1, 2);
+const Matrix4 sample(1, 2, 3, 4, 5, 6, 7, 8, 2, 6, 4, 8, 3, 1, 1, 2);
 
 } // namespace
 
@@ -49,8 +46,7 @@ TEST(Matrix4, ValuesLieInMemoryRowAfterRow)
 
     Matrix4 fromArguments(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     EXPECT_EQ(0, std::memcmp(values, &fromArguments, sizeof values));
-    EXPECT_TRUE(matrixNear(fromPointer.transpose(),
-                           Matrix4(1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16), 0));
+    EXPECT_TRUE(matrixNear(fromPointer.transpose(), Matrix4(1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16), 0));
 
     fromArguments.identity();
     EXPECT_TRUE(matrixNear(fromArguments, Matrix4(), 0));
@@ -95,8 +91,8 @@ TEST(Matrix4, PointsTakeTheTranslationRowAndDirectionsDoNot)
     EXPECT_EQ(0, m.m[0][3]);
 
     // Each input component picks a row; no division by the fourth column.
-    EXPECT_TRUE(vectorNear(sample * Vector3(1, 10, 100), Vector3(1 + 50 + 200 + 3, 2 + 60 + 600 + 1,
-                                                                  3 + 70 + 400 + 1), 0));
+    EXPECT_TRUE(
+        vectorNear(sample * Vector3(1, 10, 100), Vector3(1 + 50 + 200 + 3, 2 + 60 + 600 + 1, 3 + 70 + 400 + 1), 0));
     EXPECT_TRUE(vectorNear(sample.rotateVector(Vector3(1, 10, 100)), Vector3(251, 662, 473), 0));
 }
 
@@ -104,18 +100,12 @@ TEST(Matrix4, SetScaleWritesTheDiagonalOnly)
 {
     Matrix4 m = sample;
     m.setScale(Vector3(-1, -2, -3));
-    EXPECT_TRUE(matrixNear(m, Matrix4(-1, 2, 3, 4,
-                                      5, -2, 7, 8,
-                                      2, 6, -3, 8,
-                                      3, 1, 1, 2), 0));
+    EXPECT_TRUE(matrixNear(m, Matrix4(-1, 2, 3, 4, 5, -2, 7, 8, 2, 6, -3, 8, 3, 1, 1, 2), 0));
 }
 
 TEST(Matrix4, DeterminantExpandsAnySquareSize)
 {
-    const Matrix4 unimodular(2, 3, 1, 5,
-                             1, 0, 3, 1,
-                             0, 2, -3, 2,
-                             0, 2, 3, 1);
+    const Matrix4 unimodular(2, 3, 1, 5, 1, 0, 3, 1, 0, 2, -3, 2, 0, 2, 3, 1);
     EXPECT_EQ(72, sample.determinant());
     EXPECT_EQ(1, unimodular.determinant());
     EXPECT_EQ(1, Matrix4().determinant());
@@ -142,9 +132,9 @@ TEST(Matrix4, InverseTable)
         {"identity", Matrix4(), Matrix4(), 0},
         {"translation", translation(1, 2, 3), translation(-1, -2, -3), 0},
         {"integer", Matrix4(2, 3, 1, 5, 1, 0, 3, 1, 0, 2, -3, 2, 0, 2, 3, 1),
-         Matrix4(18, -35, -28, 1, 9, -18, -14, 1, -2, 4, 3, 0, -12, 24, 19, -1), 0},
+            Matrix4(18, -35, -28, 1, 9, -18, -14, 1, -2, 4, 3, 0, -12, 24, 19, -1), 0},
         {"scale then shift", Matrix4(2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0, 1, 2, 3, 1),
-         Matrix4(0.5, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0.125, 0, -0.5, -0.5, -0.375, 1), 0},
+            Matrix4(0.5, 0, 0, 0, 0, 0.25, 0, 0, 0, 0, 0.125, 0, -0.5, -0.5, -0.375, 1), 0},
         {"rotation", rotationAboutZ(30), rotationAboutZ(30).transpose(), 1e-15},
     };
     for (const Case& c : cases) {
@@ -199,10 +189,8 @@ Matrix4 columnRotationXYZ(double a, double b, double c)
     double ca = std::cos(a * toRadians), sa = std::sin(a * toRadians);
     double cb = std::cos(b * toRadians), sb = std::sin(b * toRadians);
     double cc = std::cos(c * toRadians), sc = std::sin(c * toRadians);
-    return Matrix4(cb * cc, -cb * sc, sb, 0,
-                   ca * sc + sa * sb * cc, ca * cc - sa * sb * sc, -sa * cb, 0,
-                   sa * sc - ca * sb * cc, sa * cc + ca * sb * sc, ca * cb, 0,
-                   0, 0, 0, 1);
+    return Matrix4(cb * cc, -cb * sc, sb, 0, ca * sc + sa * sb * cc, ca * cc - sa * sb * sc, -sa * cb, 0,
+        sa * sc - ca * sb * cc, sa * cc + ca * sb * sc, ca * cb, 0, 0, 0, 0, 1);
 }
 
 } // namespace

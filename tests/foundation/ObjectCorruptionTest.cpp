@@ -1,8 +1,8 @@
 #include "KorvConfig.h"
 #include "KorvObject.h"
 
-#include "KorvTestSupport.h"
 #include "KorvTestObjects.h"
+#include "KorvTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,8 @@ TEST(ObjectCorruption, XmlLoadersFailCleanlyOnTruncatedAndMutatedFiles)
     ASSERT_TRUE(tree.saveToXML(native.file("valid.xml")));
     std::string valid = KorvTest::readFile(native.file("valid.xml"));
     loadEveryCorruption(valid, [](Tree& loaded, const std::string& path) { return loaded.loadFromXML(path); });
-    loadEveryCorruption(valid, [](Tree& loaded, const std::string& path) {
-        return loaded.loadFromXMLString(KorvTest::readFile(path));
-    });
+    loadEveryCorruption(valid,
+        [](Tree& loaded, const std::string& path) { return loaded.loadFromXMLString(KorvTest::readFile(path)); });
     loadEveryCorruption(valid, [](Tree&, const std::string& path) {
         Config config;
         return config.loadConfig("n", path);

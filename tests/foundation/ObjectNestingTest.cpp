@@ -1,8 +1,8 @@
 #include "KorvObject.h"
 #include "OSBasics.h"
 
-#include "KorvTestSupport.h"
 #include "KorvTestObjects.h"
+#include "KorvTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,8 @@ struct Loader {
 };
 
 const Loader LOADERS[] = {
-    {"xml string", [](Tree& tree, const KorvTest::TempDir&, const std::string& xml) { return tree.loadFromXMLString(xml); }},
+    {"xml string",
+        [](Tree& tree, const KorvTest::TempDir&, const std::string& xml) { return tree.loadFromXMLString(xml); }},
     {"xml file",
         [](Tree& tree, const KorvTest::TempDir& dir, const std::string& xml) {
             dir.write("deep.xml", xml);
@@ -170,8 +171,9 @@ TEST(ObjectNesting, WritersRoundTripTheLimitAndRefuseDeeperTrees)
     EXPECT_FALSE(deep.saveToXML(dir.file("deep.xml")));
     EXPECT_FALSE(deep.saveToBinary(dir.file("deep.kbo")));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Error saving xml file: " + dir.file("deep.xml") + ": entries nested deeper than 1000 levels\n" +
-        "Error writing binary object file " + dir.file("deep.kbo") + ": entries nested deeper than 1000 levels\n");
+        "Error saving xml file: " + dir.file("deep.xml") + ": entries nested deeper than 1000 levels\n"
+            + "Error writing binary object file " + dir.file("deep.kbo")
+            + ": entries nested deeper than 1000 levels\n");
     EXPECT_EQ(KorvTest::readFile(dir.file("deep.xml")), "kept");
     EXPECT_EQ(KorvTest::readFile(dir.file("deep.kbo")), "kept");
 }

@@ -1,8 +1,8 @@
 #include "KorvObject.h"
 
 #include "KorvTestArchive.h"
-#include "KorvTestSupport.h"
 #include "KorvTestObjects.h"
+#include "KorvTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <sstream>
 
 using namespace Korvid;
-using KorvTest::Tree;
 using KorvTest::addEntry;
+using KorvTest::Tree;
 
 namespace {
 
@@ -209,7 +209,8 @@ TEST(ObjectXml, ConsecutiveSameNamesMakeAnArray)
 TEST(ObjectXml, NamesCarryTypesAndLoseOtherPrefixes)
 {
     Tree tree;
-    ASSERT_TRUE(tree.loadFromXMLString("<r a:b=\"5\" korvfloat:f=\"7\" korvstring:s=\"\"><nil>x</nil><korvint:k>2.5</korvint:k></r>"));
+    ASSERT_TRUE(tree.loadFromXMLString(
+        "<r a:b=\"5\" korvfloat:f=\"7\" korvstring:s=\"\"><nil>x</nil><korvint:k>2.5</korvint:k></r>"));
     ObjectEntry& root = tree.root;
     EXPECT_EQ(root["b"]->type, ENTRY_INT);
     EXPECT_EQ(root["b"]->intVal, 5);

@@ -22,8 +22,7 @@ constexpr int kTableDraws = 6 * Perlin::B + (Perlin::B - 1);
 
 class PerlinTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Perlin> make(int octaves = 4, double frequency = 0.5, double amplitude = 1.0,
-                                 int seed = 42)
+    std::unique_ptr<Perlin> make(int octaves = 4, double frequency = 0.5, double amplitude = 1.0, int seed = 42)
     {
         return std::make_unique<Perlin>(octaves, frequency, amplitude, seed);
     }
@@ -37,26 +36,27 @@ TEST_F(PerlinTest, KnownValuesForSeed42)
 {
     auto perlin = make();
 
-    struct Case1 { double x, expected; };
-    for (const Case1& c : std::vector<Case1>{{0.3, 0.07484531250004106},
-                                             {12.75, 0.2338714599609375},
-                                             {-7.5, -0.125732421875},
-                                             {-4096.25, 0.03292083740234375},
-                                             {-5000.6, -0.07256250000015874}})
+    struct Case1 {
+        double x, expected;
+    };
+    for (const Case1& c : std::vector<Case1>{{0.3, 0.07484531250004106}, {12.75, 0.2338714599609375},
+             {-7.5, -0.125732421875}, {-4096.25, 0.03292083740234375}, {-5000.6, -0.07256250000015874}})
         EXPECT_NEAR(perlin->noise1(c.x), c.expected, kTolerance) << "x = " << c.x;
 
-    struct Case2 { double x, y, expected; };
-    for (const Case2& c : std::vector<Case2>{{0.3, 0.7, -0.08830956605997464},
-                                             {12.75, -3.2, 0.06669466148046399},
-                                             {-4100.5, 100.25, 0.2693780985268942}}) {
+    struct Case2 {
+        double x, y, expected;
+    };
+    for (const Case2& c : std::vector<Case2>{{0.3, 0.7, -0.08830956605997464}, {12.75, -3.2, 0.06669466148046399},
+             {-4100.5, 100.25, 0.2693780985268942}}) {
         double point[2] = {c.x, c.y};
         EXPECT_NEAR(perlin->noise2(point), c.expected, kTolerance) << c.x << ", " << c.y;
     }
 
-    struct Case3 { double x, y, z, expected; };
+    struct Case3 {
+        double x, y, z, expected;
+    };
     for (const Case3& c : std::vector<Case3>{{0.3, 0.7, 0.1, -0.26406449130831666},
-                                             {12.75, -3.2, 5.5, 0.1345940302487344},
-                                             {-4100.5, 100.25, -0.4, 0.54901415866344}}) {
+             {12.75, -3.2, 5.5, 0.1345940302487344}, {-4100.5, 100.25, -0.4, 0.54901415866344}}) {
         double point[3] = {c.x, c.y, c.z};
         EXPECT_NEAR(perlin->noise3(point), c.expected, kTolerance) << c.x << ", " << c.y << ", " << c.z;
     }

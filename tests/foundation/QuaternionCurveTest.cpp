@@ -39,8 +39,8 @@ protected:
             double time = static_cast<double>(k);
             const Key& key = kKeys[k];
             auto add = [&](BezierCurve& curve, double Quaternion::*component) {
-                curve.addControlPoint2dWithHandles(time - 0.3, key.inTangent.*component, time,
-                                                   key.value.*component, time + 0.3, key.outTangent.*component);
+                curve.addControlPoint2dWithHandles(time - 0.3, key.inTangent.*component, time, key.value.*component,
+                    time + 0.3, key.outTangent.*component);
             };
             add(w, &Quaternion::w);
             add(x, &Quaternion::x);
@@ -64,14 +64,14 @@ TEST_F(QuaternionCurveTest, KeysAndSquadBetweenThem)
     expectQuaternion(curve.interpolate(0.5, false), second.value);
     expectQuaternion(curve.interpolate(1.0, false), kKeys[2].value);
     expectQuaternion(curve.interpolate(0.25, false),
-                     Quaternion::Squad(0.5, first.value, first.outTangent, second.inTangent, second.value, false));
+        Quaternion::Squad(0.5, first.value, first.outTangent, second.inTangent, second.value, false));
     expectQuaternion(curve.interpolate(1u, 1.0, false), kKeys[2].value);
 
     // Worked out independently from the single-precision Slerp.
     expectQuaternion(curve.interpolate(0.25, false),
-                     Quaternion(0.9150923423128277, 0, 0.025839343238835445, 0.3984557925160087), 1e-6);
+        Quaternion(0.9150923423128277, 0, 0.025839343238835445, 0.3984557925160087), 1e-6);
     expectQuaternion(curve.interpolate(0.15, true),
-                     Quaternion(0.958619171591613, 0, 0.030195059322891578, 0.27533032051471484), 1e-6);
+        Quaternion(0.958619171591613, 0, 0.030195059322891578, 0.27533032051471484), 1e-6);
 }
 
 TEST_F(QuaternionCurveTest, ParametersOutsideTheCurveStayOnIt)

@@ -32,7 +32,7 @@ const double halfRoot2 = std::sqrt(0.5);
 TEST(Quaternion, ScalarComesLastInMemoryButFirstInArguments)
 {
     static_assert(offsetof(Quaternion, x) == 0 && offsetof(Quaternion, w) == 3 * sizeof(double),
-                  "vector part first, scalar last");
+        "vector part first, scalar last");
     Quaternion q;
     EXPECT_TRUE(quaternionNear(q, Quaternion(1, 0, 0, 0), 0));
     EXPECT_EQ(1, q.w);

@@ -84,7 +84,10 @@ TEST(String, Utf8BecomesWideWithReplacementForBrokenSequences)
         {"\x80", u"\uFFFD"},
         {"a\xC3", u"a\uFFFD"},
         {"\xF8", u"\uFFFD"},
-        {"\xFF" "a", u"\uFFFD" "a"},
+        {"\xFF"
+         "a",
+            u"\uFFFD"
+            "a"},
         {"\xE2\x82\xC3\xA9", u"\u00E9"},
         {"\xC0\x80", std::u16string(1, char16_t(0))},
         {"\xC3\xA9\x80", u"\u00E9\uFFFD"},
@@ -174,8 +177,14 @@ TEST(String, SubstrTakesAtMostCountBytesAndIsEmptyPastTheEnd)
     };
     const String s("hello");
     const std::vector<Case> cases = {
-        {0, 5, "hello"}, {1, 3, "ell"}, {3, 100, "lo"}, {5, 1, ""},
-        {0, 0, ""},      {6, 1, ""},    {String::npos, 2, ""}, {2, String::npos, "llo"},
+        {0, 5, "hello"},
+        {1, 3, "ell"},
+        {3, 100, "lo"},
+        {5, 1, ""},
+        {0, 0, ""},
+        {6, 1, ""},
+        {String::npos, 2, ""},
+        {2, String::npos, "llo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << "," << c.count);
@@ -280,8 +289,14 @@ TEST(String, FormatsNumbers)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {3, "3.00"}, {2, "2.00"}, {-0.5, "-0.50"}, {-0.001, "-0.00"}, {1.005, "1.00"},
-        {0.125, "0.12"}, {123456.789, "123456.79"}, {1e20, "100000000000000000000.00"},
+        {3, "3.00"},
+        {2, "2.00"},
+        {-0.5, "-0.50"},
+        {-0.001, "-0.00"},
+        {1.005, "1.00"},
+        {0.125, "0.12"},
+        {123456.789, "123456.79"},
+        {1e20, "100000000000000000000.00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(String::NumberToString(c.value).contents, c.text);

@@ -15,7 +15,11 @@ namespace {
 // Records the clock value of each trigger and the elapsed time the timer reports then.
 class TriggerLog : public EventHandler {
 public:
-    explicit TriggerLog(Timer& timer) : timer(timer) { timer.addEventListener(this, EVENT_TRIGGER); }
+    explicit TriggerLog(Timer& timer)
+        : timer(timer)
+    {
+        timer.addEventListener(this, EVENT_TRIGGER);
+    }
     void handleEvent(Event* event) override
     {
         EXPECT_EQ(event->getDispatcher(), &timer);
@@ -43,7 +47,7 @@ TEST_F(TimerTest, TriggersOnlyWhenStrictlyMoreThanTheIntervalHasPassed)
     Timer timer(true, 100);
     TriggerLog log(timer);
     updateAt(timer, {1000, 1050, 1101, 1150, 1201, 1202});
-    EXPECT_EQ(log.ticks, (std::vector<uint32_t> {1101, 1202}));
+    EXPECT_EQ(log.ticks, (std::vector<uint32_t>{1101, 1202}));
     EXPECT_DOUBLE_EQ(log.elapsed[0], 0.101);
     EXPECT_DOUBLE_EQ(log.elapsed[1], 0.101);
 }
@@ -53,8 +57,8 @@ TEST_F(TimerTest, TriggersOncePerUpdateWithoutLosingTimeBetweenTriggers)
     Timer timer(true, 1);
     TriggerLog log(timer);
     updateAt(timer, {500, 516, 532, 549});
-    EXPECT_EQ(log.ticks, (std::vector<uint32_t> {516, 532, 549}));
-    EXPECT_EQ(log.elapsed, (std::vector<double> {0.016, 0.016, 0.017}));
+    EXPECT_EQ(log.ticks, (std::vector<uint32_t>{516, 532, 549}));
+    EXPECT_EQ(log.elapsed, (std::vector<double>{0.016, 0.016, 0.017}));
 }
 
 TEST_F(TimerTest, NegativeIntervalNeverTriggers)
@@ -92,7 +96,7 @@ TEST_F(TimerTest, PauseStopsTriggersAndResumeMeasuresFromTheLastUpdate)
 
     timer.Pause(false);
     updateAt(timer, {1450, 1500, 1501});
-    EXPECT_EQ(log.ticks, (std::vector<uint32_t> {1501})) << "measured from 1400, the update before resuming";
+    EXPECT_EQ(log.ticks, (std::vector<uint32_t>{1501})) << "measured from 1400, the update before resuming";
 }
 
 TEST_F(TimerTest, ResetMakesTheNextUpdateStartTheTimerAfresh)
@@ -103,7 +107,7 @@ TEST_F(TimerTest, ResetMakesTheNextUpdateStartTheTimerAfresh)
     timer.Reset();
     EXPECT_EQ(timer.getTicks(), 0u);
     updateAt(timer, {5000, 5100, 5101});
-    EXPECT_EQ(log.ticks, (std::vector<uint32_t> {5101}));
+    EXPECT_EQ(log.ticks, (std::vector<uint32_t>{5101}));
 }
 
 TEST_F(TimerTest, ClockWrapKeepsWorking)
@@ -111,7 +115,7 @@ TEST_F(TimerTest, ClockWrapKeepsWorking)
     Timer timer(true, 100);
     TriggerLog log(timer);
     updateAt(timer, {0xFFFFFFF0u, 0x00000060u});
-    EXPECT_EQ(log.ticks, (std::vector<uint32_t> {0x60u}));
+    EXPECT_EQ(log.ticks, (std::vector<uint32_t>{0x60u}));
     EXPECT_DOUBLE_EQ(log.elapsed[0], 0.112);
 }
 
@@ -126,8 +130,8 @@ TEST_F(TimerTest, ManagerUpdatesEveryTimerWithTheCoreClock)
         core.clock = t;
         manager->Update();
     }
-    EXPECT_EQ(firstLog.ticks, (std::vector<uint32_t> {1101, 1202, 1303}));
-    EXPECT_EQ(secondLog.ticks, (std::vector<uint32_t> {1304}));
+    EXPECT_EQ(firstLog.ticks, (std::vector<uint32_t>{1101, 1202, 1303}));
+    EXPECT_EQ(secondLog.ticks, (std::vector<uint32_t>{1304}));
 }
 
 TEST_F(TimerTest, RemovingATimerListedTwiceRemovesBothEntries)

@@ -136,7 +136,7 @@ TEST_F(TweenTest, LinearTweenWritesTheValueOfTheTimeBeforeEachStep)
         frame(125);
         written.push_back(value);
     }
-    EXPECT_EQ(written, (std::vector<double> {1.25, 2.5, 3.75, 5, 6.25, 7.5, 8.75, 10}));
+    EXPECT_EQ(written, (std::vector<double>{1.25, 2.5, 3.75, 5, 6.25, 7.5, 8.75, 10}));
     EXPECT_TRUE(tween.isComplete() || value == 10);
 }
 
@@ -163,7 +163,7 @@ TEST_F(TweenTest, CompletionIsAnnouncedOnceAndTheTweenLeavesTheManager)
     for (int i = 0; i < 10; ++i)
         frame(100);
     EXPECT_TRUE(tween.isComplete());
-    EXPECT_EQ(log.senders, (std::vector<EventDispatcher*> {&tween}));
+    EXPECT_EQ(log.senders, (std::vector<EventDispatcher*>{&tween}));
     value = 5;
     frame(100);
     EXPECT_EQ(value, 1) << "a completed tween keeps writing its end value";
@@ -182,9 +182,9 @@ TEST_F(TweenTest, OneTweenCompletesPerFrameInRegistrationOrder)
     frame(100);
     frame(100);
     EXPECT_TRUE(first.isComplete() && second.isComplete());
-    EXPECT_EQ(log.senders, (std::vector<EventDispatcher*> {&first}));
+    EXPECT_EQ(log.senders, (std::vector<EventDispatcher*>{&first}));
     frame(100);
-    EXPECT_EQ(log.senders, (std::vector<EventDispatcher*> {&first, &second}));
+    EXPECT_EQ(log.senders, (std::vector<EventDispatcher*>{&first, &second}));
 }
 
 TEST_F(TweenTest, SetSpeedDividesTheDuration)
@@ -219,7 +219,7 @@ TEST_F(TweenTest, RepeatingTweenStartsAgainAndNeverCompletes)
     }
     EXPECT_TRUE(log.senders.empty());
     EXPECT_FALSE(tween.isComplete());
-    EXPECT_EQ(written, (std::vector<double> {0, 0.25, 0.5, 0.75, 0.75, 0.75, 0.25, 0.5}));
+    EXPECT_EQ(written, (std::vector<double>{0, 0.25, 0.5, 0.75, 0.75, 0.75, 0.25, 0.5}));
 }
 
 TEST_F(TweenTest, ManagerDeletesCompletedTweenThatAsksForIt)

@@ -1,8 +1,8 @@
 #include "KorvConfig.h"
 #include "KorvObject.h"
 
-#include "KorvTestSupport.h"
 #include "KorvTestObjects.h"
+#include "KorvTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ std::vector<CutText> cutTexts()
 }
 
 // Calls `load` with the standard streams captured, so its log lines stay out of the report.
-template <typename Load> bool quietly(Load load)
+template <typename Load>
+bool quietly(Load load)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

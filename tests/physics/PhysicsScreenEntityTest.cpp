@@ -31,7 +31,7 @@ protected:
         return mesh;
     }
 
-    b2World world {b2Vec2(0, 10)};
+    b2World world{b2Vec2(0, 10)};
 };
 
 TEST_F(PhysicsScreenEntityTest, BoxAndCircleTakeTheEntitySizeOverTheScale)
@@ -137,7 +137,8 @@ TEST_F(PhysicsScreenEntityTest, MeshWithoutAnAreaOrNoMeshGivesNoFixtureAndALogLi
     auto line = meshOf({{0, 0}, {10, 0}, {20, 0}});
     auto pair = meshOf({{0, 0}, {10, 10}});
     ScreenEntity plain;
-    for (ScreenEntity* entity : {static_cast<ScreenEntity*>(line.get()), static_cast<ScreenEntity*>(pair.get()), &plain}) {
+    for (ScreenEntity* entity :
+        {static_cast<ScreenEntity*>(line.get()), static_cast<ScreenEntity*>(pair.get()), &plain}) {
         testing::internal::CaptureStderr();
         auto child = track(*entity, PHYSICS_SHAPE_MESH);
         const std::string logged = testing::internal::GetCapturedStderr();

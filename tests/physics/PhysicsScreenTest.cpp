@@ -31,8 +31,8 @@ public:
     void handleEvent(Event* event) override
     {
         auto* contact = static_cast<PhysicsScreenEvent*>(event);
-        events.push_back({event->getEventCode(), contact->getFirstEntity(), contact->getSecondEntity(),
-            contact->impactStrength});
+        events.push_back(
+            {event->getEventCode(), contact->getFirstEntity(), contact->getSecondEntity(), contact->impactStrength});
         if (react)
             react(*contact);
     }
@@ -87,7 +87,7 @@ protected:
             screen.Update();
     }
 
-    KorvTest::TestCore core {60, 640, 480};
+    KorvTest::TestCore core{60, 640, 480};
     std::vector<std::unique_ptr<ScreenEntity>> entities;
     PhysicsScreen screen;
     ContactLog log;

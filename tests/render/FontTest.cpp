@@ -82,7 +82,8 @@ TEST_F(Fonts, DamagedFontFilesLoadAndDrawWithoutCrashing)
     const std::string valid = readFile(kDejaVu);
     ASSERT_FALSE(valid.empty());
     std::vector<std::string> damaged;
-    for (size_t length : {size_t{0}, size_t{11}, size_t{12}, size_t{100}, size_t{1000}, valid.size() / 3, valid.size() - 1})
+    for (size_t length :
+        {size_t{0}, size_t{11}, size_t{12}, size_t{100}, size_t{1000}, valid.size() / 3, valid.size() - 1})
         damaged.push_back(valid.substr(0, length));
     // Mutations in the tables at the front of the file, where the face's directory lies.
     KorvTest::forEachCorruption(valid.substr(0, 64), 60, [&](const std::string& front) {

@@ -120,11 +120,16 @@ TEST_F(GLFrameTest, BlendingModesCombineSourceAndDestination)
     auto expected = [&](int mode, int c) {
         double s = src[c], d = dst[c];
         switch (mode) {
-        case 1: return std::min(1.0, s * alpha + d);
-        case 2: return std::min(1.0, 2 * s * d);
-        case 3: return std::min(1.0, s + d * (1 - alpha));
-        case 4: return std::min(1.0, s * d + d * (1 - alpha));
-        default: return s * alpha + d * (1 - alpha);
+        case 1:
+            return std::min(1.0, s * alpha + d);
+        case 2:
+            return std::min(1.0, 2 * s * d);
+        case 3:
+            return std::min(1.0, s + d * (1 - alpha));
+        case 4:
+            return std::min(1.0, s * d + d * (1 - alpha));
+        default:
+            return s * alpha + d * (1 - alpha);
         }
     };
     for (int mode : {0, 1, 2, 3, 4, 9}) {
@@ -278,8 +283,7 @@ TEST_F(GLFrameTest, EveryMeshTypeDrawsItsPrimitive)
         for (const Vector2& point : test.coloured)
             EXPECT_THAT(pixelAt(int(point.x), int(point.y)), NearColor(1, 1, 1)) << point.x << "," << point.y;
         for (const Vector2& point : test.blank)
-            EXPECT_THAT(pixelAt(int(point.x), int(point.y)), NearColor(GREY, GREY, GREY))
-                << point.x << "," << point.y;
+            EXPECT_THAT(pixelAt(int(point.x), int(point.y)), NearColor(GREY, GREY, GREY)) << point.x << "," << point.y;
         renderer->setPerspectiveMode();
     }
 }
@@ -540,8 +544,7 @@ TEST_F(GLRenderTargetTest, TheFramebufferHasOneOwner)
     Texture* depth = nullptr;
     renderer->createRenderTextures(&color, &depth, 16, 16, false);
     GLuint frameBuffer = static_cast<OpenGLTexture*>(color)->getFrameBufferID();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) {}
     renderer->destroyTexture(depth);
     EXPECT_TRUE(glIsFramebufferEXT(frameBuffer));
     renderer->destroyTexture(color);

@@ -60,7 +60,8 @@ TEST_F(GLSLTest, ProgramFilesCompileThroughTheFileLayer)
     programs.emplace_back(static_cast<GLSLProgram*>(vertex));
     programs.emplace_back(static_cast<GLSLProgram*>(fragment));
 
-    EXPECT_EQ(log, "Adding GLSL vertex program " + folder.file("Plain.vert") + "\nAdding GLSL fragment program "
+    EXPECT_EQ(log,
+        "Adding GLSL vertex program " + folder.file("Plain.vert") + "\nAdding GLSL fragment program "
             + folder.file("Plain.frag") + "\n");
     EXPECT_EQ(other, nullptr);
     ASSERT_NE(vertex, nullptr);

@@ -1,9 +1,9 @@
 #include "GLSLTestFixture.h"
 
-#include "KorvGLCubemap.h"
-#include "KorvGLSLShaderBinding.h"
 #include "KorvFixedShader.h"
+#include "KorvGLCubemap.h"
 #include "KorvGLRenderer.h"
+#include "KorvGLSLShaderBinding.h"
 #include "KorvGLTexture.h"
 #include "KorvMaterialManager.h"
 #include "KorvRecordingRenderer.h"

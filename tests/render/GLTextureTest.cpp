@@ -22,8 +22,8 @@ char* bytes(Bytes& data)
 class GLTextureTest : public GLRendererTest {
 protected:
     // Draws the texture on the window rectangle with texture coordinates (u0, v0) to (u1, v1).
-    void drawTextured(Texture* texture, double x0, double y0, double x1, double y1, double u0, double v0, double u1,
-        double v1)
+    void drawTextured(
+        Texture* texture, double x0, double y0, double x1, double y1, double u0, double v0, double u1, double v1)
     {
         begin2D();
         renderer->setTexture(texture);

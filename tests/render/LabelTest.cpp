@@ -269,7 +269,8 @@ TEST_F(Labels, CoverageAccumulatesInAlphaWithoutWrapping)
 TEST_F(Labels, BitmapPixelsOutsideTheImageAreDropped)
 {
     Label label(&font, "ab", 20, Label::ANTIALIAS_NONE, false);
-    const std::vector<unsigned char> before(label.getPixels(), label.getPixels() + label.getWidth() * label.getHeight() * 4);
+    const std::vector<unsigned char> before(
+        label.getPixels(), label.getPixels() + label.getWidth() * label.getHeight() * 4);
     std::vector<unsigned char> bits(8, 0xFF);
     const FT_Bitmap wide = bitmapOf(bits, 64, FT_PIXEL_MODE_MONO);
     label.drawGlyphBitmap(&wide, -100, 0, Color());

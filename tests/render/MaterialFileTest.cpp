@@ -1,13 +1,13 @@
 #include "KorvCoreServices.h"
 #include "KorvCubemap.h"
 #include "KorvFixedShader.h"
+#include "KorvHubRenderer.h"
 #include "KorvImage.h"
 #include "KorvMaterial.h"
 #include "KorvMaterialManager.h"
 #include "KorvModule.h"
 #include "KorvProgramParam.h"
 #include "KorvResourceManager.h"
-#include "KorvHubRenderer.h"
 #include "KorvTestShaders.h"
 #include "KorvTestSupport.h"
 #include "KorvTextureRenderer.h"
@@ -26,14 +26,21 @@ namespace {
 
 class ModuleShader : public KorvTest::RecordingShader {
 public:
-    explicit ModuleShader(std::string madeBy = "") : madeBy(std::move(madeBy)) {}
+    explicit ModuleShader(std::string madeBy = "")
+        : madeBy(std::move(madeBy))
+    {
+    }
     std::string madeBy;
 };
 
 // Makes shaders of its type that the test owns, with three lights of each kind.
 class TestModule : public KorvidShaderModule {
 public:
-    TestModule(const char* type, std::string name) : type(type), name(std::move(name)) {}
+    TestModule(const char* type, std::string name)
+        : type(type)
+        , name(std::move(name))
+    {
+    }
     bool acceptsExtension(const String&) override { return false; }
     Resource* createProgramFromFile(const String&, const String&) override { return nullptr; }
     String getShaderType() override { return type; }
@@ -61,7 +68,8 @@ protected:
             services->getResourceManager()->removeResource(resource.get());
     }
 
-    template <typename T> T* registerAs(T* resource, const char* name)
+    template <typename T>
+    T* registerAs(T* resource, const char* name)
     {
         resource->setResourceName(name);
         services->getResourceManager()->addResource(resource);
@@ -86,7 +94,8 @@ protected:
     }
 
     // Parses one element and hands it to `read`.
-    template <typename Read> auto readElement(const std::string& xml, Read read)
+    template <typename Read>
+    auto readElement(const std::string& xml, Read read)
     {
         TiXmlDocument document;
         document.Parse(xml.c_str());
@@ -183,8 +192,8 @@ TEST_F(MaterialFileTest, RenderTargetSizes)
         SCOPED_TRACE(c.attributes);
         renderer.renderTargetRequests.clear();
         testing::internal::CaptureStderr();
-        auto material = loadOne(std::string("<material><rendertargets><rendertarget id=\"t\" ") + c.attributes +
-            "/></rendertargets></material>");
+        auto material = loadOne(std::string("<material><rendertargets><rendertarget id=\"t\" ") + c.attributes
+            + "/></rendertargets></material>");
         testing::internal::GetCapturedStderr();
         ASSERT_EQ(renderer.renderTargetRequests.size(), 1u);
         EXPECT_EQ(renderer.renderTargetRequests[0].width, c.width);
@@ -240,10 +249,10 @@ TEST_F(MaterialFileTest, TargetTexturesBindTargetsDeclaredAnywhereInTheMaterial)
     using Bound = std::vector<std::pair<std::string, Texture*>>;
     EXPECT_EQ(bindingOf(*material, 0)->textures, (Bound{{"sceneTex", sceneTexture}, {"lost", nullptr}}));
     EXPECT_EQ(printed,
-        "Reading xml from " + dir.file("test.mat") +
-        "\nAdding in target binding [scene] [sceneTex]\nAssigning texture to scene\n"
-        "Adding out target binding [scene]\nAssigning texture to scene\n"
-        "Adding in target binding [elsewhere] [lost]\n");
+        "Reading xml from " + dir.file("test.mat")
+            + "\nAdding in target binding [scene] [sceneTex]\nAssigning texture to scene\n"
+              "Adding out target binding [scene]\nAssigning texture to scene\n"
+              "Adding in target binding [elsewhere] [lost]\n");
 }
 
 TEST_F(MaterialFileTest, TexturesLoadFromFilesAndCubeMapsFromTheRegistry)
@@ -255,10 +264,12 @@ TEST_F(MaterialFileTest, TexturesLoadFromFilesAndCubeMapsFromTheRegistry)
     auto* sky = registerAs(new Cubemap(&face, &face, &face, &face, &face, &face), "sky");
 
     auto material = loadOne(R"(<material><shader name="lit"><textures>
-        <texture name="diffuse">)" + dir.file("stone.png") + R"(</texture>
+        <texture name="diffuse">)"
+        + dir.file("stone.png") + R"(</texture>
         <cubemap name="env">sky</cubemap>
         <cubemap>nowhere</cubemap>
-        <texture>)" + dir.file("stone.png") + R"(</texture>
+        <texture>)"
+        + dir.file("stone.png") + R"(</texture>
     </textures></shader></material>)");
 
     KorvTest::RecordingBinding* binding = bindingOf(*material, 0);
@@ -364,7 +375,8 @@ TEST_F(MaterialFileTest, CorruptFilesNeverCrash)
     const size_t whole = load(valid).size();
     int refused = 0;
     int loaded = 0;
-    KorvTest::forEachCorruption(valid, 200, [&](const KorvTest::Bytes& bytes) { ++(load(bytes).empty() ? refused : loaded); });
+    KorvTest::forEachCorruption(
+        valid, 200, [&](const KorvTest::Bytes& bytes) { ++(load(bytes).empty() ? refused : loaded); });
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(whole, 1u) << "the uncorrupted file reads every element";

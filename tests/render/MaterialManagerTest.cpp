@@ -1,11 +1,11 @@
 #include "KorvCoreServices.h"
 #include "KorvFixedShader.h"
+#include "KorvHubRenderer.h"
 #include "KorvImage.h"
 #include "KorvMaterial.h"
 #include "KorvMaterialManager.h"
 #include "KorvModule.h"
 #include "KorvResourceManager.h"
-#include "KorvHubRenderer.h"
 #include "KorvTestSupport.h"
 #include "KorvTextureRenderer.h"
 
@@ -23,7 +23,11 @@ using Log = std::vector<std::string>;
 
 class LoggingModule : public KorvidShaderModule {
 public:
-    LoggingModule(Log& log, std::string name) : log(log), name(std::move(name)) {}
+    LoggingModule(Log& log, std::string name)
+        : log(log)
+        , name(std::move(name))
+    {
+    }
     bool acceptsExtension(const String&) override { return false; }
     Resource* createProgramFromFile(const String&, const String&) override { return nullptr; }
     String getShaderType() override { return "test"; }
@@ -37,7 +41,10 @@ public:
 
 class LoggingShader : public FixedShader {
 public:
-    explicit LoggingShader(Log& log) : log(log) {}
+    explicit LoggingShader(Log& log)
+        : log(log)
+    {
+    }
     void reload() override { log.push_back("shader reload"); }
     Log& log;
 };
@@ -184,7 +191,12 @@ TEST_F(MaterialManagerTest, ReloadingUploadsTexturesBeforeProgramsAndShaders)
 
     int uploadsSeenByModule = -1;
     struct Probe : LoggingModule {
-        Probe(Log& log, KorvTest::TestTexture* texture, int& seen) : LoggingModule(log, "probe"), texture(texture), seen(seen) {}
+        Probe(Log& log, KorvTest::TestTexture* texture, int& seen)
+            : LoggingModule(log, "probe")
+            , texture(texture)
+            , seen(seen)
+        {
+        }
         void reloadPrograms() override { seen = texture->uploads; }
         KorvTest::TestTexture* texture;
         int& seen;

@@ -18,8 +18,8 @@ namespace {
 // Makes real GL textures, with nearest filtering, and nothing else.
 class GLTextureRenderer : public KorvTest::TextureRenderer {
 public:
-    Texture* createTexture(unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps,
-        int pixelType) override
+    Texture* createTexture(
+        unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps, int pixelType) override
     {
         return new OpenGLTexture(width, height, pixels, clamp, createMipmaps, 0, pixelType);
     }

@@ -282,7 +282,7 @@ TEST_F(MeshFile, TruncatedOrCorruptFilesFailCleanly)
     });
     testing::internal::GetCapturedStderr();
     EXPECT_GE(refused, static_cast<int>(valid.size())); // every truncation
-    EXPECT_GT(loadedWhole, 0);                           // mutated floats still make a mesh
+    EXPECT_GT(loadedWhole, 0); // mutated floats still make a mesh
 
     // Counts far beyond what the file holds are refused before anything is allocated.
     KorvTest::Bytes huge;

@@ -44,8 +44,8 @@ int channelsOf(int colorType)
 // The sample of channel c at file position (x, y), y counted from the top.
 int sampleAt(const PngLayout& layout, int x, int y, int c)
 {
-    const int levels = layout.colorType == PNG_COLOR_TYPE_PALETTE ? std::min(256, 1 << layout.bitDepth)
-                                                                 : 1 << layout.bitDepth;
+    const int levels =
+        layout.colorType == PNG_COLOR_TYPE_PALETTE ? std::min(256, 1 << layout.bitDepth) : 1 << layout.bitDepth;
     return (x * 4099 + y * 1237 + c * 331) % levels;
 }
 
@@ -164,8 +164,8 @@ std::string encodeLayout(const PngLayout& layout)
     }
     png_set_write_fn(png, &file, appendToString, nullptr);
     png_set_IHDR(png, info, kWidth, kHeight, layout.bitDepth, layout.colorType,
-                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+        layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
     if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
         if (layout.transparency)
@@ -190,8 +190,8 @@ std::string withFixedChecksums(std::string bytes)
         const uint32_t length = byteAt(at) << 24 | byteAt(at + 1) << 16 | byteAt(at + 2) << 8 | byteAt(at + 3);
         if (length > bytes.size() - at - 12)
             break;
-        const uint32_t crc = static_cast<uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), length + 4));
+        const uint32_t crc =
+            static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), length + 4));
         for (int i = 0; i < 4; ++i)
             bytes[at + 8 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
         at += 12 + length;
@@ -344,7 +344,7 @@ TEST_F(PngFiles, LoadFailuresAreLoggedAndKeepThePicture)
     testing::internal::CaptureStderr();
     Image fromPath(folder.file("nothing.png"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error opening png file\nError loading " + folder.file("nothing.png") + "\n");
+        "Error opening png file\nError loading " + folder.file("nothing.png") + "\n");
     EXPECT_FALSE(fromPath.isLoaded());
     EXPECT_EQ(fromPath.getWidth(), 0);
     EXPECT_EQ(fromPath.getPixels(), nullptr);

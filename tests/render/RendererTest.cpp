@@ -27,8 +27,8 @@ public:
 
 void addAreaLight(Renderer& renderer, int importance, Vector3 position, int type = LIGHT_AREA)
 {
-    renderer.addLight(importance, position, Vector3(0, 0, -1), type, Color(1.0, 0.5, 0.25, 0.1), Color(), 1, 0, 0,
-        1, 45, 0, false, nullptr, nullptr);
+    renderer.addLight(importance, position, Vector3(0, 0, -1), type, Color(1.0, 0.5, 0.25, 0.1), Color(), 1, 0, 0, 1,
+        45, 0, false, nullptr, nullptr);
 }
 
 Polygon* triangle(Vector3 a, Vector3 b, Vector3 c)
@@ -213,11 +213,11 @@ TEST(Renderer, RayTriangleHitsOneWindingWithTolerances)
     RecordingRenderer renderer;
     const Vector3 down(0, 0, -1);
     Vector3 hit(-7, -7, -7);
-    EXPECT_FALSE(renderer.rayTriangleIntersect(Vector3(0.2, 0.2, 5), down, Vector3(0, 0, 0), Vector3(1, 0, 0),
-        Vector3(0, 1, 0), &hit));
+    EXPECT_FALSE(renderer.rayTriangleIntersect(
+        Vector3(0.2, 0.2, 5), down, Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), &hit));
     EXPECT_EQ(hit.x, -7);
-    ASSERT_TRUE(renderer.rayTriangleIntersect(Vector3(0.2, 0.2, 5), down, Vector3(0, 1, 0), Vector3(1, 0, 0),
-        Vector3(0, 0, 0), &hit));
+    ASSERT_TRUE(renderer.rayTriangleIntersect(
+        Vector3(0.2, 0.2, 5), down, Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 0, 0), &hit));
     EXPECT_NEAR(hit.x, 0.2, 1e-12);
     EXPECT_NEAR(hit.y, 0.2, 1e-12);
     EXPECT_NEAR(hit.z, 0, 1e-12);
@@ -239,8 +239,8 @@ TEST(Renderer, RayTriangleHitsOneWindingWithTolerances)
         {"hit at the origin", Vector3(0.2, 0.2, 0), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(renderer.rayTriangleIntersect(c.origin, down, Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 0, 0),
-                      &hit),
+        EXPECT_EQ(
+            renderer.rayTriangleIntersect(c.origin, down, Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 0, 0), &hit),
             c.hits)
             << c.name;
     }
@@ -303,17 +303,15 @@ TEST(Renderer, PickingWithOrthoTransformAndAdjustment)
     std::unique_ptr<Polygon> face(triangle(Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 0, 0)));
     Matrix4 transform;
     transform.setPosition(3, 2, 0);
-    EXPECT_FALSE(renderer.test2DCoordinateInPolygon(136, 24, face.get(), transform, true, false, false, false,
-        nullptr));
-    EXPECT_TRUE(renderer.test2DCoordinateInPolygon(132, 28, face.get(), transform, true, false, false, false,
-        nullptr));
+    EXPECT_FALSE(
+        renderer.test2DCoordinateInPolygon(136, 24, face.get(), transform, true, false, false, false, nullptr));
+    EXPECT_TRUE(renderer.test2DCoordinateInPolygon(132, 28, face.get(), transform, true, false, false, false, nullptr));
 
     Matrix4 adjust;
     adjust.setPosition(-3, -2, 0); // applied before the transform
-    EXPECT_TRUE(renderer.test2DCoordinateInPolygon(102, 48, face.get(), transform, true, false, false, false,
-        &adjust));
-    EXPECT_FALSE(renderer.test2DCoordinateInPolygon(132, 28, face.get(), transform, true, false, false, false,
-        &adjust));
+    EXPECT_TRUE(renderer.test2DCoordinateInPolygon(102, 48, face.get(), transform, true, false, false, false, &adjust));
+    EXPECT_FALSE(
+        renderer.test2DCoordinateInPolygon(132, 28, face.get(), transform, true, false, false, false, &adjust));
 }
 
 TEST(Renderer, BillboardPickingRunsInViewSpace)
@@ -328,15 +326,17 @@ TEST(Renderer, BillboardPickingRunsInViewSpace)
     std::unique_ptr<Polygon> face(triangle(Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 0, 0)));
     Matrix4 transform;
     EXPECT_TRUE(renderer.test2DCoordinateInPolygon(0, 0, face.get(), transform, false, false, true, false, nullptr));
-    EXPECT_FALSE(renderer.test2DCoordinateInPolygon(0, 0, face.get(), transform, false, false, false, false,
-        nullptr));
+    EXPECT_FALSE(renderer.test2DCoordinateInPolygon(0, 0, face.get(), transform, false, false, false, false, nullptr));
 }
 
 namespace {
 
 class TestShader : public Shader {
 public:
-    TestShader() : Shader(MODULE_SHADER) {}
+    TestShader()
+        : Shader(MODULE_SHADER)
+    {
+    }
     ShaderBinding* createBinding() override { return new ShaderBinding(this); }
 };
 

@@ -1,9 +1,9 @@
 #include "KorvFixedShader.h"
+#include "KorvHubRenderer.h"
 #include "KorvMaterial.h"
 #include "KorvProgramParam.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
-#include "KorvHubRenderer.h"
 #include "KorvTestShaders.h"
 #include "KorvTextureRenderer.h"
 
@@ -19,8 +19,8 @@ namespace {
 
 class ModuleShader : public KorvTest::RecordingShader {
 public:
-    void declare(const char* name, const char* typeName, const char* valueText, bool isAuto = false,
-        bool fragment = true)
+    void declare(
+        const char* name, const char* typeName, const char* valueText, bool isAuto = false, bool fragment = true)
     {
         ProgramParam param;
         param.name = name;

@@ -24,7 +24,10 @@ namespace {
 // A module shader that cannot make a binding, as a pass whose program failed.
 class RefusingShader : public Shader {
 public:
-    RefusingShader() : Shader(MODULE_SHADER) {}
+    RefusingShader()
+        : Shader(MODULE_SHADER)
+    {
+    }
     ShaderBinding* createBinding() override { return nullptr; }
 };
 
@@ -220,9 +223,9 @@ TEST_F(CameraTest, FilterDrawsTheSceneIntoItsColourTextureThenOneQuadToTheWindow
     camera->createPostFilter(filterMaterial(1));
     log.clear();
     manager()->Update();
-    EXPECT_EQ(log, (KorvTest::Log {"loadIdentity", "viewport 800x600", "bind 800x600", "entity update",
-                       "entity render", "unbind", "viewport 800x600", "clearScreen", "loadIdentity",
-                       "loadIdentity"}));
+    EXPECT_EQ(log,
+        (KorvTest::Log{"loadIdentity", "viewport 800x600", "bind 800x600", "entity update", "entity render", "unbind",
+            "viewport 800x600", "clearScreen", "loadIdentity", "loadIdentity"}));
     EXPECT_EQ(renderer.count("applyMaterial"), 1);
     EXPECT_EQ(renderer.count("drawScreenQuad"), 1);
     EXPECT_EQ(renderer.count("clearShader"), 1);
@@ -242,9 +245,10 @@ TEST_F(CameraTest, FilterWithATargetDrawsItsLastPassIntoTheTarget)
     KorvTest::TestTexture target(256, 128), color(256, 128), depth(256, 128);
     log.clear();
     camera->drawFilter(&target, 256, 128, &color, &depth);
-    EXPECT_EQ(log, (KorvTest::Log {"viewport 256x128", "bind 256x128", "unbind", "viewport 32x16", "bind 32x16",
-                       "unbind", "loadIdentity", "viewport 256x128", "bind 256x128", "clearScreen", "loadIdentity",
-                       "unbind", "loadIdentity"}));
+    EXPECT_EQ(log,
+        (KorvTest::Log{"viewport 256x128", "bind 256x128", "unbind", "viewport 32x16", "bind 32x16", "unbind",
+            "loadIdentity", "viewport 256x128", "bind 256x128", "clearScreen", "loadIdentity", "unbind",
+            "loadIdentity"}));
     EXPECT_EQ(renderer.count("drawScreenQuad"), 2);
     auto* first = binding(camera, 0);
     EXPECT_EQ(first->textures.back(), std::make_pair(std::string("screenDepthBuffer"), static_cast<Texture*>(&depth)));
@@ -311,7 +315,7 @@ TEST_F(CameraTest, RenderTextureOfADeletedSceneOrCameraIsSkipped)
     EXPECT_EQ(byCamera.getTargetScene(), &scene);
     log.clear();
     manager()->UpdateVirtual();
-    EXPECT_EQ(log, (KorvTest::Log {"viewport 800x600"}));
+    EXPECT_EQ(log, (KorvTest::Log{"viewport 800x600"}));
 }
 
 } // namespace

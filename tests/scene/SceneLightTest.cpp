@@ -67,7 +67,7 @@ TEST_F(SceneLightTest, ShadowsMakeOneDepthTextureOfTheTruncatedResolution)
         double resolution;
         int side;
     };
-    for (Case c : {Case {256, 256}, Case {100.7, 100}}) {
+    for (Case c : {Case{256, 256}, Case{100.7, 100}}) {
         renderer.renderTargetRequests.clear();
         SceneLight light(LIGHT_SPOT, &scene, 1);
         light.enableShadows(true, c.resolution);
@@ -102,9 +102,9 @@ TEST_F(SceneLightTest, ShadowedSpotLightRendersItsCastersBeforeTheSceneDraws)
     scene.getDefaultCamera()->setFOV(30);
     log.clear();
     scene.Render(nullptr);
-    EXPECT_EQ(log, (KorvTest::Log {"caster update", "ghost update", "loadIdentity", "viewport 256x256",
-                       "bind 256x256", "caster render", "unbind", "viewport 800x600", "viewport 800x600",
-                       "caster render", "ghost render"}));
+    EXPECT_EQ(log,
+        (KorvTest::Log{"caster update", "ghost update", "loadIdentity", "viewport 256x256", "bind 256x256",
+            "caster render", "unbind", "viewport 800x600", "viewport 800x600", "caster render", "ghost render"}));
     EXPECT_EQ(renderer.viewportWidth, 800);
     EXPECT_EQ(renderer.viewportHeight, 600);
     EXPECT_EQ(renderer.fov, 30) << "the scene's camera takes over after the depth pass";
@@ -160,7 +160,7 @@ TEST_F(SceneLightTest, DestroyedLightSaysSoAndReleasesItsDepthTexture)
     testing::internal::CaptureStdout();
     delete light;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Destroying scene light...\n");
-    EXPECT_EQ(renderer.destroyed, std::vector<Texture*> {depth});
+    EXPECT_EQ(renderer.destroyed, std::vector<Texture*>{depth});
 }
 
 } // namespace

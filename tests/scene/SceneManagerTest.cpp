@@ -1,8 +1,8 @@
 #include "KorvCoreServices.h"
-#include "KorvTextureRenderer.h"
 #include "KorvScene.h"
 #include "KorvSceneManager.h"
 #include "KorvSceneRenderTexture.h"
+#include "KorvTextureRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,12 @@ using Log = std::vector<std::string>;
 
 class NamedScene : public Scene {
 public:
-    NamedScene(Log& log, std::string name, bool isVirtual = false) : Scene(isVirtual), log(log), name(std::move(name)) {}
+    NamedScene(Log& log, std::string name, bool isVirtual = false)
+        : Scene(isVirtual)
+        , log(log)
+        , name(std::move(name))
+    {
+    }
     ~NamedScene() override { log.push_back(name + " deleted"); }
     void Update() override { log.push_back(name + " update"); }
     void Render(Camera*) override { log.push_back(name + " render"); }
@@ -27,7 +32,11 @@ public:
 
 class SceneManagerTest : public ::testing::Test {
 protected:
-    SceneManagerTest() : renderer(log) { CoreServices::getInstance()->setRenderer(&renderer); }
+    SceneManagerTest()
+        : renderer(log)
+    {
+        CoreServices::getInstance()->setRenderer(&renderer);
+    }
     ~SceneManagerTest() override { delete CoreServices::getInstance(); }
 
     SceneManager* manager() { return CoreServices::getInstance()->getSceneManager(); }
@@ -41,7 +50,7 @@ TEST_F(SceneManagerTest, OnlyEnabledVisibleScenesAreUpdatedAndDrawn)
     NamedScene shown(log, "shown"), hidden(log, "hidden", true), off(log, "off");
     off.setEnabled(false);
     manager()->Update();
-    EXPECT_EQ(log, (Log {"loadIdentity", "shown update", "shown render"}));
+    EXPECT_EQ(log, (Log{"loadIdentity", "shown update", "shown render"}));
 }
 
 TEST_F(SceneManagerTest, VirtualSceneIsUpdatedOncePerRenderTexture)
@@ -68,7 +77,7 @@ TEST_F(SceneManagerTest, VisibleSceneWithRenderTextureIsUpdatedByTheScenePassOnl
 TEST_F(SceneManagerTest, ViewportIsResetEvenWithoutRenderTextures)
 {
     manager()->UpdateVirtual();
-    EXPECT_EQ(log, (Log {"viewport 800x600"}));
+    EXPECT_EQ(log, (Log{"viewport 800x600"}));
 }
 
 TEST_F(SceneManagerTest, DestroyedRenderTextureLeavesThePassAndReleasesItsTextures)
@@ -79,7 +88,7 @@ TEST_F(SceneManagerTest, DestroyedRenderTextureLeavesThePassAndReleasesItsTextur
     EXPECT_EQ(std::count(log.begin(), log.end(), "destroyTexture"), 4);
     log.clear();
     manager()->UpdateVirtual();
-    EXPECT_EQ(log, (Log {"viewport 800x600"}));
+    EXPECT_EQ(log, (Log{"viewport 800x600"}));
 }
 
 TEST_F(SceneManagerTest, ManagerDeletesTheScenesStillListed)
@@ -89,7 +98,7 @@ TEST_F(SceneManagerTest, ManagerDeletesTheScenesStillListed)
     manager()->addScene(twice);
     delete CoreServices::getInstance();
     CoreServices::getInstance()->setRenderer(&renderer);
-    EXPECT_EQ(log, (Log {"left deleted", "twice deleted"}));
+    EXPECT_EQ(log, (Log{"left deleted", "twice deleted"}));
 }
 
 } // namespace

@@ -75,8 +75,8 @@ void main()
 std::string shaderDescription(const std::string& name, const std::string& vertex, const std::string& fragment,
     const std::string& fragmentParams = "")
 {
-    return "<shader name=\"" + name + "\"><vp source=\"" + vertex + "\"/><fp source=\"" + fragment
-        + "\"><params>" + fragmentParams + "</params></fp></shader>";
+    return "<shader name=\"" + name + "\"><vp source=\"" + vertex + "\"/><fp source=\"" + fragment + "\"><params>"
+        + fragmentParams + "</params></fp></shader>";
 }
 
 class ScenePixels : public KorvTest::GLSLTest {
@@ -119,8 +119,8 @@ protected:
     GLWindow::Pixel centre() const { return pixelAt(0.5, 0.5); }
 
     // A material of one pass built from the program files given, kept until the test ends.
-    Material* material(const std::string& name, const char* vertex, const char* fragment,
-        const std::string& fragmentParams = "")
+    Material* material(
+        const std::string& name, const char* vertex, const char* fragment, const std::string& fragmentParams = "")
     {
         addProgram(name + ".vert", vertex);
         addProgram(name + ".frag", fragment);
@@ -300,8 +300,8 @@ protected:
     }
 
     Scene scene;
-    SquareEntity floor {30};
-    SquareEntity box {2, SquareEntity::BOX};
+    SquareEntity floor{30};
+    SquareEntity box{2, SquareEntity::BOX};
     std::unique_ptr<SceneLight> light = std::make_unique<SceneLight>(LIGHT_SPOT, &scene, 1);
 };
 

@@ -39,7 +39,7 @@ TEST_F(SceneRender, EveryRenderUpdatesAndDrawsEachEntryOnceInListOrder)
     scene.addChild(&twice);
     scene.Render(nullptr);
     scene.Render(scene.getDefaultCamera());
-    const KorvTest::Log oneRender {"first update", "child update", "twice update", "twice update", "first render",
+    const KorvTest::Log oneRender{"first update", "child update", "twice update", "twice update", "first render",
         "child render", "twice render", "twice render"};
     KorvTest::Log expected = oneRender;
     expected.insert(expected.end(), oneRender.begin(), oneRender.end());
@@ -92,7 +92,7 @@ TEST_F(SceneRender, FogSettingsAreHandedOverEveryRenderWithDensityZeroWhileOff)
         bool on;
         double density;
     };
-    for (Case c : {Case {false, 0}, Case {true, 0.25}, Case {false, 0}}) {
+    for (Case c : {Case{false, 0}, Case{true, 0.25}, Case{false, 0}}) {
         scene.enableFog(c.on);
         renderer.fog = {};
         scene.Render(nullptr);
@@ -179,12 +179,12 @@ TEST_F(SceneRender, EntitiesOutsideTheViewVolumeAreCulledWithTheirChildren)
     };
     const Case cases[] = {
         {0, 0.5, true, true},
-        {2.5, 2, true, true},     // 1.5 outside the right plane
-        {3, 2, true, false},      // exactly the radius outside
-        {50, 0, true, true},      // radius 0 always passes
-        {50, -1, true, true},     // so does a negative one
-        {50, nan, true, true},    // and one that is not a number
-        {50, 1, false, true},     // culling off
+        {2.5, 2, true, true}, // 1.5 outside the right plane
+        {3, 2, true, false}, // exactly the radius outside
+        {50, 0, true, true}, // radius 0 always passes
+        {50, -1, true, true}, // so does a negative one
+        {50, nan, true, true}, // and one that is not a number
+        {50, 1, false, true}, // culling off
         {-50, 1, true, false},
     };
     for (const Case& c : cases) {

@@ -24,7 +24,11 @@ using Log = std::vector<std::string>;
 // "<name> deleted" when it goes.
 class LoggingEntity : public Korvid::SceneEntity {
 public:
-    LoggingEntity(Log& log, std::string name) : log(log), name(std::move(name)) {}
+    LoggingEntity(Log& log, std::string name)
+        : log(log)
+        , name(std::move(name))
+    {
+    }
     ~LoggingEntity() override { log.push_back(name + " deleted"); }
     void Update() override { log.push_back(name + " update"); }
     void Render() override { log.push_back(name + " render"); }
@@ -40,7 +44,8 @@ class SquareEntity : public Korvid::SceneEntity {
 public:
     enum Shape { FLAT, BOX };
 
-    explicit SquareEntity(double side, Shape shape = FLAT) : mesh(Korvid::MESH_QUADS)
+    explicit SquareEntity(double side, Shape shape = FLAT)
+        : mesh(Korvid::MESH_QUADS)
     {
         const double half = side / 2;
         if (shape == BOX) {
@@ -89,7 +94,10 @@ public:
     };
 
     SceneRenderer() = default;
-    explicit SceneRenderer(Log& frameLog) : TextureRenderer(frameLog) {}
+    explicit SceneRenderer(Log& frameLog)
+        : TextureRenderer(frameLog)
+    {
+    }
 
     void enableFog(bool enabled) override
     {
@@ -113,7 +121,11 @@ public:
 // fixture, so every test starts with an empty scene manager.
 class SceneTest : public ::testing::Test {
 protected:
-    SceneTest() : renderer(log) { Korvid::CoreServices::getInstance()->setRenderer(&renderer); }
+    SceneTest()
+        : renderer(log)
+    {
+        Korvid::CoreServices::getInstance()->setRenderer(&renderer);
+    }
     ~SceneTest() override { delete Korvid::CoreServices::getInstance(); }
 
     static Korvid::SceneManager* manager() { return Korvid::CoreServices::getInstance()->getSceneManager(); }

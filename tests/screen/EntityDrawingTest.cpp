@@ -17,7 +17,9 @@ using EntityProbe = KorvTest::Probe<Entity>;
 
 // A parent with one child, drawn by the renderer.
 struct Family {
-    explicit Family(KorvTest::StateRenderer& renderer) : parent(renderer, "parent"), child(renderer, "child")
+    explicit Family(KorvTest::StateRenderer& renderer)
+        : parent(renderer, "parent")
+        , child(renderer, "child")
     {
         parent.addChild(&child);
         parent.setRenderer(&renderer);
@@ -52,9 +54,9 @@ TEST_F(EntityDrawing, OneEntitySetsItsStateInOrderAroundItsDrawing)
     entity.setPosition(3, 4, 0);
     entity.updateEntityMatrix();
     entity.transformAndRender();
-    EXPECT_EQ(renderer.stateLog, (Log {"push", "mult 3 4", "colour 0.5 0.25 1 1", "depthWrite 0", "depthTest 1",
-                                      "alphaTest 1", "colour 0.5 0.25 1 1", "blend 1", "culling 1",
-                                      "draw e at 3 4 mode 0", "pop", "depthWrite 1"}));
+    EXPECT_EQ(renderer.stateLog,
+        (Log{"push", "mult 3 4", "colour 0.5 0.25 1 1", "depthWrite 0", "depthTest 1", "alphaTest 1",
+            "colour 0.5 0.25 1 1", "blend 1", "culling 1", "draw e at 3 4 mode 0", "pop", "depthWrite 1"}));
 }
 
 TEST_F(EntityDrawing, ThreePassesUpdateEverythingBeforeDrawingAndMoveInTheSameFrame)
@@ -66,9 +68,9 @@ TEST_F(EntityDrawing, ThreePassesUpdateEverythingBeforeDrawingAndMoveInTheSameFr
     root.updateEntityMatrix();
     child.onUpdate = [&] { child.setPosition(10, 0, 0); };
     frame(root);
-    EXPECT_EQ(only({"update", "draw"}), (Log {"update root", "update child", "update grandchild",
-                                             "draw root at 0 0 mode 0", "draw child at 10 0 mode 0",
-                                             "draw grandchild at 10 0 mode 0"}));
+    EXPECT_EQ(only({"update", "draw"}),
+        (Log{"update root", "update child", "update grandchild", "draw root at 0 0 mode 0", "draw child at 10 0 mode 0",
+            "draw grandchild at 10 0 mode 0"}));
 }
 
 TEST_F(EntityDrawing, DisabledEntityDrawsNothingButIsStillUpdatedAndMoved)
@@ -80,8 +82,8 @@ TEST_F(EntityDrawing, DisabledEntityDrawsNothingButIsStillUpdatedAndMoved)
     child.enabled = false;
     grandchild.setPosition(5, 0, 0);
     frame(root);
-    EXPECT_EQ(only({"update", "draw"}),
-              (Log {"update root", "update child", "update grandchild", "draw root at 0 0 mode 0"}));
+    EXPECT_EQ(
+        only({"update", "draw"}), (Log{"update root", "update child", "update grandchild", "draw root at 0 0 mode 0"}));
     EXPECT_NEAR(grandchild.getTransformMatrix().m[3][0], 5, 1e-9);
 }
 
@@ -98,7 +100,7 @@ TEST_F(EntityDrawing, HiddenEntityHidesItsChildrenOnlyWhileVisibilityAffectsThem
         bool affects;
         Log drawn;
     };
-    for (const Case& c : {Case {true, {}}, Case {false, {"draw child at 0 0 mode 0"}}}) {
+    for (const Case& c : {Case{true, {}}, Case{false, {"draw child at 0 0 mode 0"}}}) {
         renderer.stateLog.clear();
         EntityProbe root(renderer, "root"), child(renderer, "child");
         root.addChild(&child);
@@ -121,9 +123,9 @@ TEST_F(EntityDrawing, NestedScissorBoxesIntersectAndRestoreTheOuterBox)
         r.setRect(x, y, w, h);
         return r;
     };
-    for (const Case& c : {Case {box(30, 30, 100, 100), "scissorBox 30 30 30 30"},
-                          Case {box(0, 0, 100, 100), "scissorBox 10 10 50 50"},
-                          Case {box(20, 0, 10, 200), "scissorBox 20 10 10 50"}}) {
+    for (const Case& c :
+        {Case{box(30, 30, 100, 100), "scissorBox 30 30 30 30"}, Case{box(0, 0, 100, 100), "scissorBox 10 10 50 50"},
+            Case{box(20, 0, 10, 200), "scissorBox 20 10 10 50"}}) {
         renderer.stateLog.clear();
         EntityProbe outer(renderer, "outer"), inner(renderer, "inner");
         outer.addChild(&inner);
@@ -133,9 +135,9 @@ TEST_F(EntityDrawing, NestedScissorBoxesIntersectAndRestoreTheOuterBox)
         inner.enableScissor = true;
         inner.scissorBox = c.inner;
         frame(outer);
-        EXPECT_EQ(only({"scissor"}), (Log {"scissor 1", "scissorBox 10 10 50 50", "scissor 1", c.clipped,
-                                          "scissor 1", "scissorBox 10 10 50 50", "scissor 0",
-                                          "scissorBox 0 0 0 0"}));
+        EXPECT_EQ(only({"scissor"}),
+            (Log{"scissor 1", "scissorBox 10 10 50 50", "scissor 1", c.clipped, "scissor 1", "scissorBox 10 10 50 50",
+                "scissor 0", "scissorBox 0 0 0 0"}));
         EXPECT_FALSE(renderer.isScissorEnabled());
     }
 }
@@ -148,7 +150,7 @@ TEST_F(EntityDrawing, DepthOnlySubtreeIsDrawnWithColourWritesOff)
     frame(parent);
     EXPECT_FALSE(child.drawnWith.colorWrites);
     EXPECT_TRUE(renderer.state.colorWrites);
-    EXPECT_EQ(only({"colourWrites"}), (Log {"colourWrites 0", "colourWrites 1"}));
+    EXPECT_EQ(only({"colourWrites"}), (Log{"colourWrites 0", "colourWrites 1"}));
 }
 
 TEST_F(EntityDrawing, WireframeModeHoldsForTheEntityOnlyAndIsRestored)
@@ -158,7 +160,7 @@ TEST_F(EntityDrawing, WireframeModeHoldsForTheEntityOnlyAndIsRestored)
     parent.renderWireframe = true;
     renderer.setRenderMode(RENDER_NORMAL);
     frame(parent);
-    EXPECT_EQ(only({"draw"}), (Log {"draw parent at 0 0 mode 1", "draw child at 0 0 mode 0"}));
+    EXPECT_EQ(only({"draw"}), (Log{"draw parent at 0 0 mode 1", "draw child at 0 0 mode 0"}));
     EXPECT_EQ(renderer.getRenderMode(), RENDER_NORMAL);
 }
 
@@ -190,7 +192,7 @@ TEST_F(EntityDrawing, CurrentModelMatrixIsTheLocalMatrix)
     frame(parent);
     EXPECT_NEAR(seen.m[3][0], 1, 1e-9);
     EXPECT_NEAR(seen.m[3][1], 2, 1e-9);
-    EXPECT_EQ(only({"draw child"}), (Log {"draw child at 101 2 mode 0"}));
+    EXPECT_EQ(only({"draw child"}), (Log{"draw child at 101 2 mode 0"}));
 }
 
 TEST_F(EntityDrawing, IgnoringTheParentMatrixDrawsAtTheOwnPosition)
@@ -201,7 +203,7 @@ TEST_F(EntityDrawing, IgnoringTheParentMatrixDrawsAtTheOwnPosition)
     child.setPosition(1, 2, 0);
     child.ignoreParentMatrix = true;
     frame(parent);
-    EXPECT_EQ(only({"draw child"}), (Log {"draw child at 1 2 mode 0"}));
+    EXPECT_EQ(only({"draw child"}), (Log{"draw child at 1 2 mode 0"}));
 }
 
 TEST_F(EntityDrawing, BillboardsReplaceTheRotationWithTheCompoundScaleAndOptionalRoll)
@@ -229,7 +231,7 @@ TEST_F(EntityDrawing, BillboardsReplaceTheRotationWithTheCompoundScaleAndOptiona
         child.billboardIgnoreScale = c.ignoreScale;
         child.billboardRoll = c.roll;
         frame(parent);
-        EXPECT_EQ(only({"modelview"}), (Log {c.modelview})) << c.ignoreScale << c.roll;
+        EXPECT_EQ(only({"modelview"}), (Log{c.modelview})) << c.ignoreScale << c.roll;
         EXPECT_EQ(std::count(renderer.stateLog.begin(), renderer.stateLog.end(), "mult 0 0"), c.roll ? 2 : 1);
     }
 }
@@ -242,7 +244,7 @@ TEST_F(EntityDrawing, ChildRemovedWhileDrawingIsSkippedSafely)
     root.setRenderer(&renderer);
     first.onRender = [&] { root.removeChild(&second); };
     frame(root);
-    EXPECT_EQ(only({"draw"}), (Log {"draw root at 0 0 mode 0", "draw first at 0 0 mode 0"}));
+    EXPECT_EQ(only({"draw"}), (Log{"draw root at 0 0 mode 0", "draw first at 0 0 mode 0"}));
 }
 
 } // namespace

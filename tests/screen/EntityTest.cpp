@@ -25,7 +25,10 @@ public:
 // Reports its own destruction.
 class MortalEntity : public Entity {
 public:
-    explicit MortalEntity(int& deaths) : deaths(deaths) {}
+    explicit MortalEntity(int& deaths)
+        : deaths(deaths)
+    {
+    }
     ~MortalEntity() override { ++deaths; }
     int& deaths;
 };
@@ -401,8 +404,8 @@ TEST(EntitySearch, TagsListEveryPathAndKeepDuplicates)
     b.addTag("x");
     EXPECT_EQ(b.getNumTags(), 2u);
     EXPECT_EQ(b.getTagAtIndex(5), String());
-    EXPECT_EQ(root.getEntitiesByTag("x", false), (std::vector<Entity*> {&a, &b}));
-    EXPECT_EQ(root.getEntitiesByTag("x", true), (std::vector<Entity*> {&a, &b, &b}));
+    EXPECT_EQ(root.getEntitiesByTag("x", false), (std::vector<Entity*>{&a, &b}));
+    EXPECT_EQ(root.getEntitiesByTag("x", true), (std::vector<Entity*>{&a, &b, &b}));
     b.clearTags();
     EXPECT_FALSE(b.hasTag("x"));
 }

@@ -44,10 +44,9 @@ TEST(ScreenEntityHitTest, RectanglesInEveryPositionModeAndTransform)
     };
     const Case cases[] = {
         {"top-left covers position to position + size", {POSITION_TOPLEFT, {0, 0}, {100, 50}, 1, 0}, {10, 10},
-         {110, 10}},
+            {110, 10}},
         {"top-left moved", {POSITION_TOPLEFT, {20, 30}, {10, 10}, 1, 0}, {29, 39}, {19, 35}},
-        {"centre mode is centred on the position", {POSITION_CENTER, {100, 100}, {20, 20}, 1, 0}, {91, 109},
-         {85, 100}},
+        {"centre mode is centred on the position", {POSITION_CENTER, {100, 100}, {20, 20}, 1, 0}, {91, 109}, {85, 100}},
         {"any other mode takes no translation", {7, {100, 100}, {20, 20}, 1, 0}, {-9, 9}, {100, 100}},
         {"scale grows the hit area", {POSITION_CENTER, {0, 0}, {10, 10}, 2, 0}, {9, 0}, {11, 0}},
         {"roll turns it: a diamond", {POSITION_CENTER, {0, 0}, {20, 20}, 1, 45}, {13, 0}, {9, 9}},
@@ -101,7 +100,7 @@ TEST(PointInsidePolygon, ConvexConcaveAndEmptyPolygons)
 
     // An L: the notch at the top right is outside.
     Polygon ell;
-    for (Point p : {Point {0, 0}, Point {10, 0}, Point {10, 5}, Point {5, 5}, Point {5, 10}, Point {0, 10}})
+    for (Point p : {Point{0, 0}, Point{10, 0}, Point{10, 5}, Point{5, 5}, Point{5, 10}, Point{0, 10}})
         ell.addVertex(p.x, p.y, 0);
     EXPECT_TRUE(isPointInsidePolygon2D(&ell, Vector2(2, 8)));
     EXPECT_TRUE(isPointInsidePolygon2D(&ell, Vector2(8, 2)));
@@ -156,8 +155,9 @@ TEST(ScreenEntityMatrix, TopLeftChildrenStartAtTheCornerWhileContentIsCentred)
     child.dirtyMatrix(true);
     parent.updateEntityMatrix();
     parent.transformAndRender();
-    EXPECT_EQ(renderer.linesStartingWith({"draw"}), (std::vector<std::string> {"draw parent at 2 2 mode 0", "draw child at -0.5 -0.5 mode 0",
-                                               "draw parent at 2 2 mode 0", "draw child at 0 0 mode 0"}));
+    EXPECT_EQ(renderer.linesStartingWith({"draw"}),
+        (std::vector<std::string>{"draw parent at 2 2 mode 0", "draw child at -0.5 -0.5 mode 0",
+            "draw parent at 2 2 mode 0", "draw child at 0 0 mode 0"}));
 }
 
 TEST(ScreenEntityMatrix, ScreenMatrixAddsTheHalfSizeWithoutRebuilding)

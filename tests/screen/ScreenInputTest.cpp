@@ -25,7 +25,8 @@ using Log = std::vector<std::string>;
 class InputProbe : public ScreenEntity {
 public:
     InputProbe(Log& log, std::string name, double x = 0, double y = 0, double w = 0, double h = 0)
-        : log(log), name(std::move(name))
+        : log(log)
+        , name(std::move(name))
     {
         processInputEvents = true;
         setPosition(x, y);
@@ -38,8 +39,8 @@ public:
     void handleEvent(Event* event) override
     {
         auto* input = static_cast<InputEvent*>(event);
-        write("%s %d %g %g %d %d", name.c_str(), event->getEventCode(), input->mousePosition.x,
-              input->mousePosition.y, input->mouseButton, input->timestamp);
+        write("%s %d %g %g %d %d", name.c_str(), event->getEventCode(), input->mousePosition.x, input->mousePosition.y,
+            input->mouseButton, input->timestamp);
         if (onEvent)
             onEvent(event->getEventCode());
     }
@@ -101,7 +102,7 @@ protected:
     KorvTest::TestCore core;
     CoreInput* input = core.getInput();
     KorvTest::StateRenderer renderer;
-    KorvTest::HubRenderer hubRenderer {&renderer};
+    KorvTest::HubRenderer hubRenderer{&renderer};
     Screen screen;
     Log log;
 };
@@ -113,7 +114,7 @@ TEST_F(ScreenInput, PressGivesTheHookTheLocalPointAndTheEventTheAdjustedOne)
     InputProbe box(log, "box", 10, 10, 100, 50);
     screen.addChild(&box);
     press(20, 20, 5000, MOUSE_BUTTON2);
-    EXPECT_EQ(log, (Log {"box down 11 11", "box 1024 10.5 10.5 1 5000"}));
+    EXPECT_EQ(log, (Log{"box down 11 11", "box 1024 10.5 10.5 1 5000"}));
     log.clear();
     press(200, 20, 9000);
     EXPECT_TRUE(log.empty());
@@ -126,9 +127,7 @@ TEST_F(ScreenInput, DoubleClickNeedsTwoHitsWithinFourHundredMilliseconds)
         int doubleClicks;
     };
     const Case cases[] = {
-        {{10000, 10399}, 1},
-        {{10000, 10400}, 0},
-        {{10000, 10300, 10600}, 2},
+        {{10000, 10399}, 1}, {{10000, 10400}, 0}, {{10000, 10300, 10600}, 2},
         {{100}, 1}, // the last click starts at time 0
     };
     for (const Case& c : cases) {
@@ -164,12 +163,12 @@ TEST_F(ScreenInput, LaterSiblingIsOfferedFirstAndBlockingStopsEarlierOnes)
     parent.addChild(&under);
     parent.addChild(&over);
     press(40, 40, 5000);
-    EXPECT_EQ(with("1024"), (Log {"parent 1024 40.5 40.5 0 5000", "over 1024 20.5 20.5 0 5000",
-                                  "under 1024 30.5 30.5 0 5000"}));
+    EXPECT_EQ(with("1024"),
+        (Log{"parent 1024 40.5 40.5 0 5000", "over 1024 20.5 20.5 0 5000", "under 1024 30.5 30.5 0 5000"}));
     log.clear();
     over.blockMouseInput = true;
     press(40, 40, 9000);
-    EXPECT_EQ(with("1024"), (Log {"parent 1024 40.5 40.5 0 9000", "over 1024 20.5 20.5 0 9000"}));
+    EXPECT_EQ(with("1024"), (Log{"parent 1024 40.5 40.5 0 9000", "over 1024 20.5 20.5 0 9000"}));
 }
 
 TEST_F(ScreenInput, BlockingEndsTheLoopsOfEveryAncestor)
@@ -182,10 +181,10 @@ TEST_F(ScreenInput, BlockingEndsTheLoopsOfEveryAncestor)
     right.addChild(&blocker);
     blocker.blockMouseInput = true;
     press(5, 5, 5000);
-    EXPECT_EQ(with("1024"), (Log {"right 1024 5.5 5.5 0 5000", "blocker 1024 5.5 5.5 0 5000"}));
+    EXPECT_EQ(with("1024"), (Log{"right 1024 5.5 5.5 0 5000", "blocker 1024 5.5 5.5 0 5000"}));
     log.clear();
     press(50, 50, 9000);
-    EXPECT_EQ(with("1024"), (Log {"right 1024 50.5 50.5 0 9000", "left 1024 50.5 50.5 0 9000"}));
+    EXPECT_EQ(with("1024"), (Log{"right 1024 50.5 50.5 0 9000", "left 1024 50.5 50.5 0 9000"}));
 }
 
 TEST_F(ScreenInput, ReleaseGivesUpOverAndUpOutsideToEveryReachedEntity)
@@ -195,7 +194,7 @@ TEST_F(ScreenInput, ReleaseGivesUpOverAndUpOutsideToEveryReachedEntity)
     screen.addChild(&a);
     screen.addChild(&b);
     release(5, 5, 7000, MOUSE_BUTTON3);
-    EXPECT_EQ(log, (Log {"b 1030 -94.5 -94.5 2 7000", "a up 6 6", "a 1025 5.5 5.5 2 7000"}));
+    EXPECT_EQ(log, (Log{"b 1030 -94.5 -94.5 2 7000", "a up 6 6", "a 1025 5.5 5.5 2 7000"}));
     log.clear();
     release(500, 500, 7100);
     EXPECT_EQ(with("1030").size(), 2u);
@@ -215,11 +214,11 @@ TEST_F(ScreenInput, InputSwitchesKeepSubtreesOutOfMouseRoutingButNotVisibility)
     hidden.visible = false;
     off.enabled = false;
     press(5, 5, 5000);
-    EXPECT_EQ(with("1024"), (Log {"hidden 1024 5.5 5.5 0 5000"}));
+    EXPECT_EQ(with("1024"), (Log{"hidden 1024 5.5 5.5 0 5000"}));
     log.clear();
     key(KorvKEY('a'), u'a', true);
-    EXPECT_EQ(with("keyDown"), (Log {"deaf keyDown 97 97", "below keyDown 97 97", "hidden keyDown 97 97",
-                                     "off keyDown 97 97"}));
+    EXPECT_EQ(with("keyDown"),
+        (Log{"deaf keyDown 97 97", "below keyDown 97 97", "hidden keyDown 97 97", "off keyDown 97 97"}));
 }
 
 TEST_F(ScreenInput, MovesEnterStayAndLeave)
@@ -227,13 +226,13 @@ TEST_F(ScreenInput, MovesEnterStayAndLeave)
     InputProbe box(log, "box", 0, 0, 50, 50);
     screen.addChild(&box);
     moveTo(10, 10, 100);
-    EXPECT_EQ(log, (Log {"box move 11 11", "box 1026 10.5 10.5 0 100", "box 1027 10.5 10.5 0 100"}));
+    EXPECT_EQ(log, (Log{"box move 11 11", "box 1026 10.5 10.5 0 100", "box 1027 10.5 10.5 0 100"}));
     log.clear();
     moveTo(20, 10, 200);
-    EXPECT_EQ(with(" 102"), (Log {"box 1026 20.5 10.5 0 200"}));
+    EXPECT_EQ(with(" 102"), (Log{"box 1026 20.5 10.5 0 200"}));
     log.clear();
     moveTo(80, 10, 300);
-    EXPECT_EQ(log, (Log {"box 1028 80.5 10.5 0 300"}));
+    EXPECT_EQ(log, (Log{"box 1028 80.5 10.5 0 300"}));
     EXPECT_FALSE(box.isMouseOver());
     log.clear();
     moveTo(90, 10, 400);
@@ -249,7 +248,7 @@ TEST_F(ScreenInput, WheelReachesOnlyHitEntities)
     input->mousePosition = Vector2(10, 10);
     input->mouseWheelUp(100);
     input->mouseWheelDown(200);
-    EXPECT_EQ(log, (Log {"box wheelUp", "box 1031 10.5 10.5 0 100", "box wheelDown", "box 1032 10.5 10.5 0 200"}));
+    EXPECT_EQ(log, (Log{"box wheelUp", "box 1031 10.5 10.5 0 100", "box wheelDown", "box 1032 10.5 10.5 0 200"}));
 }
 
 TEST_F(ScreenInput, DraggedEntityFollowsTheMouseWithinItsLimits)
@@ -265,7 +264,7 @@ TEST_F(ScreenInput, DraggedEntityFollowsTheMouseWithinItsLimits)
         int mouseX;
         double x;
     };
-    for (const Step& step : {Step {-20, 0}, Step {150, 100}, Step {40, 40.5}}) {
+    for (const Step& step : {Step{-20, 0}, Step{150, 100}, Step{40, 40.5}}) {
         moveTo(step.mouseX, 50, 0);
         EXPECT_DOUBLE_EQ(box.getPosition().x, step.x) << step.mouseX;
         EXPECT_DOUBLE_EQ(box.getPosition().y, 50.5);
@@ -302,8 +301,8 @@ TEST_F(ScreenInput, KeysReachEveryEntityParentFirstWhateverTheFocus)
     log.clear();
     key(KEY_RETURN, u'\r', true);
     key(KEY_RETURN, u'\r', false);
-    EXPECT_EQ(log, (Log {"a keyDown 13 13", "b keyDown 13 13", "c keyDown 13 13", "a keyUp 13", "b keyUp 13",
-                         "c keyUp 13"}));
+    EXPECT_EQ(
+        log, (Log{"a keyDown 13 13", "b keyDown 13 13", "c keyDown 13 13", "a keyUp 13", "b keyUp 13", "c keyUp 13"}));
 }
 
 TEST_F(ScreenInput, FocusMovesBetweenEntitiesAndCyclesOverFocusableChildren)
@@ -327,7 +326,7 @@ TEST_F(ScreenInput, FocusMovesBetweenEntitiesAndCyclesOverFocusableChildren)
     parent.focusNextChild();
     EXPECT_EQ(CoreServices::getInstance()->focusedChild, &c);
     parent.focusChild(&c);
-    EXPECT_EQ(log, (Log {"a gain", "a lose", "c gain", "c lose", "a gain", "a lose", "c gain", "c lose", "c gain"}));
+    EXPECT_EQ(log, (Log{"a gain", "a lose", "c gain", "c lose", "a gain", "a lose", "c gain", "c lose", "c gain"}));
     parent.focusChild(nullptr);
     EXPECT_FALSE(c.hasFocus);
     EXPECT_EQ(CoreServices::getInstance()->focusedChild, nullptr);
@@ -343,7 +342,7 @@ TEST_F(ScreenInput, DestroyedFocusHolderLeavesNoFocusBehind)
     }
     EXPECT_EQ(CoreServices::getInstance()->focusedChild, nullptr);
     other.focusChild(&other);
-    EXPECT_EQ(log, (Log {"other gain"}));
+    EXPECT_EQ(log, (Log{"other gain"}));
 }
 
 TEST_F(ScreenInput, ListenersThatChangeTheTreeOrTheirListsDoNotBreakRouting)
@@ -363,7 +362,7 @@ TEST_F(ScreenInput, ListenersThatChangeTheTreeOrTheirListsDoNotBreakRouting)
         third.addEventListener(&third, EVENT_MOUSEDOWN);
     };
     press(10, 10, 5000);
-    EXPECT_EQ(with("1024"), (Log {"third 1024 10.5 10.5 0 5000", "first 1024 10.5 10.5 0 5000"}));
+    EXPECT_EQ(with("1024"), (Log{"third 1024 10.5 10.5 0 5000", "first 1024 10.5 10.5 0 5000"}));
 }
 
 TEST_F(ScreenInput, TouchesBecomePressesOnlyWhenAsked)
@@ -379,7 +378,7 @@ TEST_F(ScreenInput, TouchesBecomePressesOnlyWhenAsked)
     input->touchesBegan(one, {}, 200);
     EXPECT_TRUE(log.empty());
     input->touchesBegan(one, {one, two}, 300);
-    EXPECT_EQ(with("1024"), (Log {"box 1024 10.5 10.5 0 300", "box 1024 20.5 20.5 0 300"}));
+    EXPECT_EQ(with("1024"), (Log{"box 1024 10.5 10.5 0 300", "box 1024 20.5 20.5 0 300"}));
     log.clear();
     input->touchesMoved(one, {one}, 400);
     input->touchesEnded(one, {one}, 500);

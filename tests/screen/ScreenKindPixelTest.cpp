@@ -1,6 +1,6 @@
+#include "../render/GLTestScene.h"
 #include "KorvBezierCurve.h"
 #include "KorvFontManager.h"
-#include "../render/GLTestScene.h"
 #include "KorvImage.h"
 #include "KorvMaterialManager.h"
 #include "KorvScreen.h"
@@ -142,8 +142,9 @@ TEST_F(ScreenKindPixels, EllipseFanHasItsHubOnTheRimAtAngleZero)
 
 struct RimCase {
     double segments;
-    bool fillsPastTheLastChord; // (94, -16) from the centre: inside the ellipse, outside the chord from 312 to 0 degrees
-    bool fillsOffTheDiamond;    // (60, 40) from the centre: inside the ellipse, outside the four-point diamond
+    bool
+        fillsPastTheLastChord; // (94, -16) from the centre: inside the ellipse, outside the chord from 312 to 0 degrees
+    bool fillsOffTheDiamond; // (60, 40) from the centre: inside the ellipse, outside the four-point diamond
 };
 
 class EllipseRims : public ScreenKindPixels, public ::testing::WithParamInterface<RimCase> {};
@@ -160,7 +161,7 @@ TEST_P(EllipseRims, SegmentsCutTheRimIntoChords)
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, EllipseRims,
-    ::testing::Values(RimCase {0, true, true}, RimCase {7, false, true}, RimCase {4, false, false}));
+    ::testing::Values(RimCase{0, true, true}, RimCase{7, false, true}, RimCase{4, false, false}));
 
 // A 64 x 64 texture in four coloured quarters: red top left, green top right, blue
 // bottom left, white bottom right.
@@ -291,9 +292,10 @@ protected:
             }
         }
         sheet.savePNG(folder.file("cells.png"));
-        folder.write("walk.xml", "<sprite><image fileName=\"" + folder.file("cells.png")
-            + "\" frameWidth=\"16\" frameHeight=\"16\"/><animations><walk name=\"walk\" frames=\"1,6,3\""
-              " speed=\"0.1\"/></animations></sprite>");
+        folder.write("walk.xml",
+            "<sprite><image fileName=\"" + folder.file("cells.png")
+                + "\" frameWidth=\"16\" frameHeight=\"16\"/><animations><walk name=\"walk\" frames=\"1,6,3\""
+                  " speed=\"0.1\"/></animations></sprite>");
     }
 
     void TearDown() override

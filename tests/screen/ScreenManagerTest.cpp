@@ -1,8 +1,8 @@
 #include "KorvCoreServices.h"
-#include "KorvTextureRenderer.h"
 #include "KorvInputEvent.h"
 #include "KorvScreen.h"
 #include "KorvScreenManager.h"
+#include "KorvTextureRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,11 @@ using Log = std::vector<std::string>;
 
 class NamedScreen : public Screen {
 public:
-    NamedScreen(Log& log, std::string name) : log(log), name(std::move(name)) {}
+    NamedScreen(Log& log, std::string name)
+        : log(log)
+        , name(std::move(name))
+    {
+    }
     void Render() override
     {
         log.push_back(name);
@@ -32,7 +36,11 @@ public:
 
 class ScreenManagerTest : public ::testing::Test {
 protected:
-    ScreenManagerTest() : renderer(log) { CoreServices::getInstance()->setRenderer(&renderer); }
+    ScreenManagerTest()
+        : renderer(log)
+    {
+        CoreServices::getInstance()->setRenderer(&renderer);
+    }
     ~ScreenManagerTest() override { delete CoreServices::getInstance(); }
 
     ScreenManager* manager() { return CoreServices::getInstance()->getScreenManager(); }
@@ -48,7 +56,7 @@ TEST_F(ScreenManagerTest, DisabledScreensAreNotDrawnButStillReceiveInput)
     manager()->Update();
     InputEvent key(KorvKEY(120), u'x', 0);
     manager()->handleEvent(&key);
-    EXPECT_EQ(log, (Log {"ortho 800.0000 600.0000", "shown", "shown input 120", "hidden input 120"}));
+    EXPECT_EQ(log, (Log{"ortho 800.0000 600.0000", "shown", "shown input 120", "hidden input 120"}));
 }
 
 TEST_F(ScreenManagerTest, NormalisedScreensAreProjectedCentredByTheirHeight)
@@ -56,7 +64,7 @@ TEST_F(ScreenManagerTest, NormalisedScreensAreProjectedCentredByTheirHeight)
     NamedScreen pixels(log, "pixels"), normalised(log, "normalised");
     normalised.setNormalizedCoordinates(true, 2);
     manager()->Update();
-    EXPECT_EQ(log, (Log {"ortho 800.0000 600.0000", "pixels", "ortho 2.6667 2.0000 centred", "normalised"}));
+    EXPECT_EQ(log, (Log{"ortho 800.0000 600.0000", "pixels", "ortho 2.6667 2.0000 centred", "normalised"}));
 }
 
 TEST_F(ScreenManagerTest, ScreenAddedTwiceIsDrawnTwiceAndOneRemovalTakesBoth)

@@ -20,7 +20,8 @@ const double GREY = 51 / 255.0;
 // A screen entity that fills its own width x height with the current colour.
 class Box : public ScreenEntity {
 public:
-    Box(double x, double y, double w, double h, Color fill) : mesh(MESH_QUADS)
+    Box(double x, double y, double w, double h, Color fill)
+        : mesh(MESH_QUADS)
     {
         setPosition(x, y);
         setWidth(w);
@@ -222,7 +223,7 @@ TEST_F(ScreenPixels, FilteredScreenIsDrawnIntoItsWindowSizedColourBuffer)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     auto texel = [&](int x, int y) {
         const unsigned char* p = &pixels[((buffer->getHeight() - 1 - y) * buffer->getWidth() + x) * 4];
-        return KorvTest::GLWindow::Pixel {p[0], p[1], p[2], p[3]};
+        return KorvTest::GLWindow::Pixel{p[0], p[1], p[2], p[3]};
     };
     EXPECT_THAT(texel(20, 20), NearColor(1, 0, 0));
     EXPECT_THAT(texel(40, 40), NearColor(GREY, GREY, GREY));

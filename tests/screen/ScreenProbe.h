@@ -13,7 +13,11 @@ namespace KorvTest {
 template <typename Base>
 class Probe : public Base {
 public:
-    Probe(StateRenderer& log, std::string name) : log(log), name(std::move(name)) {}
+    Probe(StateRenderer& log, std::string name)
+        : log(log)
+        , name(std::move(name))
+    {
+    }
 
     void Update() override
     {

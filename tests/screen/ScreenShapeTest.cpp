@@ -61,7 +61,7 @@ public:
 class ScreenShapes : public ::testing::Test {
 protected:
     KorvTest::TextureRenderer renderer;
-    FreshHub hub {&renderer};
+    FreshHub hub{&renderer};
 };
 
 TEST_F(ScreenShapes, RectangleIsCentredQuadWithTextureTopAtTheTop)
@@ -69,27 +69,27 @@ TEST_F(ScreenShapes, RectangleIsCentredQuadWithTextureTopAtTheTop)
     ScreenShape shape(SHAPE_RECT, 100, 50);
     Polygon* quad = shape.getMesh()->getPolygon(0);
     EXPECT_EQ(shape.getMesh()->getMeshType(), MESH_QUADS);
-    EXPECT_EQ(positions(quad), (std::vector<Point> {{-50, -25}, {50, -25}, {50, 25}, {-50, 25}}));
-    EXPECT_EQ(texCoords(quad), (std::vector<Point> {{0, 1}, {1, 1}, {1, 0}, {0, 0}}));
+    EXPECT_EQ(positions(quad), (std::vector<Point>{{-50, -25}, {50, -25}, {50, 25}, {-50, 25}}));
+    EXPECT_EQ(texCoords(quad), (std::vector<Point>{{0, 1}, {1, 1}, {1, 0}, {0, 0}}));
     Rectangle hit = shape.getHitbox();
-    EXPECT_EQ((Point {hit.x, hit.y}), (Point {-50, -25}));
-    EXPECT_EQ((Point {hit.w, hit.h}), (Point {100, 50}));
+    EXPECT_EQ((Point{hit.x, hit.y}), (Point{-50, -25}));
+    EXPECT_EQ((Point{hit.w, hit.h}), (Point{100, 50}));
     EXPECT_EQ(shape.getPositionMode(), POSITION_CENTER);
 }
 
 TEST_F(ScreenShapes, OddRectangleFloorsItsHalfSizeOnlyWhenResizedOrSnapped)
 {
     ScreenShape shape(SHAPE_RECT, 5, 4);
-    EXPECT_EQ(positions(shape.getMesh()->getPolygon(0))[0], (Point {-2.5, -2}));
-    EXPECT_EQ(positions(shape.getMesh()->getPolygon(0))[1], (Point {2.5, -2}));
+    EXPECT_EQ(positions(shape.getMesh()->getPolygon(0))[0], (Point{-2.5, -2}));
+    EXPECT_EQ(positions(shape.getMesh()->getPolygon(0))[1], (Point{2.5, -2}));
     shape.setShapeSize(5, 4);
-    EXPECT_EQ(positions(shape.getMesh()->getPolygon(0))[0], (Point {-2, -2}));
-    EXPECT_EQ(positions(shape.getMesh()->getPolygon(0))[1], (Point {3, -2}));
+    EXPECT_EQ(positions(shape.getMesh()->getPolygon(0))[0], (Point{-2, -2}));
+    EXPECT_EQ(positions(shape.getMesh()->getPolygon(0))[1], (Point{3, -2}));
 
     ScreenShape snapped(SHAPE_RECT, 5, 4);
     snapped.snapToPixels = true;
     snapped.buildShapeMesh();
-    EXPECT_EQ(positions(snapped.getMesh()->getPolygon(0))[0], (Point {-2, -2}));
+    EXPECT_EQ(positions(snapped.getMesh()->getPolygon(0))[0], (Point{-2, -2}));
 }
 
 struct EllipseCase {
@@ -109,17 +109,17 @@ TEST_P(EllipseSegments, FanStartsAtTheRimPointAtAngleZero)
     Polygon* fan = ellipse.getMesh()->getPolygon(0);
     EXPECT_EQ(ellipse.getMesh()->getMeshType(), MESH_TRIANGLE_FAN);
     ASSERT_EQ(fan->getVertexCount(), c.vertices);
-    EXPECT_EQ(positions(fan)[0], (Point {50, 0}));
-    EXPECT_EQ(texCoords(fan)[0], (Point {1, 0.5}));
-    EXPECT_EQ(positions(fan)[1], (Point {50, 0}));
+    EXPECT_EQ(positions(fan)[0], (Point{50, 0}));
+    EXPECT_EQ(texCoords(fan)[0], (Point{1, 0.5}));
+    EXPECT_EQ(positions(fan)[1], (Point{50, 0}));
     double last = c.lastDegrees * 0.0174532925;
     EXPECT_NEAR(fan->getVertex(c.vertices - 1)->x, std::cos(last) * 50, 1e-9);
     EXPECT_NEAR(fan->getVertex(c.vertices - 1)->y, std::sin(last) * 30, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, EllipseSegments,
-    ::testing::Values(EllipseCase {0, 362, 360}, EllipseCase {8, 10, 360}, EllipseCase {7, 8, 312},
-        EllipseCase {-3, 362, 360}, EllipseCase {0.5, 2, 0}));
+    ::testing::Values(EllipseCase{0, 362, 360}, EllipseCase{8, 10, 360}, EllipseCase{7, 8, 312},
+        EllipseCase{-3, 362, 360}, EllipseCase{0.5, 2, 0}));
 
 TEST_F(ScreenShapes, GradientColoursTheTopEdgeOrTheFanHubWithTheFirstColour)
 {
@@ -153,7 +153,7 @@ TEST_F(ScreenShapes, ShapePointsExtendOnlyACustomOutline)
     custom.addShapePoint(0, 0);
     custom.addShapePoint(10, 0);
     custom.addShapePoint(10, 10);
-    EXPECT_EQ(positions(custom.getMesh()->getPolygon(0)), (std::vector<Point> {{0, 0}, {10, 0}, {10, 10}}));
+    EXPECT_EQ(positions(custom.getMesh()->getPolygon(0)), (std::vector<Point>{{0, 0}, {10, 0}, {10, 10}}));
 
     ScreenShape rectangle(SHAPE_RECT, 10, 10);
     rectangle.addShapePoint(3, 3);
@@ -191,7 +191,7 @@ TEST_F(ScreenShapes, MeshHitBoxFitsItsVertices)
     mesh->addPolygon(triangle);
     std::unique_ptr<ScreenMesh> entity(ScreenMesh::ScreenMeshWithMesh(mesh));
     Rectangle hit = entity->getHitbox();
-    EXPECT_EQ((std::vector<double> {hit.x, hit.y, hit.w, hit.h}), (std::vector<double> {-4, 2, 10, 10}));
+    EXPECT_EQ((std::vector<double>{hit.x, hit.y, hit.w, hit.h}), (std::vector<double>{-4, 2, 10, 10}));
 
     std::unique_ptr<ScreenMesh> empty(ScreenMesh::ScreenMeshWithType(MESH_LINES));
     EXPECT_EQ(empty->getMesh()->getMeshType(), MESH_LINES);
@@ -209,12 +209,12 @@ TEST_F(ScreenShapes, ImageShowsAPixelRectangleOfItsTexture)
 
     image.setImageCoordinates(0, 0, 32, 32);
     Polygon* quad = image.getMesh()->getPolygon(0);
-    EXPECT_EQ(texCoords(quad), (std::vector<Point> {{0, 1}, {0.25, 1}, {0.25, 0.5}, {0, 0.5}}));
-    EXPECT_EQ(positions(quad), (std::vector<Point> {{-16, -16}, {16, -16}, {16, 16}, {-16, 16}}));
+    EXPECT_EQ(texCoords(quad), (std::vector<Point>{{0, 1}, {0.25, 1}, {0.25, 0.5}, {0, 0.5}}));
+    EXPECT_EQ(positions(quad), (std::vector<Point>{{-16, -16}, {16, -16}, {16, 16}, {-16, 16}}));
     EXPECT_EQ(image.getWidth(), 32);
 
     image.setImageCoordinates(64, 48, 16, 16);
-    EXPECT_EQ(texCoords(quad), (std::vector<Point> {{0.5, 0.25}, {0.625, 0.25}, {0.625, 0}, {0.5, 0}}));
+    EXPECT_EQ(texCoords(quad), (std::vector<Point>{{0.5, 0.25}, {0.625, 0.25}, {0.625, 0}, {0.5, 0}}));
 }
 
 TEST_F(ScreenShapes, TextureOfATextureImageIsTheCallersOwn)
@@ -257,8 +257,8 @@ TEST_F(ScreenShapes, LineBetweenTargetsSitsAtTheFirstWithItsEndRelative)
     line.Update();
     EXPECT_EQ(line.getPosition2D().x, 10);
     EXPECT_EQ(line.getPosition2D().y, 10);
-    EXPECT_EQ(positions(line.getMesh()->getPolygon(0)), (std::vector<Point> {{0, 0}, {30, 40}}));
-    EXPECT_EQ(texCoords(line.getMesh()->getPolygon(0)), (std::vector<Point> {{0, 0}, {1, 0}}));
+    EXPECT_EQ(positions(line.getMesh()->getPolygon(0)), (std::vector<Point>{{0, 0}, {30, 40}}));
+    EXPECT_EQ(texCoords(line.getMesh()->getPolygon(0)), (std::vector<Point>{{0, 0}, {1, 0}}));
 
     // A line destroyed first leaves nothing behind in its targets.
     auto* early = new ScreenLine(&first, &second);
@@ -272,7 +272,7 @@ TEST_F(ScreenShapes, LineBetweenTargetsSitsAtTheFirstWithItsEndRelative)
 
     ScreenLine fixed(Vector2(10, 20), Vector2(110, 20));
     fixed.setEnd(Vector2(60, 70));
-    EXPECT_EQ(positions(fixed.getMesh()->getPolygon(0)), (std::vector<Point> {{10, 20}, {60, 70}}));
+    EXPECT_EQ(positions(fixed.getMesh()->getPolygon(0)), (std::vector<Point>{{10, 20}, {60, 70}}));
     fixed.setLineWidth(3);
     EXPECT_EQ(fixed.lineWidth, 1.0);
     EXPECT_EQ(fixed.getLineWidth(), 3);

@@ -54,8 +54,8 @@ protected:
         return folder.file("walker.xml");
     }
 
-    std::unique_ptr<ScreenSprite> walker(const std::string& animations,
-        const std::string& image = "frameWidth=\"32\" frameHeight=\"32\"")
+    std::unique_ptr<ScreenSprite> walker(
+        const std::string& animations, const std::string& image = "frameWidth=\"32\" frameHeight=\"32\"")
     {
         return std::make_unique<ScreenSprite>(write(spriteFile(folder.file(kSheetName), image, animations)));
     }
@@ -78,7 +78,8 @@ protected:
 
 TEST_F(ScreenSprites, FileGivesTheSheetTheCellSizeAndTheAnimations)
 {
-    auto sprite = walker("<a name=\"walk\" frames=\"0,5,2\" speed=\"0.1\"/><a name=\"idle\" frames=\"7\" speed=\"1\"/>");
+    auto sprite =
+        walker("<a name=\"walk\" frames=\"0,5,2\" speed=\"0.1\"/><a name=\"idle\" frames=\"7\" speed=\"1\"/>");
     EXPECT_EQ(sprite->getFileName(), folder.file("walker.xml"));
     EXPECT_EQ(sprite->getWidth(), 32);
     EXPECT_EQ(sprite->getHeight(), 32);
@@ -119,8 +120,8 @@ TEST_P(FrameTexts, CellsAreReadRowByRowFromTheTopLeft)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FrameTexts,
-    ::testing::Values(FrameCase {"0,1,2,1", 4, {0.25, 0}}, FrameCase {"", 1, {0, 0}}, FrameCase {"7", 1, {0.75, 0.5}},
-        FrameCase {" 6x,4", 2, {0, 0.5}}, FrameCase {"junk", 1, {0, 0}}));
+    ::testing::Values(FrameCase{"0,1,2,1", 4, {0.25, 0}}, FrameCase{"", 1, {0, 0}}, FrameCase{"7", 1, {0.75, 0.5}},
+        FrameCase{" 6x,4", 2, {0, 0.5}}, FrameCase{"junk", 1, {0, 0}}));
 
 TEST_F(ScreenSprites, LoopingAnimationShowsEachFrameForItsSpeedByTheCoreClock)
 {
@@ -150,7 +151,8 @@ TEST_F(ScreenSprites, LoopingAnimationShowsEachFrameForItsSpeedByTheCoreClock)
 
 TEST_F(ScreenSprites, StartFramesAndReplaysFollowThePlayRules)
 {
-    auto sprite = walker("<a name=\"walk\" frames=\"0,1,2\" speed=\"0.1\"/><b name=\"jump\" frames=\"4,5,6\" speed=\"0.1\"/>");
+    auto sprite =
+        walker("<a name=\"walk\" frames=\"0,1,2\" speed=\"0.1\"/><b name=\"jump\" frames=\"4,5,6\" speed=\"0.1\"/>");
     at(1000);
     sprite->playAnimation("walk", 2, false);
     sprite->Update();
@@ -234,9 +236,10 @@ TEST_F(ScreenSprites, CellsOffTheSheetFailTheFileWithOneLogLine)
     ScreenSprite sprite(folder.file("none.xml"));
     for (const char* frames : {"0,8", "-1"}) {
         testing::internal::CaptureStderr();
-        bool loaded = sprite.loadFromFile(write(spriteFile(folder.file(kSheetName),
-            "frameWidth=\"32\" frameHeight=\"32\"",
-            "<a name=\"bad\" frames=\"" + std::string(frames) + "\" speed=\"1\"/><b name=\"good\" frames=\"7\" speed=\"1\"/>")));
+        bool loaded =
+            sprite.loadFromFile(write(spriteFile(folder.file(kSheetName), "frameWidth=\"32\" frameHeight=\"32\"",
+                "<a name=\"bad\" frames=\"" + std::string(frames)
+                    + "\" speed=\"1\"/><b name=\"good\" frames=\"7\" speed=\"1\"/>")));
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(loaded) << frames;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;

@@ -27,7 +27,10 @@ using ScreenProbe = KorvTest::Probe<ScreenEntity>;
 // A screen that notes its own per-frame step in the renderer's log.
 class SteppingScreen : public Screen {
 public:
-    explicit SteppingScreen(KorvTest::StateRenderer& log) : log(log) {}
+    explicit SteppingScreen(KorvTest::StateRenderer& log)
+        : log(log)
+    {
+    }
     void Update() override { log.note("screen update"); }
     KorvTest::StateRenderer& log;
 };
@@ -51,9 +54,9 @@ protected:
         return material;
     }
 
-    KorvTest::TestCore core {60, 640, 480};
-    KorvTest::StateRenderer renderer {800, 600};
-    KorvTest::HubRenderer hubRenderer {&renderer};
+    KorvTest::TestCore core{60, 640, 480};
+    KorvTest::StateRenderer renderer{800, 600};
+    KorvTest::HubRenderer hubRenderer{&renderer};
 };
 
 TEST_F(ScreenTest, RenderStepsTheScreenThenRunsTheThreePassesUnderTheOffset)
@@ -66,8 +69,8 @@ TEST_F(ScreenTest, RenderStepsTheScreenThenRunsTheThreePassesUnderTheOffset)
     screen.setScreenOffset(100, 200);
     screen.Render();
     EXPECT_EQ(only({"screen", "translate", "update", "draw"}),
-              (Log {"screen update", "translate 100 200", "update box", "translate -0.5 -0.5",
-                    "draw box at 119.5 209.5 mode 0", "translate -0.5 -0.5"}));
+        (Log{"screen update", "translate 100 200", "update box", "translate -0.5 -0.5",
+            "draw box at 119.5 209.5 mode 0", "translate -0.5 -0.5"}));
 }
 
 TEST_F(ScreenTest, RootShiftsEntitiesHalfAUnitUnlessItSnaps)
@@ -80,7 +83,7 @@ TEST_F(ScreenTest, RootShiftsEntitiesHalfAUnitUnlessItSnaps)
     screen.rootEntity.setDefaultScreenOptions(true);
     box.dirtyMatrix(true);
     screen.Render();
-    EXPECT_EQ(only({"draw"}), (Log {"draw box at 9.5 9.5 mode 0", "draw box at 10 10 mode 0"}));
+    EXPECT_EQ(only({"draw"}), (Log{"draw box at 9.5 9.5 mode 0", "draw box at 10 10 mode 0"}));
     EXPECT_TRUE(screen.rootEntity.processInputEvents);
 }
 
@@ -106,7 +109,7 @@ TEST_F(ScreenTest, ScreensDrawInTheOrderMadeUnderTheirProjection)
     third.enabled = false;
     renderer.calls.clear();
     CoreServices::getInstance()->getScreenManager()->Update();
-    EXPECT_EQ(only({"draw"}), (Log {"draw a at -0.5 -0.5 mode 0", "draw b at -0.5 -0.5 mode 0"}));
+    EXPECT_EQ(only({"draw"}), (Log{"draw a at -0.5 -0.5 mode 0", "draw b at -0.5 -0.5 mode 0"}));
     EXPECT_EQ(renderer.count("setOrthoMode"), 2);
 }
 
@@ -148,11 +151,12 @@ TEST_F(ScreenTest, FilterDrawsTheScreenIntoItsBufferThenEveryPass)
             && call != "setVertexColor" && call != "setBlendingMode" && call != "translate3D")
             calls.push_back(call);
     }
-    EXPECT_EQ(calls, (Log {"setOrthoMode", "bindFrameBufferTexture", "loadIdentity", "unbindFramebuffers",
-                           "applyMaterial", "bindFrameBufferTexture", "drawScreenQuad", "unbindFramebuffers",
-                           "clearShader", "loadIdentity", "setOrthoMode", "applyMaterial", "loadIdentity",
-                           "drawScreenQuad", "clearShader", "loadIdentity", "setOrthoMode"}));
-    EXPECT_EQ(only({"draw"}), (Log {"draw box at -0.5 -0.5 mode 0"}));
+    EXPECT_EQ(calls,
+        (Log{"setOrthoMode", "bindFrameBufferTexture", "loadIdentity", "unbindFramebuffers", "applyMaterial",
+            "bindFrameBufferTexture", "drawScreenQuad", "unbindFramebuffers", "clearShader", "loadIdentity",
+            "setOrthoMode", "applyMaterial", "loadIdentity", "drawScreenQuad", "clearShader", "loadIdentity",
+            "setOrthoMode"}));
+    EXPECT_EQ(only({"draw"}), (Log{"draw box at -0.5 -0.5 mode 0"}));
 }
 
 TEST_F(ScreenTest, FilterThatFailsToLoadKeepsThePreviousFilter)
@@ -211,7 +215,10 @@ TEST_F(ScreenTest, DestroyedScreenReleasesItsColourBufferAndItsEntitiesWhenTheRo
     addFilterMaterial("Glow", 1);
     int deaths = 0;
     struct Mortal : ScreenEntity {
-        explicit Mortal(int& deaths) : deaths(deaths) {}
+        explicit Mortal(int& deaths)
+            : deaths(deaths)
+        {
+        }
         ~Mortal() override { ++deaths; }
         int& deaths;
     };
@@ -234,7 +241,10 @@ TEST_F(ScreenTest, ManagerPassesOnlyInputEventsToTheScreens)
     box.setHeight(100);
     int presses = 0;
     struct Counter : EventHandler {
-        explicit Counter(int& presses) : presses(presses) {}
+        explicit Counter(int& presses)
+            : presses(presses)
+        {
+        }
         void handleEvent(Event*) override { ++presses; }
         int& presses;
     } counter(presses);

@@ -19,7 +19,11 @@ using Trace = std::vector<std::string>;
 // an action from its tick.
 class TracedAutomaton : public automaton {
 public:
-    TracedAutomaton(Trace& trace, std::string name) : trace(trace), name(std::move(name)) {}
+    TracedAutomaton(Trace& trace, std::string name)
+        : trace(trace)
+        , name(std::move(name))
+    {
+    }
     ~TracedAutomaton() override { trace.push_back(name + " deleted"); }
 
     void tick() override
@@ -38,14 +42,21 @@ public:
 // A dispatcher that notes its deletion, standing for a screen an automaton created.
 class TracedDispatcher : public Korvid::EventDispatcher {
 public:
-    explicit TracedDispatcher(bool& deleted) : deleted(deleted) {}
+    explicit TracedDispatcher(bool& deleted)
+        : deleted(deleted)
+    {
+    }
     ~TracedDispatcher() override { deleted = true; }
     bool& deleted;
 };
 
 class AutomatonFrameTest : public ::testing::Test {
 protected:
-    AutomatonFrameTest() : app(&core) { ticks = 0; }
+    AutomatonFrameTest()
+        : app(&core)
+    {
+        ticks = 0;
+    }
     ~AutomatonFrameTest() override
     {
         while (!automata.empty())
@@ -86,7 +97,7 @@ TEST_F(AutomatonFrameTest, AutomataAreTickedInInsertionOrderAndNewcomersInTheSam
             spawned = insertNew("spawned");
     };
     app.Update();
-    EXPECT_EQ(trace, (Trace {"first tick", "second tick", "spawned tick"}));
+    EXPECT_EQ(trace, (Trace{"first tick", "second tick", "spawned tick"}));
     EXPECT_EQ(spawned->frame, 0) << "its age is 0 in the frame it was made";
     EXPECT_EQ(spawned->born, 1);
 }
@@ -115,7 +126,7 @@ TEST_F(AutomatonFrameTest, RaisedRolloverGivesOneStepWhenPassedThenOnePerTick)
         app.Update();
         states.push_back(counter->state);
     }
-    EXPECT_EQ(states, (std::vector<int> {0, 0, 0, 1, 2, 3}));
+    EXPECT_EQ(states, (std::vector<int>{0, 0, 0, 1, 2, 3}));
 }
 
 TEST_F(AutomatonFrameTest, DyingDuringThePassIsTickedOnceMoreAsDoneAndDeletedAfterThePass)
@@ -124,7 +135,7 @@ TEST_F(AutomatonFrameTest, DyingDuringThePassIsTickedOnceMoreAsDoneAndDeletedAft
     TracedAutomaton* victim = insertNew("victim");
     killer->onTick = [&] { victim->die(); };
     app.Update();
-    EXPECT_EQ(trace, (Trace {"killer tick", "victim tick done", "victim deleted"}));
+    EXPECT_EQ(trace, (Trace{"killer tick", "victim tick done", "victim deleted"}));
     EXPECT_EQ(automata.size(), 1u);
     EXPECT_TRUE(dying_auto.empty());
 }
@@ -137,7 +148,7 @@ TEST_F(AutomatonFrameTest, DyingBetweenFramesIsDeletedAfterTheNextTickPass)
     trace.clear();
     listener->die(); // as from an input handler inside the core's update
     app.Update();
-    EXPECT_EQ(trace, (Trace {"first tick", "listener tick done", "listener deleted"}));
+    EXPECT_EQ(trace, (Trace{"first tick", "listener tick done", "listener deleted"}));
 }
 
 TEST_F(AutomatonFrameTest, RepeatedDieAndDieWithoutInsertQueueNothingMore)
@@ -151,7 +162,7 @@ TEST_F(AutomatonFrameTest, RepeatedDieAndDieWithoutInsertQueueNothingMore)
     EXPECT_TRUE(loose->done);
     EXPECT_EQ(dying_auto.size(), 1u);
     app.Update();
-    EXPECT_EQ(trace, (Trace {"twice tick done", "twice deleted"}));
+    EXPECT_EQ(trace, (Trace{"twice tick done", "twice deleted"}));
     EXPECT_TRUE(automata.empty());
     delete loose;
 }
@@ -161,7 +172,7 @@ TEST_F(AutomatonFrameTest, SecondInsertKeepsOneListPosition)
     TracedAutomaton* once = insertNew("once");
     once->insert();
     app.Update();
-    EXPECT_EQ(trace, (Trace {"once tick"}));
+    EXPECT_EQ(trace, (Trace{"once tick"}));
 }
 
 TEST_F(AutomatonFrameTest, DeletedAutomatonLeavesEveryList)
@@ -179,7 +190,7 @@ TEST_F(AutomatonFrameTest, DeletedAutomatonLeavesEveryList)
     insertNew("after");
     trace.clear();
     app.Update();
-    EXPECT_EQ(trace, (Trace {"kept tick", "doomed deleted", "after tick"}));
+    EXPECT_EQ(trace, (Trace{"kept tick", "doomed deleted", "after tick"}));
     EXPECT_EQ(automata.size(), 2u);
     EXPECT_TRUE(dying_auto.empty());
 }

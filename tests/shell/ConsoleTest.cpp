@@ -24,9 +24,8 @@ protected:
     Lines shownLines() const
     {
         std::vector<Korvid::ScreenLabel*> labels = console->lineLabels;
-        std::sort(labels.begin(), labels.end(), [](Korvid::ScreenLabel* a, Korvid::ScreenLabel* b) {
-            return a->getPosition().y < b->getPosition().y;
-        });
+        std::sort(labels.begin(), labels.end(),
+            [](Korvid::ScreenLabel* a, Korvid::ScreenLabel* b) { return a->getPosition().y < b->getPosition().y; });
         Lines texts;
         for (Korvid::ScreenLabel* label : labels)
             texts.push_back(label->getText().getSTLString());
@@ -65,7 +64,7 @@ TEST_F(Console, TypedLineRunsAndLandsInTheLogWithItsResult)
         "Error running: LUA_ERRRUN\n"
         "LUA ERROR: [string \"error('bad')\"]:1: bad\n");
     EXPECT_EQ(printedLines(),
-        (Lines {"> debugPrint(6*7)", "42", "> error('bad')", "Error running: LUA_ERRRUN",
+        (Lines{"> debugPrint(6*7)", "42", "> error('bad')", "Error running: LUA_ERRRUN",
             "[string \"error('bad')\"]:1: bad"}));
     EXPECT_EQ(entryText(), "");
     EXPECT_EQ(console->lastCommand, "error('bad')");
@@ -90,7 +89,7 @@ TEST_F(Console, ValueWithoutTextIsShownAsUnprintableInTheErrorColour)
     startConsole(true);
     submit("debugPrint({})");
     submit("debugPrint('later')");
-    EXPECT_EQ(printedLines(), (Lines {"> debugPrint({})", "(Unprintable)", "> debugPrint('later')", "later"}));
+    EXPECT_EQ(printedLines(), (Lines{"> debugPrint({})", "(Unprintable)", "> debugPrint('later')", "later"}));
     EXPECT_EQ(console->lineLabels[1]->color.b, terminal_auto::error_color.b);
     EXPECT_EQ(console->lineLabels[3]->color.b, terminal_auto::output_color.b);
     EXPECT_EQ(logText(), "> debugPrint({})\n(Unprintable)\n> debugPrint('later')\nlater\n");
@@ -123,7 +122,8 @@ TEST_F(Console, OutsideDebugModeOnlyTheLogIsActive)
     EXPECT_TRUE(console->hidden);
     EXPECT_EQ(console->screen, nullptr);
     console->execute("debugPrint('logged') error('still logged')");
-    EXPECT_EQ(logText(), "logged\nLUA ERROR: [string \"debugPrint('logged') error('still logged')\"]:1: still logged\n");
+    EXPECT_EQ(
+        logText(), "logged\nLUA ERROR: [string \"debugPrint('logged') error('still logged')\"]:1: still logged\n");
     EXPECT_GT(console->max_height, 0) << "sizes are measured for the start-up's globals";
 }
 
@@ -144,7 +144,7 @@ TEST_F(Console, TinyWindowKeepsOneLineOfOneCharacter)
     EXPECT_EQ(console->max_width, 1);
     pressKey(Korvid::KEY_TAB);
     console->print_lines("abc", terminal_auto::output_color, 0);
-    EXPECT_EQ(shownLines(), (Lines {"c"}));
+    EXPECT_EQ(shownLines(), (Lines{"c"}));
     EXPECT_EQ(console->lineCount, 3);
 }
 
@@ -169,10 +169,10 @@ TEST_F(Console, NewestLineIsAtTheBottomOnceTheRingIsFull)
     ASSERT_EQ(console->max_height, 4);
     for (const char* line : {"one", "two", "three"})
         console->print_line(line, terminal_auto::output_color);
-    EXPECT_EQ(shownLines(), (Lines {"one", "two", "three", ""}));
+    EXPECT_EQ(shownLines(), (Lines{"one", "two", "three", ""}));
     console->print_line("four", terminal_auto::output_color);
     console->print_line("five", terminal_auto::output_color);
-    EXPECT_EQ(shownLines(), (Lines {"two", "three", "four", "five"}));
+    EXPECT_EQ(shownLines(), (Lines{"two", "three", "four", "five"}));
     std::vector<double> rows;
     for (Korvid::ScreenLabel* label : console->lineLabels)
         rows.push_back(label->getPosition().y);
@@ -186,7 +186,7 @@ TEST_F(Console, LongLinesWrapWithoutLosingCharactersAndLineFeedsSplit)
     startWithRows(8, 960 * 10 / 67 + 1);
     ASSERT_EQ(console->max_width, 10);
     console->print_lines("0123456789abcdefghijXYZ\n\nlast\n", terminal_auto::output_color, 0);
-    EXPECT_EQ(printedLines(), (Lines {"0123456789", "abcdefghij", "XYZ", "last"}));
+    EXPECT_EQ(printedLines(), (Lines{"0123456789", "abcdefghij", "XYZ", "last"}));
     EXPECT_EQ(console->lineCount, 5) << "two line feeds in a row print an empty line; a final one prints none";
 }
 
@@ -195,12 +195,12 @@ TEST_F(Console, LongOutputPagesBehindThePromptUntilReturnOrTab)
     startWithRows(3);
     pressKey(Korvid::KEY_TAB);
     console->execute("debugPrint('a\\nb\\nc\\nd\\ne\\nf')");
-    EXPECT_EQ(shownLines(), (Lines {"a", "b", "c"}));
+    EXPECT_EQ(shownLines(), (Lines{"a", "b", "c"}));
     EXPECT_EQ(entryText(), "<PRESS RETURN FOR MORE>");
     type("zz");
     EXPECT_EQ(console->entry, "") << "other keys wait for the page";
     pressKey(Korvid::KEY_RETURN, u'\r');
-    EXPECT_EQ(shownLines(), (Lines {"b", "c", "d"}));
+    EXPECT_EQ(shownLines(), (Lines{"b", "c", "d"}));
     EXPECT_EQ(entryText(), "<PRESS RETURN FOR MORE>");
     pressKey(Korvid::KEY_TAB);
     EXPECT_EQ(console->pending, "");
@@ -242,12 +242,12 @@ TEST_F(Console, OverrideModeShowsNothingPrintedAndTakesOnlyTabAndF4)
     console->execute("debugPrint('quiet') error('also quiet')");
     type("typed");
     EXPECT_EQ(console->entry, "");
-    EXPECT_EQ(printedLines(), (Lines {"owned by the script"}));
+    EXPECT_EQ(printedLines(), (Lines{"owned by the script"}));
     EXPECT_THAT(logText(), HasSubstr("quiet\nError running: LUA_ERRRUN\nLUA ERROR:")) << "the log still collects";
     pressKey(Korvid::KEY_F4);
     EXPECT_FALSE(console->overrideMode);
     EXPECT_FALSE(console->hidden);
-    EXPECT_EQ(printedLines(), Lines {});
+    EXPECT_EQ(printedLines(), Lines{});
 }
 
 TEST_F(Console, ResetClearsAtTheNextTick)
@@ -260,7 +260,7 @@ TEST_F(Console, ResetClearsAtTheNextTick)
     console->reset();
     EXPECT_EQ(printedLines().size(), 2u);
     console->tick();
-    EXPECT_EQ(printedLines(), Lines {});
+    EXPECT_EQ(printedLines(), Lines{});
     EXPECT_EQ(console->entry, "");
     EXPECT_FALSE(console->overrideMode);
     EXPECT_FALSE(console->hidden) << "clearing does not show or hide";

@@ -35,9 +35,9 @@ protected:
 
 TEST_F(LuaHost, StartUpRequiresTheClassLibraryAndTheListedClassesInOrder)
 {
-    for (const char* module : {"class", "Korvid", "defaults", "project_util", "alpha", "beta", "gamma", "body", "button"})
-        writeContent(std::string(module) + ".lua",
-            std::string("order = (order or '') .. '") + module + ",'\n");
+    for (const char* module :
+        {"class", "Korvid", "defaults", "project_util", "alpha", "beta", "gamma", "body", "button"})
+        writeContent(std::string(module) + ".lua", std::string("order = (order or '') .. '") + module + ",'\n");
     writeContent("media/project_classes.txt", "alpha\r\n\n  beta\tgamma");
     writeContent("media/physics2d_classes.txt", "\n\n body \n");
     writeContent("media/UI_classes.txt", "button");

@@ -28,15 +28,15 @@ void expectEdits(void (*edit)(std::string&), const InPlaceCases& cases)
 
 TEST(ShellText, StripWhitespaceRemovesOnlyTheOuterRuns)
 {
-    expectEdits(strip_whitespace,
-        {{"  room.svg\r\n", "room.svg"}, {"\ta b\t", "a b"}, {" \t\r\n ", ""}, {"", ""}, {"x", "x"}});
+    expectEdits(
+        strip_whitespace, {{"  room.svg\r\n", "room.svg"}, {"\ta b\t", "a b"}, {" \t\r\n ", ""}, {"", ""}, {"x", "x"}});
 }
 
 TEST(ShellText, BaseNameKeepsTheLastElementWithoutItsExtension)
 {
     expectEdits(getBaseName,
-        {{"media/room.svg", "room"}, {"a.b.c", "a.b"}, {".x", ""}, {"dir/sub/", "sub"}, {"plain", "plain"},
-            {"///", ""}, {"", ""}});
+        {{"media/room.svg", "room"}, {"a.b.c", "a.b"}, {".x", ""}, {"dir/sub/", "sub"}, {"plain", "plain"}, {"///", ""},
+            {"", ""}});
 }
 
 TEST(ShellText, EndsWithNeedsTheWholeSuffix)

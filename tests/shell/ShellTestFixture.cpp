@@ -37,7 +37,8 @@ void deleteAutomata()
 
 namespace KorvTest {
 
-ShellFixture::ShellFixture() : previousFolder(std::filesystem::current_path().string())
+ShellFixture::ShellFixture()
+    : previousFolder(std::filesystem::current_path().string())
 {
     EXPECT_TRUE(luaPathCleared);
     std::filesystem::current_path(folder.path());

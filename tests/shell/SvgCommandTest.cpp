@@ -57,15 +57,14 @@ TEST(SvgCmdparse, LetterJoinedToANumberIsAWord)
 
 TEST(SvgColorFrom, HexTextBecomesAnOpaqueColour)
 {
-    struct Case { const char* text; bool ok; int r, g, b; };
-    for (const Case& c : std::vector<Case>{{"ffffff", true, 255, 255, 255},
-                                           {"ff8800", true, 255, 136, 0},
-                                           {"00ff00", true, 0, 255, 0},
-                                           {"abc", true, 0, 10, 188},
-                                           {"1ff8800", true, 255, 136, 0},
-                                           {"beige", true, 0, 0, 190},
-                                           {"none", false, 255, 255, 255},
-                                           {"", false, 255, 255, 255}}) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int r, g, b;
+    };
+    for (const Case& c : std::vector<Case>{{"ffffff", true, 255, 255, 255}, {"ff8800", true, 255, 136, 0},
+             {"00ff00", true, 0, 255, 0}, {"abc", true, 0, 10, 188}, {"1ff8800", true, 255, 136, 0},
+             {"beige", true, 0, 0, 190}, {"none", false, 255, 255, 255}, {"", false, 255, 255, 255}}) {
         SCOPED_TRACE(c.text);
         bool ok = !c.ok;
         const Color color = colorFrom(c.text, &ok);

@@ -49,7 +49,9 @@ std::string meshPoints(ScreenMesh* mesh)
 
 } // namespace
 
-SvgLoaderTest::SvgLoaderTest() : savedWidth(surface_width), savedHeight(surface_height)
+SvgLoaderTest::SvgLoaderTest()
+    : savedWidth(surface_width)
+    , savedHeight(surface_height)
 {
     surface_width = windowWidth;
     surface_height = windowHeight;
@@ -101,17 +103,17 @@ std::string SvgLoaderTest::describe(ScreenEntity* entity)
     const std::string colour = " colour(" + colourText(entity->color) + ")";
     if (auto* label = dynamic_cast<ScreenLabel*>(entity)) {
         return "label \"" + label->getText().getSTLString() + "\" size(" + std::to_string(label->getLabel()->getSize())
-               + ")" + place + rotation + colour;
+            + ")" + place + rotation + colour;
     }
     if (auto* shape = dynamic_cast<ScreenShape*>(entity)) {
         return std::string(shape->getShapeType() == SHAPE_RECT ? "rect" : "arc") + place + " size("
-               + number(shape->getWidth()) + " " + number(shape->getHeight()) + ")" + rotation + colour;
+            + number(shape->getWidth()) + " " + number(shape->getHeight()) + ")" + rotation + colour;
     }
     if (auto* mesh = dynamic_cast<ScreenMesh*>(entity)) {
         const Rectangle box = mesh->getHitbox();
-        return std::string(mesh->getMesh()->getMeshType() == MESH_TRIANGLES ? "triangles" : "fan") + place
-               + " points(" + meshPoints(mesh) + ") hitbox(" + number(box.x) + " " + number(box.y) + " "
-               + number(box.w) + " " + number(box.h) + ")" + colour;
+        return std::string(mesh->getMesh()->getMeshType() == MESH_TRIANGLES ? "triangles" : "fan") + place + " points("
+            + meshPoints(mesh) + ") hitbox(" + number(box.x) + " " + number(box.y) + " " + number(box.w) + " "
+            + number(box.h) + ")" + colour;
     }
     return "entity" + place;
 }
@@ -127,8 +129,8 @@ std::string SvgLoaderTest::colourText(const Color& color)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%02x%02x%02x%02x", static_cast<int>(std::lround(color.r * 255)),
-                  static_cast<int>(std::lround(color.g * 255)), static_cast<int>(std::lround(color.b * 255)),
-                  static_cast<int>(std::lround(color.a * 255)));
+        static_cast<int>(std::lround(color.g * 255)), static_cast<int>(std::lround(color.b * 255)),
+        static_cast<int>(std::lround(color.a * 255)));
     return text;
 }
 

@@ -15,7 +15,7 @@
 namespace Korvid {
 class Screen;
 class ScreenEntity;
-}
+} // namespace Korvid
 
 namespace KorvTest {
 

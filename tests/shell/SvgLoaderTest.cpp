@@ -39,7 +39,7 @@ public:
     {
         const char* click = element->Attribute("korvid:onClick");
         notes.push_back(std::to_string(static_cast<int>(kind)) + " " + textAttribute(element, "id").getSTLString()
-                        + (click ? std::string(" onClick=") + click : std::string()));
+            + (click ? std::string(" onClick=") + click : std::string()));
         lastTransform = transform;
         if (kind == refused)
             return false;
@@ -85,15 +85,16 @@ TEST_F(SvgLoaderTest, EditorDrawingBecomesTheEntityTree)
     ASSERT_TRUE(loader.loadDocument(*parse(drawing)));
 
     // Window 800 x 600: scale 2, then the group moves everything by (10, 20) first.
-    EXPECT_EQ(describeTree(), (std::vector<std::string>{
-        "rect pos(220 290) size(400 100) rot(0) colour(ff0000ff)",
-        "arc pos(120 120) size(40 20) rot(0) colour(00ff00ff)",
-        "triangles pos(40 60) points(-20 -20, 40 -20, -20 40) hitbox(-20 -20 60 60) colour(0000ffff)",
-        "fan pos(230 50) points(-10 -10, 10 -10, 10 10, -10 10) hitbox(-10 -10 20 20) colour(ffffffff)",
-        "label \"Hall\" size(36) pos(60 " + number(120 - monoLineHeight(36)) + ") rot(0) colour(ffffffff)",
-    }));
-    EXPECT_EQ(loader.notes, (std::vector<std::string>{"0 floor onClick=hit()", "1 ball", "2 wedge", "2 box",
-                                                      "3 title"}));
+    EXPECT_EQ(describeTree(),
+        (std::vector<std::string>{
+            "rect pos(220 290) size(400 100) rot(0) colour(ff0000ff)",
+            "arc pos(120 120) size(40 20) rot(0) colour(00ff00ff)",
+            "triangles pos(40 60) points(-20 -20, 40 -20, -20 40) hitbox(-20 -20 60 60) colour(0000ffff)",
+            "fan pos(230 50) points(-10 -10, 10 -10, 10 10, -10 10) hitbox(-10 -10 20 20) colour(ffffffff)",
+            "label \"Hall\" size(36) pos(60 " + number(120 - monoLineHeight(36)) + ") rot(0) colour(ffffffff)",
+        }));
+    EXPECT_EQ(
+        loader.notes, (std::vector<std::string>{"0 floor onClick=hit()", "1 ball", "2 wedge", "2 box", "3 title"}));
     EXPECT_EQ(loader.screensMade, 0);
     EXPECT_EQ(colourText(CoreServices::getInstance()->getRenderer()->clearColor), "336699ff");
 }
@@ -137,8 +138,7 @@ TEST_F(SvgLoaderTest, RootRuleScalesTheDrawingToTheWindow)
         cpVect from, to;
         int logLines;
     };
-    for (const Case& c : std::vector<Case>{
-             {R"~(width="400" height="300")~", 800, 600, cpv(400, 300), cpv(800, 600), 0},
+    for (const Case& c : std::vector<Case>{{R"~(width="400" height="300")~", 800, 600, cpv(400, 300), cpv(800, 600), 0},
              {R"~(width="100" height="300px")~", 800, 600, cpv(100, 300), cpv(200, 600), 0},
              {R"~(width="800" height="600" korvid:xrule="justify")~", 1600, 900, cpv(800, 600), cpv(1600, 900), 0},
              // Centred: the translation is applied before the scale, so it is scaled too.
@@ -171,8 +171,8 @@ TEST_F(SvgLoaderTest, RootRuleScalesTheDrawingToTheWindow)
 TEST_F(SvgLoaderTest, ElementsLackingARequiredNumberMakeNothing)
 {
     for (const char* body : {R"~(<rect x="0" y="0" width="10"/>)~", R"~(<rect x="0" y="0" width="10" height="high"/>)~",
-                             R"~(<rect y="0" width="10" height="10"/>)~", R"~(<text x="5">no y</text>)~",
-                             R"~(<path/>)~", R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1"
+             R"~(<rect y="0" width="10" height="10"/>)~", R"~(<text x="5">no y</text>)~", R"~(<path/>)~",
+             R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1"
                                  sodipodi:rx="1" d="M 0 0"/>)~"}) {
         SCOPED_TRACE(body);
         NotingLoader loader(screen);
@@ -192,21 +192,20 @@ TEST_F(SvgLoaderTest, ArcLackingARadiusIsLoadedAsItsPathData)
 
 TEST_F(SvgLoaderTest, FillPairsOfTheStyleColourTheEntity)
 {
-    struct Case { const char* style; const char* colour; };
-    for (const Case& c : std::vector<Case>{{"fill:#ffffff", "ffffffff"},
-                                           {"fill:#123456", "123456ff"},
-                                           {"fill:none", "ffffffff"},
-                                           {"fill:#ff0000;stroke:#00ff00;fill:#0000ff", "0000ffff"},
-                                           {"fill:#ff0000;fill:none", "ff0000ff"},
-                                           {"fill-opacity:0.5;stroke:#00ff00", "ffffffff"},
-                                           {"fill", "ffffffff"},
-                                           {";;:", "ffffffff"}}) {
+    struct Case {
+        const char* style;
+        const char* colour;
+    };
+    for (const Case& c :
+        std::vector<Case>{{"fill:#ffffff", "ffffffff"}, {"fill:#123456", "123456ff"}, {"fill:none", "ffffffff"},
+            {"fill:#ff0000;stroke:#00ff00;fill:#0000ff", "0000ffff"}, {"fill:#ff0000;fill:none", "ff0000ff"},
+            {"fill-opacity:0.5;stroke:#00ff00", "ffffffff"}, {"fill", "ffffffff"}, {";;:", "ffffffff"}}) {
         SCOPED_TRACE(c.style);
         Screen* target = new Screen();
         adoptScreen(target);
         svgloader loader(target);
-        loader.loadDocument(*parse(svg(std::string(R"~(<rect x="0" y="0" width="1" height="1" style=")~") + c.style
-                                       + R"~("/>)~")));
+        loader.loadDocument(
+            *parse(svg(std::string(R"~(<rect x="0" y="0" width="1" height="1" style=")~") + c.style + R"~("/>)~")));
         ASSERT_EQ(target->rootEntity.getNumChildren(), 1u);
         EXPECT_EQ(colourText(target->rootEntity.getChildAtIndex(0)->color), c.colour);
     }
@@ -219,18 +218,20 @@ TEST_F(SvgLoaderTest, TextSizeFollowsTheStyleAndTheTransformScale)
         <text x="0" y="50">B</text>
         <text x="0" y="50" style="font-size:10px;font-size:12">C</text>
         <text x="10" y="50" transform="matrix(0 1 -1 0 100 0)">D</text>)~")));
-    EXPECT_EQ(describeTree(), (std::vector<std::string>{
-        "label \"A\" size(36) pos(0 " + number(100 - monoLineHeight(36)) + ") rot(0) colour(ffffffff)",
-        "label \"B\" size(48) pos(0 " + number(100 - monoLineHeight(48)) + ") rot(0) colour(ffffffff)",
-        "label \"C\" size(24) pos(0 " + number(100 - monoLineHeight(24)) + ") rot(0) colour(ffffffff)",
-        "label \"D\" size(48) pos(100 " + number(20 - monoLineHeight(48)) + ") rot(90) colour(ffffffff)",
-    }));
+    EXPECT_EQ(describeTree(),
+        (std::vector<std::string>{
+            "label \"A\" size(36) pos(0 " + number(100 - monoLineHeight(36)) + ") rot(0) colour(ffffffff)",
+            "label \"B\" size(48) pos(0 " + number(100 - monoLineHeight(48)) + ") rot(0) colour(ffffffff)",
+            "label \"C\" size(24) pos(0 " + number(100 - monoLineHeight(24)) + ") rot(0) colour(ffffffff)",
+            "label \"D\" size(48) pos(100 " + number(20 - monoLineHeight(48)) + ") rot(90) colour(ffffffff)",
+        }));
 }
 
 TEST_F(SvgLoaderTest, RectangleTurnsWithItsTransform)
 {
     svgloader loader(screen);
-    loader.loadDocument(*parse(svg(R"~(<rect x="0" y="0" width="20" height="10" transform="matrix(0 1 -1 0 50 0)"/>)~")));
+    loader.loadDocument(
+        *parse(svg(R"~(<rect x="0" y="0" width="20" height="10" transform="matrix(0 1 -1 0 50 0)"/>)~")));
     EXPECT_EQ(describeTree(), std::vector<std::string>{"rect pos(90 20) size(40 20) rot(90) colour(ffffffff)"});
 }
 
@@ -243,11 +244,12 @@ TEST_F(SvgLoaderTest, PathsNeedThreePoints)
             <path id="commas" d="M 0,0 L 10,0 L 10,10"/>
             <path id="quad" d="M 0 0 L 10 0 L 10 10 L 0 10 z"/>)~")));
     });
-    EXPECT_EQ(describeTree(), (std::vector<std::string>{
-        "triangles pos(13.3333 6.66667) points(-13.3333 -6.66667, 6.66667 -6.66667, 6.66667 13.3333) "
-        "hitbox(-13.3333 -6.66667 20 20) colour(ffffffff)",
-        "fan pos(10 10) points(-10 -10, 10 -10, 10 10, -10 10) hitbox(-10 -10 20 20) colour(ffffffff)",
-    }));
+    EXPECT_EQ(describeTree(),
+        (std::vector<std::string>{
+            "triangles pos(13.3333 6.66667) points(-13.3333 -6.66667, 6.66667 -6.66667, 6.66667 13.3333) "
+            "hitbox(-13.3333 -6.66667 20 20) colour(ffffffff)",
+            "fan pos(10 10) points(-10 -10, 10 -10, 10 10, -10 10) hitbox(-10 -10 20 20) colour(ffffffff)",
+        }));
     // The line: too few points; the joined data: no command, then too few points.
     EXPECT_EQ(lines.size(), 3u);
 }
@@ -255,18 +257,15 @@ TEST_F(SvgLoaderTest, PathsNeedThreePoints)
 TEST_F(SvgLoaderTest, AbsurdNumbersSkipTheElementWithALogLine)
 {
     for (const char* body : {R"~(<rect x="0" y="0" width="1e300" height="1"/>)~",
-                             R"~(<rect x="0" y="0" width="1" height="1" transform="scale(1e308)"/>)~",
-                             R"~(<rect x="nan" y="0" width="1" height="1"/>)~",
-                             R"~(<rect x="0" y="0" width="1" height="1" transform="matrix(inf 0 0 1 0 0)"/>)~",
-                             R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1" sodipodi:rx="1e200"
+             R"~(<rect x="0" y="0" width="1" height="1" transform="scale(1e308)"/>)~",
+             R"~(<rect x="nan" y="0" width="1" height="1"/>)~",
+             R"~(<rect x="0" y="0" width="1" height="1" transform="matrix(inf 0 0 1 0 0)"/>)~",
+             R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1" sodipodi:rx="1e200"
                                  sodipodi:ry="1"/>)~",
-                             R"~(<path d="M 0 0 L 1e300 0 L 1 1"/>)~",
-                             R"~(<path d="M 0 0 l 1e307 0 1e307 0 1e307 0 L 1 1"/>)~",
-                             R"~(<path d="M 0 0 L nan 0 L 1 1"/>)~",
-                             R"~(<text x="0" y="0" style="font-size:1e9">huge</text>)~",
-                             R"~(<text x="0" y="0" style="font-size:0.1">tiny</text>)~",
-                             R"~(<text x="0" y="0" style="font-size:-12">negative</text>)~",
-                             R"~(<text x="1e300" y="0">far</text>)~"}) {
+             R"~(<path d="M 0 0 L 1e300 0 L 1 1"/>)~", R"~(<path d="M 0 0 l 1e307 0 1e307 0 1e307 0 L 1 1"/>)~",
+             R"~(<path d="M 0 0 L nan 0 L 1 1"/>)~", R"~(<text x="0" y="0" style="font-size:1e9">huge</text>)~",
+             R"~(<text x="0" y="0" style="font-size:0.1">tiny</text>)~",
+             R"~(<text x="0" y="0" style="font-size:-12">negative</text>)~", R"~(<text x="1e300" y="0">far</text>)~"}) {
         SCOPED_TRACE(body);
         svgloader loader(screen);
         const auto lines = logLines([&] { EXPECT_TRUE(loader.loadDocument(*parse(svg(body)))); });
@@ -340,7 +339,8 @@ TEST_F(SvgLoaderTest, CorruptDrawingsLoadWhatParsesWithoutFault)
         style="fill:#ff0000"/><path d="M 0 0 L 10 0 C 1 1 2 2 10 10 z" style="fill:#00ff00"/>
         <path sodipodi:type="arc" sodipodi:cx="5" sodipodi:cy="5" sodipodi:rx="3" sodipodi:ry="3"/>
         <text x="1" y="20" style="font-size:12px">Hi<tspan>!</tspan></text></g>
-        <sodipodi:namedview pagecolor="#102030"/>)~", R"~(width="400" height="300" korvid:xrule="center")~");
+        <sodipodi:namedview pagecolor="#102030"/>)~",
+        R"~(width="400" height="300" korvid:xrule="center")~");
     KorvTest::forEachCorruption(drawing, 300, [&](const KorvTest::Bytes& bytes) {
         TiXmlDocument document;
         document.Parse(bytes.c_str());

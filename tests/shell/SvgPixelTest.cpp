@@ -45,7 +45,7 @@ protected:
     void load(const std::string& body)
     {
         const std::string text = "<svg width=\"" + std::to_string(window.width() / 2) + "\" height=\""
-                                 + std::to_string(window.height() / 2) + "\">" + body + "</svg>";
+            + std::to_string(window.height() / 2) + "\">" + body + "</svg>";
         TiXmlDocument document;
         document.Parse(text.c_str());
         svgloader loader(screen.get());

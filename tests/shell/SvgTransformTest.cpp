@@ -44,8 +44,8 @@ TEST(SvgTransform, MatrixTakesTheSvgOrderOfItsSixNumbers)
 
 TEST(SvgTransform, IncompleteOrUnknownTransformsAreIgnored)
 {
-    for (const char* text : {"translate(10)", "matrix(1 2 3 4 5)", "scale()", "rotate(90)",
-                             "skewX(30)", "", "garbage ( ,, )", "10 20 translate"}) {
+    for (const char* text : {"translate(10)", "matrix(1 2 3 4 5)", "scale()", "rotate(90)", "skewX(30)", "",
+             "garbage ( ,, )", "10 20 translate"}) {
         SCOPED_TRACE(text);
         expectMaps(svgtransform::parse(text), cpv(3, 4), cpv(3, 4));
     }

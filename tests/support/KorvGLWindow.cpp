@@ -19,7 +19,9 @@ GLWindow& GLWindow::singleBuffered()
     return *instance;
 }
 
-GLWindow::GLWindow(int width, int height, bool doubleBuffered) : windowWidth(width), windowHeight(height)
+GLWindow::GLWindow(int width, int height, bool doubleBuffered)
+    : windowWidth(width)
+    , windowHeight(height)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "GL test window: %s\n", SDL_GetError());

@@ -43,8 +43,8 @@ inline bool near(double a, double b, double tolerance)
     return std::fabs(a - b) <= tolerance;
 }
 
-inline ::testing::AssertionResult vectorNear(const Korvid::Vector3& actual, const Korvid::Vector3& expected,
-                                             double tolerance)
+inline ::testing::AssertionResult vectorNear(
+    const Korvid::Vector3& actual, const Korvid::Vector3& expected, double tolerance)
 {
     if (near(actual.x, expected.x, tolerance) && near(actual.y, expected.y, tolerance)
         && near(actual.z, expected.z, tolerance))
@@ -53,8 +53,8 @@ inline ::testing::AssertionResult vectorNear(const Korvid::Vector3& actual, cons
                                          << describe(expected);
 }
 
-inline ::testing::AssertionResult quaternionNear(const Korvid::Quaternion& actual,
-                                                 const Korvid::Quaternion& expected, double tolerance)
+inline ::testing::AssertionResult quaternionNear(
+    const Korvid::Quaternion& actual, const Korvid::Quaternion& expected, double tolerance)
 {
     if (near(actual.x, expected.x, tolerance) && near(actual.y, expected.y, tolerance)
         && near(actual.z, expected.z, tolerance) && near(actual.w, expected.w, tolerance))
@@ -64,8 +64,8 @@ inline ::testing::AssertionResult quaternionNear(const Korvid::Quaternion& actua
 }
 
 // q and -q stand for the same rotation.
-inline ::testing::AssertionResult sameRotation(const Korvid::Quaternion& actual,
-                                               const Korvid::Quaternion& expected, double tolerance)
+inline ::testing::AssertionResult sameRotation(
+    const Korvid::Quaternion& actual, const Korvid::Quaternion& expected, double tolerance)
 {
     if (quaternionNear(actual, expected, tolerance) || quaternionNear(actual, expected * -1.0, tolerance))
         return ::testing::AssertionSuccess();
@@ -73,15 +73,14 @@ inline ::testing::AssertionResult sameRotation(const Korvid::Quaternion& actual,
                                          << describe(expected) << " or its negation";
 }
 
-inline ::testing::AssertionResult matrixNear(const Korvid::Matrix4& actual, const Korvid::Matrix4& expected,
-                                             double tolerance)
+inline ::testing::AssertionResult matrixNear(
+    const Korvid::Matrix4& actual, const Korvid::Matrix4& expected, double tolerance)
 {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             if (!near(actual.m[r][c], expected.m[r][c], tolerance))
-                return ::testing::AssertionFailure() << describe(actual) << "\nis not within " << tolerance
-                                                     << " of" << describe(expected) << "\nat [" << r << "]["
-                                                     << c << "]";
+                return ::testing::AssertionFailure() << describe(actual) << "\nis not within " << tolerance << " of"
+                                                     << describe(expected) << "\nat [" << r << "][" << c << "]";
         }
     }
     return ::testing::AssertionSuccess();

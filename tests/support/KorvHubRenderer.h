@@ -7,7 +7,8 @@ namespace KorvTest {
 // Makes a renderer the hub's for its own lifetime, then puts the previous one back.
 class HubRenderer {
 public:
-    explicit HubRenderer(Korvid::Renderer* renderer) : previous(services()->getRenderer())
+    explicit HubRenderer(Korvid::Renderer* renderer)
+        : previous(services()->getRenderer())
     {
         services()->setRenderer(renderer);
     }

@@ -18,7 +18,10 @@ public:
     using Vector3 = Korvid::Vector3;
 
     RecordingRenderer() = default;
-    explicit RecordingRenderer(std::vector<std::string>& frameLog) : frameLog(&frameLog) {}
+    explicit RecordingRenderer(std::vector<std::string>& frameLog)
+        : frameLog(&frameLog)
+    {
+    }
 
     // State the base keeps to itself, open to tests.
     using Renderer::cameraMatrix;

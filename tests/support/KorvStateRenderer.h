@@ -15,7 +15,10 @@ namespace KorvTest {
 // of an entity tree's drawing and the state each entity was drawn with.
 class StateRenderer : public TextureRenderer {
 public:
-    explicit StateRenderer(int width = 800, int height = 600) : TextureRenderer(width, height) {}
+    explicit StateRenderer(int width = 800, int height = 600)
+        : TextureRenderer(width, height)
+    {
+    }
 
     struct DrawState {
         Korvid::Color vertexColor;

@@ -53,10 +53,7 @@ public:
     void removeDiskItem(const Korvid::String&) override {}
     Korvid::String openFolderPicker() override { return Korvid::String(); }
     std::vector<Korvid::String> openFilePicker(std::vector<Korvid::CoreFileExtension>, bool) override { return {}; }
-    void setVideoMode(int xRes, int yRes, bool, bool, int, int) override
-    {
-        videoModeCalls.push_back({xRes, yRes});
-    }
+    void setVideoMode(int xRes, int yRes, bool, bool, int, int) override { videoModeCalls.push_back({xRes, yRes}); }
     void resizeTo(int, int) override {}
     void openURL(const Korvid::String&) override {}
     Korvid::String executeExternalCommand(const Korvid::String&) override { return Korvid::String(); }

@@ -15,14 +15,16 @@ namespace KorvTest {
 // textures and cube maps by name.
 class RecordingBinding : public Korvid::ShaderBinding {
 public:
-    explicit RecordingBinding(Korvid::Shader* shader) : ShaderBinding(shader) {}
+    explicit RecordingBinding(Korvid::Shader* shader)
+        : ShaderBinding(shader)
+    {
+    }
 
-    void addParam(const Korvid::String& typeName, const Korvid::String& name,
-        const Korvid::String& valueText) override
+    void addParam(const Korvid::String& typeName, const Korvid::String& name, const Korvid::String& valueText) override
     {
         params.push_back(name.contents + ":" + typeName.contents + "=" + valueText.contents);
-        addOwnedLocalParam(name, Korvid::ProgramParam::createSharedValue(
-            Korvid::ProgramParam::paramTypeForName(typeName), valueText));
+        addOwnedLocalParam(
+            name, Korvid::ProgramParam::createSharedValue(Korvid::ProgramParam::paramTypeForName(typeName), valueText));
     }
     void addTexture(const Korvid::String& name, Korvid::Texture* texture) override
     {
@@ -41,7 +43,10 @@ public:
 // A module's shader whose bindings record what reaches them.
 class RecordingShader : public Korvid::Shader {
 public:
-    RecordingShader() : Shader(MODULE_SHADER) {}
+    RecordingShader()
+        : Shader(MODULE_SHADER)
+    {
+    }
     Korvid::ShaderBinding* createBinding() override { return new RecordingBinding(this); }
 };
 

@@ -35,14 +35,16 @@ std::string waveFile(const std::string& pcm, int channels, int sampleRate, int b
     const std::string& chunksBeforeData, uint16_t audioFormat)
 {
     const int blockAlign = channels * bitsPerSample / 8;
-    std::string format = littleEndian(formatChunkSize == 40 ? 0xFFFE : audioFormat, 2) + littleEndian(channels, 2) +
-        littleEndian(static_cast<uint32_t>(sampleRate), 4) + littleEndian(static_cast<uint32_t>(sampleRate * blockAlign), 4) +
-        littleEndian(blockAlign, 2) + littleEndian(bitsPerSample, 2);
+    std::string format = littleEndian(formatChunkSize == 40 ? 0xFFFE : audioFormat, 2) + littleEndian(channels, 2)
+        + littleEndian(static_cast<uint32_t>(sampleRate), 4)
+        + littleEndian(static_cast<uint32_t>(sampleRate * blockAlign), 4) + littleEndian(blockAlign, 2)
+        + littleEndian(bitsPerSample, 2);
     if (formatChunkSize == 18)
         format += littleEndian(0, 2);
     if (formatChunkSize == 40) {
         format += littleEndian(22, 2) + littleEndian(bitsPerSample, 2) + littleEndian(0, 4);
-        format += littleEndian(audioFormat, 2) + std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+        format +=
+            littleEndian(audioFormat, 2) + std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
     }
     std::string body = "WAVE" + riffChunk("fmt ", format) + chunksBeforeData + riffChunk("data", pcm);
     return "RIFF" + littleEndian(static_cast<uint32_t>(body.size()), 4) + body;

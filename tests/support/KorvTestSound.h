@@ -8,8 +8,8 @@ namespace KorvTest {
 
 // A RIFF WAVE file around the given PCM bytes. `formatChunkSize` 16, 18 or 40 writes the
 // plain, extended or extensible form; `chunksBeforeData` are written between 'fmt ' and 'data'.
-std::string waveFile(const std::string& pcm, int channels, int sampleRate, int bitsPerSample,
-    int formatChunkSize = 16, const std::string& chunksBeforeData = std::string(), uint16_t audioFormat = 1);
+std::string waveFile(const std::string& pcm, int channels, int sampleRate, int bitsPerSample, int formatChunkSize = 16,
+    const std::string& chunksBeforeData = std::string(), uint16_t audioFormat = 1);
 
 // One RIFF chunk: tag, little-endian size, payload and the pad byte of an odd payload.
 std::string riffChunk(const char tag[4], const std::string& payload);

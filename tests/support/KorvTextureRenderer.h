@@ -38,8 +38,8 @@ public:
         setSize(width, height);
     }
 
-    Korvid::Texture* createTexture(unsigned int width, unsigned int height, char* pixels, bool clamp,
-        bool createMipmaps, int pixelType) override
+    Korvid::Texture* createTexture(
+        unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps, int pixelType) override
     {
         RecordingRenderer::createTexture(width, height, pixels, clamp, createMipmaps, pixelType);
         textureRequests.push_back({width, height, clamp, createMipmaps, pixelType});
@@ -49,11 +49,11 @@ public:
     {
         RecordingRenderer::destroyTexture(texture);
         destroyed.push_back(texture);
-        owned.erase(std::remove_if(owned.begin(), owned.end(), [&](const auto& t) { return t.get() == texture; }),
-            owned.end());
+        owned.erase(
+            std::remove_if(owned.begin(), owned.end(), [&](const auto& t) { return t.get() == texture; }), owned.end());
     }
-    void createRenderTextures(Korvid::Texture** colorOut, Korvid::Texture** depthOut, int width, int height,
-        bool floatingPoint) override
+    void createRenderTextures(
+        Korvid::Texture** colorOut, Korvid::Texture** depthOut, int width, int height, bool floatingPoint) override
     {
         RecordingRenderer::createRenderTextures(colorOut, depthOut, width, height, floatingPoint);
         renderTargetRequests.push_back({width, height, floatingPoint});
@@ -67,8 +67,8 @@ public:
         RecordingRenderer::createFramebufferTexture(width, height);
         return make(width, height, nullptr, 1);
     }
-    Korvid::Cubemap* createCubemap(Korvid::Texture* t0, Korvid::Texture* t1, Korvid::Texture* t2,
-        Korvid::Texture* t3, Korvid::Texture* t4, Korvid::Texture* t5) override
+    Korvid::Cubemap* createCubemap(Korvid::Texture* t0, Korvid::Texture* t1, Korvid::Texture* t2, Korvid::Texture* t3,
+        Korvid::Texture* t4, Korvid::Texture* t5) override
     {
         RecordingRenderer::createCubemap(t0, t1, t2, t3, t4, t5);
         cubemaps.push_back(std::make_unique<Korvid::Cubemap>(t0, t1, t2, t3, t4, t5));

@@ -47,8 +47,8 @@ struct SeenInput {
 
 class InputRecorder : public Korvid::EventHandler {
 public:
-    static constexpr int ALL_CODES[] = {1024, 1025, 1026, 1031, 1032, 1037, 1038, 1039, 1040, 1041, 1042, 1043,
-        1044, 1045, 1046};
+    static constexpr int ALL_CODES[] = {
+        1024, 1025, 1026, 1031, 1032, 1037, 1038, 1039, 1040, 1041, 1042, 1043, 1044, 1045, 1046};
 
     void listenTo(Korvid::CoreInput* input)
     {
@@ -115,8 +115,7 @@ protected:
     static void discardMessages()
     {
         MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     }
 
     std::unique_ptr<Korvid::KorvidView> view;
