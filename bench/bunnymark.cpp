@@ -222,17 +222,23 @@ void runBunnymark(benchmark::State& state, std::map<int, double>& frameTimes)
     frameTimes[count] = spent.count() / static_cast<double>(state.iterations());
 }
 
+// The runs of both in-process bunnymarks: N = 1,000 and 10,000, the measured frames counted
+// as iterations, timed by the wall clock.
+void inProcessRuns(benchmark::internal::Benchmark* runs)
+{
+    runs->Arg(1000)
+        ->Arg(10000)
+        ->ArgName("N")
+        ->Iterations(MEASURED_FRAMES)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 void BM_Bunnymark(benchmark::State& state)
 {
     runBunnymark<Warren>(state, ownFrameTimes);
 }
-BENCHMARK(BM_Bunnymark)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->ArgName("N")
-    ->Iterations(MEASURED_FRAMES)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Bunnymark)->Apply(inProcessRuns);
 
 // The reference bunnymark's folder: $KORV_LOVE_BUNNYMARK, else the shared bench folder
 // beside the source tree or beside its worktree folder.
@@ -303,17 +309,12 @@ void BM_ReferenceBunnymark(benchmark::State& state)
         state.SetIterationTime(milliseconds / 1000);
     }
 }
+
 void BM_ScriptBunnymark(benchmark::State& state)
 {
     runBunnymark<ScriptWarren>(state, scriptFrameTimes);
 }
-BENCHMARK(BM_ScriptBunnymark)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->ArgName("N")
-    ->Iterations(MEASURED_FRAMES)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ScriptBunnymark)->Apply(inProcessRuns);
 
 BENCHMARK(BM_ReferenceBunnymark)
     ->Arg(1000)
