@@ -6,12 +6,14 @@
 #include "terminal.h"
 
 #include "KorvCoreInput.h"
+#include "KorvObject.h"
 #include "KorvPhysicsScreen.h"
 #include "KorvPhysicsScreenEntity.h"
 #include "KorvScene.h"
 #include "KorvScreen.h"
 #include "KorvScreenEntity.h"
 #include "KorvScreenLabel.h"
+#include "KorvTestSupport.h"
 
 #include <box2d/box2d.h>
 #include <lua.hpp>
@@ -242,6 +244,15 @@ protected:
             room->screen->Update();
     }
 
+    // The body of the named entity of the room's physics screen, or null.
+    static const b2Body* bodyOf(room_auto* room, const std::string& name)
+    {
+        auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen);
+        Korvid::PhysicsScreenEntity* tracked =
+            world ? world->getPhysicsByScreenEntity(static_cast<Korvid::ScreenEntity*>(named(name))) : nullptr;
+        return tracked ? tracked->getBody() : nullptr;
+    }
+
     // Script function: the names of the room's collideA and collideB.
     static int collisionNames(lua_State* L)
     {
@@ -258,21 +269,19 @@ TEST_F(PhysicsRooms, ShapesBecomeBodiesWithTheirAttributesAndFloatersGetNone)
     room_auto* room = loadPit("korvid:friction=\"0.5\" korvid:density=\"2x\" korvid:restitution=\"nan\"");
     auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen);
     ASSERT_NE(world, nullptr);
-    Korvid::PhysicsScreenEntity* floor =
-        world->getPhysicsByScreenEntity(static_cast<Korvid::ScreenEntity*>(named("floor")));
+    const b2Body* floor = bodyOf(room, "floor");
     ASSERT_NE(floor, nullptr);
-    EXPECT_EQ(floor->getBody()->GetType(), b2_staticBody);
-    const b2Fixture* floorFixture = floor->getBody()->GetFixtureList();
+    EXPECT_EQ(floor->GetType(), b2_staticBody);
+    const b2Fixture* floorFixture = floor->GetFixtureList();
     EXPECT_FLOAT_EQ(floorFixture->GetFriction(), 0.25f);
     EXPECT_FLOAT_EQ(floorFixture->GetDensity(), 1.0f);
     EXPECT_FLOAT_EQ(floorFixture->GetRestitution(), 0.25f);
     EXPECT_FALSE(floorFixture->IsSensor());
 
-    Korvid::PhysicsScreenEntity* crate =
-        world->getPhysicsByScreenEntity(static_cast<Korvid::ScreenEntity*>(named("crate")));
+    const b2Body* crate = bodyOf(room, "crate");
     ASSERT_NE(crate, nullptr);
-    EXPECT_EQ(crate->getBody()->GetType(), b2_dynamicBody);
-    const b2Fixture* crateFixture = crate->getBody()->GetFixtureList();
+    EXPECT_EQ(crate->GetType(), b2_dynamicBody);
+    const b2Fixture* crateFixture = crate->GetFixtureList();
     EXPECT_FLOAT_EQ(crateFixture->GetFriction(), 0.5f);
     EXPECT_FLOAT_EQ(crateFixture->GetDensity(), 2.0f) << "a leading number is read";
     EXPECT_FLOAT_EQ(crateFixture->GetRestitution(), 0.25f) << "not a number keeps the default";
@@ -300,12 +309,40 @@ TEST_F(PhysicsRooms, CollisionRunsTheCrateScriptWithTheTwoEntitiesAndImpact)
 TEST_F(PhysicsRooms, SensorAndFixedRotationReachTheBody)
 {
     room_auto* room = loadPit("korvid:isSensor=\"1\" korvid:fixedRotation=\"1.9\"");
-    auto* world = static_cast<Korvid::PhysicsScreen*>(room->screen);
-    Korvid::PhysicsScreenEntity* crate =
-        world->getPhysicsByScreenEntity(static_cast<Korvid::ScreenEntity*>(named("crate")));
+    const b2Body* crate = bodyOf(room, "crate");
     ASSERT_NE(crate, nullptr);
-    EXPECT_TRUE(crate->getBody()->GetFixtureList()->IsSensor());
-    EXPECT_TRUE(crate->getBody()->IsFixedRotation());
+    EXPECT_TRUE(crate->GetFixtureList()->IsSensor());
+    EXPECT_TRUE(crate->IsFixedRotation());
+}
+
+TEST_F(PhysicsRooms, CorruptDrawingsLoadIntoAPhysicsScreenWithoutFault)
+{
+    room_auto* room = loadPit();
+    const std::string valid =
+        drawing("<rect id=\"floor\" x=\"0\" y=\"600\" width=\"1280\" height=\"40\" korvid:onCollide=\"debugPrint(1)\"/>"
+                "<rect id=\"box\" x=\"60\" y=\"520\" width=\"40\" height=\"40\" korvid:isStatic=\"0\" "
+                "korvid:density=\"3\" korvid:friction=\"0.1\" korvid:restitution=\"0.9\" korvid:fixedRotation=\"1\"/>"
+                "<path id=\"ramp\" d=\"M 10 10 L 90 10 L 50 60 z\" korvid:isStatic=\"0\" korvid:onClick=\"x = 1\"/>"
+                "<path id=\"ball\" sodipodi:type=\"arc\" sodipodi:cx=\"200\" sodipodi:cy=\"200\" sodipodi:rx=\"20\" "
+                "sodipodi:ry=\"20\" korvid:isStatic=\"0\" korvid:isSensor=\"1\"/>"
+                "<text id=\"label\" x=\"5\" y=\"40\" korvid:isFloater=\"1\" korvid:isVisible=\"0\">Hi</text>",
+            "korvid:onLoad=\"y = 2\" korvid:onUpdate=\"z = 3\"");
+    Korvid::Object overlay;
+    KorvTest::forEachCorruption(valid, 200, [&](const KorvTest::Bytes& bytes) {
+        writeContent("media/corrupt.svg", bytes);
+        auto* target = new Korvid::PhysicsScreen();
+        target->rootEntity.ownsChildren = true;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        room->loadSvgFromFile(overlay, "media/corrupt.svg", target, "PhysicsScreen", false);
+        for (int step = 0; step < 3; ++step)
+            target->Update();
+        delete target;
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(room->nameMap.size(), 3u) << "only the pit's own entities stay named";
+    EXPECT_EQ(room->onClickFunctions.size(), 1u);
 }
 
 } // namespace
