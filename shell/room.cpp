@@ -140,8 +140,8 @@ void room_auto::die()
 
 void room_auto::resetInputListeners()
 {
-    if (input)
-        input->removeAllHandlers();
+    if (Korvid::CoreInput* state = coreInput())
+        state->removeAllHandlers();
     input = nullptr;
     Korvid::CoreServices::getInstance()->setupBasicListeners();
     if (terminal_auto* console = terminal_auto::singleton())
