@@ -93,6 +93,17 @@ TEST_F(Rooms, ClickFunctionsComeFromAttributesOverlaysAndFolderTreesAndBrokenOne
     EXPECT_EQ(logLinesStartingWith("window").size(), 2u);
 }
 
+TEST_F(Rooms, ClickTextThatDoesNotCompileIsReportedAndInstallsNoMouseListeners)
+{
+    startConsole(true, 1280, 720);
+    writeContent(
+        "media/wall.svg", drawing("<rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" korvid:onClick=\"not lua\"/>"));
+    room_auto* room = loadRoom("media/wall.svg");
+    EXPECT_TRUE(room->onClickFunctions.empty());
+    EXPECT_FALSE(room->clickHandlerInstalled);
+    EXPECT_THAT(logLines(), ElementsAre("Error compiling: LUA_ERRSYNTAX"));
+}
+
 TEST_F(Rooms, PressAndReleaseOverAnEntityRunItsClickFunctionTwiceWithThePositions)
 {
     writeHall();
