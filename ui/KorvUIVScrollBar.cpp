@@ -38,6 +38,9 @@ void UIVScrollBar::Resize(int newHeight)
     bgBox->resizeBox(width, h);
     setHitbox(width, h);
     height = h;
+    // The top-left placement depends on the height: a stale matrix would draw and hit-test
+    // the bar away from where it stands.
+    rebuildTransformMatrix();
     travel = h - 2 * padding - handleSize;
     setDragLimitsToTravel();
 }

@@ -17,7 +17,7 @@ public:
     void onMouseWheelUp(double x, double y) override;
     void onMouseWheelDown(double x, double y) override;
 
-    // A new height for the bar and its track; the handle and the value stay.
+    // A new height for the bar and its track, placed anew; the handle and the value stay.
     void Resize(int newHeight);
 
 private:
