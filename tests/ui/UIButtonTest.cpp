@@ -5,11 +5,11 @@
 #include "KorvScreenLabel.h"
 #include "KorvUIBox.h"
 #include "KorvUIButton.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUITheme.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace Korvid;
 
@@ -196,39 +196,6 @@ TEST_F(Button, ResizeChangesTheButtonButNotItsParts)
     EXPECT_EQ(part(button, SKIN)->getWidth(), 120);
     EXPECT_EQ(part(button, FOCUSED_SKIN)->getHeight(), 30);
     EXPECT_EQ(captionAt().x, restX);
-}
-
-// Counts the destruction notices of the dispatchers it is registered on.
-class DestructionWatch : public EventHandler {
-public:
-    void handleEvent(Event*) override { ++destroyed; }
-    int destroyed = 0;
-};
-
-TEST_F(Button, DeletingItFromItsClickHandlerWaitsForTheNextUpdate)
-{
-    DestructionWatch watch;
-    button->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
-    world.release(button);
-    recorder.onEvent = [&](Event*) { UIDeferredDeletion::deleteWidget(button); };
-    world.click(160, 115, 1000);
-    EXPECT_EQ(clicks(), 1);
-    EXPECT_EQ(watch.destroyed, 0) << "still alive while its press and release are routed";
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 1);
-    world.step();
-    EXPECT_EQ(watch.destroyed, 1);
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
-    world.click(160, 115, 2000);
-    EXPECT_EQ(clicks(), 1) << "gone from the screen";
-}
-
-TEST_F(Button, DeletingOutsideADeliveryIsImmediate)
-{
-    DestructionWatch watch;
-    button->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
-    world.release(button);
-    UIDeferredDeletion::deleteWidget(button);
-    EXPECT_EQ(watch.destroyed, 1);
 }
 
 } // namespace

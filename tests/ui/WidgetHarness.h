@@ -59,6 +59,14 @@ private:
     std::vector<Korvid::EventDispatcher*> sources;
 };
 
+// Counts the destruction notices of the dispatchers it is registered on
+// (EVENT_DISPATCHER_DESTROYED).
+class DestructionWatch : public Korvid::EventHandler {
+public:
+    void handleEvent(Korvid::Event*) override { ++destroyed; }
+    int destroyed = 0;
+};
+
 // A screen under a test core with the default theme loaded into the namespace "Korvid"
 // and the font "mono" registered. Input goes through the core's input state, so the
 // hub, the screen manager and the screen route it (hit tests, blocking, child order);
