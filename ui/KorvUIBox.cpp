@@ -4,8 +4,8 @@
 
 namespace Korvid {
 
-UIBox::UIBox(const String& imageFile, double top, double right, double bottom, double left, double boxWidth,
-    double boxHeight)
+UIBox::UIBox(
+    const String& imageFile, double top, double right, double bottom, double left, double boxWidth, double boxHeight)
     : topInset(top)
     , rightInset(right)
     , bottomInset(bottom)

@@ -9,6 +9,9 @@
 #include "KorvUIElement.h"
 #include "KorvUIEvent.h"
 
+#include <array>
+#include <utility>
+
 using namespace Korvid;
 
 namespace {
@@ -44,6 +47,18 @@ void expectPiece(ScreenImage* piece, const Piece& expected, const char* name)
     EXPECT_NEAR(actual.imageH, expected.imageH, 1e-9) << name;
 }
 
+// Every piece, in the order of the box's fields: corners, centre, then the edges
+// clockwise from the top.
+void expectPieces(const UIBox& box, const std::array<Piece, 9>& expected)
+{
+    const std::pair<ScreenImage*, const char*> pieces[] = {{box.topLeftImage, "top left"},
+        {box.topRightImage, "top right"}, {box.bottomLeftImage, "bottom left"}, {box.bottomRightImage, "bottom right"},
+        {box.centerImage, "centre"}, {box.topImage, "top"}, {box.rightImage, "right"}, {box.bottomImage, "bottom"},
+        {box.leftImage, "left"}};
+    for (size_t i = 0; i < expected.size(); ++i)
+        expectPiece(pieces[i].first, expected[i], pieces[i].second);
+}
+
 // A 32 x 32 image, cut by insets of 8 on every side.
 class Box : public KorvTest::WidgetTest {
 protected:
@@ -66,15 +81,18 @@ TEST_F(Box, CornersKeepTheirSizeEdgesStretchAlongAndTheCentreBothWays)
     EXPECT_EQ(box.getHitbox().x, -50);
     EXPECT_EQ(box.getHitbox().h, 40);
     EXPECT_FALSE(box.processInputEvents);
-    expectPiece(box.topLeftImage, {0, 0, 8, 8, 0, 0, 8, 8}, "top left");
-    expectPiece(box.topRightImage, {92, 0, 8, 8, 24, 0, 8, 8}, "top right");
-    expectPiece(box.bottomLeftImage, {0, 32, 8, 8, 0, 24, 8, 8}, "bottom left");
-    expectPiece(box.bottomRightImage, {92, 32, 8, 8, 24, 24, 8, 8}, "bottom right");
-    expectPiece(box.centerImage, {8, 8, 84, 24, 8, 8, 16, 16}, "centre");
-    expectPiece(box.topImage, {8, 0, 84, 8, 8, 0, 16, 8}, "top");
-    expectPiece(box.bottomImage, {8, 32, 84, 8, 8, 24, 16, 8}, "bottom");
-    expectPiece(box.leftImage, {0, 8, 8, 24, 0, 8, 8, 16}, "left");
-    expectPiece(box.rightImage, {92, 8, 8, 24, 24, 8, 8, 16}, "right");
+    expectPieces(box,
+        {{
+            {0, 0, 8, 8, 0, 0, 8, 8},
+            {92, 0, 8, 8, 24, 0, 8, 8},
+            {0, 32, 8, 8, 0, 24, 8, 8},
+            {92, 32, 8, 8, 24, 24, 8, 8},
+            {8, 8, 84, 24, 8, 8, 16, 16},
+            {8, 0, 84, 8, 8, 0, 16, 8},
+            {92, 8, 8, 24, 24, 8, 8, 16},
+            {8, 32, 84, 8, 8, 24, 16, 8},
+            {0, 8, 8, 24, 0, 8, 8, 16},
+        }});
 
     // Drawn in the order of the cut: corners, centre, then the edges.
     const ScreenImage* order[] = {box.topLeftImage, box.topRightImage, box.bottomLeftImage, box.bottomRightImage,
@@ -90,15 +108,18 @@ TEST_F(Box, ResizeMovesTheFarPiecesAndStretchesTheRestWithoutChangingTheCut)
     box.resizeBox(200, 60);
     EXPECT_EQ(box.getWidth(), 200);
     EXPECT_EQ(box.getHitbox().y, -30);
-    expectPiece(box.topLeftImage, {0, 0, 8, 8, 0, 0, 8, 8}, "top left");
-    expectPiece(box.topRightImage, {192, 0, 8, 8, 24, 0, 8, 8}, "top right");
-    expectPiece(box.bottomLeftImage, {0, 52, 8, 8, 0, 24, 8, 8}, "bottom left");
-    expectPiece(box.bottomRightImage, {192, 52, 8, 8, 24, 24, 8, 8}, "bottom right");
-    expectPiece(box.centerImage, {8, 8, 184, 44, 8, 8, 16, 16}, "centre");
-    expectPiece(box.topImage, {8, 0, 184, 8, 8, 0, 16, 8}, "top");
-    expectPiece(box.bottomImage, {8, 52, 184, 8, 8, 24, 16, 8}, "bottom");
-    expectPiece(box.leftImage, {0, 8, 8, 44, 0, 8, 8, 16}, "left");
-    expectPiece(box.rightImage, {192, 8, 8, 44, 24, 8, 8, 16}, "right");
+    expectPieces(box,
+        {{
+            {0, 0, 8, 8, 0, 0, 8, 8},
+            {192, 0, 8, 8, 24, 0, 8, 8},
+            {0, 52, 8, 8, 0, 24, 8, 8},
+            {192, 52, 8, 8, 24, 24, 8, 8},
+            {8, 8, 184, 44, 8, 8, 16, 16},
+            {8, 0, 184, 8, 8, 0, 16, 8},
+            {192, 8, 8, 44, 24, 8, 8, 16},
+            {8, 52, 184, 8, 8, 24, 16, 8},
+            {0, 8, 8, 44, 0, 8, 8, 16},
+        }});
 }
 
 TEST_F(Box, InsetsOfZeroLeaveTheCentreTheWholeImage)

@@ -15,13 +15,10 @@ using namespace Korvid;
 
 namespace {
 
+using KorvTest::part;
+
 // The button's parts, in the order it adds them.
 enum ButtonPart : unsigned { SKIN = 0, FOCUSED_SKIN = 1, CAPTION = 2 };
-
-ScreenEntity* part(ScreenEntity* widget, unsigned index)
-{
-    return static_cast<ScreenEntity*>(widget->getChildAtIndex(index));
-}
 
 // A button of 120 x 30 at (100, 100): (160, 115) lies inside it, (400, 400) outside.
 class Button : public KorvTest::WidgetTest {
@@ -53,7 +50,12 @@ TEST_F(Button, ReportsAClickOnlyForAPressAndReleaseThatStayOnIt)
     };
     const Gesture gestures[] = {
         {"press and release on it", [](auto& w) { w.click(160, 115, 1000); }, 1},
-        {"double click", [](auto& w) { w.click(160, 115, 1000); w.click(160, 115, 1150); }, 2},
+        {"double click",
+            [](auto& w) {
+                w.click(160, 115, 1000);
+                w.click(160, 115, 1150);
+            },
+            2},
         {"press, leave, come back, release",
             [](auto& w) {
                 w.press(160, 115, 1000);
@@ -68,7 +70,12 @@ TEST_F(Button, ReportsAClickOnlyForAPressAndReleaseThatStayOnIt)
                 w.release(160, 115, 1010);
             },
             0},
-        {"press on it, release outside", [](auto& w) { w.press(160, 115, 1000); w.release(400, 400, 1010); }, 0},
+        {"press on it, release outside",
+            [](auto& w) {
+                w.press(160, 115, 1000);
+                w.release(400, 400, 1010);
+            },
+            0},
     };
     int32_t start = 0;
     for (const Gesture& gesture : gestures) {

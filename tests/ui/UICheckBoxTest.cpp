@@ -10,13 +10,10 @@ using namespace Korvid;
 
 namespace {
 
+using KorvTest::part;
+
 // The check box's parts, in the order it adds them.
 enum CheckBoxPart : unsigned { CAPTION = 0, UNCHECKED_IMAGE = 1, CHECKED_IMAGE = 2 };
-
-ScreenEntity* part(ScreenEntity* widget, unsigned index)
-{
-    return static_cast<ScreenEntity*>(widget->getChildAtIndex(index));
-}
 
 // A check box at (100, 100): its 16 x 16 image covers (100, 100) to (116, 116) and the
 // caption starts 6 units to the right of it.

@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 using namespace Korvid;
@@ -90,17 +88,19 @@ protected:
         return matches;
     }
 
-    // The first and the last pixel of the row, from x0 up to x1, that are not the background.
-    std::pair<GLWindow::Pixel, GLWindow::Pixel> outermost(int y, int x0, int x1) const
+    // The first and the last pixel of the row that are not the background have the colour
+    // (bytes): something framed in it stands on the row.
+    void expectFramed(int y, int r, int g, int b) const
     {
         const auto isBackground = [](const GLWindow::Pixel& p) { return p.r == 51 && p.g == 51 && p.b == 51; };
-        int first = x0;
-        while (first < x1 && isBackground(pixelAt(first, y)))
+        int first = 0;
+        while (first < window.width() && isBackground(pixelAt(first, y)))
             ++first;
-        int last = x1 - 1;
+        int last = window.width() - 1;
         while (last > first && isBackground(pixelAt(last, y)))
             --last;
-        return {pixelAt(first, y), pixelAt(last, y)};
+        EXPECT_THAT(pixelAt(first, y), NearColor(r / 255.0, g / 255.0, b / 255.0)) << "left, row " << y;
+        EXPECT_THAT(pixelAt(last, y), NearColor(r / 255.0, g / 255.0, b / 255.0)) << "right, row " << y;
     }
 
     GLWindow& window = GLWindow::shared();
@@ -173,11 +173,7 @@ TEST_F(WidgetPixels, ButtonWearsTheThemeSkinAndItsFocusedSkinOnceFocused)
     button->setPosition(100, 100);
     world.step();
     EXPECT_THAT(pixelAt(105, 115), NearColor(214 / 255.0, 218 / 255.0, 224 / 255.0)) << "the fill";
-    const double frame[] = {96 / 255.0, 102 / 255.0, 112 / 255.0};
-    const double focusedFrame[] = {58 / 255.0, 120 / 255.0, 214 / 255.0};
-    auto [left, right] = outermost(125, 90, 230);
-    EXPECT_THAT(left, NearColor(frame[0], frame[1], frame[2])) << "the frame on the left";
-    EXPECT_THAT(right, NearColor(frame[0], frame[1], frame[2])) << "and on the right";
+    expectFramed(125, 96, 102, 112);
     EXPECT_EQ(countInRow(125, 90, 230, 58, 120, 214), 0);
     int caption = 0;
     for (int y = 100; y < 130; ++y)
@@ -186,9 +182,7 @@ TEST_F(WidgetPixels, ButtonWearsTheThemeSkinAndItsFocusedSkinOnceFocused)
 
     world.click(105, 115, 1000);
     world.step();
-    std::tie(left, right) = outermost(125, 90, 230);
-    EXPECT_THAT(left, NearColor(focusedFrame[0], focusedFrame[1], focusedFrame[2])) << "the focused frame";
-    EXPECT_THAT(right, NearColor(focusedFrame[0], focusedFrame[1], focusedFrame[2]));
+    expectFramed(125, 58, 120, 214);
     EXPECT_EQ(countInRow(125, 90, 230, 96, 102, 112), 0) << "the normal skin is hidden";
 }
 

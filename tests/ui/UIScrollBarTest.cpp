@@ -17,7 +17,7 @@ enum BarPart : unsigned { TRACK = 0, HANDLE = 1 };
 
 ScreenEntity* handleOf(ScreenEntity* bar)
 {
-    return static_cast<ScreenEntity*>(bar->getChildAtIndex(HANDLE));
+    return KorvTest::part(bar, HANDLE);
 }
 
 // Bars at (100, 100) that take input. The theme gives a padding of 2 and a smallest
@@ -239,7 +239,7 @@ TEST_F(ScrollBar, ResizingTheVerticalBarKeepsHandleAndValueAndLengthensTheDrag)
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_EQ(bar->getHeight(), 200);
     EXPECT_EQ(bar->getHitbox().h, 200);
-    EXPECT_EQ(static_cast<ScreenEntity*>(bar->getChildAtIndex(TRACK))->getHeight(), 200);
+    EXPECT_EQ(KorvTest::part(bar, TRACK)->getHeight(), 200);
 
     world.drag(106, 170, 106, 230, 1000);
     world.step();

@@ -27,10 +27,7 @@ protected:
 
     // The vertical bar's travel for a content of that height: the handle is the view's
     // share of the bar, at least 16 long.
-    static double verticalTravel(double contentHeight)
-    {
-        return 100 - 4 - std::max(100 * (100 / contentHeight), 16.0);
-    }
+    static double verticalTravel(double contentHeight) { return 100 - 4 - std::max(100 * (100 / contentHeight), 16.0); }
 
     int changes(UIScrollContainer* container) const { return recorder.count(container, EVENT_CHANGE); }
     double contentY() const { return content.getPosition2D().y; }
@@ -177,7 +174,7 @@ TEST_F(ScrollContainer, AnEmptyContentGivesNoUndefinedPositionsAndNoReports)
     world.step(4);
     for (ScreenEntity* bar : {static_cast<ScreenEntity*>(container->getVScrollBar()),
              static_cast<ScreenEntity*>(container->getHScrollBar())}) {
-        const ScreenEntity* handle = static_cast<ScreenEntity*>(bar->getChildAtIndex(1));
+        const ScreenEntity* handle = KorvTest::part(bar, 1);
         EXPECT_TRUE(std::isfinite(handle->getPosition2D().x));
         EXPECT_TRUE(std::isfinite(handle->getPosition2D().y));
         EXPECT_TRUE(std::isfinite(handle->getWidth()));

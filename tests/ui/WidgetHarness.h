@@ -23,6 +23,12 @@ class Renderer;
 
 namespace KorvTest {
 
+// The widget's child entity at the index: its parts, in the order the widget adds them.
+inline Korvid::ScreenEntity* part(Korvid::ScreenEntity* widget, unsigned index)
+{
+    return static_cast<Korvid::ScreenEntity*>(widget->getChildAtIndex(index));
+}
+
 // The folder that holds the default theme, mounted as a search-path folder.
 std::string themeFolder();
 
