@@ -14,6 +14,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,19 @@ protected:
         EXPECT_THAT(pixelAt(last, y), NearColor(r / 255.0, g / 255.0, b / 255.0)) << "right, row " << y;
     }
 
+    // A pixel that should show a colour (components 0 to 1), and what it shows.
+    struct Sample {
+        int x, y;
+        double rgb[3];
+        const char* what;
+    };
+    void expectSamples(std::initializer_list<Sample> samples) const
+    {
+        for (const Sample& sample : samples)
+            EXPECT_THAT(pixelAt(sample.x, sample.y), NearColor(sample.rgb[0], sample.rgb[1], sample.rgb[2]))
+                << sample.what;
+    }
+
     GLWindow& window = GLWindow::shared();
     std::unique_ptr<TextureKeepingRenderer> gl = rendererOn(window);
     KorvTest::WidgetWorld world{gl.get()};
@@ -139,28 +153,32 @@ TEST_F(WidgetPixels, NineSliceKeepsCornersAndStretchesEdgesAndCentre)
     auto* box = world.make<UIBox>(writeRegionSkin(dir).c_str(), 8, 8, 8, 8, 100, 40);
     box->setPosition(20, 20);
     world.step();
-    EXPECT_THAT(pixelAt(23, 23), NearColor(1, 0, 1)) << "top-left corner";
-    EXPECT_THAT(pixelAt(115, 23), NearColor(1, 0, 0)) << "top-right corner";
-    EXPECT_THAT(pixelAt(23, 55), NearColor(1, 0, 0)) << "bottom-left corner";
-    EXPECT_THAT(pixelAt(115, 55), NearColor(1, 0, 0)) << "bottom-right corner";
-    EXPECT_THAT(pixelAt(30, 23), NearColor(0, 1, 0)) << "top edge, start";
-    EXPECT_THAT(pixelAt(108, 55), NearColor(0, 1, 0)) << "bottom edge, end";
-    EXPECT_THAT(pixelAt(23, 40), NearColor(1, 1, 0)) << "left edge";
-    EXPECT_THAT(pixelAt(115, 30), NearColor(1, 1, 0)) << "right edge";
-    EXPECT_THAT(pixelAt(60, 40), NearColor(0, 0, 1)) << "centre";
-    EXPECT_THAT(pixelAt(122, 40), NearColor(GREY, GREY, GREY)) << "right of the box";
-    EXPECT_THAT(pixelAt(60, 62), NearColor(GREY, GREY, GREY)) << "below the box";
+    expectSamples({
+        {23, 23, {1, 0, 1}, "top-left corner"},
+        {115, 23, {1, 0, 0}, "top-right corner"},
+        {23, 55, {1, 0, 0}, "bottom-left corner"},
+        {115, 55, {1, 0, 0}, "bottom-right corner"},
+        {30, 23, {0, 1, 0}, "top edge, start"},
+        {108, 55, {0, 1, 0}, "bottom edge, end"},
+        {23, 40, {1, 1, 0}, "left edge"},
+        {115, 30, {1, 1, 0}, "right edge"},
+        {60, 40, {0, 0, 1}, "centre"},
+        {122, 40, {GREY, GREY, GREY}, "right of the box"},
+        {60, 62, {GREY, GREY, GREY}, "below the box"},
+    });
     // Edges that fall on half pixels may go either way.
     EXPECT_NEAR(countInRow(23, 10, 130, 255, 0, 255), 8, 1) << "the corner keeps its 8 pixels";
     EXPECT_NEAR(countInRow(40, 10, 130, 0, 0, 255), 84, 1) << "the centre stretches over 84";
 
     box->resizeBox(200, 60);
     world.step();
-    EXPECT_THAT(pixelAt(215, 75), NearColor(1, 0, 0)) << "bottom-right corner, moved";
-    EXPECT_THAT(pixelAt(115, 55), NearColor(0, 0, 1)) << "the centre grew over the old corner";
-    EXPECT_THAT(pixelAt(150, 23), NearColor(0, 1, 0)) << "top edge, stretched";
-    EXPECT_THAT(pixelAt(215, 50), NearColor(1, 1, 0)) << "right edge, moved and stretched";
-    EXPECT_THAT(pixelAt(23, 23), NearColor(1, 0, 1)) << "top-left corner stays";
+    expectSamples({
+        {215, 75, {1, 0, 0}, "bottom-right corner, moved"},
+        {115, 55, {0, 0, 1}, "the centre grew over the old corner"},
+        {150, 23, {0, 1, 0}, "top edge, stretched"},
+        {215, 50, {1, 1, 0}, "right edge, moved and stretched"},
+        {23, 23, {1, 0, 1}, "top-left corner stays"},
+    });
     EXPECT_NEAR(countInRow(23, 10, 240, 255, 0, 255), 8, 1);
     EXPECT_NEAR(countInRow(50, 10, 240, 0, 0, 255), 184, 1);
 }
