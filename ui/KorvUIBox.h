@@ -1,0 +1,44 @@
+#pragma once
+
+#include "KorvScreenEntity.h"
+#include "KorvString.h"
+
+namespace Korvid {
+
+class ScreenImage;
+
+// The nine-slice skin: one image cut by four insets into four corners that keep their
+// size, four edges stretched along one axis and a centre stretched both ways. The pieces
+// are children of the box (in the order of the fields) and owned by it. The box takes no
+// input of its own; an owner that wants presses switches its processInputEvents on.
+class UIBox : public ScreenEntity {
+public:
+    UIBox(const String& imageFile, double top, double right, double bottom, double left, double width, double height);
+    ~UIBox() override;
+
+    // Moves the right and bottom pieces and stretches the edges and the centre; no texture
+    // rectangle changes and nothing is loaded.
+    void resizeBox(double newWidth, double newHeight);
+
+    double topInset;
+    double rightInset;
+    double bottomInset;
+    double leftInset;
+
+    ScreenImage* topLeftImage;
+    ScreenImage* topRightImage;
+    ScreenImage* bottomLeftImage;
+    ScreenImage* bottomRightImage;
+    ScreenImage* centerImage;
+    ScreenImage* topImage;
+    ScreenImage* rightImage;
+    ScreenImage* bottomImage;
+    ScreenImage* leftImage;
+
+private:
+    // A piece showing the image rectangle (x, y, w, h), added as a child at (px, py).
+    ScreenImage* addPiece(const String& imageFile, double x, double y, double w, double h, double px, double py);
+    void setBoxSize(double newWidth, double newHeight);
+};
+
+} // namespace Korvid

@@ -1,0 +1,12 @@
+#include "KorvUIEvent.h"
+
+namespace Korvid {
+
+UIEvent::UIEvent()
+{
+    eventType = "UIEvent";
+}
+
+UIEvent::~UIEvent() = default;
+
+} // namespace Korvid

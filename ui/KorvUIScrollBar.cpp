@@ -1,0 +1,182 @@
+#include "KorvUIScrollBar.h"
+
+#include "KorvEvent.h"
+#include "KorvInputEvent.h"
+#include "KorvUIBox.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUITheme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvid {
+
+namespace {
+
+Rectangle makeRectangle(double x, double y, double w, double h)
+{
+    Rectangle rectangle;
+    rectangle.setRect(x, y, w, h);
+    return rectangle;
+}
+
+// A ratio that is not finite (a view over an empty content) counts as a handle as long
+// as the bar.
+double finiteRatio(double ratio)
+{
+    return std::isfinite(ratio) ? ratio : 1.0;
+}
+
+} // namespace
+
+UIScrollBar::UIScrollBar(Axis barAxis, double barWidth, double barHeight, double initialRatio)
+    : axis(barAxis)
+{
+    const bool horizontal = axis == Axis::Horizontal;
+    // The length is needed before the bar's own size is set, at the end.
+    const double barLength = horizontal ? barWidth : barHeight;
+
+    minHandleSize = UITheme::number("uiScrollHandleMinSize");
+    const double bgTop = UITheme::number("uiScrollBgSkinT");
+    const double bgRight = UITheme::number("uiScrollBgSkinR");
+    const double bgBottom = UITheme::number("uiScrollBgSkinB");
+    const double bgLeft = UITheme::number("uiScrollBgSkinL");
+    padding = UITheme::number("uiScrollBgSkinPadding");
+    bgBox = new UIBox(UITheme::text("uiScrollBgSkin"), bgTop, bgRight, bgBottom, bgLeft, barWidth, barHeight);
+    addChild(bgBox);
+
+    const double handleTop = UITheme::number("uiScrollHandleSkinT");
+    const double handleRight = UITheme::number("uiScrollHandleSkinR");
+    const double handleBottom = UITheme::number("uiScrollHandleSkinB");
+    const double handleLeft = UITheme::number("uiScrollHandleSkinL");
+    handleSize = std::max(std::min(finiteRatio(initialRatio), 1.0) * barLength, minHandleSize);
+    const String handleSkin = UITheme::text("uiScrollHandleSkin");
+    const double thickness = (horizontal ? barHeight : barWidth) - 2 * padding;
+    handleBox = new UIBox(handleSkin, handleTop, handleRight, handleBottom, handleLeft,
+        horizontal ? handleSize : thickness, horizontal ? thickness : handleSize);
+    handleBox->setPosition(padding, padding);
+    addChild(handleBox);
+
+    bgBox->addEventListener(this, EVENT_MOUSEDOWN);
+    bgBox->processInputEvents = true;
+    for (int code : {EVENT_MOUSEUP, EVENT_MOUSEUP_OUTSIDE, EVENT_MOUSEDOWN})
+        handleBox->addEventListener(this, code);
+    handleBox->processInputEvents = true;
+    handleBox->blockMouseInput = true;
+
+    travel = barLength - 2 * padding - handleSize;
+    setDragLimitsToTravel();
+    lastHandlePosition = handlePosition();
+    width = barWidth;
+    height = barHeight;
+}
+
+UIScrollBar::~UIScrollBar()
+{
+    delete bgBox;
+    delete handleBox;
+}
+
+double UIScrollBar::handlePosition() const
+{
+    const Vector3 at = handleBox->getPosition();
+    return axis == Axis::Horizontal ? at.x : at.y;
+}
+
+void UIScrollBar::setHandlePosition(double along)
+{
+    if (axis == Axis::Horizontal)
+        handleBox->setPositionX(along);
+    else
+        handleBox->setPositionY(along);
+}
+
+void UIScrollBar::setDragLimitsToTravel()
+{
+    if (axis == Axis::Horizontal)
+        handleBox->setDragLimits(makeRectangle(padding, padding, travel, 0));
+    else
+        handleBox->setDragLimits(makeRectangle(padding, padding, 0, travel));
+}
+
+void UIScrollBar::scrollTo(double value)
+{
+    setHandlePosition(padding + value * travel);
+}
+
+void UIScrollBar::Scroll(double amount)
+{
+    setHandlePosition(padding + (scrollValue + amount) * travel);
+}
+
+void UIScrollBar::setHandleRatio(double newRatio)
+{
+    handleSize = std::max(finiteRatio(newRatio) * length(), minHandleSize);
+    travel = length() - 2 * padding - handleSize;
+    if (axis == Axis::Horizontal)
+        handleBox->resizeBox(handleSize, handleBox->getHeight());
+    else
+        handleBox->resizeBox(handleBox->getWidth(), handleSize);
+    setDragLimitsToTravel();
+    if (enabled && handlePosition() > padding + travel)
+        setHandlePosition(padding + travel);
+}
+
+void UIScrollBar::Update()
+{
+    if (handlePosition() == lastHandlePosition)
+        return;
+    lastHandlePosition = handlePosition();
+    if (travel == 0) {
+        // Nowhere to travel: 0 / 0 would make the value undefined.
+        scrollValue = 0;
+        setHandlePosition(padding);
+        lastHandlePosition = padding;
+    } else {
+        scrollValue = (lastHandlePosition - padding) / travel;
+        if (scrollValue < 0) {
+            scrollValue = 0;
+            setHandlePosition(padding);
+        } else if (scrollValue > 1) {
+            scrollValue = 1;
+            setHandlePosition(padding + travel);
+        }
+    }
+    UIDeferredDeletion::dispatchFrom(this, new Event(), EVENT_CHANGE);
+}
+
+void UIScrollBar::pressTrack(double along)
+{
+    const double step = axis == Axis::Horizontal ? handleSize : handleSize / 2;
+    if (handlePosition() > along)
+        setHandlePosition(std::max(along - step, padding));
+    else
+        setHandlePosition(std::min(along + step, padding + travel));
+}
+
+void UIScrollBar::handleEvent(Event* event)
+{
+    auto* input = dynamic_cast<InputEvent*>(event);
+    if (!input)
+        return;
+    const Vector2 at = input->mousePosition;
+    if (event->getDispatcher() == bgBox && event->getEventCode() == EVENT_MOUSEDOWN) {
+        pressTrack(axis == Axis::Horizontal ? at.x : at.y);
+        return;
+    }
+    if (event->getDispatcher() != handleBox)
+        return;
+    switch (event->getEventCode()) {
+    case EVENT_MOUSEDOWN:
+        handleBox->startDrag(at.x, at.y);
+        break;
+    case EVENT_MOUSEUP:
+    case EVENT_MOUSEUP_OUTSIDE:
+        handleBox->stopDrag();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace Korvid

@@ -1,0 +1,149 @@
+#include "KorvUIScrollContainer.h"
+
+#include "KorvEvent.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUIHScrollBar.h"
+#include "KorvUITheme.h"
+#include "KorvUIVScrollBar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvid {
+
+UIScrollContainer::UIScrollContainer(
+    ScreenEntity* scrolled, bool hScroll, bool vScroll, double viewWidth, double viewHeight)
+    : content(scrolled)
+    , hasHScrollBar(hScroll)
+    , hasVScrollBar(vScroll)
+{
+    content->setPositionMode(POSITION_TOPLEFT);
+    content->rebuildTransformMatrix();
+    width = viewWidth;
+    height = viewHeight;
+    setHitbox(viewWidth, viewHeight);
+
+    const double panePadding = UITheme::number("uiScrollPanePadding");
+    defaultScrollSize = UITheme::number("uiScrollDefaultSize");
+
+    addChild(content);
+    content->enableScissor = true;
+
+    vScrollBar = new UIVScrollBar(defaultScrollSize, height, height / content->getHeight());
+    addChild(vScrollBar);
+    vScrollBar->addEventListener(this, EVENT_CHANGE);
+    vScrollBar->blockMouseInput = true;
+    vScrollBar->processInputEvents = true;
+    vScrollBar->enabled = vScroll;
+
+    hScrollBar = new UIHScrollBar(width, defaultScrollSize, width / content->getWidth());
+    addChild(hScrollBar);
+    hScrollBar->setPosition(0, height + panePadding);
+    hScrollBar->addEventListener(this, EVENT_CHANGE);
+    hScrollBar->enabled = hScroll;
+
+    setContentSize(content->getWidth() * content->getScale().x, content->getHeight() * content->getScale().y);
+    Resize(width, height);
+    processInputEvents = true;
+}
+
+UIScrollContainer::~UIScrollContainer()
+{
+    delete vScrollBar;
+    delete hScrollBar;
+}
+
+template <typename Bar>
+void UIScrollContainer::followRatio(Bar* bar, double ratio)
+{
+    if (ratio < 1) {
+        bar->enabled = true;
+    } else {
+        bar->enabled = false;
+        bar->scrollTo(0);
+    }
+}
+
+void UIScrollContainer::setContentSize(double newWidth, double newHeight)
+{
+    contentWidth = newWidth;
+    contentHeight = newHeight;
+    const double verticalRatio = height / newHeight;
+    const double horizontalRatio = width / newWidth;
+    vScrollBar->setHandleRatio(verticalRatio);
+    hScrollBar->setHandleRatio(horizontalRatio);
+    // A content size of 0 gives a ratio that is infinite (or undefined for an empty view):
+    // the content fits either way.
+    if (hasVScrollBar)
+        followRatio(vScrollBar, std::isnan(verticalRatio) ? 1.0 : verticalRatio);
+    if (hasHScrollBar)
+        followRatio(hScrollBar, std::isnan(horizontalRatio) ? 1.0 : horizontalRatio);
+}
+
+double UIScrollContainer::getVScrollWidth() const
+{
+    return vScrollBar->enabled ? vScrollBar->getWidth() : 0;
+}
+
+void UIScrollContainer::setScrollValue(double xScroll, double yScroll)
+{
+    hScrollBar->scrollTo(std::clamp(xScroll, 0.0, 1.0));
+    vScrollBar->scrollTo(std::clamp(yScroll, 0.0, 1.0));
+}
+
+void UIScrollContainer::scrollHorizontal(double amount)
+{
+    hScrollBar->Scroll(amount);
+}
+
+void UIScrollContainer::scrollVertical(double amount)
+{
+    vScrollBar->Scroll(amount);
+}
+
+void UIScrollContainer::Resize(double newWidth, double newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+    setHitbox(newWidth, newHeight);
+    vScrollBar->Resize(static_cast<int>(std::trunc(newHeight)));
+    setContentSize(contentWidth, contentHeight);
+    vScrollBar->setPosition(newWidth - vScrollBar->getWidth(), 0);
+    dirtyMatrix(true);
+}
+
+void UIScrollContainer::Update()
+{
+    const Vector2 at = getScreenPosition();
+    content->scissorBox.setRect(at.x, at.y, width, height);
+}
+
+void UIScrollContainer::handleEvent(Event* event)
+{
+    if (event->getEventCode() != EVENT_CHANGE)
+        return;
+    if (event->getDispatcher() == vScrollBar) {
+        const double y = std::floor(vScrollBar->getScrollValue() * (height - contentHeight));
+        content->setPositionY(std::min(y, 0.0));
+    } else if (event->getDispatcher() == hScrollBar) {
+        const double x = std::floor(hScrollBar->getScrollValue() * (width - contentWidth));
+        content->setPositionX(std::min(x, 0.0));
+    } else {
+        return;
+    }
+    UIDeferredDeletion::dispatchFrom(this, new Event(), EVENT_CHANGE);
+}
+
+void UIScrollContainer::onMouseWheelUp(double, double)
+{
+    if (vScrollBar->enabled)
+        vScrollBar->scrollUpOneTick();
+}
+
+void UIScrollContainer::onMouseWheelDown(double, double)
+{
+    if (vScrollBar->enabled)
+        vScrollBar->scrollDownOneTick();
+}
+
+} // namespace Korvid
