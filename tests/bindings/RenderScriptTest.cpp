@@ -109,15 +109,19 @@ TEST_F(ScriptRendering, TextureFromBytesMustHoldEveryPixel)
     EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, whole, false, true, 2)").find("256 bytes needed"),
         std::string::npos);
     EXPECT_NE(
-        lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, K.Image_getPixels(image))").find("ScriptBytes expected"),
+        lua.errorOf("K.MaterialManager_createTexture(mm, 5, 4, K.Image_getPixels(image))").find("80 bytes needed"),
+        std::string::npos);
+    EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, image)").find("ScriptBytes expected"),
         std::string::npos);
     EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, -4, 4)").find("negative"), std::string::npos);
     ASSERT_EQ(lua.run("fromBytes = K.MaterialManager_createTexture(mm, 4, 4, whole)\n"
+                      "fromImage = K.Renderer_createTexture(renderer, 4, 4, K.Image_getPixels(image), false, false)\n"
                       "empty = K.MaterialManager_createTexture(mm, 2, 2, nil)"),
         "");
     lua.expectAll({
         {"K.Texture_getWidth(fromBytes)", "4"},
         {"K.Texture_getHeight(empty)", "2"},
+        {"K.Texture_getWidth(fromImage)", "4"},
     });
     EXPECT_NE(lua.errorOf("K.Texture_setTextureData(fromBytes, part)").find("64 bytes needed"), std::string::npos);
     EXPECT_EQ(lua.run("K.Texture_setTextureData(fromBytes, whole)"), "");
@@ -130,6 +134,7 @@ TEST_F(ScriptRendering, TextureFromBytesMustHoldEveryPixel)
         "");
     EXPECT_EQ(pixelAt(20, 20).g, 255) << "the texture holds the image's pixels";
     EXPECT_EQ(lua.run("K.MaterialManager_deleteTexture(mm, fromBytes); K.MaterialManager_deleteTexture(mm, empty)\n"
+                      "K.Renderer_destroyTexture(renderer, fromImage)\n"
                       "K.delete_Mesh(square); K.delete_Image(image)"),
         "");
 }

@@ -1,0 +1,29 @@
+#include "KorvTexturePixels.h"
+
+#include "KorvScriptBinder.h"
+#include "KorvTexture.h"
+
+namespace Korvid::Script {
+
+namespace {
+
+unsigned int checkSide(lua_State* L, int index)
+{
+    checkArgument<int>(L, index);
+    int side = argument<int>(L, index);
+    luaL_argcheck(L, side >= 0, index, "a size cannot be negative");
+    return static_cast<unsigned int>(side);
+}
+
+} // namespace
+
+TexturePixels checkTexturePixels(lua_State* L, int widthIndex, int pixelType)
+{
+    unsigned int width = checkSide(L, widthIndex);
+    unsigned int height = checkSide(L, widthIndex + 1);
+    std::size_t needed =
+        static_cast<std::size_t>(width) * height * static_cast<std::size_t>(Texture::pixelSizeForType(pixelType));
+    return TexturePixels{width, height, checkBytes(L, widthIndex + 2, needed, true)};
+}
+
+} // namespace Korvid::Script
