@@ -63,7 +63,7 @@ int createKernel(lua_State* L)
 }
 
 // Exchanges the first integers of two byte buffers.
-int swap(lua_State* L)
+int swapIntegers(lua_State* L)
 {
     imageAt(L);
     int* integers[2];
@@ -118,7 +118,7 @@ const luaL_Reg imageRows[] = {
     {"Image_writeBMP", method<&Image::writeBMP>},
     {"Image_setPixel", method<overload<void(int, int, double, double, double, double)>(&Image::setPixel)>},
     {"Image_getPixel", method<&Image::getPixel>},
-    {"Image_swap", swap},
+    {"Image_swap", swapIntegers},
     {"Image_fill", method<&Image::fill>},
     {"Image_drawRect", method<&Image::drawRect>},
     {"Image_line", method<&Image::line>},

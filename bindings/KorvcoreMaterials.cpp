@@ -1,3 +1,4 @@
+#include "KorvColor.h"
 #include "KorvCubemap.h"
 #include "KorvEngineHeld.h"
 #include "KorvFixedShader.h"
@@ -36,6 +37,19 @@ int createTexture(lua_State* L)
             self->createTexture(static_cast<int>(pixels.width), static_cast<int>(pixels.height), pixels.data(), clamp,
                 mipmaps, pixelType));
     });
+}
+
+// The parameter reads and writes its place as any of its kinds, the largest a colour: a byte
+// buffer given as the place must hold one.
+int addLocalParam(lua_State* L)
+{
+    checkHandle(L, 1, &scriptClass<ShaderBinding>);
+    checkArgument<String>(L, 2);
+    checkDataWord(L, 3);
+    ScriptHandle* place = toHandle(L, 3);
+    if (place->scriptClass == &scriptClass<ScriptBytes>)
+        checkBytes(L, 3, sizeof(Color), false);
+    return method<&ShaderBinding::addLocalParam>(L);
 }
 
 constexpr auto textureDefaults = defaults(optional<1>(false), optional<2>(true));
@@ -143,7 +157,7 @@ const luaL_Reg shaderRows[] = {
     {"ShaderBinding_getNumOutTargetBindings", method<&ShaderBinding::getNumOutTargetBindings>},
     {"ShaderBinding_getOutTargetBinding",
         atIndex<ShaderBinding, &ShaderBinding::getOutTargetBinding, &ShaderBinding::getNumOutTargetBindings>},
-    {"ShaderBinding_addLocalParam", method<&ShaderBinding::addLocalParam>},
+    {"ShaderBinding_addLocalParam", addLocalParam},
     {"delete_ShaderBinding", destroy<ShaderBinding>},
     {nullptr, nullptr},
 };

@@ -112,6 +112,18 @@ TEST_F(ScriptRendering, LocalParametersReadAndWriteTheirPlace)
     ASSERT_EQ(lua.run("K.LocalShaderParam_set_name(tint, {})"), "");
     EXPECT_EQ(lua.compare("K.LocalShaderParam_get_name(tint)", "''"), "ok");
 
+    // A byte buffer as the place must have room for a colour, the largest kind.
+    ASSERT_EQ(lua.run("image = K.Image('none'); K.Image_createEmpty(image, 10, 1)\n"
+                      "roomyPlace = K.Image_getPixelsInRect(image, 0, 0, 10, 1)\n"
+                      "roomy = K.ShaderBinding_addLocalParam(binding, 'roomy', roomyPlace)\n"
+                      "K.LocalShaderParam_setVector3(roomy, K.Vector3(1, 0.5, 0.25))"),
+        "");
+    EXPECT_NE(lua.errorOf("K.ShaderBinding_addLocalParam(binding, 'small', K.Image_getPixelsInRect(image, 0, 0, 9, 1))")
+                  .find("40 bytes needed, the buffer holds 36"),
+        std::string::npos);
+    EXPECT_EQ(lua.compare("K.Vector3_get_y(K.LocalShaderParam_getVector3(roomy))", "0.5"), "ok");
+    ASSERT_EQ(lua.run("K.delete_Image(image)"), "");
+
     ASSERT_EQ(lua.run("fixed = K.FixedShaderBinding(shader); made = K.FixedShader_createBinding(shader)\n"
                       "K.FixedShaderBinding_addParam(fixed, 'Number', 'x', '1')"),
         "");
