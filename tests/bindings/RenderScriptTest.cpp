@@ -71,6 +71,10 @@ TEST_F(ScriptRendering, TextureFromBytesMustHoldEveryPixel)
     EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, 4, 4, image)").find("ScriptBytes expected"),
         std::string::npos);
     EXPECT_NE(lua.errorOf("K.MaterialManager_createTexture(mm, -4, 4)").find("negative"), std::string::npos);
+    EXPECT_NE(lua.errorOf("K.Renderer_createTexture(renderer, 2000000000, 2000000000, whole, false, false, 2)")
+                  .find("too large"),
+        std::string::npos)
+        << "a size whose byte count overflows is refused";
     ASSERT_EQ(lua.run("fromBytes = K.MaterialManager_createTexture(mm, 4, 4, whole)\n"
                       "fromImage = K.Renderer_createTexture(renderer, 4, 4, K.Image_getPixels(image), false, false)\n"
                       "empty = K.MaterialManager_createTexture(mm, 2, 2, nil)"),
