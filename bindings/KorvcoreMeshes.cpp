@@ -78,10 +78,17 @@ int computeStringBbox(lua_State* L)
     });
 }
 
+// The field `loaded`, kept by the font behind accessors.
 int fontLoaded(lua_State* L)
 {
     lua_pushboolean(L, fromWord<Font>(checkHandle(L, 1, &scriptClass<Font>)->word)->isLoaded());
     return 1;
+}
+
+int setFontLoaded(lua_State* L)
+{
+    fromWord<Font>(checkHandle(L, 1, &scriptClass<Font>)->word)->setLoaded(lua_toboolean(L, 2) != 0);
+    return 0;
 }
 
 constexpr auto labelDefaults = defaults(optional<4>(false));
@@ -112,6 +119,7 @@ const luaL_Reg fontRows[] = {
 const luaL_Reg meshRows[] = {
     {"Font", construct<Font, String>},
     {"Font_get_loaded", fontLoaded},
+    {"Font_set_loaded", setFontLoaded},
     {"Font_getFace", method<&Font::getFace>},
     {"Font_isValid", method<&Font::isValid>},
     {"Font_setFontName", method<&Font::setFontName>},

@@ -118,7 +118,10 @@ TEST(ScriptFont, FontsAndLabelsRenderText)
         {"K.Image_getWidth(label) > 20", "true"},
         {"K.Label_getTextWidthForString(label, 'Hello Hello') > K.Label_getTextWidthForString(label, 'Hello')", "true"},
     });
-    ASSERT_EQ(lua.run("K.Label_setText(label, 'Hi')"), "");
+    ASSERT_EQ(lua.run("K.Font_set_loaded(missing, 1)"), "");
+    EXPECT_EQ(lua.compare("K.Font_get_loaded(missing)", "true"), "ok") << "a field setter takes the truth of any value";
+    ASSERT_EQ(lua.run("K.Font_set_loaded(missing, nil); K.Label_setText(label, 'Hi')"), "");
+    EXPECT_EQ(lua.compare("K.Font_get_loaded(missing)", "false"), "ok");
     EXPECT_EQ(lua.compare("K.Label_getText(label)", "'Hi'"), "ok");
     EXPECT_EQ(lua.errorOf("K.Label(font, 'x', 20)"), "bad argument #4 to 'Label' (number expected, got no value)");
 }
