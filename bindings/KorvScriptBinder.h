@@ -263,6 +263,16 @@ int construct(lua_State* L)
     return constructWith<Class, noDefaults, P...>(L);
 }
 
+// An entry whose member takes over the object at `Index`: an owned handle of it gives up its
+// word, so that its collector entry cannot delete the object a second time.
+template <lua_CFunction Entry, int Index>
+int handingOver(lua_State* L)
+{
+    int results = Entry(L);
+    releaseOwned(L, Index);
+    return results;
+}
+
 // `delete_<Class>`, also the collector entry: deletes the object once and clears the word.
 // Without a virtual destructor only a handle of the class itself is taken.
 template <class Class>

@@ -6,12 +6,44 @@
 
 namespace Korvid::Script {
 
-void pushBytes(lua_State* L, std::vector<unsigned char> bytes)
+ScriptBytes::ScriptBytes(std::vector<unsigned char> bytes)
+    : owned(std::move(bytes))
+    , start(owned.data())
+    , count(owned.size())
 {
-    guarded(L, [&bytes](lua_State* L) {
-        pushOwned(L, toWord(new ScriptBytes{std::move(bytes)}), &scriptClass<ScriptBytes>, &scriptClass<ScriptBytes>);
+}
+
+ScriptBytes::ScriptBytes(const void* viewed, std::size_t size)
+    : start(static_cast<unsigned char*>(const_cast<void*>(viewed)))
+    , count(size)
+{
+}
+
+namespace {
+
+template <class... P>
+void pushNewBytes(lua_State* L, P&&... args)
+{
+    guarded(L, [&](lua_State* L) {
+        pushOwned(
+            L, toWord(new ScriptBytes(std::forward<P>(args)...)), &scriptClass<ScriptBytes>, &scriptClass<ScriptBytes>);
         return 1;
     });
+}
+
+} // namespace
+
+void pushBytes(lua_State* L, std::vector<unsigned char> bytes)
+{
+    pushNewBytes(L, std::move(bytes));
+}
+
+void pushByteView(lua_State* L, const void* data, std::size_t size)
+{
+    if (!data)
+        lua_pushnil(L);
+    else
+        pushNewBytes(L, data, size);
 }
 
 const ScriptBytes* checkBytes(lua_State* L, int index, std::size_t needed, bool nilAllowed)
@@ -19,12 +51,22 @@ const ScriptBytes* checkBytes(lua_State* L, int index, std::size_t needed, bool 
     if (nilAllowed && lua_isnoneornil(L, index))
         return nullptr;
     const auto* held = fromWord<ScriptBytes>(checkHandle(L, index, &scriptClass<ScriptBytes>)->word);
-    if (held->bytes.size() < needed) {
+    if (held->size() < needed) {
         luaL_argerror(L, index,
-            lua_pushfstring(L, "%d bytes needed, the buffer holds %d", static_cast<int>(needed),
-                static_cast<int>(held->bytes.size())));
+            lua_pushfstring(
+                L, "%d bytes needed, the buffer holds %d", static_cast<int>(needed), static_cast<int>(held->size())));
     }
     return held;
+}
+
+void* dataAddressAt(lua_State* L, int index)
+{
+    ScriptHandle* handle = toHandle(L, index);
+    if (!handle || !handle->word)
+        return nullptr;
+    if (handle->scriptClass == &scriptClass<ScriptBytes>)
+        return fromWord<ScriptBytes>(handle->word)->data();
+    return handle->word;
 }
 
 } // namespace Korvid::Script

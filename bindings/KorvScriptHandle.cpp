@@ -75,64 +75,10 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected)
     return handle->word;
 }
 
-void* optionalDataWord(lua_State* L, int index)
-{
-    ScriptHandle* handle = toHandle(L, index);
-    return handle ? handle->word : nullptr;
-}
-
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
     auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
     *handle = ScriptHandle{word, scriptClass};
-}
-
-namespace {
-
-const char sizedDataKey = 0;
-
-// The registry's table of buffer sizes, keyed weakly by the raw data handles that carry them.
-void pushSizeTable(lua_State* L)
-{
-    lua_pushlightuserdata(L, const_cast<char*>(&sizedDataKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "k");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, const_cast<char*>(&sizedDataKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-} // namespace
-
-void pushSizedData(lua_State* L, void* data, std::size_t size)
-{
-    pushBorrowed(L, data, &rawDataClass);
-    pushSizeTable(L);
-    lua_pushvalue(L, -2);
-    lua_pushnumber(L, static_cast<lua_Number>(size));
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-
-void checkDataSize(lua_State* L, int dataIndex, int sizeIndex)
-{
-    lua_Number requested = lua_tonumber(L, sizeIndex);
-    if (requested < 0)
-        luaL_argerror(L, sizeIndex, "negative byte count");
-    pushSizeTable(L);
-    lua_pushvalue(L, dataIndex);
-    lua_rawget(L, -2);
-    bool beyond = lua_isnumber(L, -1) && requested > lua_tonumber(L, -1);
-    lua_pop(L, 2);
-    if (beyond)
-        luaL_argerror(L, sizeIndex, "byte count beyond the buffer");
 }
 
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass)
@@ -143,6 +89,15 @@ ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_setmetatable(L, -2);
     return handle;
+}
+
+void releaseOwned(lua_State* L, int index)
+{
+    ScriptHandle* handle = toHandle(L, index);
+    if (!handle || !lua_getmetatable(L, index))
+        return;
+    lua_pop(L, 1);
+    handle->word = nullptr;
 }
 
 void rememberHandleTable(lua_State* L, const ScriptClass* tableClass)

@@ -17,7 +17,7 @@ struct ScriptHandle {
     const ScriptClass* scriptClass;
 };
 
-// The class of raw data addresses (pixel buffers, byte texts, reals).
+// The class of raw addresses that are not byte buffers (user pointers, value places).
 extern const ScriptClass rawDataClass;
 
 // The handle at `index`, or null for any other value (also a light or foreign userdata: the
@@ -55,29 +55,22 @@ inline ScriptHandle* checkHandleToDelete(lua_State* L, int index, const ScriptCl
 }
 
 // The live word of any handle at `index`, for raw data parameters; raises the argument error
-// otherwise.
+// otherwise. Byte buffers are ScriptBytes (see KorvScriptBytes.h).
 void* checkDataWord(lua_State* L, int index);
 
 // The word of a live handle of `expected` at `index`; null for anything else (absent, nil,
 // light userdata, another class, a null word).
 void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
-// The live word of any handle at `index`, else null.
-void* optionalDataWord(lua_State* L, int index);
 
 // Pushes a handle without table, which never deletes anything (also for a null word).
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
-// Pushes a raw data handle (never deleting anything) that carries the byte count of the
-// buffer it holds, so functions taking the buffer back can test sizes against it.
-void pushSizedData(lua_State* L, void* data, std::size_t size);
-
-// Raises the argument error at `sizeIndex` unless the integer there is a byte count that fits
-// the buffer of the raw data handle at `dataIndex`: not negative and, when the handle carries
-// its buffer's size, not beyond it. Both arguments must have been checked already.
-void checkDataSize(lua_State* L, int dataIndex, int sizeIndex);
-
 // Pushes a handle with the handle table of `tableClass`, whose collector entry (if any)
 // deletes the object.
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass);
+
+// Clears the word of an owned handle at `index` (a handle with a table), whose object an owner
+// has taken over; borrowed handles and other values are left alone.
+void releaseOwned(lua_State* L, int index);
 
 // Stores the handle table at the top of the stack as the table of `tableClass`; leaves it there.
 void rememberHandleTable(lua_State* L, const ScriptClass* tableClass);

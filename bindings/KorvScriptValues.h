@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvScriptBytes.h"
 #include "KorvScriptHandle.h"
 #include "KorvString.h"
 
@@ -138,12 +139,13 @@ struct Arg<V, Kind::ClassPointer> {
     }
 };
 
-// Raw data (bytes, reals, pixel buffers) takes the word of any handle.
+// Raw data takes the bytes of a byte handle or the word of any other handle. Entries whose
+// member reads a buffer of some size check it with checkBytes instead.
 template <class V>
 struct Arg<V, Kind::DataPointer> {
     static void check(lua_State* L, int i) { checkDataWord(L, i); }
-    static V get(lua_State* L, int i) { return static_cast<V>(wordAt(L, i)); }
-    static V getOptional(lua_State* L, int i) { return static_cast<V>(optionalDataWord(L, i)); }
+    static V get(lua_State* L, int i) { return static_cast<V>(dataAddressAt(L, i)); }
+    static V getOptional(lua_State* L, int i) { return static_cast<V>(dataAddressAt(L, i)); }
 };
 
 // A class by value or by reference receives a copy of the handle's object.

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+class TiXmlNode;
+struct FT_Bitmap_;
+struct FT_FaceRec_;
+
 // The classes of the module Korvcore as scripts know them: name and script base. Every class
 // type that a bound signature of any module names is declared here or beside its module.
 namespace Korvid {
@@ -42,14 +46,28 @@ class Vector2;
 class Vector3;
 class Vertex;
 
-// Geometry, text, images and textures.
+// Geometry, text, images, textures, materials and shaders.
+class Cubemap;
+class FixedShader;
+class FixedShaderBinding;
 class Font;
+class FontEntry;
+class GlyphData;
 class Image;
 class Label;
 class MaterialManager;
 class Mesh;
+class OSFILE;
 class Polygon;
+class Shader;
+class ShaderBinding;
 class Texture;
+class VertexBuffer;
+struct BoneAssignment;
+struct LocalShaderParam;
+struct RenderDataArray;
+struct RenderTargetBinding;
+struct ShaderRenderTarget;
 
 // The 2D layer: screens, screen entities and their kinds.
 class Material;
@@ -323,6 +341,109 @@ struct ScriptClassOf<Polygon> {
 template <>
 struct ScriptClassOf<Texture> {
     static constexpr char name[] = "Texture";
+    using Base = Resource;
+};
+
+template <>
+struct ScriptClassOf<Cubemap> {
+    static constexpr char name[] = "Cubemap";
+    using Base = Resource;
+};
+
+template <>
+struct ScriptClassOf<Shader> {
+    static constexpr char name[] = "Shader";
+    using Base = Resource;
+};
+
+template <>
+struct ScriptClassOf<FixedShader> {
+    static constexpr char name[] = "FixedShader";
+    using Base = Shader;
+};
+
+template <>
+struct ScriptClassOf<ShaderBinding> {
+    static constexpr char name[] = "ShaderBinding";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<FixedShaderBinding> {
+    static constexpr char name[] = "FixedShaderBinding";
+    using Base = ShaderBinding;
+};
+
+template <>
+struct ScriptClassOf<LocalShaderParam> {
+    static constexpr char name[] = "LocalShaderParam";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<GlyphData> {
+    static constexpr char name[] = "GlyphData";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<VertexBuffer> {
+    static constexpr char name[] = "VertexBuffer";
+    using Base = void;
+};
+
+// Classes without handle tables: scripts receive and pass them on, never read them.
+template <>
+struct ScriptClassOf<BoneAssignment> {
+    static constexpr char name[] = "BoneAssignment";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<FontEntry> {
+    static constexpr char name[] = "FontEntry";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<OSFILE> {
+    static constexpr char name[] = "OSFILE";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<RenderDataArray> {
+    static constexpr char name[] = "RenderDataArray";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<RenderTargetBinding> {
+    static constexpr char name[] = "RenderTargetBinding";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<ShaderRenderTarget> {
+    static constexpr char name[] = "ShaderRenderTarget";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<TiXmlNode> {
+    static constexpr char name[] = "TiXmlNode";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<FT_Bitmap_> {
+    static constexpr char name[] = "FT_Bitmap";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<FT_FaceRec_> {
+    static constexpr char name[] = "FT_Face";
     using Base = void;
 };
 
@@ -427,7 +548,7 @@ struct ScriptClassOf<MouseEventResult> {
 template <>
 struct ScriptClassOf<Material> {
     static constexpr char name[] = "Material";
-    using Base = void;
+    using Base = Resource;
 };
 
 template <>

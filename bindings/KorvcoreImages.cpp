@@ -1,12 +1,15 @@
+#include "KorvCubemap.h"
 #include "KorvImage.h"
-#include "KorvMaterialManager.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptBytes.h"
 #include "KorvTexture.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace Korvid::Korvcore {
 
@@ -14,87 +17,108 @@ using namespace Script;
 
 namespace {
 
+Image* imageAt(lua_State* L)
+{
+    return fromWord<Image>(checkHandle(L, 1, &scriptClass<Image>)->word);
+}
+
+// The image's own pixels, as many bytes as it holds.
+int pixels(lua_State* L)
+{
+    Image* self = imageAt(L);
+    pushByteView(L, self->getPixels(),
+        static_cast<std::size_t>(self->getWidth()) * static_cast<std::size_t>(self->getHeight())
+            * static_cast<std::size_t>(Image::pixelSizeForType(self->getType())));
+    return 1;
+}
+
 // A new buffer of the rectangle's pixels, owned by its handle.
 int pixelsInRect(lua_State* L)
 {
-    checkHandle(L, 1, &scriptClass<Image>);
+    const Image* self = imageAt(L);
     for (int i = 2; i <= 5; ++i)
         checkArgument<unsigned int>(L, i);
-    const Image* self = fromWord<Image>(Detail::wordAt(L, 1));
-    pushBytes(L,
-        self->getPixelsInRect(argument<unsigned int>(L, 2), argument<unsigned int>(L, 3), argument<unsigned int>(L, 4),
-            argument<unsigned int>(L, 5)));
-    return 1;
+    return guarded(L, [self](lua_State* L) {
+        pushBytes(L,
+            self->getPixelsInRect(argument<unsigned int>(L, 2), argument<unsigned int>(L, 3),
+                argument<unsigned int>(L, 4), argument<unsigned int>(L, 5)));
+        return 1;
+    });
 }
 
 // A new buffer of the count and the reals of a kernel, owned by its handle; the image at 1
 // is not used.
 int createKernel(lua_State* L)
 {
-    checkHandle(L, 1, &scriptClass<Image>);
+    imageAt(L);
     checkArgument<float>(L, 2);
     checkArgument<float>(L, 3);
-    std::vector<float> kernel = Image::createKernel(argument<float>(L, 2), argument<float>(L, 3));
-    std::vector<unsigned char> bytes(kernel.size() * sizeof(float));
-    std::memcpy(bytes.data(), kernel.data(), bytes.size());
-    pushBytes(L, std::move(bytes));
-    return 1;
+    return guarded(L, [](lua_State* L) {
+        std::vector<float> kernel = Image::createKernel(argument<float>(L, 2), argument<float>(L, 3));
+        std::vector<unsigned char> bytes(kernel.size() * sizeof(float));
+        std::memcpy(bytes.data(), kernel.data(), bytes.size());
+        pushBytes(L, std::move(bytes));
+        return 1;
+    });
 }
 
-// The texture copies width x height pixels of the pixel type from the buffer: it must hold
-// that many bytes (nil gives zero bytes).
-int createTexture(lua_State* L)
+// Exchanges the first integers of two byte buffers.
+int swapIntegers(lua_State* L)
 {
-    checkHandle(L, 1, &scriptClass<MaterialManager>);
-    checkArgument<int>(L, 2);
-    checkArgument<int>(L, 3);
-    int width = argument<int>(L, 2), height = argument<int>(L, 3);
-    luaL_argcheck(L, width >= 0, 2, "a size cannot be negative");
-    luaL_argcheck(L, height >= 0, 3, "a size cannot be negative");
-    bool clamp = lua_type(L, 5) == LUA_TBOOLEAN && lua_toboolean(L, 5);
-    bool mipmaps = lua_type(L, 6) != LUA_TBOOLEAN || lua_toboolean(L, 6);
-    int pixelType = lua_isnumber(L, 7) ? argument<int>(L, 7) : Image::IMAGE_RGBA;
-    std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
-        * static_cast<std::size_t>(Texture::pixelSizeForType(pixelType));
-    const ScriptBytes* pixels = checkBytes(L, 4, needed, true);
-    MaterialManager* self = fromWord<MaterialManager>(Detail::wordAt(L, 1));
-    return guarded(L, [=](lua_State* L) {
-        char* data = pixels ? const_cast<char*>(reinterpret_cast<const char*>(pixels->bytes.data())) : nullptr;
-        return pushResult(L, self->createTexture(width, height, data, clamp, mipmaps, pixelType));
-    });
+    imageAt(L);
+    int* integers[2];
+    for (int i = 0; i < 2; ++i) {
+        const ScriptBytes* bytes = checkBytes(L, 2 + i, sizeof(int), false);
+        luaL_argcheck(L, reinterpret_cast<std::uintptr_t>(bytes->data()) % alignof(int) == 0, 2 + i,
+            "the buffer does not start at an integer");
+        integers[i] = reinterpret_cast<int*>(bytes->data());
+    }
+    Image::swap(integers[0], integers[1]);
+    return 0;
+}
+
+Texture* textureAt(lua_State* L)
+{
+    return fromWord<Texture>(checkHandle(L, 1, &scriptClass<Texture>)->word);
+}
+
+// The texture's own pixel copy, as many bytes as it holds.
+int textureData(lua_State* L)
+{
+    const Texture* self = textureAt(L);
+    pushByteView(L, self->getTextureData(), self->getTextureDataSize());
+    return 1;
 }
 
 // The texture takes a buffer of its own size.
 int setTextureData(lua_State* L)
 {
-    Texture* self = fromWord<Texture>(checkHandle(L, 1, &scriptClass<Texture>)->word);
+    Texture* self = textureAt(L);
     const ScriptBytes* pixels = checkBytes(L, 2, self->getTextureDataSize(), false);
     return guarded(L, [=](lua_State*) {
-        self->setTextureData(const_cast<char*>(reinterpret_cast<const char*>(pixels->bytes.data())));
+        self->setTextureData(reinterpret_cast<char*>(pixels->data()));
         return 0;
     });
 }
 
 constexpr auto pasteDefaults = defaults(optional<3>(0), optional<4>(1.0));
-constexpr auto textureDefaults = defaults(optional<1>(false), optional<2>(true));
-constexpr auto newTextureDefaults = defaults(optional<2>(false), optional<3>(true), optional<4>(Image::IMAGE_RGBA));
 
 } // namespace
 
 const luaL_Reg imageRows[] = {
     {"Image", construct<Image, String>},
     {"Image_createEmpty", method<&Image::createEmpty>},
-    {"Image_setPixelType", method<&Image::setPixelType>},
     {"Image_getType", method<&Image::getType>},
     {"Image_isLoaded", method<&Image::isLoaded>},
     {"Image_getWidth", method<&Image::getWidth>},
     {"Image_getHeight", method<&Image::getHeight>},
-    {"Image_getPixels", method<overload<unsigned char*()>(&Image::getPixels)>},
+    {"Image_getPixels", pixels},
     {"Image_getPixelsInRect", pixelsInRect},
     {"Image_createKernel", createKernel},
     {"Image_writeBMP", method<&Image::writeBMP>},
     {"Image_setPixel", method<overload<void(int, int, double, double, double, double)>(&Image::setPixel)>},
     {"Image_getPixel", method<&Image::getPixel>},
+    {"Image_swap", swapIntegers},
     {"Image_fill", method<&Image::fill>},
     {"Image_drawRect", method<&Image::drawRect>},
     {"Image_line", method<&Image::line>},
@@ -118,16 +142,6 @@ const luaL_Reg imageRows[] = {
     {"Image_savePNG", method<&Image::savePNG>},
     {"Image_saveImage", method<&Image::saveImage>},
     {"delete_Image", destroy<Image>},
-    {"MaterialManager", construct<MaterialManager>},
-    {"MaterialManager_get_premultiplyAlphaOnLoad", get<&MaterialManager::premultiplyAlphaOnLoad>},
-    {"MaterialManager_set_premultiplyAlphaOnLoad", set<&MaterialManager::premultiplyAlphaOnLoad>},
-    {"MaterialManager_createTexture", createTexture},
-    {"MaterialManager_createNewTexture", method<&MaterialManager::createNewTexture, newTextureDefaults>},
-    {"MaterialManager_createTextureFromImage", method<&MaterialManager::createTextureFromImage, textureDefaults>},
-    {"MaterialManager_createTextureFromFile", method<&MaterialManager::createTextureFromFile, textureDefaults>},
-    {"MaterialManager_deleteTexture", method<&MaterialManager::deleteTexture>},
-    {"MaterialManager_getTextureByResourcePath", method<&MaterialManager::getTextureByResourcePath>},
-    {"delete_MaterialManager", destroy<MaterialManager>},
     {"Texture_get_scrollSpeedX", get<&Texture::scrollSpeedX>},
     {"Texture_set_scrollSpeedX", set<&Texture::scrollSpeedX>},
     {"Texture_get_scrollSpeedY", get<&Texture::scrollSpeedY>},
@@ -142,10 +156,12 @@ const luaL_Reg imageRows[] = {
     {"Texture_updateScroll", method<&Texture::updateScroll>},
     {"Texture_setResourcePath", method<&Texture::setResourcePath>},
     {"Texture_getResourcePath", method<&Texture::getResourcePath>},
-    {"Texture_getTextureData", method<&Texture::getTextureData>},
+    {"Texture_getTextureData", textureData},
     {"Texture_getWidth", method<&Texture::getWidth>},
     {"Texture_getHeight", method<&Texture::getHeight>},
     {"delete_Texture", destroy<Texture>},
+    {"Cubemap", construct<Cubemap, Texture*, Texture*, Texture*, Texture*, Texture*, Texture*>},
+    {"delete_Cubemap", destroy<Cubemap>},
     {"delete_ScriptBytes", destroy<ScriptBytes>},
     {nullptr, nullptr},
 };

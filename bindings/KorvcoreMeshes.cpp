@@ -1,41 +1,24 @@
+#include "KorvEngineHeld.h"
 #include "KorvFont.h"
+#include "KorvFontManager.h"
+#include "KorvIndexedEntry.h"
 #include "KorvLabel.h"
 #include "KorvMesh.h"
 #include "KorvPolygon.h"
 #include "KorvScriptBinder.h"
 #include "KorvVertex.h"
+#include "KorvVertexBuffer.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
+#include "OSBasics.h"
+
+#include <cstring>
 
 namespace Korvid::Korvcore {
 
 using namespace Script;
 
 namespace {
-
-// The object at 1 and the index at 2, when the index lies below the object's `Count`.
-template <class Class, auto Count>
-bool indexInRange(lua_State* L, Class*& self, unsigned int& index)
-{
-    checkHandle(L, 1, &scriptClass<Class>);
-    checkArgument<unsigned int>(L, 2);
-    self = fromWord<Class>(Detail::wordAt(L, 1));
-    index = argument<unsigned int>(L, 2);
-    return index < static_cast<unsigned int>((self->*Count)());
-}
-
-// An index getter: nil for an index at or beyond the count (the engine member tests none).
-template <class Class, auto Get, auto Count>
-int atIndex(lua_State* L)
-{
-    Class* self;
-    unsigned int index;
-    if (!indexInRange<Class, Count>(L, self, index)) {
-        lua_pushnil(L);
-        return 1;
-    }
-    return pushResult(L, (self->*Get)(index));
-}
 
 int removeVertex(lua_State* L)
 {
@@ -49,10 +32,63 @@ int removeVertex(lua_State* L)
     });
 }
 
+Label* labelAt(lua_State* L)
+{
+    return fromWord<Label>(checkHandle(L, 1, &scriptClass<Label>)->word);
+}
+
+GlyphData* glyphDataAt(lua_State* L, int index)
+{
+    return fromWord<GlyphData>(checkHandle(L, index, &scriptClass<GlyphData>)->word);
+}
+
+// Lays the text out into the glyph data itself.
+int precacheGlyphs(lua_State* L)
+{
+    Label* self = labelAt(L);
+    checkArgument<String>(L, 2);
+    GlyphData* data = glyphDataAt(L, 3);
+    return guarded(L, [self, data](lua_State* L) {
+        self->precacheGlyphs(argument<String>(L, 2), *data);
+        return 0;
+    });
+}
+
+int renderGlyphs(lua_State* L)
+{
+    Label* self = labelAt(L);
+    GlyphData* data = glyphDataAt(L, 2);
+    return guarded(L, [self, data](lua_State*) {
+        self->renderGlyphs(*data);
+        return 0;
+    });
+}
+
+// Writes the box into a byte buffer large enough for it.
+int computeStringBbox(lua_State* L)
+{
+    Label* self = labelAt(L);
+    GlyphData* data = glyphDataAt(L, 2);
+    const ScriptBytes* box = checkBytes(L, 3, sizeof(FT_BBox), false);
+    return guarded(L, [self, data, box](lua_State*) {
+        FT_BBox computed;
+        self->computeStringBbox(*data, &computed);
+        std::memcpy(box->data(), &computed, sizeof computed);
+        return 0;
+    });
+}
+
+// The field `loaded`, kept by the font behind accessors.
 int fontLoaded(lua_State* L)
 {
     lua_pushboolean(L, fromWord<Font>(checkHandle(L, 1, &scriptClass<Font>)->word)->isLoaded());
     return 1;
+}
+
+int setFontLoaded(lua_State* L)
+{
+    fromWord<Font>(checkHandle(L, 1, &scriptClass<Font>)->word)->setLoaded(lua_toboolean(L, 2) != 0);
+    return 0;
 }
 
 constexpr auto labelDefaults = defaults(optional<4>(false));
@@ -61,9 +97,30 @@ constexpr auto cylinderDefaults = defaults(optional<3>(true));
 
 } // namespace
 
+const luaL_Reg fontRows[] = {
+    {"GlyphData", construct<GlyphData>},
+    {"GlyphData_get_num_glyphs", get<&GlyphData::num_glyphs>},
+    {"GlyphData_set_num_glyphs", set<&GlyphData::num_glyphs>},
+    {"GlyphData_get_trailingAdvance", get<&GlyphData::trailingAdvance>},
+    {"GlyphData_set_trailingAdvance", set<&GlyphData::trailingAdvance>},
+    {"GlyphData_clearData", method<&GlyphData::clearData>},
+    {"delete_GlyphData", destroy<GlyphData>},
+    {"FontManager", construct<FontManager>},
+    {"FontManager_registerFont", method<&FontManager::registerFont>},
+    {"FontManager_getFontByName", method<&FontManager::getFontByName>},
+    {"FontManager_getNumFonts", method<&FontManager::getNumFonts>},
+    {"FontManager_getFontEntryByIndex", method<&FontManager::getFontEntryByIndex>},
+    {"FontManager_getFontEntryByFontPath", method<&FontManager::getFontEntryByFontPath>},
+    {"FontManager_removeFontEntry", method<&FontManager::removeFontEntry>},
+    {"delete_FontManager", destroyUnlessHeld<FontManager>},
+    {nullptr, nullptr},
+};
+
 const luaL_Reg meshRows[] = {
     {"Font", construct<Font, String>},
     {"Font_get_loaded", fontLoaded},
+    {"Font_set_loaded", setFontLoaded},
+    {"Font_getFace", method<&Font::getFace>},
     {"Font_isValid", method<&Font::isValid>},
     {"Font_setFontName", method<&Font::setFontName>},
     {"Font_getFontName", method<&Font::getFontName>},
@@ -76,6 +133,10 @@ const luaL_Reg meshRows[] = {
     {"Label_getTextHeightForString", method<&Label::getTextHeightForString>},
     {"Label_getTextWidth", method<&Label::getTextWidth>},
     {"Label_getTextHeight", method<&Label::getTextHeight>},
+    {"Label_computeStringBbox", computeStringBbox},
+    {"Label_precacheGlyphs", precacheGlyphs},
+    {"Label_renderGlyphs", renderGlyphs},
+    {"Label_drawGlyphBitmap", method<&Label::drawGlyphBitmap>},
     {"Label_clearColors", method<&Label::clearColors>},
     {"Label_setColorForRange", method<&Label::setColorForRange>},
     {"Label_getColorForIndex", method<&Label::getColorForIndex>},
@@ -94,6 +155,7 @@ const luaL_Reg meshRows[] = {
     {"Mesh_loadMesh", method<&Mesh::loadMesh>},
     {"Mesh_clearMesh", method<&Mesh::clearMesh>},
     {"Mesh_saveToFile", method<overload<bool(const String&) const>(&Mesh::saveToFile)>},
+    {"Mesh_loadFromFile", method<overload<bool(OSFILE*)>(&Mesh::loadFromFile)>},
     {"Mesh_getPolygonCount", method<&Mesh::getPolygonCount>},
     {"Mesh_getVertexCount", method<&Mesh::getVertexCount>},
     {"Mesh_getPolygon", atIndex<Mesh, &Mesh::getPolygon, &Mesh::getPolygonCount>},
@@ -106,6 +168,8 @@ const luaL_Reg meshRows[] = {
     {"Mesh_createCone", method<&Mesh::createCone>},
     {"Mesh_recenterMesh", method<&Mesh::recenterMesh>},
     {"Mesh_useVertexNormals", method<&Mesh::useVertexNormals>},
+    {"Mesh_setVertexBuffer", handingOver<method<&Mesh::setVertexBuffer>, 2>},
+    {"Mesh_getVertexBuffer", method<&Mesh::getVertexBuffer>},
     {"Mesh_getRadius", method<&Mesh::getRadius>},
     {"Mesh_calculateNormals", method<&Mesh::calculateNormals, normalDefaults>},
     {"Mesh_calculateTangents", method<&Mesh::calculateTangents>},
@@ -149,11 +213,19 @@ const luaL_Reg meshRows[] = {
     {"Vertex_set_useVertexColor", set<&Vertex::useVertexColor>},
     {"Vertex_addBoneAssignment", method<&Vertex::addBoneAssignment>},
     {"Vertex_getNumBoneAssignments", method<&Vertex::getNumBoneAssignments>},
+    {"Vertex_getBoneAssignment", atIndex<Vertex, &Vertex::getBoneAssignment, &Vertex::getNumBoneAssignments>},
     {"Vertex_normalizeWeights", method<&Vertex::normalizeWeights>},
     {"Vertex_getTexCoord", method<&Vertex::getTexCoord>},
     {"Vertex_setTexCoord", method<&Vertex::setTexCoord>},
     {"Vertex_setNormal", method<&Vertex::setNormal>},
     {"delete_Vertex", destroy<Vertex>},
+    {"VertexBuffer", construct<VertexBuffer>},
+    {"VertexBuffer_get_verticesPerFace", get<&VertexBuffer::verticesPerFace>},
+    {"VertexBuffer_set_verticesPerFace", set<&VertexBuffer::verticesPerFace>},
+    {"VertexBuffer_get_meshType", get<&VertexBuffer::meshType>},
+    {"VertexBuffer_set_meshType", set<&VertexBuffer::meshType>},
+    {"VertexBuffer_getVertexCount", method<&VertexBuffer::getVertexCount>},
+    {"delete_VertexBuffer", destroy<VertexBuffer>},
     {nullptr, nullptr},
 };
 

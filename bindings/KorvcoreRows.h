@@ -24,10 +24,13 @@ extern const luaL_Reg timerRows[];
 extern const luaL_Reg tweenRows[];
 extern const luaL_Reg vectorRows[];
 
-// Geometry, text, images, textures and the renderer.
+// Geometry, text, images, textures, materials, shaders and the renderer.
+extern const luaL_Reg fontRows[];
 extern const luaL_Reg imageRows[];
+extern const luaL_Reg materialRows[];
 extern const luaL_Reg meshRows[];
 extern const luaL_Reg rendererRows[];
+extern const luaL_Reg shaderRows[];
 // The 2D layer: screens and screen entities, then the screen entity kinds.
 extern const luaL_Reg screenRows[];
 extern const luaL_Reg screenManagerRows[];

@@ -28,9 +28,11 @@ constexpr auto pcmDefaults = defaults(optional<2>(1), optional<4>(16));
 int loadBytes(lua_State* L)
 {
     checkHandle(L, 1, &scriptClass<Sound>);
-    checkDataWord(L, 2);
+    const ScriptBytes* bytes = checkBytes(L, 2, 0, false);
     checkArgument<int>(L, 3);
-    checkDataSize(L, 2, 3);
+    int count = argument<int>(L, 3);
+    luaL_argcheck(L, count >= 0, 3, "negative byte count");
+    luaL_argcheck(L, static_cast<std::size_t>(count) <= bytes->size(), 3, "byte count beyond the buffer");
     return method<&Sound::loadBytes, pcmDefaults>(L);
 }
 

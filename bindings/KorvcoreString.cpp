@@ -3,9 +3,63 @@
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 
+#include <algorithm>
+
 namespace Korvid::Korvcore {
 
 using namespace Script;
+
+namespace {
+
+String* stringAt(lua_State* L)
+{
+    return fromWord<String>(checkHandle(L, 1, &scriptClass<String>)->word);
+}
+
+// The text and its ending zero, as bytes the string keeps.
+int cString(lua_State* L)
+{
+    const String* self = stringAt(L);
+    pushByteView(L, self->c_str(), self->size() + 1);
+    return 1;
+}
+
+int dataWithEncoding(lua_State* L)
+{
+    const String* self = stringAt(L);
+    checkArgument<StringEncoding>(L, 2);
+    const char* data = self->getDataWithEncoding(argument<StringEncoding>(L, 2));
+    pushByteView(L, data, data ? self->size() + 1 : 0);
+    return 1;
+}
+
+int wideDataWithEncoding(lua_State* L)
+{
+    String* self = stringAt(L);
+    checkArgument<StringEncoding>(L, 2);
+    return guarded(L, [self](lua_State* L) {
+        const char16_t* data = self->getWDataWithEncoding(argument<StringEncoding>(L, 2));
+        pushByteView(L, data, data ? (self->w_contents.size() + 1) * sizeof(char16_t) : 0);
+        return 1;
+    });
+}
+
+// The text is read up to its first zero byte, which must lie inside the buffer.
+int setDataWithEncoding(lua_State* L)
+{
+    String* self = stringAt(L);
+    const ScriptBytes* bytes = checkBytes(L, 2, 0, false);
+    checkArgument<StringEncoding>(L, 3);
+    const unsigned char* begin = bytes->data();
+    const unsigned char* end = begin + bytes->size();
+    luaL_argcheck(L, std::find(begin, end, 0) != end, 2, "the text has no end inside the buffer");
+    return guarded(L, [self, bytes](lua_State* L) {
+        self->setDataWithEncoding(reinterpret_cast<const char*>(bytes->data()), argument<StringEncoding>(L, 3));
+        return 0;
+    });
+}
+
+} // namespace
 
 const luaL_Reg stringRows[] = {
     {"String", construct<String>},
@@ -14,20 +68,20 @@ const luaL_Reg stringRows[] = {
     {"String_get_w_contents", get<&String::w_contents>},
     {"String_set_w_contents", set<&String::w_contents>},
     {"String_append", method<&String::append>},
-    {"String_c_str", method<&String::c_str>},
+    {"String_c_str", cString},
     {"String_find", method<&String::find>},
     {"String_find_first_of", method<&String::find_first_of>},
     {"String_find_last_of", method<&String::find_last_of>},
     {"String_getDataSizeWithEncoding", method<&String::getDataSizeWithEncoding>},
-    {"String_getDataWithEncoding", method<&String::getDataWithEncoding>},
-    {"String_getWDataWithEncoding", method<&String::getWDataWithEncoding>},
+    {"String_getDataWithEncoding", dataWithEncoding},
+    {"String_getWDataWithEncoding", wideDataWithEncoding},
     {"String_IntToString", function<&String::IntToString>},
     {"String_isNumber", method<&String::isNumber>},
     {"String_length", method<&String::length>},
     {"String_NumberToString", function<&String::NumberToString>},
     {"String_replace", method<&String::replace>},
     {"String_rfind", method<&String::rfind>},
-    {"String_setDataWithEncoding", method<&String::setDataWithEncoding>},
+    {"String_setDataWithEncoding", setDataWithEncoding},
     {"String_size", method<&String::size>},
     {"String_split", method<&String::split>},
     {"String_substr", method<&String::substr>},

@@ -54,15 +54,22 @@
 #include "KorvcoreRows.h"
 #include "KorvidView.h"
 
+#include "KorvCubemap.h"
+#include "KorvFixedShader.h"
 #include "KorvFont.h"
+#include "KorvFontManager.h"
 #include "KorvLabel.h"
+#include "KorvMaterial.h"
 #include "KorvMaterialManager.h"
 #include "KorvMesh.h"
 #include "KorvPolygon.h"
 #include "KorvRenderer.h"
 #include "KorvScriptBytes.h"
+#include "KorvShader.h"
+#include "KorvShaderBinding.h"
 #include "KorvTexture.h"
 #include "KorvVertex.h"
+#include "KorvVertexBuffer.h"
 
 #include <iterator>
 
@@ -129,10 +136,13 @@ const luaL_Reg* const rowGroups[] = {
     timerRows,
     tweenRows,
     vectorRows,
-    // Geometry, text, images, textures and the renderer.
+    // Geometry, text, images, textures, materials, shaders and the renderer.
+    fontRows,
     imageRows,
+    materialRows,
     meshRows,
     rendererRows,
+    shaderRows,
     // The 2D layer.
     screenRows,
     screenManagerRows,
@@ -183,17 +193,27 @@ const HandleTable handleTables[] = {
     collected<TweenManager>(),
     collected<Vector2>(),
     collected<Vector3>(),
-    // Geometry, text, images, textures and the renderer.
+    // Geometry, text, images, textures, materials, shaders and the renderer.
+    collected<Cubemap>(),
+    collected<FixedShader>(),
+    collected<FixedShaderBinding>(),
     collected<Font>(),
+    collectedUnlessHeld<FontManager>(),
+    collected<GlyphData>(),
     kept<Image>(),
     collected<Label>(),
-    collected<MaterialManager>(),
+    collected<LocalShaderParam>(),
+    kept<Material>(),
+    collectedUnlessHeld<MaterialManager>(),
     kept<Mesh>(),
     kept<Polygon>(),
-    collected<Renderer>(),
+    collectedUnlessHeld<Renderer>(),
     collected<Script::ScriptBytes>(),
+    collected<Shader>(),
+    collected<ShaderBinding>(),
     kept<Texture>(),
     kept<Vertex>(),
+    collected<VertexBuffer>(),
     // The 2D layer.
     kept<Screen>(),
     collected<ScreenManager>(),

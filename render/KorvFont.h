@@ -23,6 +23,8 @@ public:
     virtual ~Font();
 
     bool isLoaded() const { return loaded; }
+    // Marks the font loaded or not; the face stays as it is (isValid still guards its use).
+    void setLoaded(bool value) { loaded = value; }
     bool isValid() const { return valid; }
     // The face, with its Unicode character map selected; meaningful only while valid.
     FT_Face getFace() const { return face; }

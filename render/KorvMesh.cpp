@@ -46,7 +46,8 @@ unsigned int Mesh::getVertexCount() const
 
 void Mesh::setVertexBuffer(VertexBuffer* buffer)
 {
-    vertexBuffer.reset(buffer);
+    if (buffer != vertexBuffer.get())
+        vertexBuffer.reset(buffer);
     vertexBufferAttached = true;
 }
 

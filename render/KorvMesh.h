@@ -54,7 +54,7 @@ public:
     void setMeshType(int type) { meshType = type; }
 
     VertexBuffer* getVertexBuffer() const { return vertexBuffer.get(); }
-    // The mesh takes ownership of the buffer.
+    // The mesh takes ownership of the buffer; setting the buffer it holds keeps it.
     void setVertexBuffer(VertexBuffer* buffer);
     bool hasVertexBuffer() const { return vertexBufferAttached; }
 

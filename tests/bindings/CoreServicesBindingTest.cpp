@@ -5,7 +5,7 @@
 #include "KorvKeys.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
-#include "KorvScriptHandle.h"
+#include "KorvScriptBytes.h"
 #include "KorvSound.h"
 #include "KorvTestArchive.h"
 #include "KorvTestCore.h"
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace Korvid;
 using KorvTest::LuaTestState;
@@ -269,7 +270,7 @@ TEST_F(ScriptResources, PlayTakesOnlyABooleanAsTheLoopSwitch)
 TEST_F(ScriptResources, LoadBytesTakesAByteCountWithinTheBufferHandedOut)
 {
     std::string pcm = KorvTest::squareWave(100, 2, 10);
-    Script::pushSizedData(lua.L, pcm.data(), pcm.size());
+    Script::pushBytes(lua.L, std::vector<unsigned char>(pcm.begin(), pcm.end()));
     lua_setglobal(lua.L, "pcm");
     ASSERT_EQ(lua.run("K.ResourceManager_addArchive(rm, archive)\ns = K.Sound('sfx/tone.wav')"), "");
     lua.expectAll({

@@ -1,8 +1,13 @@
 #include "KorvLuaTestState.h"
+#include "KorvScriptBytes.h"
 #include "KorvVertex.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using KorvTest::LuaTestState;
@@ -113,7 +118,10 @@ TEST(ScriptFont, FontsAndLabelsRenderText)
         {"K.Image_getWidth(label) > 20", "true"},
         {"K.Label_getTextWidthForString(label, 'Hello Hello') > K.Label_getTextWidthForString(label, 'Hello')", "true"},
     });
-    ASSERT_EQ(lua.run("K.Label_setText(label, 'Hi')"), "");
+    ASSERT_EQ(lua.run("K.Font_set_loaded(missing, 1)"), "");
+    EXPECT_EQ(lua.compare("K.Font_get_loaded(missing)", "true"), "ok") << "a field setter takes the truth of any value";
+    ASSERT_EQ(lua.run("K.Font_set_loaded(missing, nil); K.Label_setText(label, 'Hi')"), "");
+    EXPECT_EQ(lua.compare("K.Font_get_loaded(missing)", "false"), "ok");
     EXPECT_EQ(lua.compare("K.Label_getText(label)", "'Hi'"), "ok");
     EXPECT_EQ(lua.errorOf("K.Label(font, 'x', 20)"), "bad argument #4 to 'Label' (number expected, got no value)");
 }
@@ -146,6 +154,98 @@ TEST(ScriptImage, ImagesDrawAndHandOverOwnedBuffers)
     ASSERT_EQ(lua.run("K.delete_ScriptBytes(rect); K.delete_ScriptBytes(rect)\n"
                       "K.delete_Image(source); K.delete_Image(image)"),
         "");
+}
+
+TEST_F(ScriptMesh, VertexBuffersBoneAssignmentsAndFilesByHandle)
+{
+    ASSERT_EQ(lua.run("buffer = K.VertexBuffer(); K.VertexBuffer_set_meshType(buffer, 4)\n"
+                      "K.VertexBuffer_set_verticesPerFace(buffer, 'x')"),
+        "");
+    lua.expectAll({
+        {"K.VertexBuffer_getVertexCount(buffer)", "0"},
+        {"K.VertexBuffer_get_meshType(buffer)", "4"},
+        {"K.VertexBuffer_get_verticesPerFace(buffer)", "0"},
+        {"K.Mesh_getVertexBuffer(mesh)", "nil"},
+        {"K.Mesh_hasVertexBuffer(mesh)", "false"},
+    });
+    // The mesh takes the buffer over: the owned handle gives up its word, and handing the
+    // mesh its own buffer again keeps it.
+    ASSERT_EQ(lua.run("K.Mesh_setVertexBuffer(mesh, buffer)\n"
+                      "K.Mesh_setVertexBuffer(mesh, K.Mesh_getVertexBuffer(mesh))\n"
+                      "buffer = nil; collectgarbage()"),
+        "");
+    lua.expectAll({
+        {"K.Mesh_hasVertexBuffer(mesh)", "true"},
+        {"K.VertexBuffer_get_meshType(K.Mesh_getVertexBuffer(mesh))", "4"},
+    });
+
+    ASSERT_EQ(lua.run("K.Vertex_addBoneAssignment(first, 3, 0.5)"), "");
+    lua.expectAll({
+        {"K.Vertex_getBoneAssignment(first, 0) ~= nil", "true"},
+        {"getmetatable(K.Vertex_getBoneAssignment(first, 0))", "nil"},
+        {"K.Vertex_getBoneAssignment(first, 1)", "nil"},
+    });
+    EXPECT_NE(lua.errorOf("K.Mesh_loadFromFile(mesh, K.Vector3(0, 0, 0))").find("OSFILE expected"), std::string::npos);
+}
+
+TEST(ScriptFont, GlyphDataLaysOutTextAndBoxesNeedRoomForFourPositions)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run(std::string("font = K.Font(") + kDejaVu
+                  + ")\n"
+                    "label = K.Label(font, 'Hello', 20, 0)\n"
+                    "glyphs = K.GlyphData()"),
+        "");
+    lua.expectAll({
+        {"K.GlyphData_get_num_glyphs(glyphs)", "0"},
+        {"K.GlyphData_get_trailingAdvance(glyphs)", "0"},
+        {"type(K.Font_getFace(font))", "'userdata'"},
+        {"getmetatable(K.Font_getFace(font))", "nil"},
+    });
+    ASSERT_EQ(lua.run("K.Label_precacheGlyphs(label, 'Hi ', glyphs)\n"
+                      "box = K.Image_getPixelsInRect(label, 0, 0, 8, 1)\n"
+                      "K.Label_computeStringBbox(label, glyphs, box)\n"
+                      "K.Label_renderGlyphs(label, glyphs)"),
+        "");
+    lua.expectAll({
+        {"K.GlyphData_get_num_glyphs(glyphs)", "3"},
+        {"K.GlyphData_get_trailingAdvance(glyphs) > 0", "true"},
+    });
+    FT_BBox box;
+    std::memcpy(&box, static_cast<Korvid::Script::ScriptBytes*>(lua.wordOf("box"))->data(), sizeof box);
+    EXPECT_GT(box.xMax, box.xMin + 10) << "two letters and a trailing space";
+    EXPECT_GT(box.yMax, box.yMin);
+    EXPECT_NE(lua.errorOf("K.Label_computeStringBbox(label, glyphs, K.Image_getPixelsInRect(label, 0, 0, 1, 1))")
+                  .find("32 bytes needed, the buffer holds 4"),
+        std::string::npos);
+    EXPECT_NE(
+        lua.errorOf("K.Label_drawGlyphBitmap(label, label, 0, 0, K.Color(1, 1, 1, 1))").find("FT_Bitmap expected"),
+        std::string::npos);
+
+    ASSERT_EQ(lua.run("K.GlyphData_clearData(glyphs); K.GlyphData_set_num_glyphs(glyphs, {})"), "");
+    EXPECT_EQ(lua.compare("K.GlyphData_get_num_glyphs(glyphs)", "0"), "ok");
+}
+
+TEST(ScriptFont, FontManagerRegistersFindsAndRemovesFonts)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run(std::string("path = ") + kDejaVu
+                  + "\n"
+                    "fonts = K.FontManager(); empty = K.FontManager()\n"
+                    "K.FontManager_registerFont(fonts, 'sans', path)\n"
+                    "K.FontManager_registerFont(fonts, 'none', 'no/such/font.ttf')"),
+        "");
+    lua.expectAll({
+        {"K.FontManager_getNumFonts(fonts)", "1"},
+        {"K.Font_getFontPath(K.FontManager_getFontByName(fonts, 'sans'))", "path"},
+        {"K.FontManager_getFontByName(empty, 'sans')", "nil"},
+        {"K.FontManager_getFontEntryByIndex(fonts, 1)", "nil"},
+        {"K.FontManager_getFontEntryByFontPath(fonts, 'elsewhere.ttf')", "nil"},
+        {"getmetatable(K.FontManager_getFontEntryByIndex(fonts, 0))", "nil"},
+    });
+    ASSERT_EQ(
+        lua.run("K.FontManager_removeFontEntry(fonts, K.FontManager_getFontEntryByFontPath(fonts, path), true)"), "");
+    EXPECT_EQ(lua.compare("K.FontManager_getNumFonts(fonts)", "0"), "ok");
 }
 
 } // namespace

@@ -97,8 +97,16 @@ TEST(ValueTypes, PointerHandlesCarryTextBetweenStrings)
     lua.expectAll({
         {"K.String_substr(b, 0, 10)", "'Hi'"},
         {"K.String_length(c)", "0"},
-        {"getmetatable(K.String_c_str(a))", "nil"},
     });
+    ASSERT_EQ(lua.run("view = K.String_c_str(a); view = nil; collectgarbage()"), "");
+    EXPECT_EQ(lua.compare("K.String_substr(a, 0, 10)", "'Hi'"), "ok") << "collecting a view keeps the text";
+
+    ASSERT_EQ(
+        lua.run("white = K.Image('none'); K.Image_createEmpty(white, 1, 1); K.Image_fill(white, 1, 1, 1, 1)"), "");
+    EXPECT_NE(lua.errorOf("K.String_setDataWithEncoding(b, K.Image_getPixels(white), 0)").find("no end inside"),
+        std::string::npos);
+    EXPECT_EQ(lua.compare("K.String_substr(b, 0, 10)", "'Hi'"), "ok");
+    EXPECT_EQ(lua.run("K.delete_Image(white)"), "");
 }
 
 TEST(ValueTypes, FieldHandlesAreLiveViewsInsideTheirObject)
