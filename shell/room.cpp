@@ -1,0 +1,501 @@
+#include "room.h"
+
+#include "KorvidTemplateApp.h"
+#include "dos.h"
+#include "foldertree.h"
+#include "physics_svgloader.h"
+#include "roomloader.h"
+#include "storedfunc.h"
+#include "terminal.h"
+
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
+#include "KorvImage.h"
+#include "KorvInputEvent.h"
+#include "KorvMaterialManager.h"
+#include "KorvObject.h"
+#include "KorvPhysicsScreen.h"
+#include "KorvPhysicsScreenEvent.h"
+#include "KorvRenderer.h"
+#include "KorvScene.h"
+#include "KorvScreen.h"
+#include "KorvScreenEntity.h"
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr const char* kListSeparators = "\n\r,";
+constexpr const char* kScreenshotName = "Screenshot %Y-%m-%d %H.%M.%S.png";
+constexpr std::size_t kScreenshotNameSize = 256;
+
+bool isLockOrModifier(int key)
+{
+    return key >= Korvid::KEY_NUMLOCK && key <= Korvid::KEY_NUMLOCK + 14;
+}
+
+Korvid::CoreInput* coreInput()
+{
+    Korvid::Core* core = Korvid::CoreServices::getInstance()->getCore();
+    return core ? core->getInput() : nullptr;
+}
+
+// The non-empty pieces of the list between separators, untrimmed.
+std::vector<std::string> splitFileList(const std::string& list)
+{
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find_first_of(kListSeparators, start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start)
+            entries.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+} // namespace
+
+room_auto* room_auto::_singleton = nullptr;
+
+room_auto::room_auto(const std::string& fileList, bool skipLoad)
+    : fileList(fileList)
+    , skipLoad(skipLoad)
+{
+}
+
+room_auto::~room_auto()
+{
+    clear_stored_functions();
+    for (const auto& followed : watched)
+        followed.second->removeEventListener(this, Korvid::EVENT_DISPATCHER_DESTROYED);
+    if (input)
+        input->removeAllHandlersForListener(this);
+    if (screen)
+        screen->removeAllHandlersForListener(this);
+    if (_singleton == this)
+        _singleton = nullptr;
+}
+
+room_auto* room_auto::singleton()
+{
+    return _singleton;
+}
+
+void room_auto::insert()
+{
+    if (isInserted())
+        return;
+    automaton::insert();
+    input = coreInput();
+    if (input) {
+        input->addEventListener(this, Korvid::EVENT_KEYDOWN);
+        input->addEventListener(this, Korvid::EVENT_DISPATCHER_DESTROYED);
+    }
+    _singleton = this;
+    if (!skipLoad)
+        loadFileList();
+}
+
+void room_auto::loadFileList()
+{
+    Korvid::Object overlay;
+    for (const std::string& entry : splitFileList(fileList))
+        loadFromFile(overlay, entry);
+    if (bailed)
+        clear_stored_functions();
+    overlay.root.Clear();
+    if (onLoadScripts.empty())
+        return;
+    setTickGlobals();
+    runScripts(onLoadScripts);
+    onLoadScripts.clear();
+}
+
+void room_auto::tick()
+{
+    hearsInput = true;
+    if (done)
+        return;
+    automaton::tick();
+    setTickGlobals();
+    // By position: a function may bail the room, which empties the list.
+    for (std::size_t i = 0; i < onUpdateFunctions.size(); ++i)
+        onUpdateFunctions[i]->execute();
+}
+
+void room_auto::die()
+{
+    if (done)
+        return;
+    runScripts(onCloseScripts);
+    automaton::die();
+    resetInputListeners();
+}
+
+void room_auto::resetInputListeners()
+{
+    if (input)
+        input->removeAllHandlers();
+    input = nullptr;
+    Korvid::CoreServices::getInstance()->setupBasicListeners();
+    if (terminal_auto* console = terminal_auto::singleton())
+        console->setup_events();
+}
+
+void room_auto::rebirth(bool skipLoad)
+{
+    if (Korvid::MaterialManager* materials = Korvid::CoreServices::getInstance()->getMaterialManager())
+        materials->reloadProgramsAndTextures();
+    die();
+    (new room_auto(fileList, skipLoad))->insert();
+}
+
+void room_auto::bail()
+{
+    bailed = true;
+    clear_stored_functions();
+}
+
+void room_auto::clear_stored_functions()
+{
+    for (room_function_map* map : {&onCollideFunctions, &onClickFunctions}) {
+        room_function_map functions;
+        functions.swap(*map);
+        for (const auto& entry : functions)
+            delete entry.second;
+    }
+    std::vector<storedfunc*> updates;
+    updates.swap(onUpdateFunctions);
+    for (storedfunc* function : updates)
+        delete function;
+}
+
+void room_auto::runScripts(const std::vector<std::string>& scripts)
+{
+    terminal_auto* host = terminal_auto::singleton();
+    if (!host)
+        return;
+    for (std::size_t i = 0; i < scripts.size(); ++i)
+        host->execute(scripts[i]);
+}
+
+void room_auto::setTickGlobals()
+{
+    if (terminal_auto* host = terminal_auto::singleton()) {
+        host->inject_global("global_ticks", ticks);
+        host->inject_global("ticks", frame);
+    }
+}
+
+// Loading.
+
+void room_auto::loadFromFile(Korvid::Object& overlay, const std::string& path)
+{
+    if (endsWith(path, ".xml")) {
+        overlay.loadFromXML(path);
+    } else if (endsWith(path, ".svg")) {
+        screen_has_class("Screen");
+        loadSvgFromFile(overlay, path, screen, screenClass, true);
+    } else if (isArchiveFolder(path)) {
+        loadFromTree(overlay, path);
+        loadFromOverlay(overlay);
+    }
+}
+
+void room_auto::loadFromOverlay(Korvid::Object& overlay)
+{
+    const auto text = [&](const char* name) -> const Korvid::ObjectEntry* {
+        const Korvid::ObjectEntry* entry = overlay.root[name];
+        return entry && entry->type == Korvid::ENTRY_STRING ? entry : nullptr;
+    };
+    if (const Korvid::ObjectEntry* entry = text("onLoad"))
+        onLoadScripts.push_back(entry->stringVal.getSTLString());
+    if (const Korvid::ObjectEntry* entry = text("onUpdate"))
+        add_update_function(entry->stringVal.getSTLString());
+    if (const Korvid::ObjectEntry* entry = text("onClose"))
+        onCloseScripts.push_back(entry->stringVal.getSTLString());
+    if (const Korvid::ObjectEntry* entry = text("screen"))
+        screen_has_class(entry->stringVal.getSTLString());
+    if (const Korvid::ObjectEntry* entry = text("scene"))
+        scene_has_class(entry->stringVal.getSTLString());
+}
+
+void room_auto::loadSvgFromFile(Korvid::Object& overlay, const std::string& path, Korvid::Screen* target,
+    const std::string& classWord, bool applyPageColor)
+{
+    std::unique_ptr<roomloader> loader;
+    if (classWord == "PhysicsScreen")
+        loader = std::make_unique<physics_svgloader>(this, &overlay, target);
+    else
+        loader = std::make_unique<roomloader>(this, &overlay, target);
+    loader->applyPageColor = applyPageColor;
+    loader->load(path);
+}
+
+void room_auto::screen_has_class(std::string word)
+{
+    if (screen)
+        return;
+    strip_whitespace(word);
+    Korvid::Screen* made = nullptr;
+    if (word == "Screen") {
+        made = new Korvid::Screen();
+    } else if (word == "PhysicsScreen") {
+        made = new Korvid::PhysicsScreen();
+        made->addEventListener(this, Korvid::EVENT_NEW_SHAPE_COLLISION);
+    } else {
+        return;
+    }
+    made->rootEntity.ownsChildren = true;
+    ownedDispatchers.push_back(made);
+    screenClass = word;
+    screen = made;
+}
+
+void room_auto::scene_has_class(std::string word)
+{
+    if (scene)
+        return;
+    strip_whitespace(word);
+    if (word != "Scene")
+        return;
+    scene = new Korvid::Scene();
+    scene->ownsChildren = true;
+    ownedDispatchers.push_back(scene);
+    sceneClass = word;
+}
+
+void room_auto::add_update_function(const std::string& text)
+{
+    terminal_auto* host = terminal_auto::singleton();
+    if (storedfunc* function = host ? host->compile(text) : nullptr)
+        onUpdateFunctions.push_back(function);
+}
+
+void room_auto::needClickHandler()
+{
+    if (clickHandlerInstalled || !input)
+        return;
+    input->addEventListener(this, Korvid::EVENT_MOUSEDOWN);
+    input->addEventListener(this, Korvid::EVENT_MOUSEUP);
+    clickHandlerInstalled = true;
+}
+
+// Events.
+
+void room_auto::handleEvent(Korvid::Event* event)
+{
+    const int code = event->getEventCode();
+    if (code == Korvid::EVENT_DISPATCHER_DESTROYED) {
+        if (event->getDispatcher() == input) {
+            input = nullptr;
+        } else if (auto followed = watched.find(event->getDispatcher()); followed != watched.end()) {
+            entityDeleted(followed->second);
+        }
+        return;
+    }
+    if (done)
+        return;
+    if (code == Korvid::EVENT_NEW_SHAPE_COLLISION && event->getDispatcher() == screen) {
+        handleContact(event);
+        return;
+    }
+    if (!hearsInput || !input || event->getDispatcher() != input)
+        return;
+    auto* inputEvent = dynamic_cast<Korvid::InputEvent*>(event);
+    if (!inputEvent)
+        return;
+    if (code == Korvid::EVENT_KEYDOWN)
+        handleKey(inputEvent->key);
+    else if (code == Korvid::EVENT_MOUSEDOWN || code == Korvid::EVENT_MOUSEUP)
+        handleClick(inputEvent->mousePosition.x, inputEvent->mousePosition.y, code == Korvid::EVENT_MOUSEDOWN);
+}
+
+void room_auto::handleKey(int key)
+{
+    if (isLockOrModifier(key))
+        return;
+    if (key == Korvid::KEY_F4) {
+        if (debugMode)
+            rebirth(false);
+        else
+            Quit();
+    } else if (key == Korvid::KEY_F8) {
+        takeScreenshot();
+    }
+}
+
+void room_auto::takeScreenshot()
+{
+    Korvid::Renderer* renderer = Korvid::CoreServices::getInstance()->getRenderer();
+    if (!renderer)
+        return;
+    char name[kScreenshotNameSize];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local) || std::strftime(name, sizeof name, kScreenshotName, &local) == 0)
+        return;
+    // Read while the input is drained, before the frame begins: the front buffer then
+    // holds the last finished frame.
+    std::unique_ptr<Korvid::Image> image(renderer->renderScreenToImage());
+    if (image)
+        image->savePNG(name);
+}
+
+void room_auto::handleClick(double x, double y, bool down)
+{
+    terminal_auto* host = terminal_auto::singleton();
+    if (down)
+        pressed.clear();
+    // A copy: the functions may add, replace or remove entries and delete entities.
+    std::vector<Korvid::Entity*> entities;
+    entities.reserve(onClickFunctions.size());
+    for (const auto& entry : onClickFunctions)
+        entities.push_back(entry.first);
+    for (Korvid::Entity* entity : entities) {
+        if (!onClickFunctions.count(entity))
+            continue;
+        auto* target = dynamic_cast<Korvid::ScreenEntity*>(entity);
+        if (!target || !target->hitTest(x, y))
+            continue;
+        if (down)
+            pressed.insert(entity);
+        else if (!pressed.count(entity))
+            continue;
+        if (host) {
+            host->inject_global("oc_down", down);
+            host->inject_global("oc_x", x);
+            host->inject_global("oc_y", y);
+        }
+        runFunction(onClickFunctions, entity);
+    }
+    if (!down)
+        pressed.clear();
+}
+
+void room_auto::handleContact(Korvid::Event* event)
+{
+    auto* contact = dynamic_cast<Korvid::PhysicsScreenEvent*>(event);
+    if (!contact)
+        return;
+    Korvid::Entity* a = contact->firstEntity;
+    Korvid::Entity* b = contact->secondEntity;
+    terminal_auto* host = terminal_auto::singleton();
+    // Looked up afresh before each: a's function may have removed b's, or b itself.
+    if (a && onCollideFunctions.count(a)) {
+        if (host)
+            host->inject_global("impact", contact->impactStrength);
+        doCollide(a, b, true);
+    }
+    if (b && onCollideFunctions.count(b)) {
+        if (host)
+            host->inject_global("impact", contact->impactStrength);
+        doCollide(b, a, false);
+    }
+}
+
+void room_auto::doCollide(Korvid::Entity* a, Korvid::Entity* b, bool)
+{
+    collideA = a;
+    collideB = b;
+    runFunction(onCollideFunctions, a);
+    collideA = nullptr;
+    collideB = nullptr;
+}
+
+void room_auto::runFunction(room_function_map& map, Korvid::Entity* entity)
+{
+    const auto found = map.find(entity);
+    if (found != map.end() && found->second)
+        found->second->execute();
+}
+
+// Followed entities.
+
+void room_auto::set_function(room_function_map& map, Korvid::Entity* entity, storedfunc* function)
+{
+    if (!entity) {
+        delete function;
+        return;
+    }
+    const auto found = map.find(entity);
+    if (found != map.end()) {
+        storedfunc* replaced = found->second;
+        map.erase(found);
+        delete replaced;
+    }
+    if (function) {
+        map[entity] = function;
+        watch(entity);
+    } else {
+        unwatchIfUnused(entity);
+    }
+}
+
+void room_auto::register_name(Korvid::Entity* entity, const std::string& id, bool findable)
+{
+    if (!entity)
+        return;
+    if (findable)
+        idMap[id] = entity;
+    nameMap[entity] = id;
+    watch(entity);
+}
+
+void room_auto::forget(Korvid::Entity* entity)
+{
+    if (const auto named = nameMap.find(entity); named != nameMap.end()) {
+        idMap.erase(named->second);
+        nameMap.erase(named);
+    }
+    set_function(onClickFunctions, entity, nullptr);
+    set_function(onCollideFunctions, entity, nullptr);
+    pressed.erase(entity);
+    unwatchIfUnused(entity);
+}
+
+void room_auto::watch(Korvid::Entity* entity)
+{
+    if (watched.emplace(entity, entity).second)
+        entity->addEventListener(this, Korvid::EVENT_DISPATCHER_DESTROYED);
+}
+
+bool room_auto::isNamedAnywhere(Korvid::Entity* entity) const
+{
+    if (nameMap.count(entity) || onClickFunctions.count(entity) || onCollideFunctions.count(entity))
+        return true;
+    return std::any_of(idMap.begin(), idMap.end(), [=](const auto& entry) { return entry.second == entity; });
+}
+
+void room_auto::unwatchIfUnused(Korvid::Entity* entity)
+{
+    if (isNamedAnywhere(entity) || !watched.erase(entity))
+        return;
+    entity->removeEventListener(this, Korvid::EVENT_DISPATCHER_DESTROYED);
+}
+
+void room_auto::entityDeleted(Korvid::Entity* entity)
+{
+    watched.erase(entity);
+    nameMap.erase(entity);
+    for (auto named = idMap.begin(); named != idMap.end();)
+        named = named->second == entity ? idMap.erase(named) : std::next(named);
+    for (room_function_map* map : {&onClickFunctions, &onCollideFunctions}) {
+        if (const auto found = map->find(entity); found != map->end()) {
+            storedfunc* function = found->second;
+            map->erase(found);
+            delete function;
+        }
+    }
+    pressed.erase(entity);
+    if (collideA == entity)
+        collideA = nullptr;
+    if (collideB == entity)
+        collideB = nullptr;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "program.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Korvid {
+class CoreInput;
+class Entity;
+class Event;
+class Object;
+class Scene;
+class Screen;
+} // namespace Korvid
+
+class storedfunc;
+
+// Entity to the stored function the room owns for it.
+using room_function_map = std::unordered_map<Korvid::Entity*, storedfunc*>;
+
+// A room of the game: an automaton built from a file list of SVG drawings, XML overlays
+// and archive folders, loaded into at most one 2D screen and one 3D scene. It runs the
+// scripts its entries carry at load, every frame, on clicks, on collisions and when it
+// dies, and handles F4 (reload in debug mode, else quit) and F8 (screenshot).
+//
+// Entities named in its maps are followed: when one is deleted its names and functions
+// are dropped, so no lookup reaches a freed entity. Change the maps through set_function,
+// register_name and forget so that the room follows what they name.
+class room_auto : public automaton {
+public:
+    room_auto(const std::string& fileList, bool skipLoad);
+    // Drops the stored functions, stops following entities and leaves the input state;
+    // the automaton base then deletes the screen and scene with their entities.
+    ~room_auto() override;
+
+    // The current room (the last inserted), or null.
+    static room_auto* singleton();
+
+    // Inserts the automaton, listens to key-down, loads every entry of the file list
+    // (unless skipLoad) and runs the onLoad scripts.
+    void insert() override;
+    // The automaton tick, then the onUpdate functions. The room hears input only from
+    // its first tick on, so the event during which it was made does not reach it.
+    void tick() override;
+    // Runs the onClose scripts, dies as automaton and resets the input state's listeners
+    // to the service hub's and the console's.
+    void die() override;
+    // Keys, clicks, contacts of the room's screen and deletions of followed entities.
+    void handleEvent(Korvid::Event* event) override;
+
+    // Reloads shader programs and textures, dies and inserts a new room of the same list.
+    void rebirth(bool skipLoad);
+    void bail();
+    void clear_stored_functions();
+
+    // One entry of the file list, chosen by its ending (".xml", ".svg") or as a folder.
+    void loadFromFile(Korvid::Object& overlay, const std::string& path);
+    // The onLoad, onUpdate, onClose, screen and scene entries of a folder tree.
+    void loadFromOverlay(Korvid::Object& overlay);
+    // Loads a drawing into the screen with the room's loader for the class word.
+    void loadSvgFromFile(Korvid::Object& overlay, const std::string& path, Korvid::Screen* target,
+        const std::string& classWord, bool applyPageColor);
+    // Makes the room's screen ("Screen" or "PhysicsScreen") or scene ("Scene") unless it
+    // has one; other words make nothing.
+    void screen_has_class(std::string word);
+    void scene_has_class(std::string word);
+    // Compiles the text and appends it to onUpdateFunctions when it compiles.
+    void add_update_function(const std::string& text);
+    // Runs a's onCollide function with collideA = a and collideB = b.
+    void doCollide(Korvid::Entity* a, Korvid::Entity* b, bool);
+    // Listens to mouse down and up of the core's input, once.
+    void needClickHandler();
+
+    // Makes the function (owned from now on) the entity's entry of the map, deleting the
+    // one it replaces; a null function removes the entry.
+    void set_function(room_function_map& map, Korvid::Entity* entity, storedfunc* function);
+    // nameMap[entity] = id, and idMap[id] = entity when `findable`.
+    void register_name(Korvid::Entity* entity, const std::string& id, bool findable);
+    // Drops the entity's names and its onClick and onCollide functions.
+    void forget(Korvid::Entity* entity);
+
+    Korvid::Screen* screen = nullptr;
+    Korvid::Scene* scene = nullptr;
+    std::string fileList;
+    bool skipLoad;
+    bool bailed = false;
+    bool clickHandlerInstalled = false;
+    Korvid::Entity* collideA = nullptr;
+    Korvid::Entity* collideB = nullptr;
+    std::unordered_map<std::string, Korvid::Entity*> idMap;
+    std::unordered_map<Korvid::Entity*, std::string> nameMap;
+    room_function_map onCollideFunctions;
+    room_function_map onClickFunctions;
+    std::vector<std::string> onLoadScripts;
+    std::vector<std::string> onCloseScripts;
+    std::string screenClass;
+    std::string sceneClass;
+    std::vector<storedfunc*> onUpdateFunctions;
+    std::unordered_set<Korvid::Entity*> pressed;
+
+private:
+    void loadFileList();
+    void runScripts(const std::vector<std::string>& scripts);
+    void setTickGlobals();
+    void handleKey(int key);
+    void handleClick(double x, double y, bool down);
+    void handleContact(Korvid::Event* event);
+    // Runs the entity's function of the map, when it still has one.
+    void runFunction(room_function_map& map, Korvid::Entity* entity);
+    void takeScreenshot();
+    void resetInputListeners();
+    // Follows the entity's deletion, once.
+    void watch(Korvid::Entity* entity);
+    // Stops following the entity when no map names it any more.
+    void unwatchIfUnused(Korvid::Entity* entity);
+    void entityDeleted(Korvid::Entity* entity);
+    bool isNamedAnywhere(Korvid::Entity* entity) const;
+
+    static room_auto* _singleton;
+
+    Korvid::CoreInput* input = nullptr;
+    bool hearsInput = false;
+    // Followed entities by their dispatcher part, as a deletion notice names them.
+    std::unordered_map<const Korvid::EventDispatcher*, Korvid::Entity*> watched;
+};
