@@ -2,8 +2,7 @@
 #include "bridge.h"
 
 #include "KorvObject.h"
-#include "KorvScriptHandle.h"
-#include "KorvcoreClasses.h"
+#include "bridge_objects.h"
 #include "dos.h"
 #include "luatable.h"
 
@@ -19,20 +18,6 @@ struct OwnedTree {
     Korvid::Object object;
     ~OwnedTree() { object.root.Clear(); }
 };
-
-// The entry held by the script object at `index`; raises the argument error for
-// anything but an object table of an ObjectEntry.
-Korvid::ObjectEntry* entryFromObject(lua_State* L, int index)
-{
-    luaL_checktype(L, index, LUA_TTABLE);
-    lua_getfield(L, index, "__ptr");
-    const Korvid::Script::ScriptHandle* handle = Korvid::Script::toHandle(L, -1);
-    if (!handle || !handle->word
-        || !handle->scriptClass->derivesFrom(&Korvid::Script::scriptClass<Korvid::ObjectEntry>))
-        luaL_argerror(L, index, "ObjectEntry object expected");
-    lua_pop(L, 1);
-    return Korvid::Script::fromWord<Korvid::ObjectEntry>(handle->word);
-}
 
 // The string at `index`, which must be one (a number is not taken for its text).
 const char* checkText(lua_State* L, int index, size_t* length)
@@ -108,7 +93,7 @@ int project_bridge::loadTableFromFile(lua_State* L)
 
 int project_bridge::loadTableFromObject(lua_State* L)
 {
-    push_objectentry(L, entryFromObject(L, 2));
+    push_objectentry(L, objectFromTable<Korvid::ObjectEntry>(L, 2));
     return 1;
 }
 
@@ -151,7 +136,7 @@ int project_bridge::saveTableIntoFile(lua_State* L)
 
 int project_bridge::saveTableIntoObject(lua_State* L)
 {
-    Korvid::ObjectEntry* entry = entryFromObject(L, 2);
+    Korvid::ObjectEntry* entry = objectFromTable<Korvid::ObjectEntry>(L, 2);
     const int valueIndex = lua_gettop(L);
     luaL_argcheck(L, valueIndex >= 3, 3, "value expected");
     entry->Clear();

@@ -13,6 +13,8 @@ int callBridge(lua_State* L)
 }
 
 const luaL_Reg kBridgeMethods[] = {
+    {"register_room_onClick", callBridge<&project_bridge::register_room_onClick>},
+    {"register_room_onCollision", callBridge<&project_bridge::register_room_onCollision>},
     {"userSettings", callBridge<&project_bridge::userSettings>},
     {"debugSettings", callBridge<&project_bridge::debugSettings>},
     {"loadTableFromXml", callBridge<&project_bridge::loadTableFromXml>},
