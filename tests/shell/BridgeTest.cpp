@@ -2,6 +2,7 @@
 #include "KorvCoreServices.h"
 #include "KorvEntity.h"
 #include "KorvInputEvent.h"
+#include "KorvLabel.h"
 #include "KorvMesh.h"
 #include "KorvProgramParam.h"
 #include "KorvScene.h"
@@ -138,6 +139,18 @@ TEST_F(Bridge, EntityOperationsReadAndChangeTheEntity)
     EXPECT_FALSE(bridge.getVisible(nullptr));
     bridge.setVisible(nullptr, true);
     EXPECT_EQ(bridge.custEntityType(nullptr), Korvid::String());
+}
+
+TEST_F(Bridge, LabelSizesAreThoseOfTheRenderedText)
+{
+    Korvid::ScreenLabel shortLabel("ab", 24, "mono", 0, false);
+    Korvid::ScreenLabel longLabel("abcdefgh", 24, "mono", 0, false);
+    EXPECT_GT(bridge.labelWidth(&longLabel), bridge.labelWidth(&shortLabel));
+    EXPECT_GT(bridge.labelWidth(&shortLabel), 0);
+    EXPECT_EQ(bridge.labelHeight(&longLabel), longLabel.getLabel()->getTextHeight());
+    EXPECT_EQ(bridge.getTextHeight(longLabel.getLabel()), static_cast<int>(longLabel.getLabel()->getTextHeight()));
+    EXPECT_EQ(bridge.labelWidth(nullptr), 0);
+    EXPECT_EQ(bridge.getTextHeight(nullptr), 0);
 }
 
 TEST_F(Bridge, StackthrashMovesTheEntityToTheEndOfTheScreen)
