@@ -154,8 +154,11 @@ void Renderer::setRendererShaderParams(Shader* shader, ShaderBinding* binding)
 {
     for (const std::vector<ProgramParam>* params : {&shader->fpParams, &shader->vpParams}) {
         for (const ProgramParam& param : *params) {
-            if (param.isAuto)
-                binding->addLocalParam(param.name, getDataPointerForName(param.name));
+            if (!param.isAuto)
+                continue;
+            // The renderer's one fed value, the ambient colour, is a Color whatever the shader declares.
+            void* data = getDataPointerForName(param.name);
+            binding->addLocalParam(param.name, data, data ? PARAM_COLOR : PARAM_UNKNOWN);
         }
     }
 }

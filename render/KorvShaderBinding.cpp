@@ -86,18 +86,19 @@ void ShaderBinding::addParam(const String&, const String&, const String&) {}
 
 void ShaderBinding::addCubemap(const String&, Cubemap*) {}
 
-LocalShaderParam* ShaderBinding::addLocalParam(const String& name, void* data)
+LocalShaderParam* ShaderBinding::addLocalParam(const String& name, void* data, int32_t paramType)
 {
     auto param = std::make_unique<LocalShaderParam>();
     param->name = name;
     param->data = data;
+    param->paramType = paramType;
     localParams.push_back(std::move(param));
     return localParams.back().get();
 }
 
-LocalShaderParam* ShaderBinding::addOwnedLocalParam(const String& name, std::shared_ptr<void> value)
+LocalShaderParam* ShaderBinding::addOwnedLocalParam(const String& name, std::shared_ptr<void> value, int32_t paramType)
 {
-    LocalShaderParam* param = addLocalParam(name, value.get());
+    LocalShaderParam* param = addLocalParam(name, value.get(), paramType);
     ownedValues.push_back(std::move(value));
     return param;
 }

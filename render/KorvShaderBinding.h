@@ -22,6 +22,8 @@ class Texture;
 struct LocalShaderParam {
     String name;
     void* data = nullptr;
+    // The kind of value `data` points at (a ShaderParamType); 0 when not known.
+    int32_t paramType = 0;
 
     double getNumber() const;
     void setNumber(double value);
@@ -71,9 +73,9 @@ public:
     virtual void addCubemap(const String& name, Cubemap* cubemap);
 
     // Appends a parameter even when one of that name exists.
-    LocalShaderParam* addLocalParam(const String& name, void* data);
+    LocalShaderParam* addLocalParam(const String& name, void* data, int32_t paramType = 0);
     // The same, for a value that lives as long as the binding (or its other owners).
-    LocalShaderParam* addOwnedLocalParam(const String& name, std::shared_ptr<void> value);
+    LocalShaderParam* addOwnedLocalParam(const String& name, std::shared_ptr<void> value, int32_t paramType = 0);
     // The first parameter of exactly that name, or null.
     LocalShaderParam* getLocalParamByName(const String& name) const;
     unsigned int getNumLocalParams() const { return static_cast<unsigned int>(localParams.size()); }

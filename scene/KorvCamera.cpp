@@ -165,7 +165,7 @@ void Camera::createPostFilter(Material* material)
     bindings.front()->addTexture(COLOR_BUFFER_NAME, screenColorTexture);
     bindings.front()->addTexture(DEPTH_BUFFER_NAME, screenDepthTexture);
     for (const auto& binding : bindings)
-        binding->addLocalParam("exposure", &exposureLevel);
+        binding->addLocalParam("exposure", &exposureLevel, PARAM_NUMBER);
     localShaderOptions = std::move(bindings);
     filterShaderOn = true;
 }

@@ -1,11 +1,49 @@
 #include "KorvidTemplateApp.h"
 
+#include "KorvConfig.h"
 #include "KorvCore.h"
+#include "KorvCoreServices.h"
+#include "KorvRandom.h"
+#include "KorvWinCore.h"
 #include "KorvidView.h"
+#include "dos.h"
 #include "program.h"
+#include "save_file.h"
+#include "startup.h"
+#include "terminal.h"
+
+#include <ctime>
 
 Korvid::KorvidView* appView = nullptr;
 Korvid::Core* cor = nullptr;
+
+namespace {
+
+constexpr int kFrameRate = 60;
+
+} // namespace
+
+KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
+{
+    appView = view;
+    Korvid::seedRandom(static_cast<unsigned int>(std::time(nullptr)));
+    read_settings_files();
+
+    Korvid::Core::getScreenInfo(&fullscreen_width, &fullscreen_height, nullptr);
+    const WindowChoice window = choose_window(userSettings, fullscreen_width, fullscreen_height);
+    surface_width = window.width;
+    surface_height = window.height;
+    core = new Korvid::Win32Core(view, surface_width, surface_height, window.fullScreen, window.vSync, 0, 0, kFrameRate, -1);
+    cor = core;
+
+    mount_content();
+    Korvid::CoreServices::getInstance()->getConfig()->loadConfig("Korvid", "UIThemes/default/theme.xml");
+    save.load();
+
+    auto* console = new terminal_auto();
+    console->insert();
+    publish_layout_globals(*console);
+}
 
 KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
     : core(core)
@@ -39,4 +77,11 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
         running = frame();
     }
     return message.wParam;
+}
+
+WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
+{
+    auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
+    auto* app = new KorvidTemplateApp(view);
+    return run_message_loop([app] { return app->Update(); });
 }

@@ -17,6 +17,9 @@ extern Korvid::Core* cor;
 // The application object: one per process, never destroyed.
 class KorvidTemplateApp {
 public:
+    // The start-up: settings, the window's core, the content, the theme, the save file,
+    // the console with the interpreter, the layout globals and the first room.
+    explicit KorvidTemplateApp(Korvid::KorvidView* view);
     // Runs frames on a core that already stands; it becomes `cor`.
     explicit KorvidTemplateApp(Korvid::Core* core);
 
@@ -24,7 +27,7 @@ public:
     // False once the core has stopped running.
     bool Update();
 
-    Korvid::Core* core;
+    Korvid::Core* core = nullptr;
 };
 
 // Posts WM_CLOSE to the window of `appView`; FALSE without a view.
@@ -34,3 +37,7 @@ BOOL Quit();
 // and dispatched, then `frame`; ends when `frame` returns false. Answers the wParam
 // of the last message taken (0 when none was).
 WPARAM run_message_loop(const std::function<bool()>& frame);
+
+// The process entry: the view titled "TANSEL", the application, then the message loop.
+// Answers the wParam of the last message taken.
+WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

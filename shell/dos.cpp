@@ -1,7 +1,10 @@
 #include "dos.h"
 
+#include "KorvLogger.h"
+
 #include <physfs.h>
 
+#include <algorithm>
 #include <cstring>
 
 Korvid::Object userSettingsObject;
@@ -128,4 +131,18 @@ std::string filedump(const std::string& path)
         [file](char* block, std::size_t size) { return static_cast<long>(PHYSFS_readBytes(file, block, size)); });
     PHYSFS_close(file);
     return text;
+}
+
+bool safe_write_path(const std::string& path)
+{
+    bool inside = !path.empty() && path[0] != '/' && path[0] != '\\' && path.find(':') == std::string::npos;
+    std::size_t start = 0;
+    while (inside && start <= path.size()) {
+        const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
+        inside = path.compare(start, end - start, "..") != 0;
+        start = end + 1;
+    }
+    if (!inside)
+        Korvid::Logger::log("Refused to write outside the working folder: \"%s\"\n", path.c_str());
+    return inside;
 }

@@ -1,5 +1,7 @@
-// Program entry of the game shell.
+#include "KorvidTemplateApp.h"
+
+// The game shell reads no command line.
 int main()
 {
-    return 0;
+    return static_cast<int>(WinMain(GetModuleHandle(nullptr), nullptr, "", SW_SHOW));
 }

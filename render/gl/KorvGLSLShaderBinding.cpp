@@ -46,7 +46,8 @@ void GLSLShaderBinding::addCubemap(const String& name, Cubemap* cubemap)
 
 void GLSLShaderBinding::addParam(const String& typeName, const String& name, const String& valueText)
 {
-    addOwnedLocalParam(name, ProgramParam::createSharedValue(ProgramParam::paramTypeForName(typeName), valueText));
+    const int32_t paramType = ProgramParam::paramTypeForName(typeName);
+    addOwnedLocalParam(name, ProgramParam::createSharedValue(paramType, valueText), paramType);
 }
 
 } // namespace Korvid

@@ -1,0 +1,67 @@
+#include "save_file.h"
+
+#include "KorvLogger.h"
+#include "KorvObject.h"
+#include "dos.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+save_file save;
+
+namespace {
+
+constexpr const char* kRootName = "marrowby_save";
+constexpr const char* kTemporaryPath = "save.xml.tmp";
+
+// Pushes the file's bytes to the disk before it is renamed into place.
+bool flushToDisk(const char* path)
+{
+    const int descriptor = ::open(path, O_RDONLY);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && synced;
+}
+
+} // namespace
+
+void save_file::load()
+{
+    FILE* stream = std::fopen(PATH, "rb");
+    if (!stream) {
+        if (errno != ENOENT)
+            Korvid::Logger::log("Error reading save file %s: %s\n", PATH, std::strerror(errno));
+        return;
+    }
+    Korvid::Object record;
+    if (!record.loadFromXMLString(filedrain(stream))) {
+        Korvid::Logger::log("Error reading save file %s: not a saved record\n", PATH);
+        return;
+    }
+    priority = intCheck(&record.root, "priority", priority);
+    if (objCheck(&record.root, "file"))
+        file = strCheck(&record.root, "file");
+    record.root.Clear();
+}
+
+bool save_file::save()
+{
+    Korvid::Object record;
+    record.root.name = kRootName;
+    record.root.type = Korvid::ENTRY_CONTAINER;
+    record.root.addChild("priority", priority);
+    record.root.addChild("file", Korvid::String(file));
+    const bool written = record.saveToXML(kTemporaryPath) && flushToDisk(kTemporaryPath);
+    record.root.Clear();
+    if (!written || std::rename(kTemporaryPath, PATH) != 0) {
+        Korvid::Logger::log("Error writing save file %s: %s\n", PATH, written ? std::strerror(errno) : "not written");
+        std::remove(kTemporaryPath);
+        return false;
+    }
+    return true;
+}

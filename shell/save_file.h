@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// The progress record: the highest level reached and the room file list it was reached in.
+// It lives in "save.xml" of the working folder, read and written natively, so a copy on the
+// archive search path neither hides nor blocks it.
+class save_file {
+public:
+    static constexpr const char* PATH = "save.xml";
+
+    save_file() = default;
+
+    // Reads "save.xml"; a missing file leaves both fields as they are, an unreadable or
+    // unparsable one does too, with a log line.
+    void load();
+    // Writes "save.xml" through a temporary file renamed over it, so a crash mid-write
+    // leaves the previous record whole; a failure is logged and the old file kept.
+    // True when the new record is in place.
+    bool save();
+
+    int priority = 0;
+    std::string file;
+};
+
+// The one record of the process, loaded at start-up.
+extern save_file save;

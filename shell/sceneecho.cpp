@@ -1,0 +1,14 @@
+#include "sceneecho.h"
+
+#include "echo.h"
+
+SceneEcho::SceneEcho(Korvid::Entity* entity)
+    : entity(entity)
+{
+    bBox = Korvid::Vector3(1, 1, 1);
+}
+
+void SceneEcho::transformAndRender()
+{
+    echo_render(this, entity);
+}

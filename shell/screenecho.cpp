@@ -1,0 +1,14 @@
+#include "screenecho.h"
+
+#include "echo.h"
+
+ScreenEcho::ScreenEcho(Korvid::Entity* entity)
+    : entity(entity)
+{
+    bBox = Korvid::Vector3(1, 1, 1);
+}
+
+void ScreenEcho::transformAndRender()
+{
+    echo_render(this, entity);
+}

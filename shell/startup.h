@@ -1,0 +1,34 @@
+#pragma once
+
+// The steps of the game shell's start-up that stand apart from the window and the core.
+
+namespace Korvid {
+class ObjectEntry;
+}
+class terminal_auto;
+
+// The window the settings ask for; sizes in pixels.
+struct WindowChoice {
+    int width = 0;
+    int height = 0;
+    bool fullScreen = true;
+    bool vSync = true;
+};
+
+// Reads "settings.xml" and "debug.xml" of the working folder into the shell's globals:
+// userSettings, debugSettings (null when missing or unparsable) and debugMode (the
+// presence of "debug.xml").
+void read_settings_files();
+
+// Full screen and vertical synchronisation from "fullscreen" and "aa" (on unless 0);
+// the desktop size in full screen, else the desktop width and that width / 1.6;
+// a non-zero "width" or "height" replaces either.
+WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int desktopHeight);
+
+// Puts the content on the archive search path in its fixed order: "mod", "mod.zip",
+// the archives of "Internal" and the resource folders "default" and "media/material".
+void mount_content();
+
+// The layout globals scripts read: surface size, scale, the console's line metrics and
+// "_DEBUG" in debug mode.
+void publish_layout_globals(terminal_auto& console);

@@ -1,0 +1,124 @@
+#include "KorvTestArchive.h"
+#include "KorvTestSupport.h"
+#include "save_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// A fresh working folder for the save file, with the archive search path up.
+class SaveFileTest : public ::testing::Test {
+protected:
+    SaveFileTest()
+        : previousFolder(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder.path());
+    }
+    ~SaveFileTest() override { std::filesystem::current_path(previousFolder); }
+
+    save_file loaded() const
+    {
+        save_file record;
+        record.load();
+        return record;
+    }
+
+    KorvTest::TempDir folder;
+    KorvTest::ArchiveSearchPath archives;
+    std::filesystem::path previousFolder;
+};
+
+TEST_F(SaveFileTest, WithoutAFileTheRecordIsEmpty)
+{
+    const save_file record = loaded();
+    EXPECT_EQ(record.priority, 0);
+    EXPECT_EQ(record.file, "");
+}
+
+TEST_F(SaveFileTest, WrittenRecordIsReadBackWithItsListIntact)
+{
+    save_file record;
+    record.priority = 3;
+    record.file = "media/a.svg,media/b.xml\nmedia/c & \"d\" <e>";
+    ASSERT_TRUE(record.save());
+
+    const save_file again = loaded();
+    EXPECT_EQ(again.priority, 3);
+    EXPECT_EQ(again.file, record.file);
+    const std::string text = KorvTest::readFile(folder.file("save.xml"));
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?>", 0), 0u) << text;
+    EXPECT_NE(text.find("<marrowby_save priority=\"3\""), std::string::npos) << text;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("save.xml.tmp")));
+}
+
+TEST_F(SaveFileTest, AttributesMayAlsoBeChildElementsAndEitherMayBeMissing)
+{
+    folder.write("save.xml", "<marrowby_save><priority>5</priority></marrowby_save>");
+    save_file record = loaded();
+    EXPECT_EQ(record.priority, 5);
+    EXPECT_EQ(record.file, "");
+
+    folder.write("save.xml", "<marrowby_save file=\"media/x.svg\"/>");
+    record = loaded();
+    EXPECT_EQ(record.priority, 0);
+    EXPECT_EQ(record.file, "media/x.svg");
+}
+
+TEST_F(SaveFileTest, ACopyOnTheSearchPathNeitherHidesNorBlocksTheWorkingFolderFile)
+{
+    folder.write("mod/save.xml", "<marrowby_save priority=\"9\" file=\"stale\"/>");
+    ASSERT_TRUE(archives.mount(folder.file("mod")));
+    folder.write("save.xml", "<marrowby_save priority=\"2\" file=\"fresh\"/>");
+    EXPECT_EQ(loaded().file, "fresh");
+
+    save_file record;
+    record.priority = 4;
+    record.file = "newer";
+    ASSERT_TRUE(record.save());
+    EXPECT_EQ(loaded().file, "newer");
+    EXPECT_NE(KorvTest::readFile(folder.file("mod/save.xml")).find("stale"), std::string::npos);
+}
+
+TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousRecord)
+{
+    save_file record;
+    record.priority = 1;
+    record.file = "first";
+    ASSERT_TRUE(record.save());
+    // A folder where the temporary file would go makes the write fail.
+    std::filesystem::create_directory(folder.file("save.xml.tmp"));
+    record.priority = 2;
+    record.file = "second";
+    EXPECT_FALSE(record.save());
+
+    const save_file again = loaded();
+    EXPECT_EQ(again.priority, 1);
+    EXPECT_EQ(again.file, "first");
+}
+
+TEST_F(SaveFileTest, CorruptFilesAreReadSafelyAndCutFilesChangeNothing)
+{
+    save_file valid;
+    valid.priority = 7;
+    valid.file = "media/room.svg";
+    ASSERT_TRUE(valid.save());
+    const KorvTest::Bytes bytes = KorvTest::readFile(folder.file("save.xml"));
+    const std::size_t elementEnd = bytes.find("/>") + 2;
+    KorvTest::forEachCorruption(bytes, 200, [&](const KorvTest::Bytes& corrupt) {
+        folder.write("save.xml", corrupt);
+        save_file record;
+        record.priority = -1;
+        record.file = "untouched";
+        record.load();
+        const bool cutShort = corrupt.size() < elementEnd && bytes.compare(0, corrupt.size(), corrupt) == 0;
+        if (cutShort) {
+            EXPECT_EQ(record.priority, -1) << corrupt;
+            EXPECT_EQ(record.file, "untouched") << corrupt;
+        }
+    });
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "KorvObject.h"
+#include "KorvTestSupport.h"
+#include "dos.h"
+#include "startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The settings tree of an XML text, or null when it does not parse.
+class Settings {
+public:
+    explicit Settings(const std::string& xml)
+    {
+        if (tree.loadFromXMLString(xml))
+            root = &tree.root;
+    }
+    ~Settings() { tree.root.Clear(); }
+
+    Korvid::Object tree;
+    Korvid::ObjectEntry* root = nullptr;
+};
+
+struct WindowCase {
+    const char* settings;
+    int width;
+    int height;
+    bool fullScreen;
+    bool vSync;
+};
+
+TEST(StartupWindow, SettingsChooseTheWindowOnA1920By1080Desktop)
+{
+    const WindowCase cases[] = {
+        {"", 1920, 1080, true, true},
+        {"<s fullscreen=\"0\"/>", 1920, 1200, false, true},
+        {"<s fullscreen=\"0\" width=\"800\" height=\"600\"/>", 800, 600, false, true},
+        {"<s><fullscreen>0</fullscreen><aa>0</aa></s>", 1920, 1200, false, false},
+        {"<s fullscreen=\"0.7\"/>", 1920, 1200, false, true},
+        {"<s fullscreen=\"1.9\"/>", 1920, 1080, true, true},
+        {"<s fullscreen=\"no\" aa=\"maybe\"/>", 1920, 1080, true, true},
+        {"<s fullscreen=\"true\" aa=\"false\"/>", 1920, 1080, true, false},
+        {"<s width=\"640\"/>", 640, 1080, true, true},
+        {"<s fullscreen=\"0\" height=\"0\"/>", 1920, 1200, false, true},
+    };
+    for (const WindowCase& expected : cases) {
+        Settings settings(expected.settings);
+        const WindowChoice choice = choose_window(settings.root, 1920, 1080);
+        EXPECT_EQ(choice.width, expected.width) << expected.settings;
+        EXPECT_EQ(choice.height, expected.height) << expected.settings;
+        EXPECT_EQ(choice.fullScreen, expected.fullScreen) << expected.settings;
+        EXPECT_EQ(choice.vSync, expected.vSync) << expected.settings;
+    }
+}
+
+TEST(StartupWindow, WindowedHeightTruncatesTheWidthOverOnePointSix)
+{
+    Settings settings("<s fullscreen=\"0\"/>");
+    EXPECT_EQ(choose_window(settings.root, 1366, 768).height, 853);
+}
+
+// Reads the settings files of a fresh working folder holding the given files.
+class StartupSettingsFiles : public ::testing::Test {
+protected:
+    StartupSettingsFiles()
+        : previousFolder(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder.path());
+    }
+    ~StartupSettingsFiles() override
+    {
+        std::filesystem::current_path(previousFolder);
+        forget();
+    }
+
+    void readWith(const char* settingsText, const char* debugText)
+    {
+        forget();
+        std::filesystem::remove(folder.file("settings.xml"));
+        std::filesystem::remove(folder.file("debug.xml"));
+        if (settingsText)
+            folder.write("settings.xml", settingsText);
+        if (debugText)
+            folder.write("debug.xml", debugText);
+        read_settings_files();
+    }
+
+    static void forget()
+    {
+        userSettingsObject.root.Clear();
+        debugSettingsObject.root.Clear();
+        userSettings = nullptr;
+        debugSettings = nullptr;
+        debugMode = false;
+    }
+
+    KorvTest::TempDir folder;
+    std::filesystem::path previousFolder;
+};
+
+TEST_F(StartupSettingsFiles, MissingFilesLeaveDefaultsAndDebugModeOff)
+{
+    readWith(nullptr, nullptr);
+    EXPECT_EQ(userSettings, nullptr);
+    EXPECT_EQ(debugSettings, nullptr);
+    EXPECT_FALSE(debugMode);
+}
+
+TEST_F(StartupSettingsFiles, ParsedFilesAreOfferedAndAnyDebugFileTurnsDebugModeOn)
+{
+    readWith("<settings fullscreen=\"0\" name=\"player\"/>", "<debug level=\"2\"/>");
+    ASSERT_NE(userSettings, nullptr);
+    EXPECT_EQ(intCheck(userSettings, "fullscreen", -1), 0);
+    EXPECT_EQ(strCheck(userSettings, "name"), "player");
+    ASSERT_NE(debugSettings, nullptr);
+    EXPECT_EQ(intCheck(debugSettings, "level", 0), 2);
+    EXPECT_TRUE(debugMode);
+
+    readWith("<settings", "");
+    EXPECT_EQ(userSettings, nullptr);
+    EXPECT_EQ(debugSettings, nullptr);
+    EXPECT_TRUE(debugMode);
+}
+
+} // namespace
