@@ -32,6 +32,14 @@ bool ByteReader::u32(uint32_t& value)
     return true;
 }
 
+bool ByteReader::i32(int32_t& value)
+{
+    uint32_t bits;
+    const bool read = u32(bits);
+    value = static_cast<int32_t>(bits);
+    return read;
+}
+
 bool ByteReader::f32(double& value)
 {
     uint32_t bits;

@@ -21,7 +21,9 @@ public:
     static bool readWholeFile(const String& path, std::string& bytes);
 
     size_t remaining() const { return bytes.size() - position; }
+    size_t consumed() const { return position; }
     bool u32(uint32_t& value);
+    bool i32(int32_t& value);
     // A 32-bit float, widened.
     bool f32(double& value);
     // `count` bytes into `out`; nothing is consumed when they do not fit.

@@ -2,6 +2,7 @@
 // count, then each face's vertex records: four per face for quad meshes, three for
 // triangle meshes and one for every other type. A vertex record holds position,
 // normal, colour and texture coordinate as 32-bit floats, then its bone pairs.
+#include "KorvByteReader.h"
 #include "KorvLogger.h"
 #include "KorvMesh.h"
 #include "OSBasics.h"
@@ -43,49 +44,6 @@ public:
     }
 
     std::string bytes;
-};
-
-class ByteReader {
-public:
-    explicit ByteReader(const std::string& bytes)
-        : bytes(bytes)
-    {
-    }
-
-    size_t remaining() const { return bytes.size() - position; }
-    size_t consumed() const { return position; }
-
-    // Each read sets its value, to 0 when too few bytes are left, and says whether it read.
-    bool u32(uint32_t& value)
-    {
-        value = 0;
-        if (remaining() < 4)
-            return false;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(bytes[position + i]);
-        position += 4;
-        return true;
-    }
-    bool i32(int32_t& value)
-    {
-        uint32_t bits;
-        const bool read = u32(bits);
-        value = static_cast<int32_t>(bits);
-        return read;
-    }
-    bool f32(double& value)
-    {
-        uint32_t bits;
-        const bool read = u32(bits);
-        float narrowed;
-        std::memcpy(&narrowed, &bits, sizeof narrowed);
-        value = narrowed;
-        return read;
-    }
-
-private:
-    const std::string& bytes;
-    size_t position = 0;
 };
 
 void writeVertex(ByteWriter& out, const Vertex& vertex)

@@ -68,6 +68,8 @@ void Bone::enableBoneLabel(const String& fontName, double size, double scale, Co
 
 void Bone::Render()
 {
+    if (!renderer)
+        return;
     CoreServices::getInstance()->getRenderer()->setTexture(nullptr);
     renderer->pushDataArrayForMesh(boneMesh.get(), RENDER_ARRAY_POSITIONS);
     renderer->pushDataArrayForMesh(boneMesh.get(), RENDER_ARRAY_TEXCOORDS);

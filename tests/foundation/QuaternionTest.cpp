@@ -7,18 +7,12 @@
 #include <cstddef>
 
 using namespace Korvid;
+using KorvTest::axisAngle;
 using KorvTest::quaternionNear;
 using KorvTest::sameRotation;
 using KorvTest::vectorNear;
 
 namespace {
-
-Quaternion axisAngle(double ax, double ay, double az, double degrees)
-{
-    Quaternion q;
-    q.createFromAxisAngle(ax, ay, az, degrees);
-    return q;
-}
 
 Quaternion conjugate(const Quaternion& q)
 {

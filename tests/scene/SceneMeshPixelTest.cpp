@@ -2,12 +2,15 @@
 // window, read back as pixels.
 
 #include "../render/GLTestScene.h"
+#include "KorvBone.h"
 #include "KorvFontManager.h"
 #include "KorvMesh.h"
 #include "KorvScene.h"
 #include "KorvSceneLabel.h"
 #include "KorvSceneLine.h"
 #include "KorvScenePrimitive.h"
+#include "KorvSkeleton.h"
+#include "KorvSkeletonFiles.h"
 #include "ScenePixelFixture.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +149,33 @@ TEST_F(SceneMeshPixels, VertexBufferIsBuiltOnceAndDrawsTheMeshAsCached)
     plane->cacheToVertexBuffer(false);
     frame();
     EXPECT_THAT(centre(), NearColor(0, 0, 0)) << "the arrays show the moved vertices";
+}
+
+TEST_F(SceneMeshPixels, SkinnedMeshIsDrawnWhereItsBoneCarriesIt)
+{
+    Scene scene;
+    auto plane = planeAhead();
+    plane->setColor(0, 1, 1, 1);
+    Skeleton skeleton;
+    ASSERT_TRUE(skeleton.loadSkeletonFromBytes(KorvTest::skeletonFile({KorvTest::BoneSpec("only")}), "one.skel"));
+    Polygon* face = plane->getMesh()->getPolygon(0);
+    for (unsigned int v = 0; v < face->getVertexCount(); ++v) {
+        // The plane builder centres the positions only; skinning starts from the rest data.
+        Vertex* vertex = face->getVertex(v);
+        vertex->restPosition = *vertex;
+        vertex->addBoneAssignment(0, 1.0);
+    }
+    plane->setSkeleton(&skeleton);
+    scene.addEntity(plane.get());
+    frame();
+    EXPECT_THAT(centre(), NearColor(0, 1, 1)) << "a bone at the identity leaves the plane in place";
+
+    Matrix4 aside;
+    aside.setPosition(1.5, 0, 0);
+    skeleton.getBone(0)->setBoneMatrix(aside);
+    frame();
+    EXPECT_THAT(centre(), NearColor(0, 0, 0));
+    EXPECT_THAT(pixelAt(0.5 + 0.5 * 1.5 / halfWidthAt(5), 0.5), NearColor(0, 1, 1));
 }
 
 TEST_F(SceneMeshPixels, LabelShowsItsTextInTheScene)

@@ -11,6 +11,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,11 @@ protected:
         return window.readPixel(static_cast<int>(window.width() * x), static_cast<int>(window.height() * y));
     }
     GLWindow::Pixel centre() const { return pixelAt(0.5, 0.5); }
+    // Half the view's width, in scene units, at that distance from the default camera.
+    double halfWidthAt(double distance) const
+    {
+        return distance * std::tan(22.5 * 3.14159265358979 / 180) * window.width() / window.height();
+    }
 
     // A material of one pass built from the program files given, kept until the test ends.
     Korvid::Material* material(

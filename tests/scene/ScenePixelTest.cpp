@@ -226,11 +226,7 @@ protected:
 
     // Floor pixels at x = 0 and x = 3 in the floor's plane.
     GLWindow::Pixel floorCentre() const { return centre(); }
-    GLWindow::Pixel floorInShadow() const
-    {
-        const double halfWidth = 10 * std::tan(22.5 * 3.14159265358979 / 180) * window.width() / window.height();
-        return pixelAt(0.5 + 0.5 * 3 / halfWidth, 0.5);
-    }
+    GLWindow::Pixel floorInShadow() const { return pixelAt(0.5 + 0.5 * 3 / halfWidthAt(10), 0.5); }
 
     Scene scene;
     SquareEntity floor{30};

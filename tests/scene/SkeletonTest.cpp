@@ -22,13 +22,6 @@ using KorvTest::Bytes;
 
 namespace {
 
-Quaternion aboutAxis(double x, double y, double z, double degrees)
-{
-    Quaternion q;
-    q.createFromAxisAngle(x, y, z, degrees);
-    return q;
-}
-
 // shin (0) hangs from thigh (1), which hangs from hip (2), a root bone stored with flag 2:
 // parents may come later in the file.
 std::vector<BoneSpec> leg()
@@ -38,15 +31,15 @@ std::vector<BoneSpec> leg()
     shin.restPosition = Vector3(0, -1, 0);
     BoneSpec thigh{"thigh", 2};
     thigh.position = Vector3(0, -2, 0);
-    thigh.rotation = aboutAxis(1, 0, 0, 30);
+    thigh.rotation = KorvTest::axisAngle(1, 0, 0, 30);
     thigh.restPosition = Vector3(0, -2, 0);
-    thigh.restRotation = aboutAxis(1, 0, 0, 30);
+    thigh.restRotation = KorvTest::axisAngle(1, 0, 0, 30);
     BoneSpec hip{"hip", -1, 2};
     hip.position = Vector3(1, 3, 0);
     hip.scale = Vector3(2, 2, 2);
-    hip.rotation = aboutAxis(0, 1, 0, 90);
+    hip.rotation = KorvTest::axisAngle(0, 1, 0, 90);
     hip.restPosition = Vector3(1, 3, 0);
-    hip.restRotation = aboutAxis(0, 1, 0, 90);
+    hip.restRotation = KorvTest::axisAngle(0, 1, 0, 90);
     return {shin, thigh, hip};
 }
 
@@ -120,13 +113,13 @@ TEST_F(Skeletons, BoneMatricesComeFromTheBindAndRestPoses)
     hipBase.setScale(Vector3(2, 2, 2));
     Matrix4 hipPosition;
     hipPosition.setPosition(1, 3, 0);
-    hipBase = hipBase * aboutAxis(0, 1, 0, 90).createMatrix() * hipPosition;
+    hipBase = hipBase * KorvTest::axisAngle(0, 1, 0, 90).createMatrix() * hipPosition;
     EXPECT_TRUE(KorvTest::matrixNear(hip->getBaseMatrix(), hipBase, 1e-6));
     EXPECT_TRUE(KorvTest::matrixNear(hip->getBoneMatrix(), hipBase, 1e-6)) << "the bone matrix starts at the bind pose";
     EXPECT_TRUE(KorvTest::matrixNear(hip->getTransformMatrix(), hipBase, 1e-6));
 
     // The rest pose has no scale: rotation with the position in the translation row.
-    Matrix4 thighRest = aboutAxis(1, 0, 0, 30).createMatrix();
+    Matrix4 thighRest = KorvTest::axisAngle(1, 0, 0, 30).createMatrix();
     thighRest.setPosition(0, -2, 0);
     EXPECT_TRUE(KorvTest::matrixNear(thigh->getRestMatrix(), thighRest, 1e-6));
     EXPECT_TRUE(KorvTest::matrixNear(thigh->getFullRestMatrix(), thigh->getRestMatrix() * hip->getRestMatrix(), 1e-12));
@@ -134,7 +127,7 @@ TEST_F(Skeletons, BoneMatricesComeFromTheBindAndRestPoses)
     EXPECT_TRUE(KorvTest::matrixNear(hip->getParentRestMatrix(), Matrix4(), 0));
     EXPECT_TRUE(KorvTest::matrixNear(thigh->getFullBaseMatrix(), thigh->getBaseMatrix() * hip->getBaseMatrix(), 1e-12));
 
-    Matrix4 bent = aboutAxis(0, 0, 1, 45).createMatrix();
+    Matrix4 bent = KorvTest::axisAngle(0, 0, 1, 45).createMatrix();
     thigh->setBoneMatrix(bent);
     Bone* shin = skeleton->getBone(0);
     EXPECT_TRUE(KorvTest::matrixNear(shin->getFinalMatrix(), shin->getBoneMatrix(), 0));

@@ -38,6 +38,14 @@ inline std::string describe(const Korvid::Matrix4& matrix)
     return out.str();
 }
 
+// The rotation of that many degrees about the axis.
+inline Korvid::Quaternion axisAngle(double ax, double ay, double az, double degrees)
+{
+    Korvid::Quaternion q;
+    q.createFromAxisAngle(ax, ay, az, degrees);
+    return q;
+}
+
 inline bool near(double a, double b, double tolerance)
 {
     return std::fabs(a - b) <= tolerance;
