@@ -45,29 +45,32 @@ bool mayNest(const String& fileName)
     return true;
 }
 
-// Readers of one key of an entry. A missing key leaves the target as it is.
-void readNumber(const ObjectEntry* entry, const char* key, double& target)
+// Copies the value of the key's entry into the target; a missing key leaves the target as it is.
+template <typename Value>
+void readKey(const ObjectEntry* entry, const char* key, Value ObjectEntry::*field, Value& target)
 {
     if (const ObjectEntry* value = (*entry)[key])
-        target = value->NumberVal;
+        target = value->*field;
+}
+
+void readNumber(const ObjectEntry* entry, const char* key, double& target)
+{
+    readKey(entry, key, &ObjectEntry::NumberVal, target);
 }
 
 void readWhole(const ObjectEntry* entry, const char* key, int& target)
 {
-    if (const ObjectEntry* value = (*entry)[key])
-        target = value->intVal;
+    readKey(entry, key, &ObjectEntry::intVal, target);
 }
 
 void readSwitch(const ObjectEntry* entry, const char* key, bool& target)
 {
-    if (const ObjectEntry* value = (*entry)[key])
-        target = value->boolVal;
+    readKey(entry, key, &ObjectEntry::boolVal, target);
 }
 
 void readText(const ObjectEntry* entry, const char* key, String& target)
 {
-    if (const ObjectEntry* value = (*entry)[key])
-        target = value->stringVal;
+    readKey(entry, key, &ObjectEntry::stringVal, target);
 }
 
 // The value of a key for a constructor argument; the fallback when the key is missing.
