@@ -4,6 +4,7 @@
 #include "KorvCoreServices.h"
 #include "KorvMatrix4.h"
 #include "KorvRenderer.h"
+#include "KorvSceneFile.h"
 #include "KorvSceneLight.h"
 #include "KorvSceneManager.h"
 
@@ -85,6 +86,8 @@ void Scene::deleteEntities()
 {
     std::vector<SceneEntity*> owned = std::move(entities);
     entities.clear();
+    owned.insert(owned.end(), customEntities.begin(), customEntities.end());
+    customEntities.clear();
     std::unordered_set<SceneEntity*> deleted;
     for (SceneEntity* entity : owned) {
         if (deleted.insert(entity).second)
@@ -183,6 +186,33 @@ void Scene::Update() {}
 void Scene::loadCollisionChild(SceneEntity*, bool, int) {}
 
 void Scene::generateLightmaps(double, double, int) {}
+
+void Scene::loadScene(const String& fileName)
+{
+    SceneFile::load(*this, fileName);
+}
+
+void Scene::saveScene(const String& fileName)
+{
+    SceneFile::save(*this, fileName);
+}
+
+String Scene::readString(OSFILE* file)
+{
+    String text;
+    SceneFile(file).readText(text);
+    return text;
+}
+
+void Scene::writeString(const String& text, OSFILE* file)
+{
+    SceneFile(file).writeText(text);
+}
+
+void Scene::writeEntityMatrix(SceneEntity* entity, OSFILE* file)
+{
+    SceneFile(file).writePlacement(entity);
+}
 
 void Scene::attachCamera(Camera* camera)
 {

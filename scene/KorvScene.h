@@ -11,6 +11,7 @@
 namespace Korvid {
 
 class Camera;
+class OSFILE;
 class SceneEntity;
 class SceneLight;
 class SceneMesh;
@@ -23,7 +24,7 @@ class Scene : public EventDispatcher {
 public:
     Scene();
     explicit Scene(bool virtualScene);
-    // Deletes the entities while ownsChildren is on and the default camera while
+    // Deletes the entities and custom entities while ownsChildren is on and the default camera while
     // ownsCamera is on; render textures and cameras of this scene stop using it.
     ~Scene() override;
 
@@ -74,6 +75,19 @@ public:
     virtual void loadCollisionChild(SceneEntity* entity, bool autoCollide, int type);
     void generateLightmaps(double lightMapRes, double lightMapQuality, int numRadPasses);
 
+    // Adds the meshes, custom entities and default-camera placement of a scene file and takes
+    // its colours. A file that cannot be opened, or that ends early or holds an impossible
+    // length or count, leaves the scene unchanged with a log line.
+    void loadScene(const String& fileName);
+    // Writes the colours, the static meshes and the custom entities; lights and cameras stay out.
+    void saveScene(const String& fileName);
+    // One string of a scene file: a 32-bit byte count, then the bytes. The reader answers the
+    // empty text for a string it cannot read; the writer cuts text to the format's 1023 bytes.
+    static String readString(OSFILE* file);
+    static void writeString(const String& text, OSFILE* file);
+    // The position (x, y, z) and the rotation quaternion (w, x, y, z) as doubles.
+    static void writeEntityMatrix(SceneEntity* entity, OSFILE* file);
+
     // A camera made for this scene joins its list, so it learns when the scene goes;
     // a camera that is destroyed stops being the scene's active or default camera.
     void attachCamera(Camera* camera);
@@ -109,6 +123,8 @@ protected:
     double fogEndDepth = 1;
 
 private:
+    friend class SceneFile;
+
     // Deletes each entry once, also one that was added twice.
     void deleteEntities();
     void updateEntities();

@@ -169,6 +169,9 @@ public:
     void setEntityProp(const String& name, const String& value);
     // The text "null" when there is no such property.
     String getEntityProp(const String& name) const;
+    // Appends the property even when one of that name exists (getEntityProp finds the first).
+    void addEntityProp(const String& name, const String& value) { entityProps.push_back({name, value}); }
+    const std::vector<EntityProp>& getEntityProps() const { return entityProps; }
 
     // Per frame: Update on this entity, then on every descendant, parent first.
     void doUpdates();
