@@ -100,8 +100,11 @@ void PhysicsSceneEntity::warpTo(Vector3 position, bool resetRotation)
 
 void PhysicsSceneEntity::setMass(double mass)
 {
-    if (rigidBody)
-        rigidBody->setMassProps(single(mass), btVector3(0, 0, 0));
+    if (!rigidBody)
+        return;
+    rigidBody->setMassProps(single(mass), btVector3(0, 0, 0));
+    // The world-space inertia follows now rather than at the next step.
+    rigidBody->updateInertiaTensor();
 }
 
 } // namespace Korvid
