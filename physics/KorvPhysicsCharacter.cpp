@@ -19,12 +19,13 @@ PhysicsCharacter::PhysicsCharacter(SceneEntity* entity, double mass, double fric
     : PhysicsSceneEntity(entity, CHARACTER_CONTROLLER, mass, friction, CHARACTER_RESTITUTION, false)
     , ghostObject(new btPairCachingGhostObject())
 {
-    ghostObject->setWorldTransform(btTransform(toBullet(entity->getRotationQuat()), toBullet(entity->getPosition())));
     ghostObject->setCollisionShape(shape);
     ghostObject->setFriction(static_cast<btScalar>(friction));
     ghostObject->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
     controller = new btKinematicCharacterController(
         ghostObject, convexShape, static_cast<btScalar>(stepSize), btVector3(0, 1, 0));
+    // Placed after the controller, which turns the ghost as it moves its up axis from +z to +y.
+    ghostObject->setWorldTransform(btTransform(toBullet(entity->getRotationQuat()), toBullet(entity->getPosition())));
 }
 
 PhysicsCharacter::~PhysicsCharacter()
