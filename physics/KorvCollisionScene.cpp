@@ -2,6 +2,7 @@
 
 #include "KorvBulletConversions.h"
 #include "KorvCollisionSceneEntity.h"
+#include "KorvLogger.h"
 #include "KorvSceneEntity.h"
 
 #include <btBulletCollisionCommon.h>
@@ -51,6 +52,10 @@ void CollisionScene::initCollisionDispatch()
 
 void CollisionScene::initCollisionScene(Vector3 size)
 {
+    if (world && !ownWorld) {
+        Logger::log("A physics scene keeps its dynamics world\n");
+        return;
+    }
     discardEntries();
     ownWorld.reset();
     initCollisionDispatch();
@@ -62,6 +67,8 @@ void CollisionScene::initCollisionScene(Vector3 size)
 
 void CollisionScene::Update()
 {
+    if (!world)
+        return;
     synchroniseEntries();
     world->performDiscreteCollisionDetection();
     recordLastPositions();
@@ -85,6 +92,10 @@ void CollisionScene::recordLastPositions()
 
 CollisionSceneEntity* CollisionScene::trackCollision(SceneEntity* entity, int type, int group)
 {
+    if (!world) {
+        Logger::log("Collision scene has no world yet; call initCollisionScene first\n");
+        return nullptr;
+    }
     return attachCollisionEntry(new CollisionSceneEntity(entity, type, false), group);
 }
 
@@ -158,6 +169,8 @@ CollisionSceneEntity* CollisionScene::getCollisionEntityByObject(const btCollisi
 
 RayTestResult CollisionScene::getFirstEntityInRay(const Vector3& from, const Vector3& to) const
 {
+    if (!world)
+        return RayTestResult();
     const btVector3 start = toBullet(from);
     const btVector3 end = toBullet(to);
     btCollisionWorld::ClosestRayResultCallback callback(start, end);
@@ -194,6 +207,8 @@ CollisionResult CollisionScene::testCollisionOnCollisionChild_Convex(
     CollisionSceneEntity* a, CollisionSceneEntity* b) const
 {
     CollisionResult result;
+    if (!world)
+        return result;
     int count = 0;
     btDispatcher* manifolds = world->getDispatcher();
     for (int i = 0; i < manifolds->getNumManifolds(); ++i) {

@@ -22,12 +22,14 @@ class CollisionSceneEntity;
 // the last collision detection found, and moves nothing by itself. Entries are owned.
 class CollisionScene : public Scene {
 public:
-    // Builds the world at once unless deferInitCollision (a derived scene builds its own).
+    // Builds the world at once unless deferInitCollision (a derived scene builds its own);
+    // until a world exists, tracking is refused with a log line and queries find nothing.
     CollisionScene(Vector3 size, bool virtualScene = false, bool deferInitCollision = false);
     // Every entry leaves the world and is deleted, then the world and what it stands on.
     ~CollisionScene() override;
 
-    // A world over an axis-sweep broadphase spanning size, centred on the origin.
+    // A world over an axis-sweep broadphase spanning size, centred on the origin; a rebuild
+    // discards the entries. A physics scene's world is never replaced (log line).
     void initCollisionScene(Vector3 size);
 
     // Moves the enabled entries' objects to their entities, runs collision detection and

@@ -2,7 +2,11 @@
 
 #include "KorvBulletConversions.h"
 #include "KorvLogger.h"
+#include "KorvMesh.h"
+#include "KorvPolygon.h"
 #include "KorvSceneEntity.h"
+#include "KorvSceneMesh.h"
+#include "KorvVertex.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -36,8 +40,29 @@ btVector3 scaledHalfOf(const Vector3& size, const Vector3& scale)
     return btVector3(single(size.x * scale.x / 2), single(size.y * scale.y / 2), single(size.z * scale.z / 2));
 }
 
+// Every vertex of every polygon as stored; the bounds are computed once at the end.
+btCollisionShape* convexHullOf(const Mesh& mesh)
+{
+    auto* hull = new btConvexHullShape();
+    for (unsigned int p = 0; p < mesh.getPolygonCount(); ++p) {
+        const Polygon* polygon = mesh.getPolygon(p);
+        for (unsigned int v = 0; v < polygon->getVertexCount(); ++v)
+            hull->addPoint(toBullet(*polygon->getVertex(v)), false);
+    }
+    hull->recalcLocalAabb();
+    return hull;
+}
+
 btCollisionShape* meshHullOrBox(SceneEntity* entity)
 {
+    if (auto* sceneMesh = dynamic_cast<SceneMesh*>(entity)) {
+        // Bullet reads undefined bounds from a hull without points.
+        if (sceneMesh->getMesh()->getVertexCount() == 0) {
+            Logger::log("Tried to make a mesh collision object from a mesh without vertices\n");
+            return nullptr;
+        }
+        return convexHullOf(*sceneMesh->getMesh());
+    }
     Logger::log("Tried to make a mesh collision object from a non-mesh\n");
     return new btBoxShape(halfOf(entity->bBox));
 }

@@ -24,9 +24,6 @@ namespace {
 
 constexpr btScalar FIXED_SUB_STEP = 1.0f / 60.0f;
 constexpr int DEFAULT_AND_STATIC = btBroadphaseProxy::DefaultFilter | btBroadphaseProxy::StaticFilter;
-constexpr btScalar HINGE_SOFTNESS = 0.9f;
-constexpr btScalar HINGE_BIAS = 0.3f;
-constexpr btScalar HINGE_RELAXATION = 1.0f;
 
 void reportContactsAfterStep(btDynamicsWorld* world, btScalar)
 {
@@ -70,6 +67,10 @@ PhysicsScene::~PhysicsScene()
 
 void PhysicsScene::initPhysicsScene(Vector3)
 {
+    if (physicsWorld) {
+        Logger::log("A physics scene builds its dynamics world once\n");
+        return;
+    }
     initCollisionDispatch();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     broadphase = std::make_unique<btDbvtBroadphase>();
@@ -88,7 +89,19 @@ void PhysicsScene::Update()
         entry->Update();
     const int steps = maxSubSteps > 0 ? maxSubSteps : 1;
     physicsWorld->stepSimulation(static_cast<btScalar>(lastFrameSeconds()), steps, FIXED_SUB_STEP);
-    CollisionScene::Update();
+    if (hasCollisionOnlyEntries()) {
+        CollisionScene::Update();
+        return;
+    }
+    // Only plain collision entries can show in contact queries, and the step has just
+    // detected the bodies' contacts, so a scene of bodies skips a second detection pass.
+    synchroniseEntries();
+    recordLastPositions();
+}
+
+bool PhysicsScene::hasCollisionOnlyEntries() const
+{
+    return collisionChildren.size() > physicsChildren.size();
 }
 
 void PhysicsScene::setGravity(Vector3 gravity)
@@ -297,12 +310,9 @@ PhysicsHingeConstraint* PhysicsScene::createHingeJoint(SceneEntity* a, SceneEnti
     btRigidBody* bodyB = bodyOf(b);
     if (!bodyA || !bodyB)
         return nullptr;
-    auto* hinge = new btHingeConstraint(
-        *bodyA, *bodyB, toBullet(pivotA), toBullet(pivotB), toBullet(axisA), toBullet(axisB), false);
-    hinge->setLimit(static_cast<btScalar>(low), static_cast<btScalar>(high), HINGE_SOFTNESS, HINGE_BIAS,
-        HINGE_RELAXATION);
-    addConstraint(hinge);
-    return new PhysicsHingeConstraint(hinge);
+    return addHinge(new btHingeConstraint(
+                        *bodyA, *bodyB, toBullet(pivotA), toBullet(pivotB), toBullet(axisA), toBullet(axisB), false),
+        low, high);
 }
 
 PhysicsHingeConstraint* PhysicsScene::createHingeConstraint(
@@ -311,7 +321,11 @@ PhysicsHingeConstraint* PhysicsScene::createHingeConstraint(
     btRigidBody* body = bodyOf(entity);
     if (!body)
         return nullptr;
-    auto* hinge = new btHingeConstraint(*body, toBullet(pivot), toBullet(axis), false);
+    return addHinge(new btHingeConstraint(*body, toBullet(pivot), toBullet(axis), false), low, high);
+}
+
+PhysicsHingeConstraint* PhysicsScene::addHinge(btHingeConstraint* hinge, double low, double high)
+{
     auto* handle = new PhysicsHingeConstraint(hinge);
     handle->setLimits(low, high);
     addConstraint(hinge);
@@ -330,6 +344,9 @@ PhysicsGenericConstraint* PhysicsScene::createGenericConstraint(SceneEntity* ent
 
 void PhysicsScene::processWorldCollisions()
 {
+    // One event serves every point of this report: listeners see each point during its
+    // delivery, as they would a fresh event, and no point allocates.
+    PhysicsSceneEvent event;
     btDispatcher* contacts = physicsWorld->getDispatcher();
     const int manifoldCount = contacts->getNumManifolds();
     for (int i = 0; i < manifoldCount; ++i) {
@@ -338,14 +355,13 @@ void PhysicsScene::processWorldCollisions()
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (!(point.getDistance() < 0))
                 continue;
-            auto* event = new PhysicsSceneEvent();
-            event->positionOnA = toVector3(point.getPositionWorldOnA());
-            event->positionOnB = toVector3(point.getPositionWorldOnB());
-            event->worldNormalOnB = toVector3(point.m_normalWorldOnB);
-            event->appliedImpulse = point.getAppliedImpulse();
-            event->entityA = PhysicsSceneEntity::ofBody(manifold->getBody0());
-            event->entityB = PhysicsSceneEntity::ofBody(manifold->getBody1());
-            dispatchEvent(event, EVENT_PHYSICS_SCENE_COLLISION);
+            event.positionOnA = toVector3(point.getPositionWorldOnA());
+            event.positionOnB = toVector3(point.getPositionWorldOnB());
+            event.worldNormalOnB = toVector3(point.m_normalWorldOnB);
+            event.appliedImpulse = point.getAppliedImpulse();
+            event.entityA = PhysicsSceneEntity::ofBody(manifold->getBody0());
+            event.entityB = PhysicsSceneEntity::ofBody(manifold->getBody1());
+            dispatchEventNoDelete(&event, EVENT_PHYSICS_SCENE_COLLISION);
         }
     }
 }

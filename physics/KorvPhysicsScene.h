@@ -8,6 +8,7 @@
 class btDiscreteDynamicsWorld;
 class btDynamicsWorld;
 class btGhostPairCallback;
+class btHingeConstraint;
 class btRigidBody;
 class btSequentialImpulseConstraintSolver;
 class btTypedConstraint;
@@ -33,7 +34,7 @@ public:
     // Every entry and constraint leaves the world and is deleted, then the world.
     ~PhysicsScene() override;
 
-    // Builds the dynamics world with gravity (0, -10, 0).
+    // Builds the dynamics world with gravity (0, -10, 0); only once (the constructor does).
     void initPhysicsScene(Vector3 size);
     void Update() override;
     void setGravity(Vector3 gravity);
@@ -96,6 +97,8 @@ private:
     // Appends the entry to both lists; null (entry deleted) when it has no body.
     PhysicsSceneEntity* attachBody(PhysicsSceneEntity* entry, int group, int mask);
     void addConstraint(btTypedConstraint* constraint);
+    // Limits the hinge, adds it and hands out its handle.
+    PhysicsHingeConstraint* addHinge(btHingeConstraint* hinge, double low, double high);
     // Removes and deletes the constraints on the body, or all when body is null.
     void deleteConstraints(const btRigidBody* body);
     // Takes the entry off physicsChildren and collisionChildren.

@@ -2,6 +2,8 @@
 #include "KorvCollisionScene.h"
 #include "KorvCollisionSceneEntity.h"
 #include "KorvGeometryAsserts.h"
+#include "KorvMesh.h"
+#include "KorvScenePrimitive.h"
 #include "PhysicsSceneFixture.h"
 
 #include <btBulletCollisionCommon.h>
@@ -289,6 +291,70 @@ TEST_F(CollisionSceneTest, CompoundsJoinTheChildShapesAtTheirPlacesAndSkipChildr
     CollisionSceneEntity empty(body, SHAPE_BOX, true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Compound collision shape has no child with a shape\n");
     EXPECT_EQ(empty.shape, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CollisionSceneTest, MeshKindBuildsAConvexHullOfTheUnscaledVertices)
+{
+    ScenePrimitive cone(PRIMITIVE_CONE, 2, 1, 16, 0, 0);
+    cone.setScale(5, 5, 5);
+    std::unique_ptr<btCollisionShape> shape(CollisionSceneEntity::createCollisionShape(&cone, SHAPE_MESH));
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->getShapeType(), CONVEX_HULL_SHAPE_PROXYTYPE);
+    const auto& hull = static_cast<const btConvexHullShape&>(*shape);
+    EXPECT_EQ(static_cast<unsigned int>(hull.getNumPoints()), cone.getMesh()->getVertexCount());
+    auto extent = [&hull](const btVector3& direction) {
+        return hull.localGetSupportingVertexWithoutMargin(direction).dot(direction)
+            + hull.localGetSupportingVertexWithoutMargin(-direction).dot(-direction);
+    };
+    EXPECT_NEAR(extent(btVector3(1, 0, 0)), 2, 1e-5);
+    EXPECT_NEAR(extent(btVector3(0, 1, 0)), 2, 1e-5);
+    EXPECT_NEAR(extent(btVector3(0, 0, 1)), 2, 1e-2);
+}
+
+TEST_F(CollisionSceneTest, RayHitsAMeshHullOnItsSurface)
+{
+    auto* ball = new ScenePrimitive(PRIMITIVE_SPHERE, 1, 32, 32, 0, 0);
+    std::unique_ptr<SceneEntity> owner(ball);
+    ball->setPosition(0, 0, 10);
+    scene.addCollisionChild(ball, SHAPE_MESH);
+    frames.run(scene);
+    const RayTestResult hit = scene.getFirstEntityInRay(Vector3(0, 0, 0), Vector3(0, 0, 20));
+    EXPECT_EQ(hit.entity, ball);
+    EXPECT_NEAR(hit.position.z, 9, 0.05);
+    const RayTestResult side = scene.getFirstEntityInRay(Vector3(1.1, 0, 0), Vector3(1.1, 0, 20));
+    EXPECT_EQ(side.entity, nullptr);
+}
+
+TEST_F(CollisionSceneTest, MeshWithoutVerticesIsRefusedWithALogLine)
+{
+    ScenePrimitive nothing(99, 1, 1, 1, 0, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(scene.trackCollision(&nothing, SHAPE_MESH), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Tried to make a mesh collision object from a mesh without vertices\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CollisionSceneTest, DeferredSceneRefusesTrackingUntilItsWorldIsBuilt)
+{
+    CollisionScene deferred(Vector3(10, 10, 10), true, true);
+    SceneEntity* entity = entities.make(Vector3(1, 1, 1), Vector3());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(deferred.addCollisionChild(entity), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Collision scene has no world yet; call initCollisionScene first\n");
+    frames.run(deferred);
+    EXPECT_EQ(deferred.getFirstEntityInRay(Vector3(), Vector3(0, 0, 5)).entity, nullptr);
+    deferred.initCollisionScene(Vector3(10, 10, 10));
+    ASSERT_NE(deferred.addCollisionChild(entity), nullptr);
+    frames.run(deferred);
+    EXPECT_EQ(deferred.getFirstEntityInRay(Vector3(0, 0, -3), Vector3(0, 0, 3)).entity, entity);
 }
 
 } // namespace

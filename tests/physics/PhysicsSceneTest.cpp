@@ -1,6 +1,7 @@
 #include "KorvGeometryAsserts.h"
 #include "KorvPhysicsScene.h"
 #include "KorvPhysicsSceneEntity.h"
+#include "KorvScenePrimitive.h"
 #include "PhysicsSceneFixture.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -225,6 +226,39 @@ TEST_F(PhysicsSceneTest, CompoundBodyLandsOnItsChildShapes)
     ASSERT_TRUE(entry);
     frames.run(scene, 120);
     EXPECT_NEAR(entry->rigidBody->getWorldTransform().getOrigin().y(), 0.5, 0.05);
+}
+
+TEST_F(PhysicsSceneTest, TheDynamicsWorldIsNeverRebuilt)
+{
+    PhysicsSceneEntity* entry = scene.addPhysicsChild(entities.make(Vector3(1, 1, 1), Vector3()), SHAPE_BOX, 1);
+    btDiscreteDynamicsWorld* built = scene.getPhysicsWorld();
+    testing::internal::CaptureStderr();
+    scene.initPhysicsScene(Vector3(1, 1, 1));
+    scene.initCollisionScene(Vector3(1, 1, 1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "A physics scene builds its dynamics world once\n"
+        "A physics scene keeps its dynamics world\n");
+    EXPECT_EQ(scene.getPhysicsWorld(), built);
+    EXPECT_EQ(scene.getWorld(), built);
+    frames.run(scene, 3);
+    EXPECT_LT(velocityOf(entry).y, 0);
+}
+
+TEST_F(PhysicsSceneTest, PrimitivesFallAsTheirHullsAndSpheresAndRestOnTheGround)
+{
+    ground(scene);
+    ScenePrimitive crate(PRIMITIVE_BOX, 1, 1, 1, 0, 0);
+    ScenePrimitive ball(PRIMITIVE_SPHERE, 0.5, 16, 16, 0, 0);
+    crate.setPosition(-3, 4, 0);
+    ball.setPosition(3, 4, 0);
+    PhysicsSceneEntity* crateEntry = scene.addPhysicsChild(&crate, SHAPE_MESH, 1);
+    PhysicsSceneEntity* ballEntry = scene.addPhysicsChild(&ball, SHAPE_SPHERE, 1);
+    frames.run(scene, 180);
+    // A hull keeps its margin outside the vertices.
+    EXPECT_NEAR(crateEntry->rigidBody->getWorldTransform().getOrigin().y(), 0.5 + crateEntry->shape->getMargin(), 0.01);
+    EXPECT_NEAR(ballEntry->rigidBody->getWorldTransform().getOrigin().y(), 0.5, 0.01);
+    scene.removeEntity(&crate);
+    scene.removeEntity(&ball);
 }
 
 } // namespace
