@@ -16,9 +16,14 @@ namespace Korvid {
 // vectors, translation in row 3) maps to a transform whose basis rows are the matrix's
 // columns: basis row r is (m[0][r], m[1][r], m[2][r]), the origin m[3][0..2].
 
+inline btScalar toScalar(double value)
+{
+    return static_cast<btScalar>(value);
+}
+
 inline btVector3 toBullet(const Vector3& v)
 {
-    return btVector3(static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z));
+    return btVector3(toScalar(v.x), toScalar(v.y), toScalar(v.z));
 }
 
 inline Vector3 toVector3(const btVector3& v)

@@ -25,19 +25,14 @@ namespace {
 
 constexpr btScalar PLANE_HALF_THICKNESS = 0.05f;
 
-btScalar single(double value)
-{
-    return static_cast<btScalar>(value);
-}
-
 btVector3 halfOf(const Vector3& size)
 {
-    return btVector3(single(size.x / 2), single(size.y / 2), single(size.z / 2));
+    return btVector3(toScalar(size.x / 2), toScalar(size.y / 2), toScalar(size.z / 2));
 }
 
 btVector3 scaledHalfOf(const Vector3& size, const Vector3& scale)
 {
-    return btVector3(single(size.x * scale.x / 2), single(size.y * scale.y / 2), single(size.z * scale.z / 2));
+    return btVector3(toScalar(size.x * scale.x / 2), toScalar(size.y * scale.y / 2), toScalar(size.z * scale.z / 2));
 }
 
 // Every vertex of every polygon as stored; the bounds are computed once at the end.
@@ -98,16 +93,16 @@ btCollisionShape* CollisionSceneEntity::createCollisionShape(SceneEntity* entity
     case SHAPE_BOX:
         return new btBoxShape(scaledHalfOf(box, scale));
     case SHAPE_SPHERE:
-        return new btSphereShape(single(box.x / 2 * std::max({scale.x, scale.y, scale.z})));
+        return new btSphereShape(toScalar(box.x / 2 * std::max({scale.x, scale.y, scale.z})));
     case SHAPE_MESH:
         return meshHullOrBox(entity);
     case CHARACTER_CONTROLLER:
     case SHAPE_CAPSULE:
-        return new btCapsuleShape(single(box.x / 2), single(box.y / 2));
+        return new btCapsuleShape(toScalar(box.x / 2), toScalar(box.y / 2));
     case SHAPE_PLANE:
-        return new btBoxShape(btVector3(single(box.x / 2), PLANE_HALF_THICKNESS, single(box.z / 2)));
+        return new btBoxShape(btVector3(toScalar(box.x / 2), PLANE_HALF_THICKNESS, toScalar(box.z / 2)));
     case SHAPE_CONE:
-        return new btConeShape(single(std::max(box.x, box.z) / 2), single(box.y));
+        return new btConeShape(toScalar(std::max(box.x, box.z) / 2), toScalar(box.y));
     case SHAPE_CYLINDER:
         return new btCylinderShape(halfOf(box));
     default:

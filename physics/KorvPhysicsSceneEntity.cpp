@@ -12,11 +12,6 @@ namespace {
 // Marks the bodies whose user pointer is their PhysicsSceneEntity.
 constexpr int BODY_OF_ENTRY = 0x4b525642;
 
-btScalar single(double value)
-{
-    return static_cast<btScalar>(value);
-}
-
 } // namespace
 
 PhysicsSceneEntity::PhysicsSceneEntity(
@@ -29,11 +24,11 @@ PhysicsSceneEntity::PhysicsSceneEntity(
     const btTransform start = toBullet(entity->getConcatenatedMatrix());
     btVector3 inertia(0, 0, 0);
     if (mass != 0)
-        shape->calculateLocalInertia(single(mass), inertia);
+        shape->calculateLocalInertia(toScalar(mass), inertia);
     motionState = new btDefaultMotionState(start);
-    rigidBody = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(single(mass), motionState, shape, inertia));
-    rigidBody->setFriction(single(friction));
-    rigidBody->setRestitution(single(restitution));
+    rigidBody = new btRigidBody(btRigidBody::btRigidBodyConstructionInfo(toScalar(mass), motionState, shape, inertia));
+    rigidBody->setFriction(toScalar(friction));
+    rigidBody->setRestitution(toScalar(restitution));
     rigidBody->setUserPointer(this);
     rigidBody->setUserIndex(BODY_OF_ENTRY);
 }
@@ -66,7 +61,7 @@ void PhysicsSceneEntity::removeFromWorld(btDiscreteDynamicsWorld* world)
 void PhysicsSceneEntity::setFriction(double friction)
 {
     if (rigidBody)
-        rigidBody->setFriction(single(friction));
+        rigidBody->setFriction(toScalar(friction));
 }
 
 void PhysicsSceneEntity::setVelocity(Vector3 velocity)
@@ -102,7 +97,7 @@ void PhysicsSceneEntity::setMass(double mass)
 {
     if (!rigidBody)
         return;
-    rigidBody->setMassProps(single(mass), btVector3(0, 0, 0));
+    rigidBody->setMassProps(toScalar(mass), btVector3(0, 0, 0));
     // The world-space inertia follows now rather than at the next step.
     rigidBody->updateInertiaTensor();
 }

@@ -12,11 +12,6 @@ namespace {
 
 constexpr double CHASSIS_RESTITUTION = 1.0;
 
-btScalar single(double value)
-{
-    return static_cast<btScalar>(value);
-}
-
 btRaycastVehicle::btVehicleTuning defaultTuning()
 {
     btRaycastVehicle::btVehicleTuning tuning;
@@ -68,32 +63,32 @@ void PhysicsVehicle::addWheel(SceneEntity* wheelEntity, Vector3 connectionPoint,
     }
     const int index = static_cast<int>(wheels.size());
     vehicle->addWheel(toBullet(connectionPoint), toBullet(wheelDirection), toBullet(wheelAxle),
-        single(suspensionRestLength), single(wheelRadius), tuning, isFrontWheel);
+        toScalar(suspensionRestLength), toScalar(wheelRadius), tuning, isFrontWheel);
     btWheelInfo& wheel = vehicle->getWheelInfo(index);
-    wheel.m_suspensionStiffness = single(suspensionStiffness);
-    wheel.m_wheelsDampingRelaxation = single(dampingRelaxation);
-    wheel.m_wheelsDampingCompression = single(dampingCompression);
-    wheel.m_frictionSlip = single(frictionSlip);
-    wheel.m_rollInfluence = single(rollInfluence);
+    wheel.m_suspensionStiffness = toScalar(suspensionStiffness);
+    wheel.m_wheelsDampingRelaxation = toScalar(dampingRelaxation);
+    wheel.m_wheelsDampingCompression = toScalar(dampingCompression);
+    wheel.m_frictionSlip = toScalar(frictionSlip);
+    wheel.m_rollInfluence = toScalar(rollInfluence);
     wheels.push_back({index, wheelEntity});
 }
 
 void PhysicsVehicle::applyEngineForce(double force, unsigned int wheel)
 {
     if (hasWheel(wheel))
-        vehicle->applyEngineForce(single(force), static_cast<int>(wheel));
+        vehicle->applyEngineForce(toScalar(force), static_cast<int>(wheel));
 }
 
 void PhysicsVehicle::setSteeringValue(double value, unsigned int wheel)
 {
     if (hasWheel(wheel))
-        vehicle->setSteeringValue(single(value), static_cast<int>(wheel));
+        vehicle->setSteeringValue(toScalar(value), static_cast<int>(wheel));
 }
 
 void PhysicsVehicle::setBrake(double brake, unsigned int wheel)
 {
     if (hasWheel(wheel))
-        vehicle->setBrake(single(brake), static_cast<int>(wheel));
+        vehicle->setBrake(toScalar(brake), static_cast<int>(wheel));
 }
 
 void PhysicsVehicle::warpVehicle(Vector3 position)
