@@ -14,6 +14,8 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
+# Debian builds Bullet in single precision; nothing here may define BT_USE_DOUBLE_PRECISION.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
 add_library(korv_deps_foundation INTERFACE)
 target_link_libraries(korv_deps_foundation INTERFACE Threads::Threads PkgConfig::PHYSFS PkgConfig::TINYXML)
@@ -43,6 +45,6 @@ target_link_libraries(korv_deps_screen INTERFACE PkgConfig::FREETYPE)
 add_library(korv_deps_scene INTERFACE)
 target_link_libraries(korv_deps_scene INTERFACE PkgConfig::FREETYPE)
 
-# The 2D physics screen steps a Box2D world.
+# The 2D physics screen steps a Box2D world; the 3D collision and physics scenes a Bullet one.
 add_library(korv_deps_physics INTERFACE)
-target_link_libraries(korv_deps_physics INTERFACE PkgConfig::BOX2D)
+target_link_libraries(korv_deps_physics INTERFACE PkgConfig::BOX2D PkgConfig::BULLET)
