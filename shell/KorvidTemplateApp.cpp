@@ -8,6 +8,7 @@
 #include "KorvidView.h"
 #include "dos.h"
 #include "program.h"
+#include "room.h"
 #include "save_file.h"
 #include "startup.h"
 #include "terminal.h"
@@ -43,6 +44,9 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
     auto* console = new terminal_auto();
     console->insert();
     publish_layout_globals(*console);
+
+    auto* firstRoom = new room_auto(filedump("media/init.txt"), false);
+    firstRoom->insert();
 }
 
 KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
