@@ -34,7 +34,8 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
     const WindowChoice window = choose_window(userSettings, fullscreen_width, fullscreen_height);
     surface_width = window.width;
     surface_height = window.height;
-    core = new Korvid::Win32Core(view, surface_width, surface_height, window.fullScreen, window.vSync, 0, 0, kFrameRate, -1);
+    core = new Korvid::Win32Core(
+        view, surface_width, surface_height, window.fullScreen, window.vSync, 0, 0, kFrameRate, -1);
     cor = core;
 
     mount_content();

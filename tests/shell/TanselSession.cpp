@@ -3,8 +3,8 @@
 // Before the X headers, whose macros clash with its names.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <X11/XKBlib.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -12,7 +12,6 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 
 #include <cstring>
 #include <filesystem>
@@ -136,8 +135,8 @@ void TanselSession::startServer()
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     const std::string descriptor = std::to_string(ends[1]);
-    std::vector<std::string> arguments = {"Xvfb", "-displayfd", descriptor, "-screen", "0", "1024x768x24",
-        "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> arguments = {
+        "Xvfb", "-displayfd", descriptor, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv = pointers(arguments);
     serverProcess = fork();
     ASSERT_GE(serverProcess, 0);
@@ -162,10 +161,10 @@ void TanselSession::startServer()
 
 void TanselSession::startProgram()
 {
-    std::vector<std::string> environment = childEnvironment({"DISPLAY=" + display, "ALSOFT_DRIVERS=null",
-        "LP_NUM_THREADS=0", "SDL_VIDEODRIVER=x11",
-        // The program keeps its objects to the end of the process by design.
-        "ASAN_OPTIONS=detect_leaks=0"});
+    std::vector<std::string> environment =
+        childEnvironment({"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=0", "SDL_VIDEODRIVER=x11",
+            // The program keeps its objects to the end of the process by design.
+            "ASAN_OPTIONS=detect_leaks=0"});
     std::vector<char*> envp = pointers(environment);
     std::string program = KORV_TANSEL;
     std::vector<std::string> arguments = {program};
@@ -198,9 +197,8 @@ void TanselSession::focusWindow()
     })) << output();
     ASSERT_NE(window, 0u) << output();
     XWindowAttributes attributes;
-    ASSERT_TRUE(eventually([&] {
-        return XGetWindowAttributes(connection, window, &attributes) && attributes.map_state == IsViewable;
-    }));
+    ASSERT_TRUE(eventually(
+        [&] { return XGetWindowAttributes(connection, window, &attributes) && attributes.map_state == IsViewable; }));
     XSetInputFocus(connection, window, RevertToParent, CurrentTime);
     XSync(connection, False);
 }
