@@ -140,8 +140,8 @@ void room_auto::die()
 
 void room_auto::resetInputListeners()
 {
-    if (input)
-        input->removeAllHandlers();
+    if (Korvid::CoreInput* state = coreInput())
+        state->removeAllHandlers();
     input = nullptr;
     Korvid::CoreServices::getInstance()->setupBasicListeners();
     if (terminal_auto* console = terminal_auto::singleton())
@@ -181,8 +181,11 @@ void room_auto::runScripts(const std::vector<std::string>& scripts)
     terminal_auto* host = terminal_auto::singleton();
     if (!host)
         return;
-    for (std::size_t i = 0; i < scripts.size(); ++i)
-        host->execute(scripts[i]);
+    // By position and by copy: a script may load more entries, which appends to the list.
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        const std::string script = scripts[i];
+        host->execute(script);
+    }
 }
 
 void room_auto::setTickGlobals()

@@ -4,7 +4,6 @@
 #include "dos.h"
 #include "program.h"
 #include "room.h"
-#include "storedfunc.h"
 #include "terminal.h"
 
 #include "KorvCoreInput.h"
@@ -13,8 +12,6 @@
 #include "KorvScreen.h"
 #include "KorvScreenEntity.h"
 #include "KorvidView.h"
-
-#include <lua.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,20 +31,9 @@ struct CountingListener : Korvid::EventHandler {
     int count = 0;
 };
 
-// Rooms driven by keys and clicks, with script functions that reach into the current
-// room the way the script bridge does.
+// Rooms driven by keys and clicks.
 class RoomEvents : public KorvTest::RoomFixture {
 protected:
-    RoomEvents()
-    {
-        lua_State* L = console->lua();
-        lua_register(L, "set_click", setClick);
-        lua_register(L, "forget", forgetEntity);
-        lua_register(L, "delete_entity", deleteEntity);
-        lua_register(L, "rebirth_room", rebirthRoom);
-        lua_register(L, "bail_room", bailRoom);
-    }
-
     void writeRoom(const std::string& body, const std::string& rootAttributes = "")
     {
         writeContent("media/room.svg", drawing(body, rootAttributes));
@@ -59,52 +45,6 @@ protected:
         writeRoom("<rect id=\"first\" x=\"100\" y=\"100\" width=\"100\" height=\"100\" korvid:onClick=\"" + firstScript
             + "\"/><rect id=\"second\" x=\"100\" y=\"100\" width=\"100\" height=\"100\" korvid:onClick=\""
             + secondScript + "\"/>");
-    }
-
-    static std::string argument(lua_State* L, int index)
-    {
-        const char* text = luaL_checkstring(L, index);
-        return text;
-    }
-
-    // set_click(name, text): compiles the text as the named entity's click function.
-    static int setClick(lua_State* L)
-    {
-        const std::string name = argument(L, 1);
-        const std::string text = argument(L, 2);
-        room_auto* room = room_auto::singleton();
-        room->set_function(room->onClickFunctions, named(name), terminal_auto::singleton()->compile(text));
-        return 0;
-    }
-
-    // forget(name): drops the named entity's names and functions.
-    static int forgetEntity(lua_State* L)
-    {
-        const std::string name = argument(L, 1);
-        room_auto::singleton()->forget(named(name));
-        return 0;
-    }
-
-    // delete_entity(name): takes the named entity off the room's screen and deletes it.
-    static int deleteEntity(lua_State* L)
-    {
-        const std::string name = argument(L, 1);
-        auto* entity = static_cast<Korvid::ScreenEntity*>(named(name));
-        room_auto::singleton()->screen->removeChild(entity);
-        delete entity;
-        return 0;
-    }
-
-    static int rebirthRoom(lua_State*)
-    {
-        room_auto::singleton()->rebirth(false);
-        return 0;
-    }
-
-    static int bailRoom(lua_State*)
-    {
-        room_auto::singleton()->bail();
-        return 0;
     }
 };
 
@@ -202,8 +142,11 @@ TEST_F(RoomKeys, F4InDebugModeClosesAndReloadsTheSameListOnce)
 {
     debugMode = true;
     room_auto* first = loadKeyRoom();
+    CountingListener later;
+    core.getInput()->addEventListener(&later, Korvid::EVENT_KEYDOWN);
     pressKey(Korvid::KEY_F4);
     EXPECT_TRUE(first->done);
+    EXPECT_EQ(later.count, 0) << "cleared from inside the dispatch before it was reached";
     room_auto* second = room_auto::singleton();
     ASSERT_NE(second, first);
     EXPECT_EQ(second->fileList, first->fileList);

@@ -3,14 +3,71 @@
 #include "KorvCoreInput.h"
 #include "program.h"
 #include "room.h"
+#include "terminal.h"
+
+#include "KorvScreen.h"
+#include "KorvScreenEntity.h"
+
+#include <lua.hpp>
 
 #include <sstream>
 
 namespace KorvTest {
 
+namespace {
+
+// Script functions check every argument before any C++ object exists: a failed check
+// longjmps past destructors.
+
+int setClick(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    const char* text = luaL_checkstring(L, 2);
+    room_auto* room = room_auto::singleton();
+    room->set_function(room->onClickFunctions, RoomFixture::named(name), terminal_auto::singleton()->compile(text));
+    return 0;
+}
+
+int forgetEntity(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    room_auto::singleton()->forget(RoomFixture::named(name));
+    return 0;
+}
+
+// Takes the named entity off the room's screen and deletes it.
+int deleteEntity(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    auto* entity = static_cast<Korvid::ScreenEntity*>(RoomFixture::named(name));
+    room_auto::singleton()->screen->removeChild(entity);
+    delete entity;
+    return 0;
+}
+
+int rebirthRoom(lua_State*)
+{
+    room_auto::singleton()->rebirth(false);
+    return 0;
+}
+
+int bailRoom(lua_State*)
+{
+    room_auto::singleton()->bail();
+    return 0;
+}
+
+} // namespace
+
 RoomFixture::RoomFixture()
 {
     startConsole(false, 1280, 720);
+    lua_State* L = console->lua();
+    lua_register(L, "set_click", setClick);
+    lua_register(L, "forget", forgetEntity);
+    lua_register(L, "delete_entity", deleteEntity);
+    lua_register(L, "rebirth_room", rebirthRoom);
+    lua_register(L, "bail_room", bailRoom);
 }
 
 room_auto* RoomFixture::loadRoom(const std::string& fileList)

@@ -14,7 +14,9 @@ class Entity;
 namespace KorvTest {
 
 // A shell with its console, in which rooms are made from content files. The window is
-// 1280 x 720, so drawings of that size keep their coordinates.
+// 1280 x 720, so drawings of that size keep their coordinates. Scripts reach into the
+// current room the way the script bridge does through set_click(name, text),
+// forget(name), delete_entity(name), rebirth_room() and bail_room().
 class RoomFixture : public ShellFixture {
 protected:
     using Lines = std::vector<std::string>;
@@ -33,8 +35,12 @@ protected:
     Lines logLines() const;
     // The lines of the log that begin with the prefix.
     Lines logLinesStartingWith(const std::string& prefix) const;
+
+public:
     // The entity the current room names so, or null.
     static Korvid::Entity* named(const std::string& name);
+
+protected:
     // An svg document of the window's size around the body.
     static std::string drawing(const std::string& body, const std::string& rootAttributes = "");
 };

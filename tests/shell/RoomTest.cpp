@@ -93,6 +93,17 @@ TEST_F(Rooms, ClickFunctionsComeFromAttributesOverlaysAndFolderTreesAndBrokenOne
     EXPECT_EQ(logLinesStartingWith("window").size(), 2u);
 }
 
+TEST_F(Rooms, ClickTextThatDoesNotCompileIsReportedAndInstallsNoMouseListeners)
+{
+    startConsole(true, 1280, 720);
+    writeContent(
+        "media/wall.svg", drawing("<rect x=\"0\" y=\"0\" width=\"100\" height=\"100\" korvid:onClick=\"not lua\"/>"));
+    room_auto* room = loadRoom("media/wall.svg");
+    EXPECT_TRUE(room->onClickFunctions.empty());
+    EXPECT_FALSE(room->clickHandlerInstalled);
+    EXPECT_THAT(logLines(), ElementsAre("Error compiling: LUA_ERRSYNTAX"));
+}
+
 TEST_F(Rooms, PressAndReleaseOverAnEntityRunItsClickFunctionTwiceWithThePositions)
 {
     writeHall();
@@ -219,14 +230,15 @@ TEST_F(Rooms, FolderWordsChooseTheScreenAndSceneAndTheFirstEntryThatAsksDecides)
 // collision script comes from the folder, and a floater.
 class PhysicsRooms : public Rooms {
 protected:
-    room_auto* loadPit(const std::string& crateAttributes = "")
+    room_auto* loadPit(const std::string& crateAttributes = "", const std::string& floorAttributes = "")
     {
         writeContent("media/pit/screen", "PhysicsScreen");
         writeContent("media/pit/entity/crate/onCollide.lua",
             "debugPrint('crate hit ' .. tostring(impact >= 0) .. ' ' .. collision_names())");
         writeContent("media/pit.svg",
-            drawing("<rect id=\"floor\" x=\"0\" y=\"600\" width=\"1280\" height=\"40\"/>"
-                    "<rect id=\"crate\" x=\"600\" y=\"520\" width=\"40\" height=\"40\" korvid:isStatic=\"0\" "
+            drawing("<rect id=\"floor\" x=\"0\" y=\"600\" width=\"1280\" height=\"40\" " + floorAttributes
+                + "/>"
+                  "<rect id=\"crate\" x=\"600\" y=\"520\" width=\"40\" height=\"40\" korvid:isStatic=\"0\" "
                 + crateAttributes
                 + "/>"
                   "<rect id=\"cloud\" x=\"100\" y=\"100\" width=\"80\" height=\"40\" korvid:isFloater=\"1\" "
@@ -304,6 +316,20 @@ TEST_F(PhysicsRooms, CollisionRunsTheCrateScriptWithTheTwoEntitiesAndImpact)
     EXPECT_EQ(hits.front(), "crate hit true crate floor");
     EXPECT_EQ(room->collideA, nullptr) << "the pair is only set while the script runs";
     EXPECT_EQ(room->collideB, nullptr);
+}
+
+TEST_F(PhysicsRooms, CollisionScriptThatForgetsTheOtherEntityKeepsItsScriptFromRunning)
+{
+    room_auto* room = loadPit("korvid:onCollide=\"debugPrint('hit:crate') forget('floor')\"",
+        "korvid:onCollide=\"debugPrint('hit:floor') forget('crate')\"");
+    stepUntilLogged(room, "hit:");
+    for (int step = 0; step < 10; ++step)
+        room->screen->Update();
+    const std::size_t crateHits = logLinesStartingWith("hit:crate").size();
+    const std::size_t floorHits = logLinesStartingWith("hit:floor").size();
+    EXPECT_GT(crateHits + floorHits, 0u);
+    EXPECT_TRUE(crateHits == 0 || floorHits == 0) << "the first script to run removed the other";
+    EXPECT_EQ(room->onCollideFunctions.size(), 1u);
 }
 
 TEST_F(PhysicsRooms, SensorAndFixedRotationReachTheBody)
