@@ -8,6 +8,7 @@
 #include "KorvidView.h"
 #include "dos.h"
 #include "program.h"
+#include "room.h"
 #include "save_file.h"
 #include "startup.h"
 #include "terminal.h"
@@ -33,7 +34,8 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
     const WindowChoice window = choose_window(userSettings, fullscreen_width, fullscreen_height);
     surface_width = window.width;
     surface_height = window.height;
-    core = new Korvid::Win32Core(view, surface_width, surface_height, window.fullScreen, window.vSync, 0, 0, kFrameRate, -1);
+    core = new Korvid::Win32Core(
+        view, surface_width, surface_height, window.fullScreen, window.vSync, 0, 0, kFrameRate, -1);
     cor = core;
 
     mount_content();
@@ -43,6 +45,9 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
     auto* console = new terminal_auto();
     console->insert();
     publish_layout_globals(*console);
+
+    auto* firstRoom = new room_auto(filedump("media/init.txt"), false);
+    firstRoom->insert();
 }
 
 KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)

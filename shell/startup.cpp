@@ -59,8 +59,8 @@ void mount_content()
     resources->addArchive("mod.zip");
     resources->addArchive("Internal/default.pak");
     resources->addDirResource("default", true);
-    for (const char* archive : {"Internal/api.pak", "Internal/project.pak", "Internal/physics2d.pak",
-             "Internal/UI.pak", "Internal/media.pak"})
+    for (const char* archive :
+        {"Internal/api.pak", "Internal/project.pak", "Internal/physics2d.pak", "Internal/UI.pak", "Internal/media.pak"})
         resources->addArchive(archive);
     resources->addDirResource("media/material", false);
     resources->addArchive("Internal/UIThemes.pak");

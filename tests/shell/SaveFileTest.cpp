@@ -19,6 +19,15 @@ protected:
     }
     ~SaveFileTest() override { std::filesystem::current_path(previousFolder); }
 
+    // Saves a record of those values; the save must succeed.
+    static void saveRecord(int priority, const std::string& file)
+    {
+        save_file record;
+        record.priority = priority;
+        record.file = file;
+        ASSERT_TRUE(record.save());
+    }
+
     save_file loaded() const
     {
         save_file record;
@@ -40,14 +49,12 @@ TEST_F(SaveFileTest, WithoutAFileTheRecordIsEmpty)
 
 TEST_F(SaveFileTest, WrittenRecordIsReadBackWithItsListIntact)
 {
-    save_file record;
-    record.priority = 3;
-    record.file = "media/a.svg,media/b.xml\nmedia/c & \"d\" <e>";
-    ASSERT_TRUE(record.save());
+    const std::string list = "media/a.svg,media/b.xml\nmedia/c & \"d\" <e>";
+    saveRecord(3, list);
 
     const save_file again = loaded();
     EXPECT_EQ(again.priority, 3);
-    EXPECT_EQ(again.file, record.file);
+    EXPECT_EQ(again.file, list);
     const std::string text = KorvTest::readFile(folder.file("save.xml"));
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?>", 0), 0u) << text;
     EXPECT_NE(text.find("<marrowby_save priority=\"3\""), std::string::npos) << text;
@@ -74,22 +81,17 @@ TEST_F(SaveFileTest, ACopyOnTheSearchPathNeitherHidesNorBlocksTheWorkingFolderFi
     folder.write("save.xml", "<marrowby_save priority=\"2\" file=\"fresh\"/>");
     EXPECT_EQ(loaded().file, "fresh");
 
-    save_file record;
-    record.priority = 4;
-    record.file = "newer";
-    ASSERT_TRUE(record.save());
+    saveRecord(4, "newer");
     EXPECT_EQ(loaded().file, "newer");
     EXPECT_NE(KorvTest::readFile(folder.file("mod/save.xml")).find("stale"), std::string::npos);
 }
 
 TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousRecord)
 {
-    save_file record;
-    record.priority = 1;
-    record.file = "first";
-    ASSERT_TRUE(record.save());
+    saveRecord(1, "first");
     // A folder where the temporary file would go makes the write fail.
     std::filesystem::create_directory(folder.file("save.xml.tmp"));
+    save_file record;
     record.priority = 2;
     record.file = "second";
     EXPECT_FALSE(record.save());
@@ -101,10 +103,7 @@ TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousRecord)
 
 TEST_F(SaveFileTest, CorruptFilesAreReadSafelyAndCutFilesChangeNothing)
 {
-    save_file valid;
-    valid.priority = 7;
-    valid.file = "media/room.svg";
-    ASSERT_TRUE(valid.save());
+    saveRecord(7, "media/room.svg");
     const KorvTest::Bytes bytes = KorvTest::readFile(folder.file("save.xml"));
     const std::size_t elementEnd = bytes.find("/>") + 2;
     KorvTest::forEachCorruption(bytes, 200, [&](const KorvTest::Bytes& corrupt) {

@@ -1,7 +1,7 @@
+#include "startup.h"
 #include "KorvObject.h"
 #include "KorvTestSupport.h"
 #include "dos.h"
-#include "startup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,175 @@
+// The real program, started as a player starts it, driven through its window.
+#include "KorvImage.h"
+#include "TanselSession.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using KorvTest::TanselSession;
+
+constexpr const char* kRoomLoaded = "Demo room loaded";
+
+TanselSession::Setup debugSetup()
+{
+    TanselSession::Setup setup;
+    setup.debug = true;
+    return setup;
+}
+
+// Presses Tab (which shows the console in debug mode), types the line and presses Return.
+void submitLine(TanselSession& session, const std::string& line)
+{
+    session.pressKey(XK_Tab);
+    session.type(line);
+    session.pressKey(XK_Return);
+}
+
+// The screenshots the program wrote into its working folder.
+std::vector<std::filesystem::path> screenshots(const TanselSession& session)
+{
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(session.folder().path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Screenshot ", 0) == 0 && entry.path().extension() == ".png")
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+TEST(EndToEnd, StartUpRunsTheFirstRoomsLoadScriptsAndF4QuitsWithStatusZero)
+{
+    TanselSession session({});
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    EXPECT_TRUE(session.waitForLog("Drawing loaded: 640 x 400")) << session.log();
+    session.pressKey(XK_F4);
+    EXPECT_EQ(session.waitForExit(), 0) << session.output();
+}
+
+TEST(EndToEnd, DebugConsoleRunsATypedLineAndLogsItWithItsOutput)
+{
+    TanselSession session(debugSetup());
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    submitLine(session, "debugPrint(6 * 7 .. \" is the answer\")");
+    ASSERT_TRUE(session.waitForLog("42 is the answer")) << session.log();
+    EXPECT_NE(session.log().find("> debugPrint(6 * 7 .. \" is the answer\")\n42 is the answer\n"), std::string::npos)
+        << session.log();
+}
+
+TEST(EndToEnd, ScriptObjectsReachTheEngineModuleThroughTheirClassesAndBases)
+{
+    TanselSession session(debugSetup());
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    // dot is Vector3's own method and y its field; a Vertex has x through its base Vector3.
+    submitLine(session, "v = Vector3(1, 2, 3) w = Vertex() w.x = 5 debugPrint(v:dot(Vector3(4, 5, 6)) + v.y + w.x)");
+    EXPECT_TRUE(session.waitForLog("\n39\n")) << session.log();
+}
+
+TEST(EndToEnd, ALineThatDoesNotCompileIsLoggedAsALuaError)
+{
+    TanselSession session(debugSetup());
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    submitLine(session, "x = = 1");
+    ASSERT_TRUE(session.waitForLog("LUA ERROR: ")) << session.log();
+    EXPECT_NE(session.log().find("> x = = 1\n"), std::string::npos) << session.log();
+    EXPECT_NE(session.log().find("unexpected symbol"), std::string::npos) << session.log();
+}
+
+TEST(EndToEnd, TabDoesNothingOutsideDebugMode)
+{
+    TanselSession session({});
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    submitLine(session, "debugPrint(\"typed\")");
+    session.pressKey(XK_F4);
+    EXPECT_EQ(session.waitForExit(), 0) << session.output();
+    EXPECT_EQ(session.log().find("typed"), std::string::npos) << session.log();
+}
+
+TEST(EndToEnd, F8WritesAWindowSizedPngInTheWorkingFolder)
+{
+    TanselSession session({});
+    session.start();
+    // The room runs frames before the key arrives.
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
+    session.pressKey(XK_F8);
+    std::vector<std::filesystem::path> written;
+    for (int attempt = 0; attempt < 1800 && written.empty(); ++attempt) {
+        written = screenshots(session);
+        if (written.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(written.size(), 1u) << session.output();
+    session.pressKey(XK_F4);
+    EXPECT_EQ(session.waitForExit(), 0);
+
+    Korvid::Image shot(written.front().string().c_str());
+    ASSERT_TRUE(shot.isLoaded());
+    EXPECT_EQ(shot.getWidth(), 640);
+    EXPECT_EQ(shot.getHeight(), 400);
+}
+
+TEST(EndToEnd, F4InDebugModeReloadsTheRoom)
+{
+    TanselSession session(debugSetup());
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    session.pressKey(XK_F4);
+    ASSERT_TRUE(session.waitForLog("Demo room closed after")) << session.log();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded, 2)) << session.log();
+    const std::string log = session.log();
+    EXPECT_LT(log.find("Demo room closed after"), log.rfind(kRoomLoaded)) << log;
+}
+
+TEST(EndToEnd, ClickingTheBellRunsItsClickScript)
+{
+    TanselSession session({});
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    // The bell's centre (670, 225) of the 800 x 600 drawing, centred in a 640 x 400 window.
+    session.click(482, 150);
+    EXPECT_TRUE(session.waitForLog("The bell rang 1 times")) << session.log();
+}
+
+TEST(EndToEnd, AMissingClassLibraryEndsWithTheInterpretersMessage)
+{
+    TanselSession session({});
+    std::filesystem::remove(session.folder().file("Internal/api.pak"));
+    session.start();
+    const int status = session.waitForExit();
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1) << "the program did not end";
+    EXPECT_NE(session.output().find("module 'class' not found"), std::string::npos) << session.output();
+}
+
+TEST(EndToEnd, WithoutFontsTheGameStillRuns)
+{
+    TanselSession session(debugSetup());
+    std::filesystem::remove(session.folder().file("default/mono.ttf"));
+    std::filesystem::remove(session.folder().file("default/sans.ttf"));
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    submitLine(session, "debugPrint(\"still here\")");
+    EXPECT_TRUE(session.waitForLog("still here")) << session.log();
+}
+
+TEST(EndToEnd, WithoutInitTxtTheGameStillRunsAnEmptyRoom)
+{
+    TanselSession session({});
+    std::filesystem::remove(session.folder().file("Internal/media.pak"));
+    session.start();
+    ASSERT_TRUE(session.waitForOutput("Loading custom class: project_util.lua")) << session.output();
+    session.pressKey(XK_F4);
+    EXPECT_EQ(session.waitForExit(), 0) << session.output();
+    EXPECT_EQ(session.log().find(kRoomLoaded), std::string::npos);
+}
+
+} // namespace

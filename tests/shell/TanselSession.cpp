@@ -1,0 +1,309 @@
+#include "TanselSession.h"
+
+// Before the X headers, whose macros clash with its names.
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Generous: the program runs under the sanitizers on a busy machine.
+constexpr auto kPatience = std::chrono::seconds(90);
+constexpr auto kPoll = std::chrono::milliseconds(50);
+// Milliseconds the server waits before it takes each key event.
+constexpr unsigned long kKeyDelay = 5;
+
+const char* const kLogFile = "debug_log.txt";
+const char* const kOutputFile = "output.txt";
+
+// The environment of a child: ours, with these entries replaced.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& replaced)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool kept = name != "LUA_PATH" && name != "LUA_CPATH";
+        for (const std::string& replacement : replaced)
+            kept = kept && replacement.compare(0, name.size() + 1, name + "=") != 0;
+        if (kept)
+            entries.push_back(text);
+    }
+    entries.insert(entries.end(), replaced.begin(), replaced.end());
+    return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> list;
+    for (std::string& text : texts)
+        list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+// Waits up to kPatience for the predicate.
+template <typename Predicate>
+bool eventually(Predicate ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ready())
+            return true;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return ready();
+}
+
+// Windows come and go while the program starts: a request on one already gone is no fault.
+int ignoreXErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The window with that title among the children of the root, or 0.
+Window findWindow(Display* connection, const char* title)
+{
+    Window root = DefaultRootWindow(connection), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(connection, root, &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(connection, children[i], &name) && name) {
+            if (std::strcmp(name, title) == 0)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+namespace KorvTest {
+
+TanselSession::TanselSession(const Setup& setup)
+    : setup(setup)
+{
+    std::filesystem::copy(KORV_RUN_DIR, workFolder.path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    workFolder.write("settings.xml",
+        "<settings fullscreen=\"0\" width=\"" + std::to_string(setup.width) + "\" height=\""
+            + std::to_string(setup.height) + "\"/>");
+    if (setup.debug)
+        workFolder.write("debug.xml", "<debug/>");
+}
+
+TanselSession::~TanselSession()
+{
+    if (connection)
+        XCloseDisplay(connection);
+    for (pid_t* process : {&programProcess, &serverProcess}) {
+        if (*process <= 0 || (process == &programProcess && exited))
+            continue;
+        kill(*process, SIGKILL);
+        waitpid(*process, nullptr, 0);
+    }
+}
+
+void TanselSession::start()
+{
+    startServer();
+    startProgram();
+    focusWindow();
+}
+
+void TanselSession::startServer()
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string descriptor = std::to_string(ends[1]);
+    std::vector<std::string> arguments = {
+        "Xvfb", "-displayfd", descriptor, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv = pointers(arguments);
+    serverProcess = fork();
+    ASSERT_GE(serverProcess, 0);
+    if (serverProcess == 0) {
+        close(ends[0]);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        execvp("Xvfb", argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string number;
+    char byte;
+    while (read(ends[0], &byte, 1) == 1 && byte != '\n')
+        number += byte;
+    close(ends[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    display = ":" + number;
+}
+
+void TanselSession::startProgram()
+{
+    std::vector<std::string> environment =
+        childEnvironment({"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=0", "SDL_VIDEODRIVER=x11",
+            // The program keeps its objects to the end of the process by design.
+            "ASAN_OPTIONS=detect_leaks=0"});
+    std::vector<char*> envp = pointers(environment);
+    std::string program = KORV_TANSEL;
+    std::vector<std::string> arguments = {program};
+    std::vector<char*> argv = pointers(arguments);
+    const std::string folder = workFolder.path();
+    const std::string outputPath = workFolder.file(kOutputFile);
+    programProcess = fork();
+    ASSERT_GE(programProcess, 0);
+    if (programProcess == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0 || chdir(folder.c_str()) != 0)
+            _exit(126);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+void TanselSession::focusWindow()
+{
+    XSetErrorHandler(ignoreXErrors);
+    ASSERT_TRUE(eventually([&] { return (connection = XOpenDisplay(display.c_str())) != nullptr; }));
+    int event, error, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(connection, &event, &error, &major, &minor));
+    ASSERT_TRUE(eventually([&] {
+        window = findWindow(connection, "TANSEL");
+        return window != 0 || !running();
+    })) << output();
+    ASSERT_NE(window, 0u) << output();
+    XWindowAttributes attributes;
+    ASSERT_TRUE(eventually(
+        [&] { return XGetWindowAttributes(connection, window, &attributes) && attributes.map_state == IsViewable; }));
+    XSetInputFocus(connection, window, RevertToParent, CurrentTime);
+    XSync(connection, False);
+}
+
+bool TanselSession::running()
+{
+    if (exited || programProcess <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(programProcess, &status, WNOHANG) != programProcess)
+        return true;
+    exited = true;
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+bool TanselSession::waitFor(const std::string& path, const std::string& text, int count)
+{
+    const auto found = [&] { return occurrences(readFile(path), text) >= count; };
+    eventually([&] {
+        const bool alive = running();
+        return found() || !alive;
+    });
+    return found();
+}
+
+bool TanselSession::waitForLog(const std::string& text, int count)
+{
+    return waitFor(workFolder.file(kLogFile), text, count);
+}
+
+bool TanselSession::waitForOutput(const std::string& text)
+{
+    return waitFor(workFolder.file(kOutputFile), text, 1);
+}
+
+int TanselSession::waitForExit()
+{
+    eventually([&] { return !running(); });
+    return exited ? exitStatus : -1;
+}
+
+std::string TanselSession::log() const
+{
+    return readFile(workFolder.file(kLogFile));
+}
+
+std::string TanselSession::output() const
+{
+    return readFile(workFolder.file(kOutputFile));
+}
+
+void TanselSession::sendKey(unsigned int keycode, bool shift)
+{
+    const KeyCode shiftKey = XKeysymToKeycode(connection, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(connection, shiftKey, True, CurrentTime);
+    // Apart in time, so the same key typed twice is not taken for the key held down.
+    XTestFakeKeyEvent(connection, keycode, True, kKeyDelay);
+    XTestFakeKeyEvent(connection, keycode, False, kKeyDelay);
+    if (shift)
+        XTestFakeKeyEvent(connection, shiftKey, False, CurrentTime);
+    XSync(connection, False);
+}
+
+void TanselSession::pressKey(unsigned long keysym)
+{
+    ASSERT_NE(connection, nullptr);
+    const KeyCode keycode = XKeysymToKeycode(connection, keysym);
+    ASSERT_NE(keycode, 0) << "no key for keysym " << keysym;
+    sendKey(keycode, false);
+}
+
+void TanselSession::type(const std::string& text)
+{
+    ASSERT_NE(connection, nullptr);
+    int lowest = 0, highest = 0;
+    XDisplayKeycodes(connection, &lowest, &highest);
+    for (char character : text) {
+        // Printable ASCII characters are their own key symbols. The main keyboard comes
+        // first (lowest codes), unshifted before shifted, as a person types them.
+        const KeySym keysym = static_cast<unsigned char>(character);
+        bool typed = false;
+        for (int keycode = lowest; keycode <= highest && !typed; ++keycode) {
+            for (int level = 0; level < 2 && !typed; ++level) {
+                if (XkbKeycodeToKeysym(connection, static_cast<KeyCode>(keycode), 0, level) == keysym) {
+                    sendKey(static_cast<unsigned int>(keycode), level == 1);
+                    typed = true;
+                }
+            }
+        }
+        ASSERT_TRUE(typed) << "no key types '" << character << "'";
+    }
+}
+
+void TanselSession::click(int x, int y)
+{
+    ASSERT_NE(connection, nullptr);
+    Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(connection, window, DefaultRootWindow(connection), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(connection, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(connection, 1, True, CurrentTime);
+    XTestFakeButtonEvent(connection, 1, False, CurrentTime);
+    XSync(connection, False);
+}
+
+} // namespace KorvTest

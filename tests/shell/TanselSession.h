@@ -1,0 +1,77 @@
+#pragma once
+
+#include "KorvTestSupport.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+typedef struct _XDisplay Display;
+
+namespace KorvTest {
+
+// The real tansel program on a copy of the build's run folder, in a temporary working
+// folder, on an X server of its own (so no other test's window takes its input). Input
+// goes in as a person's would: X key and pointer events through the XTEST extension,
+// to the focused window titled "TANSEL".
+class TanselSession {
+public:
+    // What the run folder holds besides the built content.
+    struct Setup {
+        bool debug = false;
+        int width = 640;
+        int height = 400;
+    };
+
+    explicit TanselSession(const Setup& setup);
+    // Ends the program and the server if they still run.
+    ~TanselSession();
+    TanselSession(const TanselSession&) = delete;
+    TanselSession& operator=(const TanselSession&) = delete;
+
+    // The working folder, to change its content before start.
+    const TempDir& folder() const { return workFolder; }
+    // Starts the server and the program.
+    void start();
+
+    // Waits until the log holds the text `count` times (or the program ended); true when it does.
+    bool waitForLog(const std::string& text, int count = 1);
+    // Waits until the error stream holds the text (or the program ended).
+    bool waitForOutput(const std::string& text);
+    // Waits for the program to end; its exit status, or -1 when it did not end in time or
+    // ended by a signal.
+    int waitForExit();
+
+    std::string log() const;
+    // Everything the program wrote to its standard output and error streams.
+    std::string output() const;
+
+    // A key pressed and released; `keysym` is an X key symbol (XK_Tab, XK_F8, ...).
+    void pressKey(unsigned long keysym);
+    // Each character typed on the server's keyboard, with Shift where the layout needs it.
+    void type(const std::string& text);
+    // A left click at a point of the window's client area.
+    void click(int x, int y);
+
+private:
+    bool waitFor(const std::string& path, const std::string& text, int count);
+    bool running();
+    void startServer();
+    void startProgram();
+    // Connects to the server and focuses the program's window.
+    void focusWindow();
+    void sendKey(unsigned int keycode, bool shift);
+
+    Setup setup;
+    TempDir workFolder;
+    pid_t serverProcess = -1;
+    pid_t programProcess = -1;
+    int exitStatus = -1;
+    bool exited = false;
+    std::string display;
+    Display* connection = nullptr;
+    unsigned long window = 0;
+};
+
+} // namespace KorvTest
