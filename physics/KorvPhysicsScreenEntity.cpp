@@ -80,24 +80,23 @@ std::unique_ptr<b2Shape> PhysicsScreenEntity::makeShape(int shapeKind, double sc
         circle->m_radius = static_cast<float>(width / (2 * worldScale));
         return circle;
     }
-    case PHYSICS_SHAPE_MESH:
-        return makeMeshShape();
+    case PHYSICS_SHAPE_MESH: {
+        auto* screenMesh = dynamic_cast<ScreenMesh*>(screenEntity);
+        if (screenMesh && screenMesh->getMesh())
+            return makeMeshShape(*screenMesh->getMesh());
+        Logger::log("Tried to make a mesh collision object from a non-mesh; it gets a box\n");
+        return makeShape(PHYSICS_SHAPE_BOX, scaleX, scaleY);
+    }
     default:
         return nullptr;
     }
 }
 
-std::unique_ptr<b2Shape> PhysicsScreenEntity::makeMeshShape() const
+std::unique_ptr<b2Shape> PhysicsScreenEntity::makeMeshShape(const Mesh& mesh) const
 {
-    auto* screenMesh = dynamic_cast<ScreenMesh*>(screenEntity);
-    if (!screenMesh || !screenMesh->getMesh()) {
-        Logger::log("Tried to make a mesh collision object from a non-mesh\n");
-        return nullptr;
-    }
     std::vector<Vector2> points;
-    const Mesh* mesh = screenMesh->getMesh();
-    for (unsigned int p = 0; p < mesh->getPolygonCount(); ++p) {
-        const Polygon* polygon = mesh->getPolygon(p);
+    for (unsigned int p = 0; p < mesh.getPolygonCount(); ++p) {
+        const Polygon* polygon = mesh.getPolygon(p);
         for (unsigned int v = 0; v < polygon->getVertexCount(); ++v) {
             const Vertex* vertex = polygon->getVertex(v);
             points.emplace_back(vertex->x / worldScale, vertex->y / worldScale);

@@ -11,6 +11,7 @@ class b2World;
 
 namespace Korvid {
 
+class Mesh;
 class ScreenEntity;
 
 // The body shapes of the 2D physics screen; any other value gives a body without a fixture.
@@ -24,7 +25,7 @@ class PhysicsScreenEntity {
 public:
     // Builds the body at the entity's place and one fixture of the given shape kind. A mesh
     // kind takes the convex hull of the ScreenMesh's vertices, reduced to Box2D's 8 points;
-    // a non-mesh entity or fewer than 3 distinct points give no fixture and a log line.
+    // fewer than 3 distinct points give no fixture and a log line, a non-mesh entity a box.
     PhysicsScreenEntity(ScreenEntity* entity, b2World* world, double worldScale, int shapeKind, bool isStatic,
         double friction, double density, double restitution, bool isSensor, bool fixedRotation, int groupIndex);
     // Destroys the fixture and the body, which ends the body's touching contacts.
@@ -58,7 +59,7 @@ public:
 
 private:
     std::unique_ptr<b2Shape> makeShape(int shapeKind, double scaleX, double scaleY) const;
-    std::unique_ptr<b2Shape> makeMeshShape() const;
+    std::unique_ptr<b2Shape> makeMeshShape(const Mesh& mesh) const;
     void followBody();
     void followEntity();
 

@@ -132,22 +132,33 @@ TEST_F(PhysicsScreenEntityTest, MeshOfManyPointsBecomesItsHullOfAtMostEight)
     EXPECT_EQ(static_cast<b2PolygonShape*>(track(*triangle, PHYSICS_SHAPE_MESH)->getFixture()->GetShape())->m_count, 3);
 }
 
-TEST_F(PhysicsScreenEntityTest, MeshWithoutAnAreaOrNoMeshGivesNoFixtureAndALogLine)
+TEST_F(PhysicsScreenEntityTest, MeshWithoutAnAreaGivesNoFixtureAndALogLine)
 {
     auto line = meshOf({{0, 0}, {10, 0}, {20, 0}});
     auto pair = meshOf({{0, 0}, {10, 10}});
-    ScreenEntity plain;
-    for (ScreenEntity* entity :
-        {static_cast<ScreenEntity*>(line.get()), static_cast<ScreenEntity*>(pair.get()), &plain}) {
+    for (ScreenEntity* entity : {static_cast<ScreenEntity*>(line.get()), static_cast<ScreenEntity*>(pair.get())}) {
         testing::internal::CaptureStderr();
         auto child = track(*entity, PHYSICS_SHAPE_MESH);
         const std::string logged = testing::internal::GetCapturedStderr();
         EXPECT_EQ(child->getFixture(), nullptr);
         EXPECT_NE(logged, "");
     }
+}
+
+TEST_F(PhysicsScreenEntityTest, MeshKindOnAnEntityThatIsNoMeshGivesItsBoxAndALogLine)
+{
+    ScreenEntity plain;
+    plain.setWidth(40);
+    plain.setHeight(20);
     testing::internal::CaptureStderr();
-    track(plain, PHYSICS_SHAPE_MESH);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tried to make a mesh collision object from a non-mesh\n");
+    auto child = track(plain, PHYSICS_SHAPE_MESH);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Tried to make a mesh collision object from a non-mesh; it gets a box\n");
+    ASSERT_NE(child->getFixture(), nullptr);
+    auto* box = static_cast<b2PolygonShape*>(child->getFixture()->GetShape());
+    EXPECT_EQ(box->m_count, 4);
+    EXPECT_FLOAT_EQ(box->m_vertices[2].x, 2);
+    EXPECT_FLOAT_EQ(box->m_vertices[2].y, 1);
 }
 
 } // namespace

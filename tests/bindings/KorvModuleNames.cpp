@@ -1,0 +1,123 @@
+#include "KorvModuleNames.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace KorvTest {
+
+namespace {
+
+struct ExpectedNames {
+    std::set<std::string> entries;
+    enum class Collector { None, DeleteEntry, Own };
+    std::map<std::string, Collector> tables;
+};
+
+ExpectedNames readExpectedNames(const std::string& module)
+{
+    std::string path = KORV_TEST_SOURCE_DIR "/" + module + "Names.txt";
+    std::ifstream file(path);
+    EXPECT_TRUE(file.good()) << path;
+    ExpectedNames names;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string first, name, collector;
+        words >> first;
+        if (first != "table") {
+            names.entries.insert(first);
+            continue;
+        }
+        words >> name >> collector;
+        names.tables[name] = collector == "collected" ? ExpectedNames::Collector::DeleteEntry
+            : collector == "freed"                    ? ExpectedNames::Collector::Own
+                                                      : ExpectedNames::Collector::None;
+    }
+    return names;
+}
+
+// The string keys of the table at the top of the stack.
+std::set<std::string> keysOf(lua_State* L)
+{
+    std::set<std::string> keys;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TSTRING)
+            keys.insert(lua_tostring(L, -1));
+    }
+    return keys;
+}
+
+// Checks the handle table at the top of the stack, with the module table below it; pops it.
+void expectCollector(lua_State* L, const std::string& name, ExpectedNames::Collector collector)
+{
+    std::set<std::string> keys = keysOf(L);
+    if (collector == ExpectedNames::Collector::None) {
+        EXPECT_TRUE(keys.empty()) << name;
+        lua_pop(L, 1);
+        return;
+    }
+    EXPECT_EQ(keys, std::set<std::string>{"__gc"}) << name;
+    lua_getfield(L, -1, "__gc");
+    if (collector == ExpectedNames::Collector::Own) {
+        EXPECT_TRUE(lua_tocfunction(L, -1)) << name;
+        lua_pop(L, 2);
+        return;
+    }
+    lua_getfield(L, -3, ("delete_" + name).c_str());
+    EXPECT_TRUE(lua_tocfunction(L, -1) && lua_tocfunction(L, -1) == lua_tocfunction(L, -2))
+        << name << "'s collector is not delete_" << name;
+    lua_pop(L, 3);
+}
+
+} // namespace
+
+void expectEntriesAsListed(lua_State* L, const std::string& module)
+{
+    ExpectedNames expected = readExpectedNames(module);
+    lua_getglobal(L, module.c_str());
+    EXPECT_EQ(keysOf(L), expected.entries);
+    for (const std::string& entry : expected.entries) {
+        lua_getfield(L, -1, entry.c_str());
+        EXPECT_TRUE(lua_iscfunction(L, -1)) << entry;
+        EXPECT_EQ(lua_getupvalue(L, -1, 1), nullptr) << entry << " has an upvalue";
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+void expectHandleTablesAsListed(lua_State* L, const std::string& module)
+{
+    ExpectedNames expected = readExpectedNames(module);
+    const std::string prefix = module + ".";
+    lua_getglobal(L, module.c_str());
+    std::set<std::string> registered;
+    lua_pushvalue(L, LUA_REGISTRYINDEX);
+    for (const std::string& key : keysOf(L)) {
+        if (key.rfind(prefix, 0) == 0)
+            registered.insert(key.substr(prefix.size()));
+    }
+    lua_pop(L, 1);
+    std::set<std::string> listed;
+    for (const auto& [name, collector] : expected.tables) {
+        listed.insert(name);
+        luaL_getmetatable(L, (prefix + name).c_str());
+        if (!lua_istable(L, -1)) {
+            ADD_FAILURE() << name << " has no handle table";
+            lua_pop(L, 1);
+            continue;
+        }
+        expectCollector(L, name, collector);
+    }
+    lua_pop(L, 1);
+    EXPECT_EQ(registered, listed);
+}
+
+} // namespace KorvTest

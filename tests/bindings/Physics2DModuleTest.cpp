@@ -1,0 +1,299 @@
+#include "KorvLuaTestState.h"
+#include "KorvModuleNames.h"
+#include "KorvPhysicsJoint.h"
+#include "KorvPhysicsScreen.h"
+#include "KorvPhysicsScreenEntity.h"
+#include "KorvTestCore.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Korvid;
+using KorvTest::LuaTestState;
+
+namespace {
+
+TEST(Physics2DModule, HoldsExactlyTheListedEntriesAndHandleTables)
+{
+    LuaTestState lua;
+    KorvTest::expectEntriesAsListed(lua.L, "Physics2D");
+    KorvTest::expectHandleTablesAsListed(lua.L, "Physics2D");
+}
+
+// A script-made physics screen (10 screen units per world unit, 60 steps a second) whose root
+// owns the entities added to it; `box(x, y, w, h)` makes an entity, `steps(n)` steps, and every
+// contact event lands in `contacts` (with the reaction `onContact`, when set, run inside).
+class Physics2DScript : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(lua.run("P = Physics2D\n"
+                          "screen = P.PhysicsScreen(10, 60)\n"
+                          "K.Entity_set_ownsChildren(K.Screen_get_rootEntity(screen), true)\n"
+                          "function box(x, y, w, h, name)\n"
+                          "  local e = K.ScreenEntity(); K.Entity_set_id(e, name or '')\n"
+                          "  K.ScreenEntity_setWidth(e, w); K.ScreenEntity_setHeight(e, h)\n"
+                          "  K.ScreenEntity_setPosition(e, x, y)\n"
+                          "  return e\n"
+                          "end\n"
+                          "function ground()\n"
+                          "  floor = box(0, 210, 1000, 20, 'floor')\n"
+                          "  P.PhysicsScreen_addPhysicsChild(screen, floor, 1, true)\n"
+                          "end\n"
+                          "function steps(n) for i = 1, n do P.PhysicsScreen_Update(screen) end end\n"
+                          "contacts = {}\n"
+                          "function __handleEvent(listener, event)\n"
+                          "  contacts[#contacts + 1] = {\n"
+                          "    code = K.Event_getEventCode(event),\n"
+                          "    first = P.PhysicsScreenEvent_getFirstEntity(event),\n"
+                          "    second = P.PhysicsScreenEvent_getSecondEntity(event),\n"
+                          "    impact = P.PhysicsScreenEvent_get_impactStrength(event),\n"
+                          "    pointY = K.Vector2_get_y(P.PhysicsScreenEvent_get_worldCollisionPoint(event)),\n"
+                          "    normalY = K.Vector2_get_y(P.PhysicsScreenEvent_get_worldCollisionNormal(event)),\n"
+                          "  }\n"
+                          "  if onContact then onContact(event) end\n"
+                          "end\n"
+                          "listener = {}; listener.__ptr = K.EventHandler(listener)\n"
+                          "K.EventDispatcher_addEventListener(screen, listener.__ptr, 2048)\n"
+                          "K.EventDispatcher_addEventListener(screen, listener.__ptr, 2049)\n"
+                          "function name(e) return e and K.Entity_get_id(e) end\n"
+                          "function joins(c, a, b) local first, second = name(c.first), name(c.second)\n"
+                          "  return (first == a and second == b) or (first == b and second == a) end\n"
+                          "function count(code) local n = 0\n"
+                          "  for _, c in ipairs(contacts) do if c.code == code then n = n + 1 end end\n"
+                          "  return n\n"
+                          "end"),
+            "");
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(lua.run("P.delete_PhysicsScreen(screen); K.delete_EventHandler(listener.__ptr)"), "");
+    }
+
+    PhysicsScreen* screen() { return static_cast<PhysicsScreen*>(static_cast<KorvBase*>(lua.wordOf("screen"))); }
+    b2Body* bodyOf(const std::string& entity)
+    {
+        return screen()
+            ->getPhysicsByScreenEntity(static_cast<ScreenEntity*>(static_cast<KorvBase*>(lua.wordOf(entity))))
+            ->getBody();
+    }
+
+    KorvTest::TestCore core{60, 640, 480};
+    LuaTestState lua;
+};
+
+TEST_F(Physics2DScript, ABoxLandsAndTheHandlerReadsBeginSolvedAndEndEvents)
+{
+    ASSERT_EQ(lua.run("ground(); crate = box(0, 150, 20, 20, 'crate')\n"
+                      "body = P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+                      "while #contacts == 0 do steps(1) end"),
+        "");
+    lua.expectAll({
+        {"contacts[1].code", "2048"},
+        {"joins(contacts[1], 'floor', 'crate')", "true"},
+        {"contacts[1].impact", "0"},
+        {"math.abs(contacts[1].pointY - 200) < 0.5", "true"},
+        {"math.abs(contacts[1].normalY)", "1"},
+        {"contacts[2].code", "2048"},
+        {"contacts[2].impact > 0", "true"},
+        {"P.PhysicsScreen_testEntityCollision(screen, crate, floor)", "true"},
+        {"name(P.PhysicsScreenEntity_getScreenEntity(body))", "'crate'"},
+        {"P.PhysicsScreen_getPhysicsByScreenEntity(screen, crate) ~= nil", "true"},
+        {"name(P.PhysicsScreen_getEntityAtPosition(screen, 0, 205))", "'floor'"},
+        {"P.PhysicsScreen_testEntityAtPosition(screen, crate, 500, 500)", "false"},
+    });
+    ASSERT_EQ(lua.run("P.PhysicsScreen_setVelocityY(screen, crate, -20); steps(30)"), "");
+    lua.expectAll({
+        {"count(2049)", "1"},
+        {"joins(contacts[#contacts], 'floor', 'crate')", "true"},
+        {"P.PhysicsScreen_testEntityCollision(screen, crate, floor)", "false"},
+    });
+}
+
+TEST_F(Physics2DScript, AHandlerThatRemovesTheBodyItTouchesTakesItOffAfterTheStep)
+{
+    ASSERT_EQ(lua.run("ground(); crate = box(0, 150, 20, 20, 'crate')\n"
+                      "P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+                      "function onContact(event)\n"
+                      "  if K.Event_getEventCode(event) == 2048 then\n"
+                      "    P.PhysicsScreen_removePhysicsChild(screen, crate)\n"
+                      "  end\n"
+                      "end\n"
+                      "steps(60)"),
+        "");
+    lua.expectAll({
+        {"P.PhysicsScreen_getPhysicsByScreenEntity(screen, crate)", "nil"},
+        {"K.Entity_getParentEntity(crate)", "nil"},
+        {"count(2049)", "1"},
+        {"joins(contacts[#contacts], 'floor', 'crate')", "true"},
+        {"P.PhysicsScreen_testEntityCollision(screen, crate, floor)", "false"},
+    });
+    EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 1);
+    EXPECT_EQ(lua.run("K.delete_ScreenEntity(crate)"), "");
+}
+
+TEST_F(Physics2DScript, PushesMoveBodiesInWorldUnitsPerSecond)
+{
+    ASSERT_EQ(lua.run("P.PhysicsScreen_setGravity(screen, K.Vector2(0, 0))\n"
+                      "crate = box(0, 0, 20, 20); body = P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+                      "loose = box(0, 0, 20, 20)\n"
+                      "function speed() local v = P.PhysicsScreen_getVelocity(screen, crate)\n"
+                      "  return K.Vector2_get_x(v), K.Vector2_get_y(v) end\n"
+                      "function speedX() return (speed()) end\n"
+                      "function speedY() return select(2, speed()) end"),
+        "");
+    lua.expectAll({
+        {"getmetatable(P.PhysicsScreen_getVelocity(screen, loose))", "debug.getregistry()['Korvcore.Vector2']"},
+        {"K.Vector2_get_x(P.PhysicsScreen_getVelocity(screen, loose))", "0"},
+        {"(P.PhysicsScreen_setVelocity(screen, crate, 3, -2) or speedX())", "3"},
+        {"speedY()", "-2"},
+        {"(P.PhysicsScreen_setVelocityX(screen, crate, 5) or speedX())", "5"},
+        {"(P.PhysicsScreen_setVelocityY(screen, crate, 7) or speedY())", "7"},
+        {"(P.PhysicsScreenEntity_setVelocity(body, 1, 1) or speedX())", "1"},
+        {"(P.PhysicsScreenEntity_setVelocityX(body, 2) or speedX())", "2"},
+        {"(P.PhysicsScreenEntity_setVelocityY(body, 4) or speedY())", "4"},
+        {"(P.PhysicsScreen_setVelocity(screen, crate, 0.0001, 0.0001) or P.PhysicsScreen_applyImpulse(screen, crate, "
+         "4, 0)"
+         " or speedX() > 0.9)",
+            "true"},
+        {"(P.PhysicsScreenEntity_applyImpulse(body, 0, 4) or speedY() > 0.9)", "true"},
+        {"P.PhysicsScreen_setVelocity(screen, loose, 9, 9)", "nil"},
+    });
+    const b2Vec2 before = bodyOf("crate")->GetLinearVelocity();
+    ASSERT_EQ(lua.run("P.PhysicsScreen_applyForce(screen, crate, 40, 0)\n"
+                      "P.PhysicsScreenEntity_applyForce(body, K.Vector2(0, 40))\n"
+                      "P.PhysicsScreen_setSpin(screen, crate, 2)\n"
+                      "P.PhysicsScreenEntity_applyTorque(body, 1)\n"
+                      "steps(1)"),
+        "");
+    EXPECT_GT(bodyOf("crate")->GetLinearVelocity().x, before.x);
+    EXPECT_GT(bodyOf("crate")->GetLinearVelocity().y, before.y);
+    EXPECT_GT(bodyOf("crate")->GetAngularVelocity(), 2);
+
+    ASSERT_EQ(lua.run("where = K.Vector2(100, 50)\n"
+                      "P.PhysicsScreen_setTransform(screen, crate, where, 90)\n"
+                      "K.Vector2_set_x(where, 0)"),
+        "");
+    EXPECT_NEAR(bodyOf("crate")->GetPosition().x, 10, 1e-4);
+    EXPECT_NEAR(bodyOf("crate")->GetAngle(), b2_pi / 2, 1e-4);
+    EXPECT_EQ(lua.run("K.delete_ScreenEntity(loose)"), "");
+}
+
+TEST_F(Physics2DScript, JointsJoinBodiesAndDestroyingThemAgainOrAfterTheirBodyIsHarmless)
+{
+    ASSERT_EQ(lua.run("anchor = box(0, 0, 10, 10); P.PhysicsScreen_addPhysicsChild(screen, anchor, 1, true)\n"
+                      "swing = box(50, 0, 10, 10); P.PhysicsScreen_addPhysicsChild(screen, swing, 1, false)\n"
+                      "rod = P.PhysicsScreen_createDistanceJoint(screen, anchor, swing, false)\n"
+                      "pin = P.PhysicsScreen_createRevoluteJoint(screen, anchor, swing, 0, 0, 1)\n"
+                      "rail = P.PhysicsScreen_createPrismaticJoint(screen, anchor, swing, K.Vector2(1, 0), 0, 0)\n"
+                      "loose = box(0, 0, 10, 10)\n"
+                      "steps(60)"),
+        "");
+    lua.expectAll({
+        {"getmetatable(rod)", "debug.getregistry()['Physics2D.PhysicsJoint']"},
+        {"P.PhysicsScreen_createDistanceJoint(screen, anchor, loose, true)", "nil"},
+        {"P.PhysicsScreen_createRevoluteJoint(screen, loose, swing, 0, 0)", "nil"},
+    });
+    EXPECT_EQ(screen()->getWorld()->GetJointCount(), 3);
+    auto* pin = static_cast<PhysicsJoint*>(lua.wordOf("pin"));
+    auto* revolute = static_cast<b2RevoluteJoint*>(pin->joint);
+    EXPECT_FALSE(revolute->GetCollideConnected()); // 1 is no boolean: the default holds
+    EXPECT_FALSE(revolute->IsLimitEnabled());
+    EXPECT_FALSE(revolute->IsMotorEnabled());
+    EXPECT_NEAR(revolute->GetAnchorA().x, 0, 1e-4);
+    EXPECT_NEAR(bodyOf("swing")->GetPosition().x, 5, 0.05); // the rod keeps its length
+
+    ASSERT_EQ(lua.run("P.PhysicsScreen_destroyJoint(screen, rod); P.PhysicsScreen_destroyJoint(screen, rod)\n"
+                      "P.PhysicsScreen_destroyJoint(screen, P.PhysicsJoint())"),
+        "");
+    EXPECT_EQ(screen()->getWorld()->GetJointCount(), 2);
+    ASSERT_EQ(lua.run("P.PhysicsScreen_removePhysicsChild(screen, swing)\n"
+                      "P.PhysicsScreen_destroyJoint(screen, pin); P.PhysicsScreen_destroyJoint(screen, rail)\n"
+                      "rod, pin, rail = nil; collectgarbage()\n"
+                      "K.delete_ScreenEntity(swing); K.delete_ScreenEntity(loose)"),
+        "");
+    EXPECT_EQ(screen()->getWorld()->GetJointCount(), 0);
+}
+
+TEST_F(Physics2DScript, AddPhysicsChildTakesItsDefaultsAndRefusesAMissingStaticSwitch)
+{
+    ASSERT_EQ(lua.run("crate = box(0, 0, 20, 20)"), "");
+    EXPECT_NE(
+        lua.errorOf("P.PhysicsScreen_addPhysicsChild(screen, crate, 1)").find("bad argument #4"), std::string::npos);
+    EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 0);
+    ASSERT_EQ(lua.run("P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false); collectgarbage()"), "");
+    const b2Fixture* fixture = bodyOf("crate")->GetFixtureList();
+    EXPECT_EQ(bodyOf("crate")->GetType(), b2_dynamicBody);
+    EXPECT_FLOAT_EQ(fixture->GetFriction(), 0.1f);
+    EXPECT_FLOAT_EQ(fixture->GetDensity(), 1);
+    EXPECT_FLOAT_EQ(fixture->GetRestitution(), 0);
+    EXPECT_FALSE(fixture->IsSensor());
+    EXPECT_FALSE(bodyOf("crate")->IsFixedRotation());
+    EXPECT_EQ(fixture->GetFilterData().groupIndex, 0);
+
+    ASSERT_EQ(lua.run("sensor = box(0, 100, 20, 20)\n"
+                      "probe = P.PhysicsScreen_addCollisionChild(screen, sensor, 2)\n"
+                      "outline = box(100, 100, 20, 10, 'outline')\n"
+                      "P.PhysicsScreen_addPhysicsChild(screen, outline, 3, true, 0.5, 2, 0.25, false, true, -1)"),
+        "");
+    EXPECT_EQ(lua.compare("P.PhysicsScreenEntity_get_collisionOnly(probe)", "true"), "ok");
+    EXPECT_TRUE(bodyOf("sensor")->GetFixtureList()->IsSensor());
+    const b2Fixture* outline = bodyOf("outline")->GetFixtureList();
+    ASSERT_NE(outline, nullptr); // a mesh kind on a plain entity falls back to its box
+    EXPECT_EQ(outline->GetShape()->GetType(), b2Shape::e_polygon);
+    EXPECT_FLOAT_EQ(outline->GetFriction(), 0.5f);
+    EXPECT_EQ(outline->GetFilterData().groupIndex, -1);
+    EXPECT_TRUE(bodyOf("outline")->IsFixedRotation());
+    EXPECT_EQ(lua.compare("name(P.PhysicsScreen_getEntityAtPosition(screen, 108, 104))", "'outline'"), "ok");
+}
+
+TEST_F(Physics2DScript, EntriesTakingLibraryObjectsRefuseEveryHandleAScriptCanHold)
+{
+    ASSERT_EQ(
+        lua.run("crate = box(0, 0, 20, 20); body = P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)"), "");
+    for (const char* call : {
+             "P.PhysicsScreen_getPhysicsEntityByFixture(screen, body)",
+             "P.PhysicsScreen_getPhysicsEntityByShape(screen, K.Vector2(1, 2))",
+             "P.PhysicsScreen_BeginContact(screen, screen)",
+             "P.PhysicsScreen_EndContact(screen, P.PhysicsJoint())",
+             "P.PhysicsScreen_PostSolve(screen, P.PhysicsScreenEvent(), body)",
+             "P.PhysicsScreen_destroyMouseJoint(screen, P.PhysicsJoint())",
+             "P.PhysicsScreenEntity(crate, screen, 10, 1, false, 0.1, 1, 0, false, false)",
+             "P.PhysicsScreen_BeginContact(screen, io.stdout)",
+         }) {
+        EXPECT_NE(lua.errorOf(call).find("bad argument #2"), std::string::npos) << call;
+    }
+    EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 1);
+}
+
+TEST_F(Physics2DScript, ScriptMadeEventsAndBorrowedHandlesFollowTheFrame)
+{
+    ASSERT_EQ(lua.run("e = P.PhysicsScreenEvent()\n"
+                      "P.PhysicsScreenEvent_set_impactStrength(e, 'hard')\n"
+                      "P.PhysicsScreenEvent_set_frictionStrength(e, 2.5)\n"
+                      "P.PhysicsScreenEvent_set_worldCollisionPoint(e, K.Vector2(3, 4))\n"
+                      "crate = box(0, 0, 20, 20); body = P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+                      "P.PhysicsScreenEntity_set_collisionOnly(body, 1)"),
+        "");
+    lua.expectAll({
+        {"P.PhysicsScreenEvent_getFirstEntity(e)", "nil"},
+        {"P.PhysicsScreenEvent_getSecondEntity(e)", "nil"},
+        {"P.PhysicsScreenEvent_get_impactStrength(e)", "0"},
+        {"P.PhysicsScreenEvent_get_frictionStrength(e)", "2.5"},
+        {"K.Vector2_get_y(P.PhysicsScreenEvent_get_worldCollisionPoint(e))", "4"},
+        {"K.Vector2_get_x(P.PhysicsScreenEvent_get_localCollisionNormal(e))", "0"},
+        {"getmetatable(e)", "debug.getregistry()['Physics2D.PhysicsScreenEvent']"},
+        {"getmetatable(body)", "nil"},
+        {"P.PhysicsScreenEntity_get_collisionOnly(body)", "true"},
+    });
+    // The borrowed physics entity handle goes without touching what the screen tracks.
+    ASSERT_EQ(
+        lua.run("body = nil; collectgarbage(); P.PhysicsScreen_Update(screen); P.PhysicsScreen_Shutdown(screen)"), "");
+    EXPECT_EQ(lua.compare("P.PhysicsScreen_getPhysicsByScreenEntity(screen, crate) ~= nil", "true"), "ok");
+    ASSERT_EQ(lua.run("P.delete_PhysicsScreenEvent(e); P.delete_PhysicsScreenEvent(e); e = nil; collectgarbage()"), "");
+}
+
+} // namespace
