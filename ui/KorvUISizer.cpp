@@ -42,7 +42,8 @@ UISizer::UISizer(Axis axis, double sizerWidth, double sizerHeight, double mainSi
     grabStrip->setPositionMode(POSITION_TOPLEFT);
     grabStrip->blockMouseInput = true;
     addChild(grabStrip);
-    for (int code : {EVENT_MOUSEDOWN, EVENT_MOUSEUP, EVENT_MOUSEUP_OUTSIDE, EVENT_MOUSEOVER, EVENT_MOUSEOUT, EVENT_MOUSEMOVE})
+    for (int code :
+        {EVENT_MOUSEDOWN, EVENT_MOUSEUP, EVENT_MOUSEUP_OUTSIDE, EVENT_MOUSEOVER, EVENT_MOUSEOUT, EVENT_MOUSEMOVE})
         grabStrip->addEventListener(this, code);
     grabStrip->visible = false;
 

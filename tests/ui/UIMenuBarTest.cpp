@@ -22,7 +22,8 @@ class MenuBar : public KorvTest::WidgetTest {
 protected:
     void SetUp() override
     {
-        CoreServices::getInstance()->getFontManager()->registerFont("sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        CoreServices::getInstance()->getFontManager()->registerFont(
+            "sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
         holder = world.make<UIGlobalMenu>();
         bar = world.make<UIMenuBar>(400, holder);
         file = bar->addMenuBarEntry("File");
