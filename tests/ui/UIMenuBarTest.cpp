@@ -1,0 +1,109 @@
+#include "WidgetHarness.h"
+
+#include "KorvCoreServices.h"
+#include "KorvFontManager.h"
+#include "KorvScreenShape.h"
+#include "KorvUIEvent.h"
+#include "KorvUIGlobalMenu.h"
+#include "KorvUIMenu.h"
+#include "KorvUIMenuBar.h"
+#include "KorvUIMenuBarEntry.h"
+#include "KorvUIMenuItem.h"
+
+#include <cmath>
+
+using namespace Korvid;
+
+namespace {
+
+// A bar 400 wide over a menu holder, both at the screen's origin, with the entries "File"
+// (two items) and "Edit" (no items).
+class MenuBar : public KorvTest::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        CoreServices::getInstance()->getFontManager()->registerFont(
+            "sans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        holder = world.make<UIGlobalMenu>();
+        bar = world.make<UIMenuBar>(400, holder);
+        file = bar->addMenuBarEntry("File");
+        file->addItem("Open", "open");
+        file->addItem("Save", "save");
+        edit = bar->addMenuBarEntry("Edit");
+        recorder.listen(bar, {UIEVENT_OK});
+    }
+
+    int entryMiddle(UIMenuBarEntry* entry) const
+    {
+        return static_cast<int>(entry->getPosition2D().x + entry->getWidth() / 2);
+    }
+    static double highlight(UIMenuBarEntry* entry) { return entry->entryBg->color.a; }
+
+    UIMenuBar* bar = nullptr;
+    UIGlobalMenu* holder = nullptr;
+    UIMenuBarEntry* file = nullptr;
+    UIMenuBarEntry* edit = nullptr;
+};
+
+TEST_F(MenuBar, PlacesEntriesSideBySide)
+{
+    EXPECT_GT(file->getWidth(), 20);
+    EXPECT_DOUBLE_EQ(file->getPosition2D().x, 0);
+    EXPECT_DOUBLE_EQ(edit->getPosition2D().x, std::trunc(file->getWidth()));
+}
+
+TEST_F(MenuBar, PressingAnEntryOpensItsMenuBelowTheBar)
+{
+    world.press(entryMiddle(file), 12, 1000);
+    UIMenu* menu = holder->getCurrentMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_DOUBLE_EQ(menu->getPosition2D().x, 0);
+    EXPECT_DOUBLE_EQ(menu->getPosition2D().y, 25);
+    EXPECT_EQ(menu->getSelectedItem()->_id, "open");
+    EXPECT_DOUBLE_EQ(highlight(file), 1.0);
+
+    world.moveTo(entryMiddle(edit), 12, 1010);
+    EXPECT_NE(holder->getCurrentMenu(), menu) << "moving over another entry switches menus";
+    EXPECT_EQ(holder->getCurrentMenu()->getSelectedItem(), nullptr);
+    EXPECT_DOUBLE_EQ(highlight(file), 0.0);
+    EXPECT_DOUBLE_EQ(highlight(edit), 1.0);
+}
+
+TEST_F(MenuBar, ChoosingARowKeepsItsCodeAndCancellingKeepsTheLastOne)
+{
+    world.press(entryMiddle(file), 12, 1000);
+    world.step();
+    // The second row lies 4 + 22 below the popup's top at y 25.
+    world.release(30, 25 + 4 + 22 + 10, 1010);
+    EXPECT_EQ(recorder.count(bar, UIEVENT_OK), 1);
+    EXPECT_EQ(bar->getSelectedItem(), "save");
+    EXPECT_DOUBLE_EQ(highlight(file), 0.0);
+    world.step();
+    EXPECT_EQ(holder->getCurrentMenu(), nullptr);
+
+    world.press(entryMiddle(edit), 12, 2000);
+    world.step();
+    world.release(300, 300, 2010);
+    EXPECT_EQ(recorder.count(bar, UIEVENT_OK), 1);
+    EXPECT_EQ(bar->getSelectedItem(), "save");
+    EXPECT_DOUBLE_EQ(highlight(edit), 0.0);
+}
+
+TEST_F(MenuBar, MovingOverEntriesWithoutAMenuOpensNothing)
+{
+    world.moveTo(entryMiddle(file), 12, 1000);
+    world.moveTo(entryMiddle(edit), 12, 1010);
+    EXPECT_EQ(holder->getCurrentMenu(), nullptr);
+}
+
+TEST_F(MenuBar, AMenuReplacedByAnotherWidgetLeavesTheBarClosed)
+{
+    world.press(entryMiddle(file), 12, 1000);
+    world.release(entryMiddle(file), 12, 1010);
+    holder->showMenu(0, 0, 100);
+    EXPECT_DOUBLE_EQ(highlight(file), 0.0);
+    world.moveTo(entryMiddle(edit), 12, 1020);
+    EXPECT_DOUBLE_EQ(highlight(edit), 0.0) << "no menu of the bar is open";
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+#include "KorvUIGlobalMenu.h"
+
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUIEvent.h"
+#include "KorvUIMenu.h"
+
+namespace Korvid {
+
+UIGlobalMenu::UIGlobalMenu()
+{
+    processInputEvents = true;
+}
+
+UIGlobalMenu::~UIGlobalMenu()
+{
+    hideMenu();
+}
+
+UIMenu* UIGlobalMenu::showMenu(double x, double y, double menuWidth)
+{
+    hideMenu();
+    currentMenu = new UIMenu(menuWidth);
+    currentMenu->addEventListener(this, UIEVENT_OK);
+    currentMenu->addEventListener(this, UIEVENT_CANCEL);
+    addChild(currentMenu);
+    currentMenu->setPosition(x, y);
+    return currentMenu;
+}
+
+UIMenu* UIGlobalMenu::showMenuAtMouse(double menuWidth)
+{
+    const Vector2 mouse = CoreServices::getInstance()->getCore()->getInput()->getMousePosition();
+    return showMenu(mouse.x, mouse.y, menuWidth);
+}
+
+void UIGlobalMenu::hideMenu()
+{
+    willHideMenu = false;
+    if (!currentMenu)
+        return;
+    UIMenu* menu = currentMenu;
+    currentMenu = nullptr;
+    menu->removeAllHandlersForListener(this);
+    removeChild(menu);
+    // The menu may be the one whose event is being delivered.
+    UIDeferredDeletion::deleteWidget(menu);
+}
+
+void UIGlobalMenu::handleEvent(Event* event)
+{
+    if (!currentMenu || event->getDispatcher() != currentMenu || event->getEventType() != "UIEvent")
+        return;
+    if (event->getEventCode() == UIEVENT_OK || event->getEventCode() == UIEVENT_CANCEL)
+        willHideMenu = true;
+}
+
+void UIGlobalMenu::Update()
+{
+    if (willHideMenu)
+        hideMenu();
+}
+
+} // namespace Korvid

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "KorvUIElement.h"
+
+namespace Korvid {
+
+class ScreenImage;
+class ScreenShape;
+
+// A button drawn as one image, without caption or theme: it darkens under the mouse and
+// while pressed, and reports a click (UIEVENT_CLICK) for a press and release on it.
+class UIImageButton : public UIElement {
+public:
+    explicit UIImageButton(String imageName);
+    ~UIImageButton() override;
+
+    // Follows the presses, releases and crossings of the input rectangle.
+    void handleEvent(Event* event) override;
+
+private:
+    void tint(double grey);
+
+    ScreenShape* buttonRect;
+    ScreenImage* buttonImage;
+    bool pressed = false;
+};
+
+} // namespace Korvid

@@ -1,0 +1,133 @@
+#include "KorvUIMenu.h"
+
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
+#include "KorvInputEvent.h"
+#include "KorvUIBox.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUIEvent.h"
+#include "KorvUIMenuItem.h"
+#include "KorvUITheme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvid {
+
+UIMenu::UIMenu(double menuWidth)
+    : menuWidth(menuWidth)
+{
+    menuItemHeight = UITheme::number("uiMenuItemHeight");
+    paddingX = UITheme::number("uiMenuPaddingX");
+    paddingY = UITheme::number("uiMenuPaddingY");
+
+    const String bgImage = UITheme::text("uiMenuBgImage");
+    const double bgTop = UITheme::number("uiMenuBgT");
+    const double bgRight = UITheme::number("uiMenuBgR");
+    const double bgBottom = UITheme::number("uiMenuBgB");
+    const double bgLeft = UITheme::number("uiMenuBgL");
+    menuBg = new UIBox(bgImage, bgTop, bgRight, bgBottom, bgLeft, menuWidth, menuItemHeight);
+    menuBg->setPosition(0, 0);
+    addChild(menuBg);
+
+    const String selectorImage = UITheme::text("uiMenuSelectorBgImage");
+    const double selTop = UITheme::number("uiMenuSelectorBgT");
+    const double selRight = UITheme::number("uiMenuSelectorBgR");
+    const double selBottom = UITheme::number("uiMenuSelectorBgB");
+    const double selLeft = UITheme::number("uiMenuSelectorBgL");
+    menuBg->blockMouseInput = true;
+    selectorPadding = UITheme::number("uiMenuSelectorPadding");
+    selectorBox = new UIBox(selectorImage, selTop, selRight, selBottom, selLeft, menuWidth - 2 * paddingX,
+        menuItemHeight + 2 * selectorPadding);
+    menuBg->addChild(selectorBox);
+    selectorBox->blockMouseInput = true;
+    selectorBox->visible = false;
+
+    for (int code : {EVENT_MOUSEMOVE, EVENT_MOUSEDOWN, EVENT_MOUSEOUT})
+        menuBg->addEventListener(this, code);
+    menuBg->processInputEvents = true;
+    coreInput = CoreServices::getInstance()->getCore()->getInput();
+    for (int code : {EVENT_MOUSEDOWN, EVENT_MOUSEUP, EVENT_KEYDOWN})
+        coreInput->addEventListener(this, code);
+
+    width = menuWidth;
+    height = menuItemHeight;
+}
+
+UIMenu::~UIMenu()
+{
+    for (UIMenuItem* item : items)
+        delete item;
+    delete menuBg;
+    delete selectorBox;
+    coreInput->removeAllHandlersForListener(this);
+}
+
+UIMenuItem* UIMenu::addOption(String label, String _id, void* data)
+{
+    auto* item = new UIMenuItem(label, _id, data, menuWidth, menuItemHeight);
+    items.push_back(item);
+    menuBg->addChild(item);
+    item->setPosition(0, paddingY + nextItemY);
+    nextItemY += menuItemHeight;
+    menuBg->resizeBox(menuWidth, nextItemY + 2 * paddingY);
+    return item;
+}
+
+UIMenuItem* UIMenu::getSelectedItem() const
+{
+    if (items.empty())
+        return nullptr;
+    if (selectedIndex < 0)
+        return items.front();
+    if (selectedIndex >= static_cast<int>(items.size()))
+        return items.back();
+    return items[selectedIndex];
+}
+
+void UIMenu::trackMouse(double y)
+{
+    // A row height of 0 gives no finite index: nothing is lit.
+    const double row = std::floor((y - selectorPadding - paddingY) / menuItemHeight);
+    const bool onRow = std::isfinite(row) && row >= 0 && row < static_cast<double>(items.size());
+    selectorBox->visible = onRow;
+    if (!std::isfinite(row))
+        return;
+    selectedIndex = static_cast<int>(std::max(std::min(row, 1e9), -1e9));
+    if (onRow)
+        selectorBox->setPosition(paddingX, selectedIndex * menuItemHeight + paddingY - selectorPadding);
+}
+
+void UIMenu::handleInput(Event* event)
+{
+    const int code = event->getEventCode();
+    if (code == EVENT_KEYDOWN) {
+        if (static_cast<InputEvent*>(event)->getKey() == KEY_ESCAPE)
+            UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CANCEL);
+        return;
+    }
+    if ((code == EVENT_MOUSEDOWN || code == EVENT_MOUSEUP) && !ignoreClicks)
+        UIDeferredDeletion::dispatchFrom(this, new UIEvent(), selectorBox->visible ? UIEVENT_OK : UIEVENT_CANCEL);
+}
+
+void UIMenu::handleEvent(Event* event)
+{
+    if (event->getDispatcher() == coreInput) {
+        handleInput(event);
+        return;
+    }
+    if (event->getDispatcher() != menuBg)
+        return;
+    if (event->getEventCode() == EVENT_MOUSEMOVE)
+        trackMouse(static_cast<InputEvent*>(event)->getMousePosition().y);
+    else if (event->getEventCode() == EVENT_MOUSEOUT)
+        selectorBox->visible = false;
+}
+
+void UIMenu::Update()
+{
+    ignoreClicks = false;
+}
+
+} // namespace Korvid

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "KorvUIElement.h"
+
+#include <vector>
+
+namespace Korvid {
+
+class CoreInput;
+class UIBox;
+class UIMenuItem;
+
+// An open popup list: lights the row under the mouse and reports the next press or
+// release anywhere as ok (UIEVENT_OK, a row is lit) or cancel (UIEVENT_CANCEL), and Escape
+// as cancel. Presses and releases before its first Update are ignored.
+class UIMenu : public UIElement {
+public:
+    explicit UIMenu(double menuWidth);
+    ~UIMenu() override;
+
+    // Appends a row and returns it; the menu owns it.
+    UIMenuItem* addOption(String label, String _id, void* data);
+    // The lit row; a row index before the first gives the first, past the last the last;
+    // null without rows.
+    UIMenuItem* getSelectedItem() const;
+
+    void handleEvent(Event* event) override;
+    // Clears ignoreClicks.
+    void Update() override;
+
+private:
+    void trackMouse(double y);
+    void handleInput(Event* event);
+
+    double menuItemHeight;
+    double menuWidth;
+    double selectorPadding;
+    double nextItemY = 0;
+    int selectedIndex = 0;
+    UIBox* menuBg;
+    UIBox* selectorBox;
+    double paddingX;
+    double paddingY;
+    bool ignoreClicks = true;
+    std::vector<UIMenuItem*> items;
+    CoreInput* coreInput;
+};
+
+} // namespace Korvid

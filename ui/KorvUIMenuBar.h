@@ -1,0 +1,46 @@
+#pragma once
+
+#include "KorvUIElement.h"
+
+#include <vector>
+
+namespace Korvid {
+
+class ScreenShape;
+class UIGlobalMenu;
+class UIMenu;
+class UIMenuBarEntry;
+
+// A black strip 25 pixels high with a row of entries; pressing an entry opens its popup
+// through the global menu holder, and moving over another entry while a popup is open
+// switches to that entry's. A chosen item's code is kept and reported (UIEVENT_OK). The
+// bar deletes its entries.
+class UIMenuBar : public UIElement {
+public:
+    UIMenuBar(int width, UIGlobalMenu* globalMenu);
+    ~UIMenuBar() override;
+
+    // Appends an entry after the others, for the caller to fill with addItem.
+    UIMenuBarEntry* addMenuBarEntry(String name);
+    void showMenuForEntry(UIMenuBarEntry* entry);
+    // The code of the item chosen last; empty until one is.
+    String getSelectedItem() const { return selectedCode; }
+
+    // Makes the strip width x 25; the height and the bar's own size stay.
+    void Resize(double width, double height) override;
+    void handleEvent(Event* event) override;
+
+private:
+    void closeCurrent();
+
+    // Null once the holder deletes it.
+    UIMenu* currentMenu = nullptr;
+    UIGlobalMenu* globalMenu;
+    int nextEntryX = 0;
+    String selectedCode;
+    ScreenShape* menuBarBg;
+    std::vector<UIMenuBarEntry*> entries;
+    UIMenuBarEntry* currentEntry = nullptr;
+};
+
+} // namespace Korvid

@@ -1,0 +1,177 @@
+#include "KorvUISizer.h"
+
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
+#include "KorvInputEvent.h"
+#include "KorvScreenShape.h"
+
+namespace Korvid {
+
+namespace {
+constexpr double STRIP_SIZE = 8;
+constexpr int NORMAL_CURSOR = 0;
+constexpr int HORIZONTAL_RESIZE_CURSOR = 4;
+constexpr int VERTICAL_RESIZE_CURSOR = 5;
+
+void setCursor(int kind)
+{
+    CoreServices::getInstance()->getCore()->setCursor(kind);
+}
+} // namespace
+
+UISizer::UISizer(Axis axis, double sizerWidth, double sizerHeight, double mainSize, bool mainFirst)
+    : mainSize(mainSize)
+    , mainFirst(mainFirst)
+    , axis(axis)
+{
+    width = sizerWidth;
+    height = sizerHeight;
+    const bool horizontal = axis == Axis::Horizontal;
+
+    divider = new ScreenShape(SHAPE_RECT, horizontal ? 1 : width, horizontal ? height : 1);
+    divider->setPositionMode(POSITION_TOPLEFT);
+    divider->setColor(Color(0.0, 0.0, 0.0, 1.0));
+    addChild(divider);
+
+    paneHolder = new ScreenEntity();
+    paneHolder->processInputEvents = true;
+    addChild(paneHolder);
+
+    grabStrip = new ScreenShape(SHAPE_RECT, horizontal ? STRIP_SIZE : width, horizontal ? height : STRIP_SIZE);
+    grabStrip->setPositionMode(POSITION_TOPLEFT);
+    grabStrip->blockMouseInput = true;
+    addChild(grabStrip);
+    for (int code :
+        {EVENT_MOUSEDOWN, EVENT_MOUSEUP, EVENT_MOUSEUP_OUTSIDE, EVENT_MOUSEOVER, EVENT_MOUSEOUT, EVENT_MOUSEMOVE})
+        grabStrip->addEventListener(this, code);
+    grabStrip->visible = false;
+
+    coreInput = CoreServices::getInstance()->getCore()->getInput();
+    coreInput->addEventListener(this, EVENT_MOUSEMOVE);
+
+    grabStrip->processInputEvents = true;
+    updateSizer();
+}
+
+UISizer::~UISizer()
+{
+    coreInput->removeAllHandlersForListener(this);
+    paneHolder->ownsChildren = ownsChildren;
+    // Each part takes itself out of the child list as it goes.
+    delete paneHolder;
+    delete divider;
+    delete grabStrip;
+}
+
+double UISizer::along(Vector2 point) const
+{
+    return axis == Axis::Horizontal ? point.x : point.y;
+}
+
+double UISizer::length() const
+{
+    return axis == Axis::Horizontal ? width : height;
+}
+
+double UISizer::breadth() const
+{
+    return axis == Axis::Horizontal ? height : width;
+}
+
+void UISizer::place(ScreenEntity* entity, double offset) const
+{
+    if (axis == Axis::Horizontal)
+        entity->setPosition(offset, 0);
+    else
+        entity->setPosition(0, offset);
+}
+
+void UISizer::sizeShape(ScreenShape* shape, double size) const
+{
+    if (axis == Axis::Horizontal)
+        shape->setShapeSize(size, breadth());
+    else
+        shape->setShapeSize(breadth(), size);
+}
+
+void UISizer::layPane(UIElement* pane, double offset, double size) const
+{
+    if (!pane)
+        return;
+    place(pane, offset);
+    if (axis == Axis::Horizontal)
+        pane->Resize(size, breadth());
+    else
+        pane->Resize(breadth(), size);
+}
+
+void UISizer::updateSizer()
+{
+    const double split = mainFirst ? mainSize : length() - mainSize;
+    layPane(firstPane, 0, split);
+    layPane(secondPane, split + 1, length() - split - 1);
+    place(divider, split);
+    sizeShape(divider, 1);
+    place(grabStrip, split - STRIP_SIZE / 2);
+    sizeShape(grabStrip, STRIP_SIZE);
+}
+
+void UISizer::Resize(double newWidth, double newHeight)
+{
+    width = newWidth;
+    height = newHeight;
+    dirtyMatrix(true);
+    updateSizer();
+}
+
+void UISizer::setPane(UIElement*& pane, UIElement* element)
+{
+    paneHolder->addChild(element);
+    pane = element;
+    updateSizer();
+}
+
+void UISizer::setMainSize(double size)
+{
+    mainSize = size;
+    updateSizer();
+}
+
+void UISizer::handleEvent(Event* event)
+{
+    const int code = event->getEventCode();
+    if (event->getDispatcher() == grabStrip) {
+        switch (code) {
+        case EVENT_MOUSEDOWN:
+            dragging = true;
+            dragStartMainSize = mainSize;
+            break;
+        case EVENT_MOUSEUP:
+        case EVENT_MOUSEUP_OUTSIDE:
+            dragging = false;
+            break;
+        case EVENT_MOUSEMOVE:
+        case EVENT_MOUSEOVER:
+            setCursor(axis == Axis::Horizontal ? HORIZONTAL_RESIZE_CURSOR : VERTICAL_RESIZE_CURSOR);
+            break;
+        case EVENT_MOUSEOUT:
+            setCursor(NORMAL_CURSOR);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (event->getDispatcher() != coreInput || code != EVENT_MOUSEMOVE)
+        return;
+    const double mouse = along(static_cast<InputEvent*>(event)->getMousePosition());
+    if (!dragging) {
+        lastMouse = mouse;
+        return;
+    }
+    const double moved = mouse - lastMouse;
+    setMainSize(mainFirst ? dragStartMainSize + moved : dragStartMainSize - moved);
+}
+
+} // namespace Korvid

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "KorvUIElement.h"
+
+namespace Korvid {
+
+class CoreInput;
+class ScreenShape;
+
+// Two panes split by a one-pixel black divider that the user drags along one axis. The
+// main pane keeps its size (mainSize) and the other takes the rest. The horizontal and
+// vertical sizers are this widget with the axis fixed. Parts are deleted once each, with
+// ownsChildren on or off; with it on the pane widgets go too.
+class UISizer : public UIElement {
+public:
+    enum class Axis { Horizontal, Vertical };
+
+    ~UISizer() override;
+
+    // Sets the size, keeps the main size and the hit rectangle, and lays out again.
+    void Resize(double newWidth, double newHeight) override;
+    // Places the panes, the divider and the grab strip.
+    void updateSizer();
+    // Follows the grab strip and, for the drag, every mouse move of the input state.
+    void handleEvent(Event* event) override;
+
+protected:
+    UISizer(Axis axis, double width, double height, double mainSize, bool mainFirst);
+
+    // Makes the widget the first (left or top) or second pane and lays out again.
+    void setPane(UIElement*& pane, UIElement* element);
+    void setMainSize(double size);
+
+    ScreenEntity* paneHolder;
+    double mainSize;
+    bool mainFirst;
+    UIElement* firstPane = nullptr;
+    UIElement* secondPane = nullptr;
+
+private:
+    // The coordinate along the axis, and the size along it and across it.
+    double along(Vector2 point) const;
+    double length() const;
+    double breadth() const;
+    // Places an entity at `offset` along the axis with the given size along it.
+    void place(ScreenEntity* entity, double offset) const;
+    void sizeShape(ScreenShape* shape, double size) const;
+    void layPane(UIElement* pane, double offset, double size) const;
+
+    Axis axis;
+    CoreInput* coreInput;
+    bool dragging = false;
+    double lastMouse = 0;
+    double dragStartMainSize = 0;
+    ScreenShape* grabStrip;
+    ScreenShape* divider;
+};
+
+} // namespace Korvid

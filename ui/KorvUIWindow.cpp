@@ -1,0 +1,178 @@
+#include "KorvUIWindow.h"
+
+#include "KorvInputEvent.h"
+#include "KorvScreenLabel.h"
+#include "KorvScreenShape.h"
+#include "KorvTween.h"
+#include "KorvUIBox.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUIEvent.h"
+#include "KorvUIImageButton.h"
+#include "KorvUITheme.h"
+
+namespace Korvid {
+
+namespace {
+// The single-precision 0.01 s of a fade.
+constexpr double FADE_SECONDS = static_cast<double>(0.01f);
+} // namespace
+
+UIWindow::UIWindow(String caption, double contentWidth, double contentHeight)
+{
+    snapToPixels = true;
+    const String fontName = UITheme::text("uiWindowTitleFont");
+    const int fontSize = UITheme::fontSize("uiWindowTitleFontSize");
+    const double top = UITheme::number("uiWindowSkinT");
+    const double right = UITheme::number("uiWindowSkinR");
+    const double bottom = UITheme::number("uiWindowSkinB");
+    const double left = UITheme::number("uiWindowSkinL");
+    padding = UITheme::number("uiWindowSkinPadding");
+    topPadding = top;
+    const double outerWidth = contentWidth + 2 * padding;
+    const double outerHeight = contentHeight + topPadding;
+
+    frameBox = new UIBox(UITheme::text("uiWindowSkin"), top, right, bottom, left, outerWidth, outerHeight);
+    addChild(frameBox);
+
+    titleBar = new ScreenShape(SHAPE_RECT, outerWidth, UITheme::number("uiWindowTitleBarHeight"));
+    titleBar->setPosition(0, UITheme::number("uiWindowTitleBarOffset"));
+    titleBar->setColor(Color(0.0, 0.0, 0.0, 0.0));
+    titleBar->setPositionMode(POSITION_TOPLEFT);
+    titleBar->processInputEvents = true;
+    addChild(titleBar);
+
+    captionLabel = new ScreenLabel(caption, fontSize, fontName, 0, false);
+    const double titleY = UITheme::number("uiWindowTitleY");
+    captionLabel->setPosition(UITheme::number("uiWindowTitleX"), titleY);
+    addChild(captionLabel);
+    captionLabel->setColor(UITheme::color("uiWindowFontColor"));
+
+    closeButton = new UIImageButton(UITheme::text("uiWindowCloseIcon"));
+    addChild(closeButton);
+    closeIconX = UITheme::number("uiCloseIconX");
+    closeIconY = UITheme::number("uiCloseIconY");
+
+    for (int code : {EVENT_MOUSEUP, EVENT_MOUSEUP_OUTSIDE, EVENT_MOUSEDOWN})
+        titleBar->addEventListener(this, code);
+    closeButton->addEventListener(this, UIEVENT_CLICK);
+
+    setOuterSize(outerWidth, outerHeight);
+    focusable = true;
+    blockMouseInput = true;
+    processInputEvents = true;
+}
+
+UIWindow::~UIWindow()
+{
+    delete fadeTween;
+    // Each part takes itself out of the child list as it goes.
+    delete frameBox;
+    delete titleBar;
+    delete captionLabel;
+    delete closeButton;
+}
+
+void UIWindow::setOuterSize(double outerWidth, double outerHeight)
+{
+    width = outerWidth;
+    height = outerHeight;
+    setHitbox(outerWidth, outerHeight);
+    placeCloseButton();
+}
+
+void UIWindow::placeCloseButton()
+{
+    closeButton->setPosition(width - closeButton->getWidth() - closeIconX, closeIconY);
+}
+
+void UIWindow::startFade(double from, double to)
+{
+    delete fadeTween;
+    fadeTween = new Tween(&color.a, Tween::EASE_INQUAD, from, to, FADE_SECONDS, false, true);
+    fadeTween->addEventListener(this, EVENT_COMPLETE);
+}
+
+void UIWindow::showWindow()
+{
+    visible = true;
+    enabled = true;
+    fadingOut = false;
+    startFade(0.0, 1.0);
+}
+
+void UIWindow::hideWindow()
+{
+    fadingOut = true;
+    startFade(1.0, 0.0);
+}
+
+void UIWindow::setWindowSize(double contentWidth, double contentHeight)
+{
+    const double outerWidth = contentWidth + 2 * padding;
+    const double outerHeight = contentHeight + topPadding;
+    frameBox->resizeBox(outerWidth, outerHeight);
+    setOuterSize(outerWidth, outerHeight);
+    dirtyMatrix(true);
+}
+
+void UIWindow::setWindowCaption(String caption)
+{
+    captionLabel->setText(caption);
+}
+
+void UIWindow::onClose() {}
+
+void UIWindow::close()
+{
+    onClose();
+    UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CLOSE);
+}
+
+void UIWindow::handleEvent(Event* event)
+{
+    const EventDispatcher* source = event->getDispatcher();
+    const int code = event->getEventCode();
+    if (source == titleBar) {
+        if (code == EVENT_MOUSEDOWN) {
+            const Vector2 grab = static_cast<InputEvent*>(event)->getMousePosition();
+            startDrag(grab.x, grab.y);
+        } else if (code == EVENT_MOUSEUP || code == EVENT_MOUSEUP_OUTSIDE) {
+            stopDrag();
+        }
+    }
+    if (source == closeButton && code == UIEVENT_CLICK)
+        close();
+    if (fadeTween && source == fadeTween && code == EVENT_COMPLETE) {
+        if (fadingOut) {
+            visible = false;
+            enabled = false;
+        }
+        fadeTween = nullptr;
+    }
+}
+
+void UIWindow::onMouseDown(double, double)
+{
+    if (hasFocus)
+        return;
+    hasFocus = true;
+    for (unsigned i = 0; i < getNumChildren(); ++i) {
+        auto* child = static_cast<ScreenEntity*>(getChildAtIndex(i));
+        if (child && child->isFocusable()) {
+            focusChild(child);
+            return;
+        }
+    }
+}
+
+void UIWindow::onKeyDown(KorvKEY key, char16_t)
+{
+    if (key == KEY_TAB && hasFocus)
+        focusNextChild();
+    else if (key == KEY_ESCAPE && closeOnEscape)
+        close();
+}
+
+void UIWindow::onLoseFocus() {}
+
+} // namespace Korvid
