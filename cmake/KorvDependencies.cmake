@@ -39,6 +39,10 @@ target_link_libraries(korv_deps_shell INTERFACE PkgConfig::LUA PkgConfig::FREETY
 add_library(korv_deps_screen INTERFACE)
 target_link_libraries(korv_deps_screen INTERFACE PkgConfig::FREETYPE)
 
+# Scene labels draw Labels, whose header carries FreeType's types.
+add_library(korv_deps_scene INTERFACE)
+target_link_libraries(korv_deps_scene INTERFACE PkgConfig::FREETYPE)
+
 # The 2D physics screen steps a Box2D world.
 add_library(korv_deps_physics INTERFACE)
 target_link_libraries(korv_deps_physics INTERFACE PkgConfig::BOX2D)

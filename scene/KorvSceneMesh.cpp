@@ -1,0 +1,153 @@
+#include "KorvSceneMesh.h"
+
+#include "KorvCoreServices.h"
+#include "KorvMaterial.h"
+#include "KorvMaterialManager.h"
+#include "KorvMesh.h"
+#include "KorvRenderer.h"
+#include "KorvResource.h"
+#include "KorvResourceManager.h"
+#include "KorvShader.h"
+#include "KorvShaderBinding.h"
+#include "KorvTexture.h"
+
+namespace Korvid {
+
+namespace {
+
+const char* const DIFFUSE = "diffuse";
+
+Renderer* hubRenderer()
+{
+    return CoreServices::getInstance()->getRenderer();
+}
+
+} // namespace
+
+SceneMesh::SceneMesh(const String& fileName)
+    : mesh(new Mesh(fileName))
+{
+    fitBoundsToMesh();
+}
+
+SceneMesh::SceneMesh(int meshType)
+    : mesh(new Mesh(meshType))
+{
+    fitBoundsToMesh();
+}
+
+SceneMesh::SceneMesh(Mesh* mesh)
+    : mesh(mesh)
+{
+    fitBoundsToMesh();
+}
+
+SceneMesh::~SceneMesh()
+{
+    if (ownsMesh)
+        delete mesh;
+    if (ownsTexture)
+        delete texture;
+    delete localShaderOptions;
+}
+
+SceneMesh* SceneMesh::SceneMeshFromMesh(Mesh* mesh)
+{
+    return new SceneMesh(mesh);
+}
+
+void SceneMesh::fitBoundsToMesh()
+{
+    if (!mesh)
+        return;
+    bBoxRadius = mesh->getRadius();
+    bBox = mesh->calculateBBox();
+}
+
+void SceneMesh::setMesh(Mesh* newMesh)
+{
+    mesh = newMesh;
+    fitBoundsToMesh();
+    showVertexNormals = false;
+    useVertexBuffer = false;
+    ownsMesh = false;
+}
+
+void SceneMesh::setTexture(Texture* newTexture)
+{
+    texture = newTexture;
+    ownsTexture = false;
+}
+
+void SceneMesh::loadTexture(const String& fileName, bool clamp)
+{
+    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(fileName, clamp, true);
+    ownsTexture = false;
+}
+
+void SceneMesh::clearMaterial()
+{
+    delete localShaderOptions;
+    localShaderOptions = nullptr;
+    material = nullptr;
+}
+
+void SceneMesh::setMaterial(Material* newMaterial)
+{
+    clearMaterial();
+    if (!newMaterial || newMaterial->getNumShaders() == 0)
+        return;
+    material = newMaterial;
+    localShaderOptions = material->getShader(0)->createBinding();
+    if (texture) {
+        localShaderOptions->clearTexture(DIFFUSE);
+        localShaderOptions->addTexture(DIFFUSE, texture);
+    }
+}
+
+void SceneMesh::setMaterialByName(const String& name)
+{
+    Resource* found = CoreServices::getInstance()->getResourceManager()->getResource(Resource::RESOURCE_MATERIAL, name);
+    if (found)
+        setMaterial(static_cast<Material*>(found));
+}
+
+void SceneMesh::cacheToVertexBuffer(bool cache)
+{
+    if (cache && !mesh->hasVertexBuffer())
+        hubRenderer()->createVertexBufferForMesh(mesh);
+    useVertexBuffer = cache;
+}
+
+void SceneMesh::renderMeshLocally()
+{
+    Renderer* target = hubRenderer();
+    if (mesh->useVertexColors)
+        target->pushDataArrayForMesh(mesh, RENDER_ARRAY_COLORS);
+    target->pushDataArrayForMesh(mesh, RENDER_ARRAY_POSITIONS);
+    target->pushDataArrayForMesh(mesh, RENDER_ARRAY_NORMALS);
+    target->pushDataArrayForMesh(mesh, RENDER_ARRAY_TANGENTS);
+    target->pushDataArrayForMesh(mesh, RENDER_ARRAY_TEXCOORDS);
+    target->drawArrays(mesh->getMeshType());
+}
+
+void SceneMesh::Render()
+{
+    Renderer* target = hubRenderer();
+    target->setLineSize(lineWidth);
+    target->setLineSmooth(lineSmooth);
+    if (material)
+        target->applyMaterial(material, localShaderOptions, 0);
+    else
+        target->setTexture(texture);
+    if (useVertexBuffer)
+        target->drawVertexBuffer(mesh->getVertexBuffer(), mesh->useVertexColors);
+    else
+        renderMeshLocally();
+    if (material)
+        target->clearShader();
+    if (showVertexNormals)
+        target->setTexture(nullptr);
+}
+
+} // namespace Korvid

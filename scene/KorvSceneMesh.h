@@ -1,0 +1,81 @@
+#pragma once
+
+#include "KorvSceneEntity.h"
+#include "KorvString.h"
+
+#include <cstdint>
+
+namespace Korvid {
+
+class Material;
+class Mesh;
+class ShaderBinding;
+class Skeleton;
+class Texture;
+
+// A 3D entity that draws one mesh with a material (and its own binding of the material's
+// first pass) or a plain texture, from the mesh's vertex buffer or from client-side
+// arrays. With a skeleton attached, the arrays path skins the vertices on the CPU first.
+class SceneMesh : public SceneEntity {
+public:
+    // A mesh read from a mesh file; an unreadable file gives an empty mesh.
+    explicit SceneMesh(const String& fileName);
+    // A new empty mesh of that mesh type.
+    explicit SceneMesh(int meshType);
+    // Draws the given mesh and owns it (clear ownsMesh to share it).
+    explicit SceneMesh(Mesh* mesh);
+    // Deletes the owned skeleton, mesh and texture, and the local binding.
+    ~SceneMesh() override;
+
+    SceneMesh(const SceneMesh&) = delete;
+    SceneMesh& operator=(const SceneMesh&) = delete;
+
+    static SceneMesh* SceneMeshFromMesh(Mesh* mesh);
+
+    Mesh* getMesh() const { return mesh; }
+    Texture* getTexture() const { return texture; }
+    Material* getMaterial() const { return material; }
+    Skeleton* getSkeleton() const { return skeleton; }
+    ShaderBinding* getLocalShaderOptions() const { return localShaderOptions; }
+
+    // The previous mesh is left alive; the new one is not owned.
+    void setMesh(Mesh* newMesh);
+    // The texture is not owned.
+    void setTexture(Texture* newTexture);
+    // Through the material manager, which keeps the texture.
+    void loadTexture(const String& fileName, bool clamp);
+    // Drops the current material first; null or a material without shaders leaves none.
+    // A texture already set is bound as "diffuse" in the new local binding.
+    void setMaterial(Material* newMaterial);
+    // Nothing changes when no material resource bears the name.
+    void setMaterialByName(const String& name);
+    void clearMaterial();
+
+    // Builds the mesh's vertex buffer once when caching, then draws from it while set.
+    void cacheToVertexBuffer(bool cache);
+    // Skins the mesh (with a skeleton) and draws it from client-side arrays.
+    void renderMeshLocally();
+
+    void Render() override;
+
+    int32_t lightmapIndex = 0;
+    bool showVertexNormals = false;
+    double lineWidth = 1.0;
+    bool lineSmooth = false;
+    bool ownsMesh = true;
+    bool ownsSkeleton = true;
+    bool ownsTexture = false;
+    bool useVertexBuffer = false;
+
+protected:
+    // Bounding radius and box from the mesh's vertices.
+    void fitBoundsToMesh();
+
+    Mesh* mesh;
+    Texture* texture = nullptr;
+    Material* material = nullptr;
+    Skeleton* skeleton = nullptr;
+    ShaderBinding* localShaderOptions = nullptr;
+};
+
+} // namespace Korvid

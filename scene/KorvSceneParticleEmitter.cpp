@@ -1,0 +1,29 @@
+#include "KorvSceneParticleEmitter.h"
+
+#include "KorvParticle.h"
+
+namespace Korvid {
+
+SceneParticleEmitter::SceneParticleEmitter(const String& materialName, int particleType, int emitterType,
+    double lifespan, unsigned int numParticles, Vector3 direction, Vector3 gravity, Vector3 deviation,
+    Vector3 emitterRadius, Mesh* particleMesh, SceneMesh* emitterMesh)
+    : EmitterEntity(materialName, particleMesh, particleType, emitterType, lifespan, numParticles, direction, gravity,
+        deviation, emitterRadius)
+    , emitterMesh(emitterMesh)
+{
+    isScreenEmitter = false;
+    createParticles();
+}
+
+void SceneParticleEmitter::respawnSceneParticles()
+{
+    for (auto& particle : particles) {
+        removeChild(particle->particleBody);
+        addParticleBody(particle->particleBody);
+        resetParticle(particle.get());
+        particle->life = lifespan * Particle::randomFraction();
+    }
+    updateEmitter();
+}
+
+} // namespace Korvid
