@@ -1,5 +1,6 @@
 #include "KorvSceneMesh.h"
 
+#include "KorvBone.h"
 #include "KorvCoreServices.h"
 #include "KorvMaterial.h"
 #include "KorvMaterialManager.h"
@@ -9,6 +10,7 @@
 #include "KorvResourceManager.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvSkeleton.h"
 #include "KorvTexture.h"
 
 namespace Korvid {
@@ -44,6 +46,8 @@ SceneMesh::SceneMesh(Mesh* mesh)
 
 SceneMesh::~SceneMesh()
 {
+    if (ownsSkeleton)
+        delete skeleton;
     if (ownsMesh)
         delete mesh;
     if (ownsTexture)
@@ -119,8 +123,74 @@ void SceneMesh::cacheToVertexBuffer(bool cache)
     useVertexBuffer = cache;
 }
 
+void SceneMesh::setSkeleton(Skeleton* newSkeleton)
+{
+    skeleton = newSkeleton;
+    for (unsigned int p = 0; p < mesh->getPolygonCount(); ++p) {
+        Polygon* polygon = mesh->getPolygon(p);
+        for (unsigned int v = 0; v < polygon->getVertexCount(); ++v) {
+            Vertex* vertex = polygon->getVertex(v);
+            for (auto& assignment : vertex->boneAssignments)
+                assignment->bone = skeleton ? skeleton->getBone(static_cast<int>(assignment->boneID)) : nullptr;
+        }
+    }
+    ownsSkeleton = false;
+}
+
+void SceneMesh::loadSkeleton(const String& fileName)
+{
+    skeleton = new Skeleton(fileName);
+    addEntity(skeleton);
+    setSkeleton(skeleton);
+    ownsSkeleton = true;
+}
+
+const Matrix4& SceneMesh::skinMatrix(const BoneAssignment& assignment)
+{
+    if (assignment.boneID < skinMatrices.size()) {
+        SkinMatrix& cached = skinMatrices[assignment.boneID];
+        if (cached.bone != assignment.bone) {
+            cached.bone = assignment.bone;
+            cached.matrix = assignment.bone->getRestMatrix() * assignment.bone->getFinalMatrix();
+        }
+        return cached.matrix;
+    }
+    uncachedMatrix = assignment.bone->getRestMatrix() * assignment.bone->getFinalMatrix();
+    return uncachedMatrix;
+}
+
+void SceneMesh::skinVertex(Vertex& vertex)
+{
+    Vector3 position, normal;
+    for (const auto& assignment : vertex.boneAssignments) {
+        if (!assignment->bone)
+            continue;
+        const Matrix4& matrix = skinMatrix(*assignment);
+        position += (matrix * vertex.restPosition) * assignment->weight;
+        normal += matrix.rotateVector(vertex.restNormal) * assignment->weight;
+    }
+    vertex.set(position.x, position.y, position.z);
+    normal.Normalize();
+    vertex.setNormal(normal.x, normal.y, normal.z);
+}
+
+void SceneMesh::skinMesh()
+{
+    skinMatrices.assign(skeleton ? skeleton->getNumBones() : 0, SkinMatrix());
+    for (unsigned int p = 0; p < mesh->getPolygonCount(); ++p) {
+        Polygon* polygon = mesh->getPolygon(p);
+        for (unsigned int v = 0; v < polygon->getVertexCount(); ++v)
+            skinVertex(*polygon->getVertex(v));
+    }
+    mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
+    mesh->dirtyArray(RENDER_ARRAY_NORMALS);
+    mesh->dirtyArray(RENDER_ARRAY_TANGENTS);
+}
+
 void SceneMesh::renderMeshLocally()
 {
+    if (skeleton)
+        skinMesh();
     Renderer* target = hubRenderer();
     if (mesh->useVertexColors)
         target->pushDataArrayForMesh(mesh, RENDER_ARRAY_COLORS);

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "KorvMatrix4.h"
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Korvid {
 
+class Bone;
 class Material;
 class Mesh;
 class ShaderBinding;
 class Skeleton;
 class Texture;
+class Vertex;
+struct BoneAssignment;
 
 // A 3D entity that draws one mesh with a material (and its own binding of the material's
 // first pass) or a plain texture, from the mesh's vertex buffer or from client-side
@@ -51,10 +56,19 @@ public:
     void setMaterialByName(const String& name);
     void clearMaterial();
 
+    // Attaches a skeleton the scene mesh does not own and resolves every bone
+    // assignment; an assignment naming no bone of the skeleton keeps a null bone.
+    void setSkeleton(Skeleton* newSkeleton);
+    // Loads a skeleton file into a new skeleton, owned and added as a child entity.
+    void loadSkeleton(const String& fileName);
+
     // Builds the mesh's vertex buffer once when caching, then draws from it while set.
     void cacheToVertexBuffer(bool cache);
     // Skins the mesh (with a skeleton) and draws it from client-side arrays.
     void renderMeshLocally();
+    // Places every vertex from its rest data by its bones' rest and final matrices, with
+    // the weights as stored; a vertex without a bone goes to the origin with a zero normal.
+    void skinMesh();
 
     void Render() override;
 
@@ -76,6 +90,18 @@ protected:
     Material* material = nullptr;
     Skeleton* skeleton = nullptr;
     ShaderBinding* localShaderOptions = nullptr;
+
+private:
+    // A bone's rest matrix times its final matrix, computed once per skinning pass.
+    struct SkinMatrix {
+        const Bone* bone = nullptr;
+        Matrix4 matrix;
+    };
+    const Matrix4& skinMatrix(const BoneAssignment& assignment);
+    void skinVertex(Vertex& vertex);
+
+    std::vector<SkinMatrix> skinMatrices;
+    Matrix4 uncachedMatrix;
 };
 
 } // namespace Korvid

@@ -1,0 +1,78 @@
+#include "KorvBone.h"
+
+#include "KorvCoreServices.h"
+#include "KorvMesh.h"
+#include "KorvRenderer.h"
+#include "KorvSceneLabel.h"
+
+namespace Korvid {
+
+namespace {
+
+constexpr double BONE_BOX_SIDE = 0.2;
+
+} // namespace
+
+Bone::Bone(const String& boneName)
+    : boneMesh(std::make_unique<Mesh>(MESH_QUADS))
+    , boneName(boneName)
+{
+    depthTest = false;
+    boneMesh->createBox(BONE_BOX_SIDE, BONE_BOX_SIDE, BONE_BOX_SIDE);
+}
+
+Bone::~Bone() = default;
+
+Bone* Bone::getChildBone(unsigned int index) const
+{
+    if (childBones.empty())
+        return nullptr;
+    return index < childBones.size() ? childBones[index] : childBones.back();
+}
+
+Matrix4 Bone::getBoneMatrix() const
+{
+    return parentBone ? boneMatrix * parentBone->getBoneMatrix() : boneMatrix;
+}
+
+Matrix4 Bone::getFinalMatrix() const
+{
+    return getBoneMatrix();
+}
+
+Matrix4 Bone::getFullRestMatrix() const
+{
+    return parentBone ? restMatrix * parentBone->getFullRestMatrix() : restMatrix;
+}
+
+Matrix4 Bone::getFullBaseMatrix() const
+{
+    return parentBone ? baseMatrix * parentBone->getFullBaseMatrix() : baseMatrix;
+}
+
+Matrix4 Bone::getParentRestMatrix() const
+{
+    return parentBone ? parentBone->getFullRestMatrix() : Matrix4();
+}
+
+void Bone::enableBoneLabel(const String& fontName, double size, double scale, Color labelColor)
+{
+    if (nameLabel)
+        removeChild(nameLabel.get());
+    nameLabel = std::make_unique<SceneLabel>(fontName, boneName, SceneLabel::fontSize(size), scale, 0, false);
+    nameLabel->setColor(labelColor);
+    nameLabel->billboardMode = true;
+    nameLabel->depthTest = false;
+    addEntity(nameLabel.get());
+}
+
+void Bone::Render()
+{
+    CoreServices::getInstance()->getRenderer()->setTexture(nullptr);
+    renderer->pushDataArrayForMesh(boneMesh.get(), RENDER_ARRAY_POSITIONS);
+    renderer->pushDataArrayForMesh(boneMesh.get(), RENDER_ARRAY_TEXCOORDS);
+    renderer->pushDataArrayForMesh(boneMesh.get(), RENDER_ARRAY_NORMALS);
+    renderer->drawArrays(boneMesh->getMeshType());
+}
+
+} // namespace Korvid

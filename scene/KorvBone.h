@@ -1,0 +1,68 @@
+#pragma once
+
+#include "KorvColor.h"
+#include "KorvMatrix4.h"
+#include "KorvSceneEntity.h"
+#include "KorvString.h"
+
+#include <memory>
+#include <vector>
+
+namespace Korvid {
+
+class Mesh;
+class SceneLabel;
+
+// One bone of a skeleton: its animated local matrix, bind pose and rest pose, each of
+// which it can combine up the bone hierarchy (parent links separate from the entity
+// tree), and a small box it draws over the scene for debugging.
+class Bone : public SceneEntity {
+public:
+    explicit Bone(const String& boneName);
+    // Deletes the box mesh and the name label.
+    ~Bone() override;
+
+    const String& getName() const { return boneName; }
+    void setParentBone(Bone* bone) { parentBone = bone; }
+    Bone* getParentBone() const { return parentBone; }
+    // No duplicate test.
+    void addChildBone(Bone* bone) { childBones.push_back(bone); }
+    unsigned int getNumChildBones() const { return static_cast<unsigned int>(childBones.size()); }
+    // An index past the end gives the last child; null without children.
+    Bone* getChildBone(unsigned int index) const;
+
+    void setBoneMatrix(const Matrix4& matrix) { boneMatrix = matrix; }
+    void setRestMatrix(const Matrix4& matrix) { restMatrix = matrix; }
+    void setBaseMatrix(const Matrix4& matrix) { baseMatrix = matrix; }
+    Matrix4 getRestMatrix() const { return restMatrix; }
+    Matrix4 getBaseMatrix() const { return baseMatrix; }
+    // Each own matrix times the parent's combined one; a root bone's own matrix.
+    Matrix4 getBoneMatrix() const;
+    // The same value as getBoneMatrix; skinning uses this one.
+    Matrix4 getFinalMatrix() const;
+    Matrix4 getFullRestMatrix() const;
+    Matrix4 getFullBaseMatrix() const;
+    // The parent's full rest matrix; the identity at a root bone.
+    Matrix4 getParentRestMatrix() const;
+
+    // Hangs a billboarded label with the bone's name under the bone; replaces an earlier one.
+    void enableBoneLabel(const String& fontName, double size, double scale, Color labelColor);
+
+    void Render() override;
+
+    int parentBoneId = -1;
+    Matrix4 boneMatrix;
+    Matrix4 restMatrix;
+    Matrix4 baseMatrix;
+
+protected:
+    std::unique_ptr<Mesh> boneMesh;
+    Bone* parentBone = nullptr;
+    std::vector<Bone*> childBones;
+    String boneName;
+
+private:
+    std::unique_ptr<SceneLabel> nameLabel;
+};
+
+} // namespace Korvid
