@@ -59,6 +59,7 @@ TEST_F(ScriptSkeleton, AnimationsAndTracksTakeTheirPlaySwitches)
 {
     ASSERT_EQ(lua.run("animation = K.SkeletonAnimation('wave', 2)\n"
                       "track = K.BoneTrack(root, 2)\n"
+                      "K.SkeletonAnimation_addBoneTrack(animation, track)\n"
                       "v = K.Vector3(1, 2, 3); K.BoneTrack_set_LocXVec(track, v); K.Vector3_set_x(v, 7)\n"
                       "K.BoneTrack_setSpeed(track, 2); K.BoneTrack_Stop(track)"),
         "");
@@ -67,6 +68,11 @@ TEST_F(ScriptSkeleton, AnimationsAndTracksTakeTheirPlaySwitches)
         {"K.Vector3_get_x(K.BoneTrack_get_LocXVec(track))", "1"},
     });
     EXPECT_NE(lua.errorOf("K.SkeletonAnimation_Play(animation)").find("#2"), std::string::npos);
+    // The animation owns the track from now on: adding it again is refused, collecting deletes nothing.
+    EXPECT_NE(lua.errorOf("K.SkeletonAnimation_addBoneTrack(K.SkeletonAnimation('other', 1), track)")
+                  .find("already belongs"),
+        std::string::npos);
+    ASSERT_EQ(lua.run("track = nil; collectgarbage(); collectgarbage(); K.delete_SkeletonAnimation(animation)"), "");
     EXPECT_NE(lua.errorOf("K.Bone(1)").find("#1"), std::string::npos);
 }
 
