@@ -74,12 +74,14 @@ class Material;
 class Screen;
 class ScreenCurve;
 class ScreenEntity;
+class ScreenEntityInstance;
 class ScreenEvent;
 class ScreenImage;
 class ScreenLabel;
 class ScreenLine;
 class ScreenManager;
 class ScreenMesh;
+class ScreenParticleEmitter;
 class ScreenShape;
 class ScreenSound;
 class ScreenSoundListener;
@@ -87,6 +89,26 @@ class ScreenSprite;
 class Sound;
 class SpriteAnimation;
 struct MouseEventResult;
+
+// The 3D layer: scenes, cameras and scene entities.
+class Bone;
+class BoneTrack;
+class Camera;
+class Particle;
+class ParticleEmitter;
+class Scene;
+class SceneEntity;
+class SceneLight;
+class SceneMesh;
+class SceneLabel;
+class SceneLine;
+class ScenePrimitive;
+class SceneParticleEmitter;
+class SceneRenderTexture;
+class SceneSound;
+class SceneSoundListener;
+class Skeleton;
+class SkeletonAnimation;
 
 // Core, input, the service hub, resources and sound.
 class Core;
@@ -540,6 +562,12 @@ struct ScriptClassOf<ScreenSoundListener> {
 };
 
 template <>
+struct ScriptClassOf<ScreenEntityInstance> {
+    static constexpr char name[] = "ScreenEntityInstance";
+    using Base = ScreenEntity;
+};
+
+template <>
 struct ScriptClassOf<MouseEventResult> {
     static constexpr char name[] = "MouseEventResult";
     using Base = void;
@@ -560,6 +588,121 @@ struct ScriptClassOf<Sound> {
 template <>
 struct ScriptClassOf<SpriteAnimation> {
     static constexpr char name[] = "SpriteAnimation";
+    using Base = void;
+};
+
+// The 3D layer: scenes, cameras and scene entities.
+template <>
+struct ScriptClassOf<Scene> {
+    static constexpr char name[] = "Scene";
+    using Base = EventDispatcher;
+};
+
+template <>
+struct ScriptClassOf<SceneEntity> {
+    static constexpr char name[] = "SceneEntity";
+    using Base = Entity;
+};
+
+template <>
+struct ScriptClassOf<Camera> {
+    static constexpr char name[] = "Camera";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<SceneLight> {
+    static constexpr char name[] = "SceneLight";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<SceneMesh> {
+    static constexpr char name[] = "SceneMesh";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<ScenePrimitive> {
+    static constexpr char name[] = "ScenePrimitive";
+    using Base = SceneMesh;
+};
+
+template <>
+struct ScriptClassOf<SceneLabel> {
+    static constexpr char name[] = "SceneLabel";
+    using Base = ScenePrimitive;
+};
+
+template <>
+struct ScriptClassOf<SceneLine> {
+    static constexpr char name[] = "SceneLine";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<SceneSound> {
+    static constexpr char name[] = "SceneSound";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<SceneSoundListener> {
+    static constexpr char name[] = "SceneSoundListener";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<Skeleton> {
+    static constexpr char name[] = "Skeleton";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<Bone> {
+    static constexpr char name[] = "Bone";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<BoneTrack> {
+    static constexpr char name[] = "BoneTrack";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<SkeletonAnimation> {
+    static constexpr char name[] = "SkeletonAnimation";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<Particle> {
+    static constexpr char name[] = "Particle";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<ParticleEmitter> {
+    static constexpr char name[] = "ParticleEmitter";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<SceneParticleEmitter> {
+    static constexpr char name[] = "SceneParticleEmitter";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<ScreenParticleEmitter> {
+    static constexpr char name[] = "ScreenParticleEmitter";
+    using Base = ScreenEntity;
+};
+
+template <>
+struct ScriptClassOf<SceneRenderTexture> {
+    static constexpr char name[] = "SceneRenderTexture";
     using Base = void;
 };
 

@@ -45,6 +45,30 @@ extern const luaL_Reg screenCurveRows[];
 extern const luaL_Reg screenSpriteRows[];
 extern const luaL_Reg screenSoundRows[];
 extern const luaL_Reg screenSoundListenerRows[];
+extern const luaL_Reg screenEntityInstanceRows[];
+// The 3D layer: scenes, cameras, scene entities and scene render textures.
+extern const luaL_Reg sceneRows[];
+extern const luaL_Reg cameraRows[];
+extern const luaL_Reg sceneEntityRows[];
+extern const luaL_Reg sceneManagerRows[];
+extern const luaL_Reg sceneRenderTextureRows[];
+extern const luaL_Reg sceneLabelRows[];
+extern const luaL_Reg sceneLightRows[];
+extern const luaL_Reg sceneLineRows[];
+extern const luaL_Reg sceneMeshRows[];
+extern const luaL_Reg scenePrimitiveRows[];
+extern const luaL_Reg sceneSoundRows[];
+extern const luaL_Reg sceneSoundListenerRows[];
+// Skeletal animation.
+extern const luaL_Reg boneRows[];
+extern const luaL_Reg boneTrackRows[];
+extern const luaL_Reg skeletonRows[];
+extern const luaL_Reg skeletonAnimationRows[];
+// Particles.
+extern const luaL_Reg particleRows[];
+extern const luaL_Reg particleEmitterRows[];
+extern const luaL_Reg sceneParticleEmitterRows[];
+extern const luaL_Reg screenParticleEmitterRows[];
 // The core, its input state, the service hub, input events and modules.
 extern const luaL_Reg coreRows[];
 extern const luaL_Reg coreInputRows[];

@@ -2,7 +2,9 @@
 #include "KorvColor.h"
 #include "KorvLabel.h"
 #include "KorvMesh.h"
+#include "KorvObject.h"
 #include "KorvScreenCurve.h"
+#include "KorvScreenEntityInstance.h"
 #include "KorvScreenImage.h"
 #include "KorvScreenLabel.h"
 #include "KorvScreenLine.h"
@@ -143,6 +145,18 @@ const luaL_Reg screenSoundListenerRows[] = {
     {"ScreenSoundListener", construct<ScreenSoundListener>},
     {"ScreenSoundListener_Update", method<&ScreenSoundListener::Update>},
     {"delete_ScreenSoundListener", destroy<ScreenSoundListener>},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg screenEntityInstanceRows[] = {
+    {"ScreenEntityInstance", construct<ScreenEntityInstance, String>},
+    {"ScreenEntityInstance_parseObjectIntoCurve", method<&ScreenEntityInstance::parseObjectIntoCurve>},
+    {"ScreenEntityInstance_applyScreenShape", method<&ScreenEntityInstance::applyScreenShape>},
+    {"ScreenEntityInstance_loadObjectEntryIntoEntity", method<&ScreenEntityInstance::loadObjectEntryIntoEntity>},
+    {"ScreenEntityInstance_loadFromFile", method<&ScreenEntityInstance::loadFromFile>},
+    {"ScreenEntityInstance_getRootEntity", method<&ScreenEntityInstance::getRootEntity>},
+    {"ScreenEntityInstance_getFileName", method<&ScreenEntityInstance::getFileName>},
+    {"delete_ScreenEntityInstance", destroy<ScreenEntityInstance>},
     {nullptr, nullptr},
 };
 

@@ -3,6 +3,8 @@
 #include "KorvBezierCurve.h"
 #include "KorvBezierPathTween.h"
 #include "KorvBinaryObjects.h"
+#include "KorvBone.h"
+#include "KorvBoneTrack.h"
 #include "KorvColor.h"
 #include "KorvConfig.h"
 #include "KorvCore.h"
@@ -19,6 +21,8 @@
 #include "KorvMatrix4.h"
 #include "KorvModule.h"
 #include "KorvObject.h"
+#include "KorvParticle.h"
+#include "KorvParticleEmitter.h"
 #include "KorvPerlin.h"
 #include "KorvQuaternion.h"
 #include "KorvQuaternionCurve.h"
@@ -27,7 +31,21 @@
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
 #include "KorvScreen.h"
+#include "KorvCamera.h"
+#include "KorvScene.h"
+#include "KorvSceneEntity.h"
+#include "KorvSceneLabel.h"
+#include "KorvSceneLight.h"
+#include "KorvSceneLine.h"
+#include "KorvSceneManager.h"
+#include "KorvSceneMesh.h"
+#include "KorvScenePrimitive.h"
+#include "KorvSceneParticleEmitter.h"
+#include "KorvSceneRenderTexture.h"
+#include "KorvSceneSound.h"
+#include "KorvSceneSoundListener.h"
 #include "KorvScreenCurve.h"
+#include "KorvScreenEntityInstance.h"
 #include "KorvScreenEntity.h"
 #include "KorvScreenEvent.h"
 #include "KorvScreenImage.h"
@@ -35,6 +53,7 @@
 #include "KorvScreenLine.h"
 #include "KorvScreenManager.h"
 #include "KorvScreenMesh.h"
+#include "KorvScreenParticleEmitter.h"
 #include "KorvScreenShape.h"
 #include "KorvScreenSound.h"
 #include "KorvScreenSoundListener.h"
@@ -67,6 +86,8 @@
 #include "KorvScriptBytes.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvSkeleton.h"
+#include "KorvSkeletonAnimation.h"
 #include "KorvTexture.h"
 #include "KorvVertex.h"
 #include "KorvVertexBuffer.h"
@@ -157,6 +178,28 @@ const luaL_Reg* const rowGroups[] = {
     screenSpriteRows,
     screenSoundRows,
     screenSoundListenerRows,
+    screenEntityInstanceRows,
+    // The 3D layer.
+    sceneRows,
+    cameraRows,
+    sceneEntityRows,
+    sceneManagerRows,
+    sceneRenderTextureRows,
+    sceneLabelRows,
+    sceneLightRows,
+    sceneLineRows,
+    sceneMeshRows,
+    scenePrimitiveRows,
+    sceneSoundRows,
+    sceneSoundListenerRows,
+    boneRows,
+    boneTrackRows,
+    skeletonRows,
+    skeletonAnimationRows,
+    particleRows,
+    particleEmitterRows,
+    sceneParticleEmitterRows,
+    screenParticleEmitterRows,
     coreRows,
     coreInputRows,
     coreServicesRows,
@@ -228,7 +271,29 @@ const HandleTable handleTables[] = {
     collectedUnlisted<ScreenSprite>(),
     collectedUnlisted<ScreenSound>(),
     collectedUnlisted<ScreenSoundListener>(),
+    collectedUnlisted<ScreenEntityInstance>(),
     collected<MouseEventResult>(),
+    // The 3D layer.
+    kept<Scene>(),
+    kept<Camera>(),
+    kept<SceneEntity>(),
+    collected<SceneManager>(),
+    collected<SceneRenderTexture>(),
+    kept<SceneLabel>(),
+    kept<SceneLight>(),
+    kept<SceneLine>(),
+    kept<SceneMesh>(),
+    kept<ScenePrimitive>(),
+    kept<SceneSound>(),
+    collected<SceneSoundListener>(),
+    collected<Bone>(),
+    collected<BoneTrack>(),
+    collected<Skeleton>(),
+    collected<SkeletonAnimation>(),
+    collected<Particle>(),
+    collected<ParticleEmitter>(),
+    kept<SceneParticleEmitter>(),
+    kept<ScreenParticleEmitter>(),
     collectedUnlessHeld<Core>(),
     collectedUnlessHeld<CoreInput>(),
     collectedUnlessHeld<CoreServices>(),

@@ -149,6 +149,7 @@ void Entity::copyEntityState(const Entity& source)
 {
     if (&source == this)
         return;
+    EventDispatcher::operator=(source); // the listener list, entry by entry
     std::vector<Entity*> dropped;
     dropped.swap(children);
     for (Entity* child : dropped) {

@@ -204,8 +204,9 @@ public:
     String id;
 
 protected:
-    // Takes over the source's state and lists its children beside it (their parent stays the
-    // source); the entity's own children leave its list undeleted, its parent link stays.
+    // Takes over the source's state and a copy of its listener list, and lists its children
+    // beside it (their parent stays the source); the entity's own children leave its list
+    // undeleted, its parent link stays.
     void copyEntityState(const Entity& source);
     // False, with a log line, for a null child or one that is this entity or an ancestor.
     bool canAdopt(const Entity* child) const;

@@ -155,6 +155,8 @@ bool ScreenEntityInstance::loadFromFile(const String& fileName)
 
 Entity* ScreenEntityInstance::loadObjectEntryIntoEntity(ObjectEntry* entry)
 {
+    if (!entry)
+        return nullptr;
     ScreenEntity* entity = createEntityOfKind(entry);
     entity->ownsChildren = true;
     applyCommonKeys(entry, entity);
@@ -282,7 +284,7 @@ void ScreenEntityInstance::addChildEntities(ObjectEntry* entry, Entity* entity)
 
 void ScreenEntityInstance::applyScreenShape(ObjectEntry* entry, ScreenShape* shape)
 {
-    if (!entry)
+    if (!entry || !shape)
         return;
     int type = shape->getShapeType();
     readWhole(entry, "type", type);
@@ -301,6 +303,8 @@ void ScreenEntityInstance::applyScreenShape(ObjectEntry* entry, ScreenShape* sha
 
 void ScreenEntityInstance::parseObjectIntoCurve(ObjectEntry* entry, BezierCurve* curve)
 {
+    if (!entry || !curve)
+        return;
     curve->clearControlPoints();
     const ObjectEntry* points = (*entry)["controlPoints"];
     if (!points)

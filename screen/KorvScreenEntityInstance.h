@@ -29,11 +29,13 @@ public:
     // instance left empty, when the file is not a packed object file or nests too deep; a
     // file without "root" leaves the instance empty and still counts as loaded.
     bool loadFromFile(const String& fileName);
-    // A new entity of the entry's kind with its whole subtree, owned by the caller.
+    // A new entity of the entry's kind with its whole subtree, owned by the caller; null
+    // for a null entry.
     Entity* loadObjectEntryIntoEntity(ObjectEntry* entry);
-    // Applies a shape entry to any screen shape; nothing for a null entry.
+    // Applies a shape entry to any screen shape; nothing for a null entry or shape.
     void applyScreenShape(ObjectEntry* entry, ScreenShape* shape);
-    // Empties the curve and fills it from a curve entry's control points.
+    // Empties the curve and fills it from a curve entry's control points; nothing when
+    // either is null.
     void parseObjectIntoCurve(ObjectEntry* entry, BezierCurve* curve);
     // Null when no tree was built.
     Entity* getRootEntity() const { return rootEntity; }

@@ -5,7 +5,9 @@
 #include "KorvImage.h"
 #include "KorvLuaTestState.h"
 #include "KorvMaterialManager.h"
+#include "KorvObject.h"
 #include "KorvScreenMesh.h"
+#include "KorvTestObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,29 @@ public:
 
     // One file per process: test programs run side by side.
     const std::string path = testing::TempDir() + "korv_script_screen_red_" + std::to_string(getpid()) + ".png";
+};
+
+// An entity file whose root is a white 30x20 rectangle centred on (260, 100).
+class RectangleEntityFile {
+public:
+    RectangleEntityFile()
+    {
+        KorvTest::Tree file;
+        file.root.name = "entity";
+        file.root.type = ENTRY_CONTAINER;
+        ObjectEntry* root = KorvTest::addEntry(file.root, "root", ENTRY_CONTAINER);
+        root->addChild("type", String("ScreenShape"));
+        KorvTest::addEntry(*root, "posX", ENTRY_NUMBER)->setNumber(260);
+        KorvTest::addEntry(*root, "posY", ENTRY_NUMBER)->setNumber(100);
+        ObjectEntry* shape = KorvTest::addEntry(*root, "ScreenShape", ENTRY_CONTAINER);
+        shape->addChild("type", 1);
+        KorvTest::addEntry(*shape, "width", ENTRY_NUMBER)->setNumber(30);
+        KorvTest::addEntry(*shape, "height", ENTRY_NUMBER)->setNumber(20);
+        EXPECT_TRUE(file.saveToBinary(path));
+    }
+    ~RectangleEntityFile() { std::remove(path.c_str()); }
+
+    const std::string path = testing::TempDir() + "korv_script_screen_rect_" + std::to_string(getpid()) + ".entity";
 };
 
 // A script screen on the shared GL window, drawn on black, whose root owns what is added.
@@ -128,6 +153,64 @@ TEST_F(ScriptScreen, EveryKindStandsOnTheScreenAndDraws)
     EXPECT_THAT(pixelAt(104, 24), KorvTest::NearColor(1, 0, 0));
 }
 
+// Entries built by the script become entities, shapes and curves; an entity file's tree hangs
+// below its instance and is drawn with it.
+TEST_F(ScriptScreen, EntityInstancesBuildTreesFromEntriesAndFiles)
+{
+    RectangleEntityFile entityFile;
+    ASSERT_EQ(lua.run("function entry(parent, name, kind, value)\n"
+                      "  local e = parent and K.ObjectEntry_addChild(parent, name) or K.ObjectEntry()\n"
+                      "  K.ObjectEntry_set_type(e, kind)\n"
+                      "  if kind == 0 then K.ObjectEntry_set_NumberVal(e, value)\n"
+                      "  elseif kind == 1 then K.ObjectEntry_set_intVal(e, value)\n"
+                      "  elseif kind == 4 then K.ObjectEntry_set_stringVal(e, value) end\n"
+                      "  return e\n"
+                      "end\n"
+                      "item = entry(nil, 'item', 5)\n"
+                      "entry(item, 'type', 4, 'ScreenShape'); entry(item, 'posX', 0, 200); entry(item, 'posY', 0, 100)\n"
+                      "for key, v in pairs({colorR = 0, colorG = 1, colorB = 0, colorA = 1}) do entry(item, key, 0, v) end\n"
+                      "shapeEntry = entry(item, 'ScreenShape', 5)\n"
+                      "entry(shapeEntry, 'type', 1, 1); entry(shapeEntry, 'width', 0, 30); entry(shapeEntry, 'height', 0, 20)\n"
+                      "entry(entry(entry(item, 'children', 5), 'child', 5), 'type', 4, 'ScreenEntity')\n"
+                      "curveEntry = entry(nil, 'curve', 5)\n"
+                      "local pt = entry(entry(entry(curveEntry, 'controlPoints', 5), 'point', 5), 'pt2', 5)\n"
+                      "entry(pt, 'x', 0, 3); entry(pt, 'y', 0, 4)\n"
+                      "inst = K.ScreenEntityInstance('missing.entity')\n"
+                      "built = K.ScreenEntityInstance_loadObjectEntryIntoEntity(inst, item)\n"
+                      "K.Screen_addChild(s, built)\n"
+                      "other = K.ScreenShape(2, 5, 5); K.Screen_addChild(s, other)\n"
+                      "K.ScreenEntityInstance_applyScreenShape(inst, shapeEntry, other)\n"
+                      "bezier = K.BezierCurve(); K.BezierCurve_addControlPoint2d(bezier, 9, 9)\n"
+                      "K.ScreenEntityInstance_parseObjectIntoCurve(inst, curveEntry, bezier)\n"
+                      "fromFile = K.ScreenEntityInstance('" + entityFile.path + "')\n"
+                      "K.Screen_addChild(s, fromFile)"),
+        "");
+    lua.expectAll({
+        {"K.ScreenEntityInstance_getFileName(inst)", "'missing.entity'"},
+        {"K.ScreenEntityInstance_getRootEntity(inst)", "nil"},
+        {"K.ScreenShape_getShapeType(built)", "1"},
+        {"K.ScreenEntity_getWidth(built)", "30"},
+        {"K.Entity_getNumChildren(built)", "1"},
+        {"K.ScreenShape_getShapeType(other)", "1"},
+        {"K.ScreenEntity_getHeight(other)", "20"},
+        {"K.BezierCurve_getNumControlPoints(bezier)", "1"},
+        {"K.ScreenEntity_getWidth(K.ScreenEntityInstance_getRootEntity(fromFile))", "30"},
+    });
+    draw();
+    EXPECT_THAT(pixelAt(200, 100), KorvTest::NearColor(0, 1, 0));
+    EXPECT_THAT(pixelAt(260, 100), KorvTest::NearColor(1, 1, 1));
+    // A file that cannot be read leaves the instance empty; the listed instance survives its handle.
+    ASSERT_EQ(lua.run("K.ScreenEntityInstance_loadFromFile(fromFile, 'missing.entity')\n"
+                      "fromFile = nil; inst = nil; collectgarbage(); collectgarbage()"),
+        "");
+    EXPECT_EQ(lua.compare("K.Entity_getNumChildren(root)", "3"), "ok");
+    draw();
+    EXPECT_THAT(pixelAt(260, 100), KorvTest::NearColor(0, 0, 0));
+    EXPECT_NE(lua.errorOf("K.ScreenEntityInstance(7)").find("#1"), std::string::npos);
+    // Entries free their children only when cleared.
+    ASSERT_EQ(lua.run("K.ObjectEntry_Clear(item); K.ObjectEntry_Clear(curveEntry)"), "");
+}
+
 TEST_F(ScriptScreen, AClickReachesTheEntityUnderItOnly)
 {
     ASSERT_EQ(lua.run("left = K.ScreenShape(1, 40, 40); K.ScreenEntity_setPosition(left, 40, 40)\n"
@@ -211,6 +294,14 @@ TEST_F(ScriptScreen, SetRootEntityListsTheSourceChildrenWithoutSharingOwnership)
         {"K.Vector2_get_x(K.ScreenEntity_getPosition2D(again))", "7"},
     });
     EXPECT_EQ(lua.wordOf("K.Entity_getParentEntity(kids[1])"), lua.wordOf("src"));
+    // The root dispatches to a copy of the source's listeners; the source's own list stays.
+    ASSERT_EQ(lua.run("listen(src, 'copied')\n"
+                      "K.Screen_set_rootEntity(s, src)\n"
+                      "K.EventDispatcher_removeAllHandlers(src)\n"
+                      "K.EventDispatcher_dispatchEventNoDelete(again, K.Event(), 1024)\n"
+                      "K.EventDispatcher_dispatchEventNoDelete(src, K.Event(), 1024)"),
+        "");
+    EXPECT_EQ(lua.compare("table.concat(clicks, ',')", "'copied 1024'"), "ok");
     ASSERT_EQ(lua.run("K.delete_ScreenEntity(kids[2])"), "");
     lua.expectAll({
         {"K.Entity_getNumChildren(again)", "2"},

@@ -1,0 +1,98 @@
+#include "../render/GLTestScene.h"
+#include "KorvLuaTestState.h"
+
+#include <gtest/gtest.h>
+
+using KorvTest::LuaTestState;
+
+namespace {
+
+// A 2D emitter of four particles made by a script, with its emitter-part handle `part`.
+class ScriptParticles : public KorvTest::GLRendererTest {
+protected:
+    void SetUp() override
+    {
+        GLRendererTest::SetUp();
+        ASSERT_EQ(lua.run("local v = function() return K.Vector3(0, 0, 0) end\n"
+                          "emitter = K.ScreenParticleEmitter('missing.png', 0, 0, 2, 4, v(), v(), v(), v())\n"
+                          "part = K.ScreenParticleEmitter_getEmitter(emitter)"),
+            "");
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(lua.run("K.delete_ScreenParticleEmitter(emitter)"), "");
+        GLRendererTest::TearDown();
+    }
+
+    LuaTestState lua;
+};
+
+// The entity handle and the emitter-part handle reach one emitter from both sides.
+TEST_F(ScriptParticles, EntityAndEmitterHandlesReachTheSameEmitter)
+{
+    EXPECT_NE(lua.wordOf("part"), lua.wordOf("emitter"));
+    EXPECT_EQ(lua.wordOf("K.ScreenParticleEmitter_getEmitter(emitter)"), lua.wordOf("part"));
+    ASSERT_EQ(lua.run("codes = {}\n"
+                      "function __handleEvent(_, event) codes[#codes + 1] = K.Event_getEventCode(event) end\n"
+                      "handler = K.EventHandler({})\n"
+                      "K.EventDispatcher_addEventListener(emitter, handler, 256)\n"
+                      "K.ParticleEmitter_dispatchTriggerCompleteEvent(part)\n"
+                      "K.ScreenParticleEmitter_dispatchTriggerCompleteEvent(emitter)\n"
+                      "body = K.ScreenEntity(); K.ParticleEmitter_addParticleBody(part, body)"),
+        "");
+    lua.expectAll({
+        {"K.ParticleEmitter_getNumParticles(part)", "4"},
+        {"#codes", "2"},
+        {"codes[1]", "256"},
+        {"K.Entity_getNumChildren(emitter)", "5"},
+        {"K.ParticleEmitter_getParticleAtIndex(part, 4)", "nil"},
+        {"K.ParticleEmitter_getParticleAtIndex(part, 3) ~= nil", "true"},
+    });
+    EXPECT_EQ(lua.wordOf("K.Entity_getParentEntity(body)"), lua.wordOf("emitter"));
+    ASSERT_EQ(lua.run("K.EventDispatcher_removeAllHandlers(emitter)\n"
+                      "K.Entity_removeChild(emitter, body); K.delete_ScreenEntity(body)"),
+        "");
+}
+
+// The curve getter is a live view; the setter copies the points, so later changes stay apart.
+TEST_F(ScriptParticles, CurveFieldsReadLiveAndSetByCopy)
+{
+    ASSERT_EQ(lua.run("before = K.BezierCurve_getNumControlPoints(K.ParticleEmitter_get_scaleCurve(part))\n"
+                      "K.BezierCurve_addControlPoint2d(K.ParticleEmitter_get_scaleCurve(part), 0, 1)\n"
+                      "given = K.BezierCurve(); K.BezierCurve_addControlPoint2d(given, 0, 2)\n"
+                      "K.BezierCurve_addControlPoint2d(given, 1, 3)\n"
+                      "K.ParticleEmitter_set_colorCurveR(part, given)\n"
+                      "K.BezierCurve_addControlPoint2d(given, 2, 4); given = nil; collectgarbage()\n"
+                      "K.ParticleEmitter_set_emitterType(part, 'x')"),
+        "");
+    lua.expectAll({
+        {"K.BezierCurve_getNumControlPoints(K.ParticleEmitter_get_scaleCurve(part))", "before + 1"},
+        {"K.BezierCurve_getNumControlPoints(K.ParticleEmitter_get_colorCurveR(part))", "2"},
+        {"K.ParticleEmitter_get_emitterType(part)", "0"},
+    });
+}
+
+TEST_F(ScriptParticles, StandAloneEmittersAndSceneEmittersTakeTheirOptionalArguments)
+{
+    ASSERT_EQ(lua.run("local v = function() return K.Vector3(0, 1, 0) end\n"
+                      "quad = K.Mesh(0)\n"
+                      "alone = K.ParticleEmitter('missing.png', quad, 0, 0, 1, 3, v(), v(), v(), v())\n"
+                      "K.ParticleEmitter_dispatchTriggerCompleteEvent(alone)\n"
+                      "scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
+                      "sceneEmitter = K.SceneParticleEmitter('missing', 0, 1, 1, 2, v(), v(), v(), v(), 7, nil)\n"
+                      "K.Scene_addEntity(scene, sceneEmitter)\n"
+                      "scenePart = K.SceneParticleEmitter_getEmitter(sceneEmitter)"),
+        "");
+    lua.expectAll({
+        {"K.ParticleEmitter_getNumParticles(alone)", "3"},
+        {"K.Vector3_get_x(K.ParticleEmitter_getParticleCompoundScale(alone))", "0"},
+        {"K.ParticleEmitter_getNumParticles(scenePart)", "2"},
+        {"K.ParticleEmitter_get_emitterType(scenePart)", "1"},
+    });
+    EXPECT_NE(lua.wordOf("scenePart"), lua.wordOf("sceneEmitter"));
+    EXPECT_NE(lua.errorOf("K.SceneParticleEmitter(3)").find("#1"), std::string::npos);
+    ASSERT_EQ(lua.run("alone = nil; collectgarbage(); K.delete_Scene(scene); K.delete_Mesh(quad)"), "");
+}
+
+} // namespace
