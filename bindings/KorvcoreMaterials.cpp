@@ -7,6 +7,7 @@
 #include "KorvMaterial.h"
 #include "KorvMaterialManager.h"
 #include "KorvModule.h"
+#include "KorvProgramParam.h"
 #include "KorvScriptBinder.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
@@ -39,6 +40,9 @@ int createTexture(lua_State* L)
     });
 }
 
+// Scripts give a place without a declared kind.
+constexpr auto localParamDefaults = defaults(optional<2>(int32_t(PARAM_UNKNOWN)));
+
 // The parameter reads and writes its place as any of its kinds, the largest a colour: a byte
 // buffer given as the place must hold one.
 int addLocalParam(lua_State* L)
@@ -49,7 +53,7 @@ int addLocalParam(lua_State* L)
     ScriptHandle* place = toHandle(L, 3);
     if (place->scriptClass == &scriptClass<ScriptBytes>)
         checkBytes(L, 3, sizeof(Color), false);
-    return method<&ShaderBinding::addLocalParam>(L);
+    return method<&ShaderBinding::addLocalParam, localParamDefaults>(L);
 }
 
 constexpr auto textureDefaults = defaults(optional<1>(false), optional<2>(true));

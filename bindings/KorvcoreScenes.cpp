@@ -11,6 +11,7 @@
 #include "KorvTexture.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
+#include "OSBasics.h"
 
 namespace Korvid::Korvcore {
 
@@ -62,10 +63,15 @@ const luaL_Reg sceneRows[] = {
     {"Scene_getEntityAtScreenPosition", method<&Scene::getEntityAtScreenPosition>},
     {"Scene_Render", method<&Scene::Render, renderDefaults>},
     {"Scene_RenderDepthOnly", method<&Scene::RenderDepthOnly>},
+    {"Scene_readString", function<&Scene::readString>},
+    {"Scene_loadScene", method<&Scene::loadScene>},
     {"Scene_generateLightmaps", method<&Scene::generateLightmaps>},
     {"Scene_addLight", method<&Scene::addLight>},
     {"Scene_removeLight", method<&Scene::removeLight>},
     {"Scene_getNearestLight", method<&Scene::getNearestLight>},
+    {"Scene_writeEntityMatrix", function<&Scene::writeEntityMatrix>},
+    {"Scene_writeString", function<&Scene::writeString>},
+    {"Scene_saveScene", method<&Scene::saveScene>},
     {"Scene_getNumStaticGeometry", method<&Scene::getNumStaticGeometry>},
     {"Scene_getStaticGeometry", method<&Scene::getStaticGeometry>},
     {"Scene_loadCollisionChild", method<&Scene::loadCollisionChild, collisionChildDefaults>},

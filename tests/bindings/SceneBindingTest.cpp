@@ -1,5 +1,6 @@
 #include "../render/GLTestScene.h"
 #include "KorvLuaTestState.h"
+#include "KorvTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +127,7 @@ TEST_F(ScriptScene, LightsStoreTheirColoursConeAndAttenuation)
         {"K.Color_get_a(K.SceneLight_get_lightColor(light))", "0.5"},
         {"K.Color_get_a(K.SceneLight_get_specularLightColor(light))", "1"},
         {"K.SceneLight_getSpotlightCutoff(light)", "40"},
-        {"math.abs(K.SceneLight_getSpotlightExponent(light) - (math.cos(40 * 0.0174532925) - 0.002)) < 1e-9",
-            "true"},
+        {"math.abs(K.SceneLight_getSpotlightExponent(light) - (math.cos(40 * 0.0174532925) - 0.002)) < 1e-9", "true"},
         {"K.Scene_getNumLights(scene)", "1"},
         {"K.Scene_getLight(scene, 1)", "nil"},
     });
@@ -155,6 +155,21 @@ TEST_F(ScriptScene, PrimitivesAndMeshesStandInTheScene)
     });
     EXPECT_EQ(lua.wordOf("K.SceneMesh_getMesh(fromMesh)"), lua.wordOf("K.SceneMesh_getMesh(box)"));
     EXPECT_NE(lua.errorOf("K.SceneMesh_SceneMeshFromMesh(1)").find("#1"), std::string::npos);
+}
+
+// A scene saved by a script loads back into another; the file-handle members take only file handles.
+TEST_F(ScriptScene, ScenesSaveToFilesAndLoadBack)
+{
+    KorvTest::TempDir folder;
+    ASSERT_EQ(lua.run("path = '" + folder.file("saved.scene") + "'"), "");
+    ASSERT_EQ(lua.run("K.Color_set_r(K.Scene_get_ambientColor(scene), 0.5)\n"
+                      "K.Scene_saveScene(scene, path)\n"
+                      "copy = K.Scene(); K.Scene_loadScene(copy, path)"),
+        "");
+    lua.expectAll({{"K.Color_get_r(K.Scene_get_ambientColor(copy))", "0.5"}});
+    EXPECT_NE(lua.errorOf("K.Scene_readString(scene)").find("OSFILE expected"), std::string::npos);
+    EXPECT_NE(lua.errorOf("K.Scene_writeString('text', scene)").find("OSFILE expected"), std::string::npos);
+    EXPECT_EQ(lua.run("K.delete_Scene(copy)"), "");
 }
 
 } // namespace
