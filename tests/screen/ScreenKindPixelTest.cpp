@@ -147,6 +147,11 @@ struct RimCase {
     bool fillsOffTheDiamond; // (60, 40) from the centre: inside the ellipse, outside the four-point diamond
 };
 
+void PrintTo(const RimCase& c, std::ostream* os)
+{
+    *os << c.segments << " segments";
+}
+
 class EllipseRims : public ScreenKindPixels, public ::testing::WithParamInterface<RimCase> {};
 
 TEST_P(EllipseRims, SegmentsCutTheRimIntoChords)

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -97,6 +99,11 @@ struct EllipseCase {
     unsigned int vertices;
     int lastDegrees;
 };
+
+void PrintTo(const EllipseCase& c, std::ostream* os)
+{
+    *os << c.segments << " segments";
+}
 
 class EllipseSegments : public ScreenShapes, public ::testing::WithParamInterface<EllipseCase> {};
 

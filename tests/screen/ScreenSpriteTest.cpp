@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -103,6 +105,11 @@ struct FrameCase {
     int count;
     UV lastOffset;
 };
+
+void PrintTo(const FrameCase& c, std::ostream* os)
+{
+    *os << "frames \"" << c.frames << "\"";
+}
 
 class FrameTexts : public ScreenSprites, public ::testing::WithParamInterface<FrameCase> {};
 
