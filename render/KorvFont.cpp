@@ -1,7 +1,7 @@
 #include "KorvFont.h"
 
+#include "KorvByteReader.h"
 #include "KorvLogger.h"
-#include "OSBasics.h"
 
 namespace Korvid {
 
@@ -29,18 +29,9 @@ Font::~Font()
 
 bool Font::readFile(const String& path)
 {
-    OSFILE* file = OSBasics::open(path, "rb");
-    if (!file)
-        return false;
-    const int32_t length = OSBasics::fileLength(file);
-    bool read = length >= 0;
-    if (read) {
-        fileData.assign(static_cast<size_t>(length), 0);
-        read = OSBasics::read(fileData.data(), 1, fileData.size(), file) == fileData.size();
-    }
-    OSBasics::close(file);
-    if (!read)
-        fileData.clear();
+    std::string bytes;
+    const bool read = ByteReader::readWholeFile(path, bytes);
+    fileData.assign(bytes.begin(), read ? bytes.end() : bytes.begin());
     return read;
 }
 
