@@ -1,5 +1,6 @@
 #include "KorvRenderer.h"
 
+#include "KorvImage.h"
 #include "KorvMesh.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace Korvid {
 
@@ -39,6 +41,12 @@ Renderer::Renderer()
 }
 
 Renderer::~Renderer() = default;
+
+void Renderer::requestScreenImage(ScreenImageHandler handler)
+{
+    std::unique_ptr<Image> image(renderScreenToImage());
+    handler(image.get());
+}
 
 void Renderer::setClearColor(double r, double g, double b, double a)
 {

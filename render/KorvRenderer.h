@@ -10,6 +10,7 @@
 #include "KorvVector3.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace Korvid {
@@ -113,6 +114,10 @@ public:
     virtual void bindFrameBufferTexture(Texture* texture) = 0;
     virtual void unbindFramebuffers() = 0;
     virtual Image* renderScreenToImage() = 0;
+    // Hands the handler the image of a finished frame (null when none can be read); this
+    // renderer reads the screen at once, one that knows frame ends serves it at the next.
+    using ScreenImageHandler = std::function<void(Image*)>;
+    virtual void requestScreenImage(ScreenImageHandler handler);
 
     virtual void resetViewport() = 0;
     virtual void loadIdentity() = 0;

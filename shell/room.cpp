@@ -344,11 +344,12 @@ void room_auto::takeScreenshot()
     std::tm local{};
     if (!localtime_r(&now, &local) || std::strftime(name, sizeof name, kScreenshotName, &local) == 0)
         return;
-    // Read while the input is drained, before the frame begins: the front buffer then
-    // holds the last finished frame.
-    std::unique_ptr<Korvid::Image> image(renderer->renderScreenToImage());
-    if (image)
-        image->savePNG(name);
+    // The renderer reads the frame once it is finished; the room may be gone by then.
+    const std::string path = name;
+    renderer->requestScreenImage([path](Korvid::Image* image) {
+        if (image)
+            image->savePNG(path);
+    });
 }
 
 void room_auto::handleClick(double x, double y, bool down)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace Korvid {
@@ -174,7 +175,20 @@ void OpenGLRenderer::BeginRender()
     currentTexture = nullptr;
 }
 
-void OpenGLRenderer::EndRender() {}
+void OpenGLRenderer::EndRender()
+{
+    if (screenImageRequests.empty())
+        return;
+    // The window's own draw buffer: the back one of a double-buffered window, which a
+    // swap may leave undefined, so it is read before the swap.
+    GLint drawn = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawn);
+    std::unique_ptr<Image> image(readScreen(static_cast<GLenum>(drawn)));
+    std::vector<ScreenImageHandler> requests;
+    requests.swap(screenImageRequests);
+    for (ScreenImageHandler& handler : requests)
+        handler(image.get());
+}
 
 void OpenGLRenderer::clearScreen()
 {
@@ -611,10 +625,20 @@ void OpenGLRenderer::unbindFramebuffers()
 
 Image* OpenGLRenderer::renderScreenToImage()
 {
+    return readScreen(GL_FRONT);
+}
+
+void OpenGLRenderer::requestScreenImage(ScreenImageHandler handler)
+{
+    screenImageRequests.push_back(std::move(handler));
+}
+
+Image* OpenGLRenderer::readScreen(unsigned int buffer) const
+{
     int width = std::max(xRes, 0);
     int height = std::max(yRes, 0);
     std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
-    glReadBuffer(GL_FRONT);
+    glReadBuffer(static_cast<GLenum>(buffer));
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (!pixels.empty())
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -18,6 +18,7 @@ public:
 
     void Resize(int width, int height) override;
     void BeginRender() override;
+    // Serves the screen images asked for during the frame, from the buffer it was drawn in.
     void EndRender() override;
 
     Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5) override;
@@ -31,7 +32,11 @@ public:
     Texture* createFramebufferTexture(unsigned int width, unsigned int height) override;
     void bindFrameBufferTexture(Texture* texture) override;
     void unbindFramebuffers() override;
+    // Reads the front buffer: between frames of a double-buffered window it may not hold
+    // the last frame; requestScreenImage does.
     Image* renderScreenToImage() override;
+    // Kept until the frame ends, so that the image is the frame about to be shown.
+    void requestScreenImage(ScreenImageHandler handler) override;
 
     void resetViewport() override;
     void loadIdentity() override;
@@ -107,11 +112,13 @@ private:
     static bool haveBuffers();
     void applyPerspective(double aspect);
     void bindFrameBuffer(unsigned int name);
+    Image* readScreen(unsigned int buffer) const;
 
     double nearPlane;
     double farPlane = 100;
     int verticesToDraw = 0;
     double sceneProjectionMatrix[16];
+    std::vector<ScreenImageHandler> screenImageRequests;
 };
 
 } // namespace Korvid

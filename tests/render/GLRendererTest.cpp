@@ -415,6 +415,40 @@ TEST_F(GLFrameTest, ScreenImageComesBottomRowFirst)
     EXPECT_EQ(last[2], 0);
 }
 
+TEST_F(GLFrameTest, RequestedScreenImageIsTheFrameDrawnWhenItEnds)
+{
+    // The shared window is double-buffered: the frame is in the back buffer until the swap.
+    renderer->BeginRender();
+    begin2D();
+    renderer->setVertexColor(0, 1, 0, 1);
+    fillRect(0, 0, window.width(), window.height() / 2);
+    int served = 0;
+    std::vector<unsigned char> top;
+    std::vector<unsigned char> bottom;
+    auto keepRows = [&](Image* image) {
+        ++served;
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->getWidth(), window.width());
+        ASSERT_EQ(image->getHeight(), window.height());
+        const unsigned char* first = image->getPixels();
+        top.assign(first + (image->getHeight() - 1) * image->getWidth() * 4, first + image->getHeight() * image->getWidth() * 4);
+        bottom.assign(first, first + 4);
+    };
+    renderer->requestScreenImage(keepRows);
+    renderer->requestScreenImage(keepRows);
+    EXPECT_EQ(served, 0) << "the frame is not finished yet";
+    renderer->setVertexColor(1, 0, 0, 1);
+    fillRect(0, window.height() / 2, window.width(), window.height());
+    renderer->EndRender();
+    ASSERT_EQ(served, 2);
+    EXPECT_EQ(top[0], 0);
+    EXPECT_EQ(top[1], 255);
+    EXPECT_EQ(bottom[0], 255);
+    EXPECT_EQ(bottom[1], 0);
+    renderer->EndRender();
+    EXPECT_EQ(served, 2) << "each request is served once";
+}
+
 TEST_F(GLFrameTest, UnprojectFindsTheDrawnPointAndTheRayLooksAhead)
 {
     renderer->setPerspectiveMode();

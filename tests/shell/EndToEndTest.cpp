@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -39,6 +40,18 @@ std::vector<std::filesystem::path> screenshots(const TanselSession& session)
             found.push_back(entry.path());
     }
     return found;
+}
+
+// How many pixels of the RGBA image are of the colour, within rounding.
+int pixelsOfColour(const Korvid::Image& image, int r, int g, int b)
+{
+    const unsigned char* pixel = image.getPixels();
+    int count = 0;
+    for (int i = 0; i < image.getWidth() * image.getHeight(); ++i, pixel += 4) {
+        if (std::abs(pixel[0] - r) <= 2 && std::abs(pixel[1] - g) <= 2 && std::abs(pixel[2] - b) <= 2)
+            ++count;
+    }
+    return count;
 }
 
 TEST(EndToEnd, StartUpRunsTheFirstRoomsLoadScriptsAndF4QuitsWithStatusZero)
@@ -94,7 +107,7 @@ TEST(EndToEnd, TabDoesNothingOutsideDebugMode)
     EXPECT_EQ(session.log().find("typed"), std::string::npos) << session.log();
 }
 
-TEST(EndToEnd, F8WritesAWindowSizedPngInTheWorkingFolder)
+TEST(EndToEnd, F8WritesTheShownFrameAsAWindowSizedPngInTheWorkingFolder)
 {
     TanselSession session({});
     session.start();
@@ -113,8 +126,12 @@ TEST(EndToEnd, F8WritesAWindowSizedPngInTheWorkingFolder)
 
     Korvid::Image shot(written.front().string().c_str());
     ASSERT_TRUE(shot.isLoaded());
+    ASSERT_EQ(shot.getType(), Korvid::Image::IMAGE_RGBA);
     EXPECT_EQ(shot.getWidth(), 640);
     EXPECT_EQ(shot.getHeight(), 400);
+    // The room's page colour fills the window and its ground is always in view.
+    EXPECT_GT(pixelsOfColour(shot, 0x1d, 0x24, 0x33), shot.getWidth() * shot.getHeight() / 4);
+    EXPECT_GT(pixelsOfColour(shot, 0x4f, 0x6d, 0x3a), shot.getWidth());
 }
 
 TEST(EndToEnd, F4InDebugModeReloadsTheRoom)
