@@ -1,0 +1,86 @@
+// A 3D scene built by a script, drawn by the hub's frame on the GL test window and read back
+// as pixels, with the animation clock driven by the test.
+
+#include "../render/GLTestScene.h"
+#include "../scene/ScenePixelFixture.h"
+#include "KorvBoneTrack.h"
+#include "KorvLuaTestState.h"
+#include "KorvSkeletonFiles.h"
+#include "KorvTestSupport.h"
+#include "KorvTimerManager.h"
+#include "KorvTweenManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+using KorvTest::NearColor;
+
+namespace {
+
+class ScriptScenePixels : public KorvTest::ScenePixels {
+protected:
+    void SetUp() override
+    {
+        ScenePixels::SetUp();
+        files.write("one.skel", KorvTest::skeletonFile({KorvTest::BoneSpec("only")}));
+        // Bone 0 slides 1.5 units along x over one second.
+        files.write("slide.anim", KorvTest::animationFile(1, {{0, {{Korvid::CURVE_LOC_X, {{0, 0}, {1.5, 1}}}}}}));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(lua.run("K.delete_Scene(scene)"), "");
+        ScenePixels::TearDown();
+    }
+
+    // Advances the tweens' clock by `milliseconds`, then the script steps its skeletons.
+    void advance(std::uint32_t milliseconds)
+    {
+        clock += milliseconds;
+        Korvid::CoreServices::getInstance()->getTimerManager()->updateTimers(clock);
+        Korvid::CoreServices::getInstance()->getTweenManager()->Update();
+        ASSERT_EQ(lua.run("K.Skeleton_Update(skeleton)"), "");
+    }
+
+    KorvTest::TempDir files;
+    KorvTest::LuaTestState lua;
+    std::uint32_t clock = 1;
+};
+
+TEST_F(ScriptScenePixels, SkinnedPrimitiveMovesWithItsAnimationBetweenFrames)
+{
+    ASSERT_EQ(lua.run("scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
+                      "plane = K.ScenePrimitive(5, 2, 2)\n"
+                      "K.Entity_setPosition(plane, 0, 0, -5); K.Entity_setColor(plane, 0, 1, 1, 1)\n"
+                      "local face = K.Mesh_getPolygon(K.SceneMesh_getMesh(plane), 0)\n"
+                      "for i = 0, K.Polygon_getVertexCount(face) - 1 do\n"
+                      "    local v = K.Polygon_getVertex(face, i)\n"
+                      "    K.Vertex_set_restPosition(v, K.Vector3(K.Vector3_get_x(v), K.Vector3_get_y(v), K.Vector3_get_z(v)))\n"
+                      "    K.Vertex_addBoneAssignment(v, 0, 1)\n"
+                      "end\n"
+                      "skeleton = K.Skeleton('"
+            + files.file("one.skel")
+            + "')\n"
+              "K.Skeleton_addAnimation(skeleton, 'slide', '"
+            + files.file("slide.anim")
+            + "')\n"
+              "K.SceneMesh_setSkeleton(plane, skeleton)\n"
+              "K.Scene_addEntity(scene, plane)\n"
+              "K.Skeleton_playAnimation(skeleton, 'slide', true)"),
+        "");
+    advance(0);
+    frame();
+    EXPECT_THAT(centre(), NearColor(0, 1, 1)) << "the animation starts with the bone in place";
+    const double shifted = 0.5 + 0.5 * 1.5 / halfWidthAt(5);
+    EXPECT_THAT(pixelAt(shifted + 0.01, 0.5), NearColor(0, 0, 0));
+
+    for (int step = 0; step < 10; ++step)
+        advance(125);
+    frame();
+    EXPECT_THAT(centre(), NearColor(0, 0, 0)) << "the plane slid away from the centre";
+    EXPECT_THAT(pixelAt(shifted, 0.5), NearColor(0, 1, 1));
+}
+
+} // namespace
