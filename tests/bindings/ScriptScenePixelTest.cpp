@@ -6,9 +6,11 @@
 #include "KorvBoneTrack.h"
 #include "KorvLuaTestState.h"
 #include "KorvSkeletonFiles.h"
+#include "KorvScriptHandle.h"
 #include "KorvTestSupport.h"
 #include "KorvTimerManager.h"
 #include "KorvTweenManager.h"
+#include "KorvcoreClasses.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +20,9 @@
 using KorvTest::NearColor;
 
 namespace {
+
+// The first light's diffuse colour, as the shader module hands it over.
+const char* const LIGHT_COLOUR_FRAGMENT = "void main() { gl_FragColor = vec4(gl_LightSource[0].diffuse.rgb, 1.0); }";
 
 class ScriptScenePixels : public KorvTest::ScenePixels {
 protected:
@@ -81,6 +86,31 @@ TEST_F(ScriptScenePixels, SkinnedPrimitiveMovesWithItsAnimationBetweenFrames)
     frame();
     EXPECT_THAT(centre(), NearColor(0, 0, 0)) << "the plane slid away from the centre";
     EXPECT_THAT(pixelAt(shifted, 0.5), NearColor(0, 1, 1));
+}
+
+// The material's shader takes one light; the script's light is what colours the primitive.
+TEST_F(ScriptScenePixels, PrimitiveIsLitByTheScriptsLight)
+{
+    Korvid::Material* lit = material("lit", KorvTest::PASS_THROUGH_VERTEX, LIGHT_COLOUR_FRAGMENT);
+    ASSERT_NE(lit, nullptr);
+    Korvid::Script::pushBorrowed(
+        lua.L, Korvid::Script::toWord<Korvid::Material>(lit), &Korvid::Script::scriptClass<Korvid::Material>);
+    lua_setglobal(lua.L, "lit");
+    ASSERT_EQ(lua.run("scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
+                      "K.Shader_set_numAreaLights(K.Material_getShader(lit, 0), 1)\n"
+                      "box = K.ScenePrimitive(5, 2, 2)\n"
+                      "K.Entity_setPosition(box, 0, 0, -5); K.SceneMesh_setMaterial(box, lit)\n"
+                      "K.Scene_addEntity(scene, box)"),
+        "");
+    frame();
+    EXPECT_THAT(centre(), NearColor(0, 0, 0)) << "no light yet";
+
+    ASSERT_EQ(lua.run("light = K.SceneLight(0, scene, 1)\n"
+                      "K.SceneLight_setLightColor(light, 1, 0.5, 0); K.Entity_setPosition(light, 0, 0, -2)\n"
+                      "K.Scene_addLight(scene, light)"),
+        "");
+    frame();
+    EXPECT_THAT(centre(), NearColor(1, 0.5, 0));
 }
 
 } // namespace
