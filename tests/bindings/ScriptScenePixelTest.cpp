@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 using KorvTest::NearColor;
 
@@ -23,6 +24,8 @@ namespace {
 
 // The first light's diffuse colour, as the shader module hands it over.
 const char* const LIGHT_COLOUR_FRAGMENT = "void main() { gl_FragColor = vec4(gl_LightSource[0].diffuse.rgb, 1.0); }";
+
+const char* const YELLOW_FRAGMENT = "void main() { gl_FragColor = vec4(1.0, 1.0, 0.0, 1.0); }";
 
 class ScriptScenePixels : public KorvTest::ScenePixels {
 protected:
@@ -37,6 +40,8 @@ protected:
     void TearDown() override
     {
         EXPECT_EQ(lua.run("K.delete_Scene(scene)"), "");
+        for (Korvid::Resource* resource : registered)
+            resources->removeResource(resource);
         ScenePixels::TearDown();
     }
 
@@ -49,6 +54,15 @@ protected:
         ASSERT_EQ(lua.run("K.Skeleton_Update(skeleton)"), "");
     }
 
+    // Makes the resource findable by name until the test ends.
+    void registerResource(Korvid::Resource* resource, const char* name)
+    {
+        resource->setResourceName(name);
+        resources->addResource(resource);
+        registered.push_back(resource);
+    }
+
+    std::vector<Korvid::Resource*> registered;
     KorvTest::TempDir files;
     KorvTest::LuaTestState lua;
     std::uint32_t clock = 1;
@@ -111,6 +125,23 @@ TEST_F(ScriptScenePixels, PrimitiveIsLitByTheScriptsLight)
         "");
     frame();
     EXPECT_THAT(centre(), NearColor(1, 0.5, 0));
+}
+
+// The emitter's quads take the material registered under the name the script gives.
+TEST_F(ScriptScenePixels, SceneEmitterParticlesShowAtTheEmitter)
+{
+    Korvid::Material* glow = material("glow", KorvTest::PASS_THROUGH_VERTEX, YELLOW_FRAGMENT);
+    ASSERT_NE(glow, nullptr);
+    registerResource(glow, "glow");
+    ASSERT_EQ(lua.run("scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
+                      "local still = function() return K.Vector3(0, 0, 0) end\n"
+                      "emitter = K.SceneParticleEmitter('glow', 0, 0, 100, 8, still(), still(), still(), still())\n"
+                      "K.Entity_setPosition(emitter, 0, 0, -5)\n"
+                      "K.Scene_addEntity(scene, emitter)"),
+        "");
+    frame();
+    EXPECT_THAT(centre(), NearColor(1, 1, 0));
+    EXPECT_THAT(pixelAt(0.05, 0.05), NearColor(0, 0, 0));
 }
 
 } // namespace
