@@ -31,7 +31,8 @@ Vector3 boxPosition(int i)
 {
     const int layer = i / (COLUMNS * COLUMNS);
     const int cell = i % (COLUMNS * COLUMNS);
-    return Vector3((cell % COLUMNS - COLUMNS / 2) * SPACING, 2 + layer * SPACING, (cell / COLUMNS - COLUMNS / 2) * SPACING);
+    return Vector3(
+        (cell % COLUMNS - COLUMNS / 2) * SPACING, 2 + layer * SPACING, (cell / COLUMNS - COLUMNS / 2) * SPACING);
 }
 
 // The ground: a static 100 × 1 × 100 box whose top lies at y = 0.
@@ -62,8 +63,8 @@ struct RawWorld {
 
     void addBox(const Vector3& size, const Vector3& position, btScalar mass)
     {
-        shapes.push_back(std::make_unique<btBoxShape>(
-            btVector3(btScalar(size.x / 2), btScalar(size.y / 2), btScalar(size.z / 2))));
+        shapes.push_back(
+            std::make_unique<btBoxShape>(btVector3(btScalar(size.x / 2), btScalar(size.y / 2), btScalar(size.z / 2))));
         btVector3 inertia(0, 0, 0);
         if (mass != 0)
             shapes.back()->calculateLocalInertia(mass, inertia);

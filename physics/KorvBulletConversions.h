@@ -50,8 +50,8 @@ inline Matrix4 toMatrix4(const btTransform& transform)
 
 inline btQuaternion toBullet(const Quaternion& q)
 {
-    return btQuaternion(static_cast<btScalar>(q.x), static_cast<btScalar>(q.y), static_cast<btScalar>(q.z),
-        static_cast<btScalar>(q.w));
+    return btQuaternion(
+        static_cast<btScalar>(q.x), static_cast<btScalar>(q.y), static_cast<btScalar>(q.z), static_cast<btScalar>(q.w));
 }
 
 // Collision filter groups are 16-bit values; wider ones keep their low 16 bits.

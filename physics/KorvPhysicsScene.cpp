@@ -303,8 +303,8 @@ void PhysicsScene::deleteConstraints(const btRigidBody* body)
     }
 }
 
-PhysicsHingeConstraint* PhysicsScene::createHingeJoint(SceneEntity* a, SceneEntity* b, Vector3 pivotA,
-    Vector3 axisA, Vector3 pivotB, Vector3 axisB, double low, double high)
+PhysicsHingeConstraint* PhysicsScene::createHingeJoint(SceneEntity* a, SceneEntity* b, Vector3 pivotA, Vector3 axisA,
+    Vector3 pivotB, Vector3 axisB, double low, double high)
 {
     btRigidBody* bodyA = bodyOf(a);
     btRigidBody* bodyB = bodyOf(b);

@@ -44,8 +44,8 @@ void writeParam(Korvid::LocalShaderParam* param, const Value* value, int32_t kin
     if (!param || !value)
         return;
     if (!param->data || param->paramType != kind) {
-        Korvid::Logger::log("%s: the parameter \"%s\" does not hold a value of that kind\n", operation,
-            param->name.c_str());
+        Korvid::Logger::log(
+            "%s: the parameter \"%s\" does not hold a value of that kind\n", operation, param->name.c_str());
         return;
     }
     write(*param, *value);

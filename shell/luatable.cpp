@@ -71,8 +71,8 @@ void popTable(lua_State* L, Korvid::ObjectEntry* entry, TablePath& path, int dep
         return;
     }
     if (depth >= Korvid::Object::MAX_DEPTH || !lua_checkstack(L, kSlotsPerLevel)) {
-        Korvid::Logger::log("A table nested deeper than %d levels is converted without its inner levels\n",
-            Korvid::Object::MAX_DEPTH);
+        Korvid::Logger::log(
+            "A table nested deeper than %d levels is converted without its inner levels\n", Korvid::Object::MAX_DEPTH);
         return;
     }
     path.insert(table);

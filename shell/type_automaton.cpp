@@ -91,8 +91,7 @@ void type_automaton::set_centered(int col, int row, int width, const char* text,
     set_centered(col, row, width, Korvid::String(text ? text : ""), blank, inverse);
 }
 
-void type_automaton::set_centered(
-    int col, int row, int width, const Korvid::String& text, bool blank, bool inverse)
+void type_automaton::set_centered(int col, int row, int width, const Korvid::String& text, bool blank, bool inverse)
 {
     if (blank)
         fill(col, row, width, 1, kSpace, inverse);

@@ -63,10 +63,10 @@ using ArgumentErrors = KorvTest::ScriptRendering;
 // Gives the child's exit code: 0 when every probed position named itself and both types.
 int probeEveryEntry(KorvTest::LuaTestState& lua)
 {
-    const std::string error = lua.run(std::string(PROBE_EVERY_ENTRY) +
-        "\nassert(#failures == 0, table.concat(failures, '\\n'))"
-        "\nassert(probed > 1000, 'only ' .. probed .. ' entries probed')"
-        "\nassert(checked > probed, 'no later position reached')");
+    const std::string error = lua.run(std::string(PROBE_EVERY_ENTRY)
+        + "\nassert(#failures == 0, table.concat(failures, '\\n'))"
+          "\nassert(probed > 1000, 'only ' .. probed .. ' entries probed')"
+          "\nassert(checked > probed, 'no later position reached')");
     std::fputs(error.c_str(), stderr);
     return error.empty() ? 0 : 1;
 }

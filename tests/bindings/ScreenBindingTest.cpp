@@ -158,32 +158,36 @@ TEST_F(ScriptScreen, EveryKindStandsOnTheScreenAndDraws)
 TEST_F(ScriptScreen, EntityInstancesBuildTreesFromEntriesAndFiles)
 {
     RectangleEntityFile entityFile;
-    ASSERT_EQ(lua.run("function entry(parent, name, kind, value)\n"
-                      "  local e = parent and K.ObjectEntry_addChild(parent, name) or K.ObjectEntry()\n"
-                      "  K.ObjectEntry_set_type(e, kind)\n"
-                      "  if kind == 0 then K.ObjectEntry_set_NumberVal(e, value)\n"
-                      "  elseif kind == 1 then K.ObjectEntry_set_intVal(e, value)\n"
-                      "  elseif kind == 4 then K.ObjectEntry_set_stringVal(e, value) end\n"
-                      "  return e\n"
-                      "end\n"
-                      "item = entry(nil, 'item', 5)\n"
-                      "entry(item, 'type', 4, 'ScreenShape'); entry(item, 'posX', 0, 200); entry(item, 'posY', 0, 100)\n"
-                      "for key, v in pairs({colorR = 0, colorG = 1, colorB = 0, colorA = 1}) do entry(item, key, 0, v) end\n"
-                      "shapeEntry = entry(item, 'ScreenShape', 5)\n"
-                      "entry(shapeEntry, 'type', 1, 1); entry(shapeEntry, 'width', 0, 30); entry(shapeEntry, 'height', 0, 20)\n"
-                      "entry(entry(entry(item, 'children', 5), 'child', 5), 'type', 4, 'ScreenEntity')\n"
-                      "curveEntry = entry(nil, 'curve', 5)\n"
-                      "local pt = entry(entry(entry(curveEntry, 'controlPoints', 5), 'point', 5), 'pt2', 5)\n"
-                      "entry(pt, 'x', 0, 3); entry(pt, 'y', 0, 4)\n"
-                      "inst = K.ScreenEntityInstance('missing.entity')\n"
-                      "built = K.ScreenEntityInstance_loadObjectEntryIntoEntity(inst, item)\n"
-                      "K.Screen_addChild(s, built)\n"
-                      "other = K.ScreenShape(2, 5, 5); K.Screen_addChild(s, other)\n"
-                      "K.ScreenEntityInstance_applyScreenShape(inst, shapeEntry, other)\n"
-                      "bezier = K.BezierCurve(); K.BezierCurve_addControlPoint2d(bezier, 9, 9)\n"
-                      "K.ScreenEntityInstance_parseObjectIntoCurve(inst, curveEntry, bezier)\n"
-                      "fromFile = K.ScreenEntityInstance('" + entityFile.path + "')\n"
-                      "K.Screen_addChild(s, fromFile)"),
+    ASSERT_EQ(
+        lua.run(
+            "function entry(parent, name, kind, value)\n"
+            "  local e = parent and K.ObjectEntry_addChild(parent, name) or K.ObjectEntry()\n"
+            "  K.ObjectEntry_set_type(e, kind)\n"
+            "  if kind == 0 then K.ObjectEntry_set_NumberVal(e, value)\n"
+            "  elseif kind == 1 then K.ObjectEntry_set_intVal(e, value)\n"
+            "  elseif kind == 4 then K.ObjectEntry_set_stringVal(e, value) end\n"
+            "  return e\n"
+            "end\n"
+            "item = entry(nil, 'item', 5)\n"
+            "entry(item, 'type', 4, 'ScreenShape'); entry(item, 'posX', 0, 200); entry(item, 'posY', 0, 100)\n"
+            "for key, v in pairs({colorR = 0, colorG = 1, colorB = 0, colorA = 1}) do entry(item, key, 0, v) end\n"
+            "shapeEntry = entry(item, 'ScreenShape', 5)\n"
+            "entry(shapeEntry, 'type', 1, 1); entry(shapeEntry, 'width', 0, 30); entry(shapeEntry, 'height', 0, 20)\n"
+            "entry(entry(entry(item, 'children', 5), 'child', 5), 'type', 4, 'ScreenEntity')\n"
+            "curveEntry = entry(nil, 'curve', 5)\n"
+            "local pt = entry(entry(entry(curveEntry, 'controlPoints', 5), 'point', 5), 'pt2', 5)\n"
+            "entry(pt, 'x', 0, 3); entry(pt, 'y', 0, 4)\n"
+            "inst = K.ScreenEntityInstance('missing.entity')\n"
+            "built = K.ScreenEntityInstance_loadObjectEntryIntoEntity(inst, item)\n"
+            "K.Screen_addChild(s, built)\n"
+            "other = K.ScreenShape(2, 5, 5); K.Screen_addChild(s, other)\n"
+            "K.ScreenEntityInstance_applyScreenShape(inst, shapeEntry, other)\n"
+            "bezier = K.BezierCurve(); K.BezierCurve_addControlPoint2d(bezier, 9, 9)\n"
+            "K.ScreenEntityInstance_parseObjectIntoCurve(inst, curveEntry, bezier)\n"
+            "fromFile = K.ScreenEntityInstance('"
+            + entityFile.path
+            + "')\n"
+              "K.Screen_addChild(s, fromFile)"),
         "");
     lua.expectAll({
         {"K.ScreenEntityInstance_getFileName(inst)", "'missing.entity'"},

@@ -5,8 +5,8 @@
 #include "../scene/ScenePixelFixture.h"
 #include "KorvBoneTrack.h"
 #include "KorvLuaTestState.h"
-#include "KorvSkeletonFiles.h"
 #include "KorvScriptHandle.h"
+#include "KorvSkeletonFiles.h"
 #include "KorvTestSupport.h"
 #include "KorvTimerManager.h"
 #include "KorvTweenManager.h"
@@ -70,16 +70,18 @@ protected:
 
 TEST_F(ScriptScenePixels, SkinnedPrimitiveMovesWithItsAnimationBetweenFrames)
 {
-    ASSERT_EQ(lua.run("scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
-                      "plane = K.ScenePrimitive(5, 2, 2)\n"
-                      "K.Entity_setPosition(plane, 0, 0, -5); K.Entity_setColor(plane, 0, 1, 1, 1)\n"
-                      "local face = K.Mesh_getPolygon(K.SceneMesh_getMesh(plane), 0)\n"
-                      "for i = 0, K.Polygon_getVertexCount(face) - 1 do\n"
-                      "    local v = K.Polygon_getVertex(face, i)\n"
-                      "    K.Vertex_set_restPosition(v, K.Vector3(K.Vector3_get_x(v), K.Vector3_get_y(v), K.Vector3_get_z(v)))\n"
-                      "    K.Vertex_addBoneAssignment(v, 0, 1)\n"
-                      "end\n"
-                      "skeleton = K.Skeleton('"
+    ASSERT_EQ(
+        lua.run(
+            "scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
+            "plane = K.ScenePrimitive(5, 2, 2)\n"
+            "K.Entity_setPosition(plane, 0, 0, -5); K.Entity_setColor(plane, 0, 1, 1, 1)\n"
+            "local face = K.Mesh_getPolygon(K.SceneMesh_getMesh(plane), 0)\n"
+            "for i = 0, K.Polygon_getVertexCount(face) - 1 do\n"
+            "    local v = K.Polygon_getVertex(face, i)\n"
+            "    K.Vertex_set_restPosition(v, K.Vector3(K.Vector3_get_x(v), K.Vector3_get_y(v), K.Vector3_get_z(v)))\n"
+            "    K.Vertex_addBoneAssignment(v, 0, 1)\n"
+            "end\n"
+            "skeleton = K.Skeleton('"
             + files.file("one.skel")
             + "')\n"
               "K.Skeleton_addAnimation(skeleton, 'slide', '"

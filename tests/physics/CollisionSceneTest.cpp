@@ -85,8 +85,9 @@ TEST_F(CollisionSceneTest, KindsWithoutShapeAreRefusedWithALogLineAndChangeNothi
         EXPECT_EQ(scene.addCollisionChild(entity, kind), nullptr);
         EXPECT_EQ(scene.trackCollision(entity, kind), nullptr);
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(log, "Collision shape kind " + std::to_string(kind) + " makes no shape\n"
-                + "Collision shape kind " + std::to_string(kind) + " makes no shape\n");
+        EXPECT_EQ(log,
+            "Collision shape kind " + std::to_string(kind) + " makes no shape\n" + "Collision shape kind "
+                + std::to_string(kind) + " makes no shape\n");
         EXPECT_EQ(scene.getCollisionByScreenEntity(entity), nullptr);
     }
     EXPECT_EQ(scene.getNumEntities(), 0u);
@@ -334,8 +335,8 @@ TEST_F(CollisionSceneTest, MeshWithoutVerticesIsRefusedWithALogLine)
     ScenePrimitive nothing(99, 1, 1, 1, 0, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(scene.trackCollision(&nothing, SHAPE_MESH), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Tried to make a mesh collision object from a mesh without vertices\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(), "Tried to make a mesh collision object from a mesh without vertices\n");
 }
 
 } // namespace
@@ -348,7 +349,8 @@ TEST_F(CollisionSceneTest, DeferredSceneRefusesTrackingUntilItsWorldIsBuilt)
     SceneEntity* entity = entities.make(Vector3(1, 1, 1), Vector3());
     testing::internal::CaptureStderr();
     EXPECT_EQ(deferred.addCollisionChild(entity), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Collision scene has no world yet; call initCollisionScene first\n");
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(), "Collision scene has no world yet; call initCollisionScene first\n");
     frames.run(deferred);
     EXPECT_EQ(deferred.getFirstEntityInRay(Vector3(), Vector3(0, 0, 5)).entity, nullptr);
     deferred.initCollisionScene(Vector3(10, 10, 10));

@@ -59,8 +59,8 @@ public:
     void handleEvent(Korvid::Event* event) override
     {
         auto* contact = static_cast<Korvid::PhysicsSceneEvent*>(event);
-        contacts.push_back(
-            {event->getEventCode(), contact->entityA, contact->entityB, contact->appliedImpulse, contact->worldNormalOnB});
+        contacts.push_back({event->getEventCode(), contact->entityA, contact->entityB, contact->appliedImpulse,
+            contact->worldNormalOnB});
     }
 
     std::vector<Contact> contacts;

@@ -212,8 +212,8 @@ TEST_F(PhysicsSceneTest, OperationsOnUntrackedEntitiesDoNothing)
     scene.wakeUp(loose);
     EXPECT_EQ(scene.createHingeConstraint(loose, Vector3(), Vector3(0, 0, 1), -1, 1), nullptr);
     EXPECT_EQ(scene.createGenericConstraint(loose), nullptr);
-    EXPECT_EQ(scene.createHingeJoint(loose, loose, Vector3(), Vector3(0, 0, 1), Vector3(), Vector3(0, 0, 1), -1, 1),
-        nullptr);
+    EXPECT_EQ(
+        scene.createHingeJoint(loose, loose, Vector3(), Vector3(0, 0, 1), Vector3(), Vector3(0, 0, 1), -1, 1), nullptr);
 }
 
 TEST_F(PhysicsSceneTest, CompoundBodyLandsOnItsChildShapes)

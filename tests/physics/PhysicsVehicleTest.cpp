@@ -27,8 +27,8 @@ protected:
             for (double x : {1.0, -1.0}) {
                 SceneEntity* wheel = new SceneEntity();
                 scene.addEntity(wheel);
-                car->addWheel(wheel, Vector3(x, 0, z), Vector3(0, -1, 0), Vector3(-1, 0, 0), 0.6, 0.5, z > 0,
-                    20, 2.3, 4.4, 1000, 0.1);
+                car->addWheel(wheel, Vector3(x, 0, z), Vector3(0, -1, 0), Vector3(-1, 0, 0), 0.6, 0.5, z > 0, 20, 2.3,
+                    4.4, 1000, 0.1);
             }
         }
     }

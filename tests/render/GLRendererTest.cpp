@@ -431,7 +431,8 @@ TEST_F(GLFrameTest, RequestedScreenImageIsTheFrameDrawnWhenItEnds)
         ASSERT_EQ(image->getWidth(), window.width());
         ASSERT_EQ(image->getHeight(), window.height());
         const unsigned char* first = image->getPixels();
-        top.assign(first + (image->getHeight() - 1) * image->getWidth() * 4, first + image->getHeight() * image->getWidth() * 4);
+        top.assign(first + (image->getHeight() - 1) * image->getWidth() * 4,
+            first + image->getHeight() * image->getWidth() * 4);
         bottom.assign(first, first + 4);
     };
     renderer->requestScreenImage(keepRows);

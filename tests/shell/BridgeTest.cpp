@@ -1,4 +1,5 @@
 // The script bridge's console, file, help, drawing and maths operations.
+#include "bridge.h"
 #include "KorvCoreServices.h"
 #include "KorvEntity.h"
 #include "KorvInputEvent.h"
@@ -12,7 +13,6 @@
 #include "KorvShaderBinding.h"
 #include "KorvSound.h"
 #include "ShellTestFixture.h"
-#include "bridge.h"
 #include "scriptarray.h"
 #include "terminal.h"
 #include "type_automaton.h"

@@ -14,8 +14,8 @@ namespace {
 // A row's cells as text, trailing zero cells dropped.
 std::string rowText(const type_automaton& grid, int row)
 {
-    std::string text(reinterpret_cast<const char*>(grid.cells.data()) + row * type_automaton::columns,
-        type_automaton::columns);
+    std::string text(
+        reinterpret_cast<const char*>(grid.cells.data()) + row * type_automaton::columns, type_automaton::columns);
     text.erase(text.find_last_not_of('\0') + 1);
     return text;
 }

@@ -21,10 +21,7 @@ protected:
             delete editor;
     }
 
-    void down(Korvid::KorvKEY key, char16_t character = 0)
-    {
-        core.getInput()->setKeyState(key, character, true, 0);
-    }
+    void down(Korvid::KorvKEY key, char16_t character = 0) { core.getInput()->setKeyState(key, character, true, 0); }
     void up(Korvid::KorvKEY key) { core.getInput()->setKeyState(key, 0, false, 0); }
     // Down and up, as pressKey, with the character of the key's own code.
     void press(int key) { pressKey(static_cast<Korvid::KorvKEY>(key), static_cast<char16_t>(key < 256 ? key : 0)); }

@@ -1,11 +1,11 @@
 // Script values and object trees: the conversions and the bridge's table operations.
+#include "luatable.h"
 #include "BridgeLua.h"
 #include "KorvObject.h"
 #include "KorvTestSupport.h"
 #include "ShellTestFixture.h"
 #include "bridge.h"
 #include "dos.h"
-#include "luatable.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,8 @@ TEST_F(LuaTables, ATableThatContainsItselfStopsWithALogLine)
 {
     testing::internal::CaptureStderr();
     Tree tree;
-    const Korvid::ObjectEntry& root = convert("(function() local t = {name = 'loop'} t.self = t t.list = {t} return t end)()", tree);
+    const Korvid::ObjectEntry& root =
+        convert("(function() local t = {name = 'loop'} t.self = t t.list = {t} return t end)()", tree);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("contains itself"), std::string::npos);
     const Korvid::ObjectEntry* self = root[Korvid::String("self")];

@@ -152,8 +152,7 @@ TEST(PixelContainer, ClippingMovesTheSourceForANegativeDestinationAndCutsAtTheEd
     for (const Case& c : cases) {
         int dx = c.dx, dy = c.dy, sx = c.sx, sy = c.sy, w = c.w, h = c.h;
         EXPECT_EQ(destination.fix(&source, dx, dy, sx, sy, w, h), c.area);
-        EXPECT_EQ((std::vector<int>{dx, dy, sx, sy, w, h}),
-            (std::vector<int>{c.rdx, c.rdy, c.rsx, c.rsy, c.rw, c.rh}))
+        EXPECT_EQ((std::vector<int>{dx, dy, sx, sy, w, h}), (std::vector<int>{c.rdx, c.rdy, c.rsx, c.rsy, c.rw, c.rh}))
             << c.dx << "," << c.dy << " from " << c.sx << "," << c.sy;
     }
 }
@@ -189,10 +188,8 @@ TEST(PixelContainer, CombiningCopiesChangeTheDestinationByteWise)
             &gfxcontainer::pxcopy_invert},
         {"xor", rgba(0xFF, 0x0F, 0x00, 0x11), rgba(0x0F, 0x0F, 0xAA, 0x99), rgba(0xF0, 0x00, 0xAA, 0x11),
             &gfxcontainer::pxcopy_xor},
-        {"blend opaque", rgba(0, 0, 0, 0), rgba(255, 128, 0, 255), rgba(254, 127, 0, 255),
-            &gfxcontainer::pxcopy_blend},
-        {"blend half", rgba(0, 0, 200, 0), rgba(200, 0, 0, 128), rgba(100, 0, 100, 128),
-            &gfxcontainer::pxcopy_blend},
+        {"blend opaque", rgba(0, 0, 0, 0), rgba(255, 128, 0, 255), rgba(254, 127, 0, 255), &gfxcontainer::pxcopy_blend},
+        {"blend half", rgba(0, 0, 200, 0), rgba(200, 0, 0, 128), rgba(100, 0, 100, 128), &gfxcontainer::pxcopy_blend},
         {"blend clear", rgba(10, 20, 30, 40), rgba(200, 200, 200, 0), rgba(10, 20, 30, 40),
             &gfxcontainer::pxcopy_blend},
     };
@@ -253,8 +250,9 @@ TEST(PixelContainer, ImageLoadsUprightIntoTheLastPixels)
     kept.px(0, 0) = 5;
     kept.gfx_dirty = false;
     kept.load_image(folder.file("two.png").c_str(), false);
-    EXPECT_EQ(kept.pixels, (std::vector<uint32_t>{rgba(0, 0, 255, 255), rgba(0, 0, 255, 255), rgba(255, 0, 0, 255),
-                               rgba(255, 0, 0, 255), 0, 0}))
+    EXPECT_EQ(kept.pixels,
+        (std::vector<uint32_t>{
+            rgba(0, 0, 255, 255), rgba(0, 0, 255, 255), rgba(255, 0, 0, 255), rgba(255, 0, 0, 255), 0, 0}))
         << "four pixels into the last four, then flipped";
     EXPECT_TRUE(kept.gfx_dirty);
 

@@ -5,8 +5,8 @@
 #include "KorvScreen.h"
 #include "KorvScreenEntity.h"
 #include "KorvScriptHandle.h"
-#include "KorvcoreClasses.h"
 #include "KorvTestSupport.h"
+#include "KorvcoreClasses.h"
 #include "RoomFixture.h"
 #include "bridge.h"
 #include "room.h"
@@ -52,7 +52,8 @@ protected:
     {
         lua_State* L = console->lua();
         lua_newtable(L);
-        auto* handle = static_cast<Korvid::Script::ScriptHandle*>(lua_newuserdata(L, sizeof(Korvid::Script::ScriptHandle)));
+        auto* handle =
+            static_cast<Korvid::Script::ScriptHandle*>(lua_newuserdata(L, sizeof(Korvid::Script::ScriptHandle)));
         handle->word = Korvid::Script::toWord(entity);
         handle->scriptClass = &Korvid::Script::scriptClass<Korvid::Entity>;
         lua_setfield(L, -2, "__ptr");
