@@ -39,7 +39,12 @@ Texture* MaterialManager::keep(Texture* texture)
 Texture* MaterialManager::createTexture(
     int width, int height, char* pixels, bool clamp, bool createMipmaps, int pixelType)
 {
-    return keep(renderer()->createTexture(static_cast<unsigned int>(std::max(width, 0)),
+    Renderer* target = renderer();
+    if (!target) {
+        Logger::log("No renderer to create a texture on\n");
+        return nullptr;
+    }
+    return keep(target->createTexture(static_cast<unsigned int>(std::max(width, 0)),
         static_cast<unsigned int>(std::max(height, 0)), pixels, clamp, createMipmaps, pixelType));
 }
 

@@ -133,6 +133,15 @@ TEST_F(MaterialManagerTest, AMissingFileFallsBackToTheDefaultTextureOrNull)
     EXPECT_EQ(manager.createTextureFromFile(dir.file("missing.png").c_str(), false, false), fallback);
 }
 
+// Before a core exists there is no renderer: texture requests fail with a log line.
+TEST_F(MaterialManagerTest, TexturesWithoutARendererAreRefused)
+{
+    KorvTest::HubRenderer none{nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(manager.createNewTexture(2, 2, false, false, Image::IMAGE_RGBA), nullptr);
+    EXPECT_EQ(KorvTest::occurrences(testing::internal::GetCapturedStderr(), "No renderer to create a texture on\n"), 1);
+}
+
 TEST_F(MaterialManagerTest, MemoryTexturesHaveAnEmptyPathThatTheCacheFinds)
 {
     Image image(3, 2, Image::IMAGE_RGB);
