@@ -28,13 +28,6 @@ protected:
     }
 
     static Color swatch(UIColorBox* box) { return static_cast<ScreenShape*>(KorvTest::part(box, 1))->color; }
-    static void expectColor(Color actual, Color expected)
-    {
-        EXPECT_NEAR(actual.r, expected.r, 1e-9);
-        EXPECT_NEAR(actual.g, expected.g, 1e-9);
-        EXPECT_NEAR(actual.b, expected.b, 1e-9);
-        EXPECT_NEAR(actual.a, expected.a, 1e-9);
-    }
 
     UIColorPicker* picker = nullptr;
     UIColorBox* boxA = nullptr;
@@ -43,8 +36,8 @@ protected:
 
 TEST_F(ColorBox, ANewBoxKeepsItsExactColourAndFollowsNothing)
 {
-    expectColor(boxA->getSelectedColor(), Color(0.3, 0.6, 0.9, 0.7));
-    expectColor(swatch(boxA), Color(0.3, 0.6, 0.9, 0.7));
+    KorvTest::expectColor(boxA->getSelectedColor(), Color(0.3, 0.6, 0.9, 0.7));
+    KorvTest::expectColor(swatch(boxA), Color(0.3, 0.6, 0.9, 0.7));
     EXPECT_FALSE(boxA->isFollowingPicker());
     picker->updateSelectedColor(true);
     EXPECT_TRUE(recorder.events.empty());
@@ -59,8 +52,8 @@ TEST_F(ColorBox, APressOnTheSwatchOpensThePickerAtTheBoxColour)
     EXPECT_TRUE(recorder.events.empty()) << "opening reports nothing";
     Color eightBit;
     eightBit.setColorRGBA(76, 153, 229, 178);
-    expectColor(picker->getSelectedColor(), eightBit);
-    expectColor(boxA->getSelectedColor(), Color(0.3, 0.6, 0.9, 0.7));
+    KorvTest::expectColor(picker->getSelectedColor(), eightBit);
+    KorvTest::expectColor(boxA->getSelectedColor(), Color(0.3, 0.6, 0.9, 0.7));
 }
 
 TEST_F(ColorBox, OnlyTheBoxThatOpenedThePickerLastFollowsIt)
@@ -73,22 +66,22 @@ TEST_F(ColorBox, OnlyTheBoxThatOpenedThePickerLastFollowsIt)
     picker->setPickerColor(Color(0.0, 1.0, 0.0, 1.0));
     EXPECT_EQ(recorder.count(boxA, UIEVENT_CHANGE), 0);
     EXPECT_EQ(recorder.count(boxB, UIEVENT_CHANGE), 5) << "one change for each of the picker's";
-    expectColor(boxB->getSelectedColor(), Color(0.0, 1.0, 0.0, 1.0));
-    expectColor(swatch(boxB), Color(0.0, 1.0, 0.0, 1.0));
-    expectColor(boxA->getSelectedColor(), Color(0.3, 0.6, 0.9, 0.7));
+    KorvTest::expectColor(boxB->getSelectedColor(), Color(0.0, 1.0, 0.0, 1.0));
+    KorvTest::expectColor(swatch(boxB), Color(0.0, 1.0, 0.0, 1.0));
+    KorvTest::expectColor(boxA->getSelectedColor(), Color(0.3, 0.6, 0.9, 0.7));
 }
 
 TEST_F(ColorBox, SettingTheColourSetsThePickerOnlyWhileFollowing)
 {
     boxA->setBoxColor(Color(0.5, 0.5, 0.5, 0.5));
-    expectColor(boxA->getSelectedColor(), Color(0.5, 0.5, 0.5, 0.5));
-    expectColor(picker->getSelectedColor(), Color(0.0, 0.0, 0.0, 1.0));
+    KorvTest::expectColor(boxA->getSelectedColor(), Color(0.5, 0.5, 0.5, 0.5));
+    KorvTest::expectColor(picker->getSelectedColor(), Color(0.0, 0.0, 0.0, 1.0));
     EXPECT_TRUE(recorder.events.empty());
 
     boxA->showColorPicker();
     boxA->setBoxColor(Color(0.5, 0.5, 0.5, 0.5));
     const double byte = 127.0 / 255;
-    expectColor(boxA->getSelectedColor(), Color(byte, byte, byte, byte));
+    KorvTest::expectColor(boxA->getSelectedColor(), Color(byte, byte, byte, byte));
     EXPECT_EQ(recorder.count(boxA, UIEVENT_CHANGE), 5);
 }
 
@@ -113,7 +106,7 @@ TEST_F(ColorBox, ABoxWhosePickerIsDeletedStopsUsingIt)
     delete picker;
     EXPECT_FALSE(boxA->isFollowingPicker());
     boxA->setBoxColor(Color(0.0, 0.0, 1.0, 1.0));
-    expectColor(boxA->getSelectedColor(), Color(0.0, 0.0, 1.0, 1.0));
+    KorvTest::expectColor(boxA->getSelectedColor(), Color(0.0, 0.0, 1.0, 1.0));
     world.click(80, 20, 1000);
     EXPECT_FALSE(boxB->isFollowingPicker());
     EXPECT_TRUE(recorder.events.empty());

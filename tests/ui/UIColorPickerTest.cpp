@@ -48,13 +48,6 @@ protected:
         return texts;
     }
     Vector2 at(ScreenEntity* entity) const { return entity->getPosition2D(); }
-    static void expectColor(Color actual, Color expected)
-    {
-        EXPECT_NEAR(actual.r, expected.r, 1e-9);
-        EXPECT_NEAR(actual.g, expected.g, 1e-9);
-        EXPECT_NEAR(actual.b, expected.b, 1e-9);
-        EXPECT_NEAR(actual.a, expected.a, 1e-9);
-    }
     int changes() const { return recorder.count(picker, COLOR_PICKER_CHANGE); }
 
     UIColorPicker* picker = nullptr;
@@ -65,7 +58,7 @@ TEST_F(ColorPicker, StartsHiddenAtOpaqueBlack)
     UIColorPicker* fresh = world.make<UIColorPicker>();
     EXPECT_FALSE(fresh->visible);
     EXPECT_FALSE(fresh->enabled);
-    expectColor(fresh->getSelectedColor(), Color(0.0, 0.0, 0.0, 1.0));
+    KorvTest::expectColor(fresh->getSelectedColor(), Color(0.0, 0.0, 0.0, 1.0));
     EXPECT_EQ(fieldTexts(), (std::vector<std::string>{"0", "0", "0", "255"}));
     EXPECT_DOUBLE_EQ(at(hueSelector()).y, 16 + 128) << "hue 0 at the bottom of the bar";
     EXPECT_DOUBLE_EQ(at(mainSelector()).x, 11);
@@ -84,7 +77,7 @@ TEST_F(ColorPicker, HueIsClampedRatherThanWrapped)
              {360, Color(1.0, 0.0, 0.0, 1.0), 0}, {180, Color(0.0, 1.0, 1.0, 1.0), 180}}) {
         picker->setSaturationAndValue(1, 1);
         picker->setHue(c.given);
-        expectColor(picker->getSelectedColor(), c.color);
+        KorvTest::expectColor(picker->getSelectedColor(), c.color);
         EXPECT_DOUBLE_EQ(picker->getHue(), c.hue) << "taken back from the fields, for " << c.given;
     }
 }
@@ -109,7 +102,7 @@ TEST_F(ColorPicker, TheStateIsReDerivedFromTheEightBitFields)
 {
     picker->setPickerColor(Color(0.5, 0.5, 0.5, 0.5));
     const double byte = 127.0 / 255;
-    expectColor(picker->getSelectedColor(), Color(byte, byte, byte, byte));
+    KorvTest::expectColor(picker->getSelectedColor(), Color(byte, byte, byte, byte));
     EXPECT_DOUBLE_EQ(picker->getHue(), 0);
     EXPECT_DOUBLE_EQ(picker->getSaturation(), 0);
     EXPECT_EQ(fieldTexts(), (std::vector<std::string>{"127", "127", "127", "127"}));
@@ -126,7 +119,7 @@ TEST_F(ColorPicker, EightBitColoursComeBackUnchangedWhateverTheirHue)
         const std::vector<std::string> expected{
             std::to_string(bytes[0]), std::to_string(bytes[1]), std::to_string(bytes[2]), std::to_string(bytes[3])};
         EXPECT_EQ(fieldTexts(), expected);
-        expectColor(picker->getSelectedColor(), color);
+        KorvTest::expectColor(picker->getSelectedColor(), color);
     }
 }
 
@@ -211,10 +204,10 @@ TEST_F(ColorPicker, TheSquareShowsTheHueFadingToWhiteAndBlack)
     picker->setPickerColor(Color(0.0, 0.0, 1.0, 0.5));
     Polygon* quad = square()->getMesh()->getPolygon(0);
     const double alpha = 127.0 / 255;
-    expectColor(quad->getVertex(0)->vertexColor, Color(1.0, 1.0, 1.0, alpha));
-    expectColor(quad->getVertex(1)->vertexColor, Color(0.0, 0.0, 1.0, alpha));
-    expectColor(quad->getVertex(2)->vertexColor, Color(0.0, 0.0, 0.0, alpha));
-    expectColor(quad->getVertex(3)->vertexColor, Color(0.0, 0.0, 0.0, alpha));
+    KorvTest::expectColor(quad->getVertex(0)->vertexColor, Color(1.0, 1.0, 1.0, alpha));
+    KorvTest::expectColor(quad->getVertex(1)->vertexColor, Color(0.0, 0.0, 1.0, alpha));
+    KorvTest::expectColor(quad->getVertex(2)->vertexColor, Color(0.0, 0.0, 0.0, alpha));
+    KorvTest::expectColor(quad->getVertex(3)->vertexColor, Color(0.0, 0.0, 0.0, alpha));
     EXPECT_DOUBLE_EQ(square()->color.a, alpha);
     EXPECT_TRUE(square()->getMesh()->useVertexColors);
 }

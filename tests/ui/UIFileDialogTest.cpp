@@ -224,6 +224,10 @@ TEST_F(FileDialog, ButtonsAndClosingReportOkAndCancel)
     world.keyDown(KEY_ESCAPE, 27, 3000);
     EXPECT_EQ(recorder.codesFrom(dialog), (std::vector<int>{UIEVENT_CANCEL, UIEVENT_CLOSE}));
     EXPECT_TRUE(dialog->visible) << "the owner hides the dialog";
+
+    recorder.clear();
+    world.click(494, 12, 4000);
+    EXPECT_EQ(recorder.codesFrom(dialog), (std::vector<int>{UIEVENT_CANCEL, UIEVENT_CLOSE})) << "the close button";
 }
 
 TEST_F(FileDialog, SidebarPlacesOpenTheirFolders)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvColor.h"
 #include "KorvEventHandler.h"
 #include "KorvHubRenderer.h"
 #include "KorvInputEvent.h"
@@ -64,6 +65,15 @@ public:
 private:
     std::vector<Korvid::EventDispatcher*> sources;
 };
+
+// Every component of the colour within 1e-9 of the expected one.
+inline void expectColor(const Korvid::Color& actual, const Korvid::Color& expected)
+{
+    EXPECT_NEAR(actual.r, expected.r, 1e-9);
+    EXPECT_NEAR(actual.g, expected.g, 1e-9);
+    EXPECT_NEAR(actual.b, expected.b, 1e-9);
+    EXPECT_NEAR(actual.a, expected.a, 1e-9);
+}
 
 // Counts the destruction notices of the dispatchers it is registered on
 // (EVENT_DISPATCHER_DESTROYED).
