@@ -27,7 +27,7 @@ template <class Class>
 int destroyUnlisted(lua_State* L)
 {
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
-    if (handle->word && fromWord<Class>(handle->word)->getParentEntity())
+    if (handle->word && !argumentChecksOnly && fromWord<Class>(handle->word)->getParentEntity())
         handle->word = nullptr;
     return destroy<Class>(L);
 }

@@ -219,12 +219,15 @@ int method(lua_State* L)
 }
 
 // A member that reads its own arguments from the stack and pushes its own results, whose
-// count it returns: the object at 1, the arguments from 2.
+// count it returns: the object at 1, the arguments from 2 (checked by the member itself, so
+// under argumentChecksOnly only the object is).
 template <auto Member>
 int stackMethod(lua_State* L)
 {
     using Class = typename Detail::MemberTraits<decltype(Member)>::Class;
     Class* self = fromWord<Class>(checkHandle(L, 1, &scriptClass<Class>)->word);
+    if (argumentChecksOnly)
+        return luaL_error(L, "arguments accepted");
     return (self->*Member)(L);
 }
 

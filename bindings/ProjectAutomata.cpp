@@ -34,11 +34,13 @@ void clearOwnedHandle(automaton* dying)
 // `anchor` names when the automaton dies, so any other position would corrupt the list.
 int setAnchor(lua_State* L)
 {
-    automaton* self = fromWord<automaton>(checkHandle(L, 1, &scriptClass<automaton>)->word);
-    const ScriptHandle* position = checkHandle(L, 2, &scriptClass<automaton_list::iterator>);
-    if (position->word != &self->anchor)
-        Logger::log("automaton_set_anchor: refused a list position other than the automaton's own\n");
-    return 0;
+    checkHandle(L, 1, &scriptClass<automaton>);
+    checkHandle(L, 2, &scriptClass<automaton_list::iterator>);
+    return guarded(L, [](lua_State* L) {
+        if (Detail::wordAt(L, 2) != &fromWord<automaton>(Detail::wordAt(L, 1))->anchor)
+            Logger::log("automaton_set_anchor: refused a list position other than the automaton's own\n");
+        return 0;
+    });
 }
 
 } // namespace

@@ -29,7 +29,8 @@ template <class Class>
 int destroyAutomaton(lua_State* L)
 {
     Script::checkHandleToDelete(L, 1, &Script::scriptClass<Class>, false);
-    forgetOwnedAutomaton(L);
+    if (!Script::argumentChecksOnly)
+        forgetOwnedAutomaton(L);
     return Script::destroy<Class>(L);
 }
 
