@@ -5,8 +5,8 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 // The classes of the module Physics3D as scripts know them, with the physics library's own
-// objects that some entries hand out or take. Only the world and the shapes are ever handed
-// out, so the collision-object, raycaster and tuning parameters take no handle but those.
+// objects that some entries hand out or take. No entry hands out a collision object or a
+// raycaster, so those parameters refuse every handle a script can hold.
 class btCollisionObject;
 class btCollisionShape;
 class btConvexShape;
