@@ -292,6 +292,17 @@ int handingOver(lua_State* L)
     return results;
 }
 
+// An entry whose pointer result the callee made for the caller: a non-null result comes back
+// in a handle carrying the handle table of `Result`, so that the collector deletes it.
+template <lua_CFunction Entry, class Result>
+int givingOwned(lua_State* L)
+{
+    int results = Entry(L);
+    if (lua_isuserdata(L, -1))
+        attachHandleTable(L, -1, &scriptClass<Result>);
+    return results;
+}
+
 // `delete_<Class>`, also the collector entry: deletes the object once and clears the word.
 // Without a virtual destructor only a handle of the class itself is taken.
 template <class Class>

@@ -85,10 +85,16 @@ ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass
 {
     auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
     *handle = ScriptHandle{word, objectClass};
+    attachHandleTable(L, -1, tableClass);
+    return handle;
+}
+
+void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
+{
+    index = index < 0 ? lua_gettop(L) + index + 1 : index;
     lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
     lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_setmetatable(L, -2);
-    return handle;
+    lua_setmetatable(L, index);
 }
 
 void releaseOwned(lua_State* L, int index)

@@ -68,6 +68,9 @@ void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
 // deletes the object.
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass);
 
+// Makes the handle at `index` own its object: it takes the handle table of `tableClass`.
+void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass);
+
 // Clears the word of an owned handle at `index` (a handle with a table), whose object an owner
 // has taken over; borrowed handles and other values are left alone.
 void releaseOwned(lua_State* L, int index);

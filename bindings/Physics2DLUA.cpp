@@ -32,16 +32,7 @@ constexpr auto entityDefaults = defaults(optional<10>(0));
 // A joint made by the screen comes back in a handle the script owns: collecting it frees the
 // handle object and leaves the joint in the world, as deleting a PhysicsJoint does.
 template <auto Create, const auto& Optionals>
-int createJoint(lua_State* L)
-{
-    methodOf<PhysicsScreen, Create, Optionals>(L);
-    if (lua_isuserdata(L, -1)) {
-        lua_pushlightuserdata(L, const_cast<ScriptClass*>(&scriptClass<PhysicsJoint>));
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        lua_setmetatable(L, -2);
-    }
-    return 1;
-}
+constexpr lua_CFunction createJoint = givingOwned<method<Create, Optionals>, PhysicsJoint>;
 
 const luaL_Reg screenRows[] = {
     {"PhysicsScreen", construct<PhysicsScreen, double, double>},

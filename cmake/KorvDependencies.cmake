@@ -33,6 +33,8 @@ target_link_libraries(korv_deps_render INTERFACE
 # Fonts and labels bound for scripts carry FreeType's types.
 add_library(korv_deps_bindings INTERFACE)
 target_link_libraries(korv_deps_bindings INTERFACE PkgConfig::LUA PkgConfig::FREETYPE)
+# The 3D physics classes bound for scripts carry Bullet's types.
+target_link_libraries(korv_deps_bindings INTERFACE PkgConfig::BULLET)
 
 add_library(korv_deps_shell INTERFACE)
 target_link_libraries(korv_deps_shell INTERFACE PkgConfig::LUA PkgConfig::FREETYPE)
