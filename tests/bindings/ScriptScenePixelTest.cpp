@@ -80,6 +80,27 @@ protected:
         registered.push_back(resource);
     }
 
+    // Script lines that give every vertex of the scene mesh `name` wholly to the one bone, add
+    // the mesh to the scene and play the bone's slide on the global `skeleton`.
+    std::string skinnedAndSliding(const std::string& name)
+    {
+        return "do\n"
+               "    local mesh = K.SceneMesh_getMesh("
+            + name
+            + ")\n"
+              "    for p = 0, K.Mesh_getPolygonCount(mesh) - 1 do\n"
+              "        local face = K.Mesh_getPolygon(mesh, p)\n"
+              "        for v = 0, K.Polygon_getVertexCount(face) - 1 do\n"
+              "            K.Vertex_addBoneAssignment(K.Polygon_getVertex(face, v), 0, 1)\n"
+              "        end\n"
+              "    end\n"
+              "end\n"
+              "skeleton = K.Skeleton('"
+            + files.file("one.skel") + "')\nK.Skeleton_addAnimation(skeleton, 'slide', '" + files.file("slide.anim")
+            + "')\nK.SceneMesh_setSkeleton(" + name + ", skeleton)\nK.Scene_addEntity(scene, " + name
+            + ")\nK.Skeleton_playAnimation(skeleton, 'slide', true)\n";
+    }
+
     // Hands the material to the script as the global `name`.
     void shareMaterial(Korvid::Material* shared, const char* name)
     {
@@ -104,26 +125,10 @@ protected:
 
 TEST_F(ScriptScenePixels, SkinnedPrimitiveMovesWithItsAnimationBetweenFrames)
 {
-    ASSERT_EQ(
-        lua.run(
-            "scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
-            "plane = K.ScenePrimitive(5, 2, 2)\n"
-            "K.Entity_setPosition(plane, 0, 0, -5); K.Entity_setColor(plane, 0, 1, 1, 1)\n"
-            "local face = K.Mesh_getPolygon(K.SceneMesh_getMesh(plane), 0)\n"
-            "for i = 0, K.Polygon_getVertexCount(face) - 1 do\n"
-            "    local v = K.Polygon_getVertex(face, i)\n"
-            "    K.Vertex_set_restPosition(v, K.Vector3(K.Vector3_get_x(v), K.Vector3_get_y(v), K.Vector3_get_z(v)))\n"
-            "    K.Vertex_addBoneAssignment(v, 0, 1)\n"
-            "end\n"
-            "skeleton = K.Skeleton('"
-            + files.file("one.skel")
-            + "')\n"
-              "K.Skeleton_addAnimation(skeleton, 'slide', '"
-            + files.file("slide.anim")
-            + "')\n"
-              "K.SceneMesh_setSkeleton(plane, skeleton)\n"
-              "K.Scene_addEntity(scene, plane)\n"
-              "K.Skeleton_playAnimation(skeleton, 'slide', true)"),
+    ASSERT_EQ(lua.run("scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
+                      "plane = K.ScenePrimitive(5, 2, 2)\n"
+                      "K.Entity_setPosition(plane, 0, 0, -5); K.Entity_setColor(plane, 0, 1, 1, 1)\n"
+                  + skinnedAndSliding("plane")),
         "");
     advance(0);
     frame();
@@ -200,23 +205,8 @@ TEST_F(ScriptScenePixels, ScriptBuiltSceneShowsLightPrimitiveSkinnedMeshAndParti
                       "K.Scene_addLight(scene, light)\n"
                       "local box = K.ScenePrimitive(0, 0.8, 0.8, 0.8)\n"
                       "K.Entity_setPosition(box, -1.5, -1, -2); K.Entity_setColor(box, 0, 1, 1, 1)\n"
-                      "local mesh = K.SceneMesh_getMesh(box)\n"
-                      "for p = 0, K.Mesh_getPolygonCount(mesh) - 1 do\n"
-                      "    local face = K.Mesh_getPolygon(mesh, p)\n"
-                      "    for v = 0, K.Polygon_getVertexCount(face) - 1 do\n"
-                      "        K.Vertex_addBoneAssignment(K.Polygon_getVertex(face, v), 0, 1)\n"
-                      "    end\n"
-                      "end\n"
-                      "skeleton = K.Skeleton('"
-                  + files.file("one.skel")
-                  + "')\n"
-                    "K.Skeleton_addAnimation(skeleton, 'slide', '"
-                  + files.file("slide.anim")
-                  + "')\n"
-                    "K.SceneMesh_setSkeleton(box, skeleton)\n"
-                    "K.Scene_addEntity(scene, box)\n"
-                    "K.Skeleton_playAnimation(skeleton, 'slide', true)\n"
-                    "local still = function() return K.Vector3(0, 0, 0) end\n"
+                  + skinnedAndSliding("box")
+                  + "local still = function() return K.Vector3(0, 0, 0) end\n"
                     "local emitter = K.SceneParticleEmitter('glow', 0, 0, 100, 8, still(), still(), still(), still())\n"
                     "K.Entity_setPosition(emitter, 1.6, 0.9, -2)\n"
                     "local particles = K.SceneParticleEmitter_getEmitter(emitter)\n"
