@@ -43,6 +43,16 @@ protected:
     }
 };
 
+TEST_F(TextInputLayout, AKeystrokeRedrawsOnlyTheLabelOfItsLine)
+{
+    UITextInput* input = focused(numberedLines(10));
+    input->setUndoState({input->getText(), 3, 2, false, 0, 0});
+    const size_t before = renderer.textureRequests.size();
+    press('x', u'x');
+    EXPECT_EQ(linesOf(input)[3], "lixne 3");
+    EXPECT_EQ(renderer.textureRequests.size() - before, 1u);
+}
+
 TEST_F(TextInputLayout, ThePoolHoldsTheLinesInViewWhateverTheTextLength)
 {
     UITextInput* input = make(true, 300, 200);
