@@ -265,8 +265,23 @@ void UITextInput::restructLines()
         lineNumberBg->setShapeSize(textIndent, height);
     if (scrollContainer) {
         scrollContainer->setContentSize(width, getNumLines() * pitch + textPadding);
-        inputRect->setHitbox(width - scrollContainer->getVScrollWidth(), height);
+        fitBoxHitArea();
     }
+}
+
+void UITextInput::fitBoxHitArea()
+{
+    const double hitWidth = width - scrollContainer->getVScrollWidth();
+    inputRect->setHitbox(hitWidth, height, -inputRect->getWidth() / 2, -inputRect->getHeight() / 2);
+}
+
+Vector2 UITextInput::boxPoint(const Vector2& eventPoint) const
+{
+    // Event points count half the hit area's size from the box's centre, and the area may
+    // be narrower than the box.
+    const Rectangle area = inputRect->getHitbox();
+    return Vector2(
+        eventPoint.x + (inputRect->getWidth() - area.w) / 2, eventPoint.y + (inputRect->getHeight() - area.h) / 2);
 }
 
 void UITextInput::renumberLines()
@@ -300,7 +315,7 @@ void UITextInput::Resize(double newWidth, double newHeight)
     setHitbox(newWidth, newHeight);
     if (!multiLine)
         return;
-    inputRect->setHitbox(newWidth - scrollContainer->getVScrollWidth(), newHeight);
+    fitBoxHitArea();
     const double pitch = getLinePitch();
     const double wanted = pitch > 0 ? std::trunc(newHeight / pitch + 1) : 1;
     neededBufferLines = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(MAX_BUFFER_LINES)));

@@ -180,6 +180,10 @@ private:
     // Moves a caret that an edit left off the text back onto it, without showing it.
     void keepCaretOnText();
     void afterLineCountChange();
+    // The background box takes the mouse from its top-left corner up to the vertical bar.
+    void fitBoxHitArea();
+    // A point of the box's mouse events measured from the box's top-left corner.
+    Vector2 boxPoint(const Vector2& eventPoint) const;
     void dispatchPlain(int code);
 
     // Keyboard steps; each answers whether the key was taken.
