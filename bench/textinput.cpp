@@ -1,5 +1,5 @@
 // The text input over long texts: setText of 10,000 lines, a keystroke at line 5,000
-// (a letter, and a blank that also saves an undo snapshot), a page scroll at 1,000 and
+// (a letter, and a blank that also saves an undo snapshot of the whole text), a page scroll at 1,000 and
 // 10,000 lines with a trivial highlighter, and a find with 10,000 matches. Labels draw
 // into real textures on the GL renderer of a hidden window.
 
@@ -88,8 +88,13 @@ void BM_KeystrokeAtLine5000(benchmark::State& state)
     bench.input->setUndoState({bench.input->getText(), 5000, 10, false, 0, 0});
     bench.input->hasFocus = true;
     const char16_t character = static_cast<char16_t>(state.range(0));
-    for (auto _ : state)
+    // Each timed keystroke is taken back untimed, so the line keeps its length.
+    for (auto _ : state) {
         bench.input->onKeyDown(character, character);
+        state.PauseTiming();
+        bench.input->onKeyDown(KEY_BACKSPACE, 8);
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_KeystrokeAtLine5000)->Arg('a')->Arg(' ')->Unit(benchmark::kMicrosecond);
 

@@ -24,6 +24,22 @@ constexpr int BLINK_MILLISECONDS = 500;
 // More label pairs than any view shows: a bound for degenerate pitches and heights.
 constexpr int MAX_BUFFER_LINES = 1000;
 
+// The height of a label showing a line of text with the font's tallest and deepest
+// glyphs: an empty label is only one pixel high, which would stack the lines on each other.
+double textLineHeight(ScreenLabel* label)
+{
+    const double sampleHeight = label->getLabel()->getTextHeightForString("Hg|(") + 1.0;
+    return std::max(label->getHeight(), sampleHeight);
+}
+
+bool sameRanges(const std::vector<LineColorData>& a, const std::vector<LineColorData>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const LineColorData& x, const LineColorData& y) {
+        return x.rangeStart == y.rangeStart && x.rangeEnd == y.rangeEnd && x.color.r == y.color.r
+            && x.color.g == y.color.g && x.color.b == y.color.b && x.color.a == y.color.a;
+    });
+}
+
 ScreenShape* makeRect(double rectWidth, double rectHeight, const Color& color)
 {
     auto* shape = new ScreenShape(SHAPE_RECT, rectWidth, rectHeight);
@@ -188,9 +204,10 @@ void UITextInput::checkBufferLines()
             number->visible = lineNumbersEnabled;
         }
         ScreenLabel* label = makeLabel(textColor);
-        lineHeight = label->getHeight();
+        lineHeight = textLineHeight(label);
         textContainer->addChild(label);
         lineLabels.push_back(label);
+        shownLines.emplace_back();
     }
 }
 
@@ -199,34 +216,44 @@ void UITextInput::readjustBuffer()
     const double pitch = getLinePitch();
     const int first = firstVisibleLine();
     const double x = textPadding + textIndent;
+    static const LineColorInfo uncoloured;
     for (size_t k = 0; k < lineLabels.size(); ++k) {
-        ScreenLabel* label = lineLabels[k];
-        Label* text = label->getLabel();
-        text->clearColors();
         const long index = static_cast<long>(first) + static_cast<long>(k);
-        if (index >= 0 && index < getNumLines()) {
-            const size_t at = static_cast<size_t>(index);
-            if (at < lineColors.size()) {
-                for (const LineColorData& range : lineColors[at].colors) {
-                    text->setColorForRange(range.color, range.rangeStart, range.rangeEnd);
-                    label->setColor(1.0, 1.0, 1.0, 1.0);
-                }
-            }
-            label->setText(lines[at]);
-        } else {
-            label->setText(String());
-        }
-        label->setPosition(x, textPadding + first * pitch + static_cast<double>(k) * pitch);
+        const bool onText = index >= 0 && index < getNumLines();
+        const size_t at = static_cast<size_t>(onText ? index : 0);
+        static const String empty;
+        const String& text = onText ? lines[at] : empty;
+        const LineColorInfo& colors = onText && at < lineColors.size() ? lineColors[at] : uncoloured;
+        showInLabel(k, text, colors);
+        lineLabels[k]->setPosition(x, textPadding + first * pitch + static_cast<double>(k) * pitch);
     }
     if (!lineNumbersEnabled)
         return;
     for (size_t k = 0; k < numberLabels.size(); ++k) {
         ScreenLabel* number = numberLabels[k];
-        number->setText(String::IntToString(first + static_cast<int>(k) + 1));
+        const String text = String::IntToString(first + static_cast<int>(k) + 1);
+        if (number->getText() != text)
+            number->setText(text);
         const double numberWidth = std::ceil(number->getLabel()->getTextWidth());
         number->setPosition(-numberWidth, textPadding + first * pitch + static_cast<double>(k) * pitch);
         number->visible = true;
     }
+}
+
+void UITextInput::showInLabel(size_t k, const String& text, const LineColorInfo& colors)
+{
+    // A label that already shows the text in the colours keeps its image.
+    ShownLine& shown = shownLines[k];
+    if (shown.valid && shown.text == text && sameRanges(shown.colors, colors.colors))
+        return;
+    ScreenLabel* label = lineLabels[k];
+    label->getLabel()->clearColors();
+    for (const LineColorData& range : colors.colors) {
+        label->getLabel()->setColorForRange(range.color, range.rangeStart, range.rangeEnd);
+        label->setColor(1.0, 1.0, 1.0, 1.0);
+    }
+    label->setText(text);
+    shown = {text, colors.colors, true};
 }
 
 void UITextInput::restructLines()
@@ -238,8 +265,23 @@ void UITextInput::restructLines()
         lineNumberBg->setShapeSize(textIndent, height);
     if (scrollContainer) {
         scrollContainer->setContentSize(width, getNumLines() * pitch + textPadding);
-        inputRect->setHitbox(width - scrollContainer->getVScrollWidth(), height);
+        fitBoxHitArea();
     }
+}
+
+void UITextInput::fitBoxHitArea()
+{
+    const double hitWidth = width - scrollContainer->getVScrollWidth();
+    inputRect->setHitbox(hitWidth, height, -inputRect->getWidth() / 2, -inputRect->getHeight() / 2);
+}
+
+Vector2 UITextInput::boxPoint(const Vector2& eventPoint) const
+{
+    // Event points count half the hit area's size from the box's centre, and the area may
+    // be narrower than the box.
+    const Rectangle area = inputRect->getHitbox();
+    return Vector2(
+        eventPoint.x + (inputRect->getWidth() - area.w) / 2, eventPoint.y + (inputRect->getHeight() - area.h) / 2);
 }
 
 void UITextInput::renumberLines()
@@ -273,7 +315,7 @@ void UITextInput::Resize(double newWidth, double newHeight)
     setHitbox(newWidth, newHeight);
     if (!multiLine)
         return;
-    inputRect->setHitbox(newWidth - scrollContainer->getVScrollWidth(), newHeight);
+    fitBoxHitArea();
     const double pitch = getLinePitch();
     const double wanted = pitch > 0 ? std::trunc(newHeight / pitch + 1) : 1;
     neededBufferLines = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(MAX_BUFFER_LINES)));
@@ -316,6 +358,9 @@ void UITextInput::setTextColor(Color color)
     textColor = color;
     for (ScreenLabel* label : lineLabels)
         label->setColor(color);
+    // Coloured lines turn their labels white again at the next refill.
+    for (ShownLine& shown : shownLines)
+        shown.valid = false;
 }
 
 void UITextInput::setLineNumberColor(Color color)

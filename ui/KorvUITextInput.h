@@ -172,12 +172,18 @@ private:
     double rangeWidth(const String& line, int from, int to) const;
     int lineAtY(double y) const;
     ScreenLabel* makeLabel(const Color& color) const;
+    // Gives line label k the text and colour ranges unless it already shows them.
+    void showInLabel(size_t k, const String& text, const LineColorInfo& colors);
     void hideSelectionShapes();
     // Draws a selection shape as the rectangle (left, top, width, height).
     static void placeRect(ScreenShape* shape, double left, double top, double rectWidth, double rectHeight);
     // Moves a caret that an edit left off the text back onto it, without showing it.
     void keepCaretOnText();
     void afterLineCountChange();
+    // The background box takes the mouse from its top-left corner up to the vertical bar.
+    void fitBoxHitArea();
+    // A point of the box's mouse events measured from the box's top-left corner.
+    Vector2 boxPoint(const Vector2& eventPoint) const;
     void dispatchPlain(int code);
 
     // Keyboard steps; each answers whether the key was taken.
@@ -245,6 +251,13 @@ private:
     std::vector<String> lines;
     std::vector<ScreenLabel*> lineLabels;
     std::vector<ScreenLabel*> numberLabels;
+    // What each line label was last given; its image is rebuilt only when that changes.
+    struct ShownLine {
+        String text;
+        std::vector<LineColorData> colors;
+        bool valid = false;
+    };
+    std::vector<ShownLine> shownLines;
 };
 
 // The character (UTF-16, converted to UTF-8; 0 gives nothing) followed by the text.

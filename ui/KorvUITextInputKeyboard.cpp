@@ -325,7 +325,7 @@ void UITextInput::handleEvent(Event* event)
     if (source == scrollContainer && code == EVENT_CHANGE) {
         applySyntaxFormatting();
     } else if (source == inputRect) {
-        const Vector2 at = static_cast<InputEvent*>(event)->getMousePosition();
+        const Vector2 at = boxPoint(static_cast<InputEvent*>(event)->getMousePosition());
         const double textY = at.y - textContainer->getPosition().y;
         Core* core = CoreServices::getInstance()->getCore();
         switch (code) {

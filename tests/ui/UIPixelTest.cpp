@@ -12,6 +12,7 @@
 #include "KorvUIColorBox.h"
 #include "KorvUIColorPicker.h"
 #include "KorvUIScrollContainer.h"
+#include "KorvUITextInput.h"
 
 #include <GL/glew.h>
 
@@ -261,6 +262,41 @@ TEST_F(WidgetPixels, ColorBoxShowsItsColourInsideItsFrame)
     world.step();
     EXPECT_THAT(pixelAt(220, 30), NearColor(0, 1, 0));
     EXPECT_THAT(pixelAt(245, 30), NearColor(GREY, GREY, GREY)) << "right of the frame";
+}
+
+TEST_F(WidgetPixels, TextInputDrawsItsTextOverTheSelectionAndShowsTheCaret)
+{
+    auto* input = world.make<UITextInput>(true, 300, 120);
+    input->setPosition(100, 100);
+    input->Resize(300, 120);
+    input->setText("hello world\nsecond line");
+    input->focusChild(input);
+    input->setSelection(0, 0, 0, 11);
+    world.step();
+    const int lineTop = 100 + static_cast<int>(input->getTextPadding());
+    const int pitch = static_cast<int>(input->getLinePitch());
+    int selected = 0;
+    int ink = 0;
+    for (int y = lineTop + 1; y < lineTop + pitch - 1; ++y) {
+        selected += countInRow(y, 100, 400, 181, 213, 255);
+        for (int x = 100; x < 200; ++x)
+            ink += pixelAt(x, y).r < 120 ? 1 : 0;
+    }
+    EXPECT_GT(selected, 100) << "the selection's light blue behind the first line";
+    EXPECT_GT(ink, 20) << "dark text drawn over it";
+    int secondLineSelected = 0;
+    for (int y = lineTop + pitch + 1; y < lineTop + 2 * pitch - 1; ++y)
+        secondLineSelected += countInRow(y, 100, 400, 181, 213, 255);
+    EXPECT_EQ(secondLineSelected, 0);
+
+    input->clearSelection();
+    input->setUndoState({input->getText(), 1, 0, false, 0, 0});
+    input->setCursorColor(Color(1.0, 0.0, 0.0, 1.0));
+    world.step();
+    int caret = 0;
+    for (int y = lineTop + pitch; y < lineTop + 2 * pitch; ++y)
+        caret += countInRow(y, 100, 130, 255, 0, 0);
+    EXPECT_GE(caret, 5) << "the caret bar at the start of the second line, partly under the text";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "KorvLabel.h"
 #include "KorvScreenLabel.h"
 #include "KorvScreenShape.h"
+#include "KorvUIBox.h"
 #include "KorvUIScrollContainer.h"
 #include "KorvUITextInputSyntaxHighlighter.h"
 #include "KorvUITheme.h"
@@ -42,6 +43,16 @@ protected:
         return input->getLineLabels()[0]->getLabel()->getTextWidthForString(text);
     }
 };
+
+TEST_F(TextInputLayout, AKeystrokeRedrawsOnlyTheLabelOfItsLine)
+{
+    UITextInput* input = focused(numberedLines(10));
+    input->setUndoState({input->getText(), 3, 2, false, 0, 0});
+    const size_t before = renderer.textureRequests.size();
+    press('x', u'x');
+    EXPECT_EQ(linesOf(input)[3], "lixne 3");
+    EXPECT_EQ(renderer.textureRequests.size() - before, 1u);
+}
 
 TEST_F(TextInputLayout, ThePoolHoldsTheLinesInViewWhateverTheTextLength)
 {
@@ -104,6 +115,34 @@ TEST_F(TextInputLayout, TheNumberColumnWidensWithTheLinesAndSlots)
         input->renumberLines();
         EXPECT_EQ(input->getTextIndent(), 0);
     }
+}
+
+TEST_F(TextInputLayout, ColourSettersReachTheirPartsAndLaterLabels)
+{
+    UITextInput* input = make(true, 300, 40);
+    const size_t early = input->getLineLabels().size();
+    const Color text(0.1, 0.2, 0.3, 1.0);
+    const Color numbers(0.9, 0.8, 0.7, 1.0);
+    const Color highlight(0.0, 1.0, 0.0, 0.5);
+    input->setTextColor(text);
+    input->setLineNumberColor(numbers);
+    input->setSelectionColor(highlight);
+    input->setCursorColor(numbers);
+    input->setBackgroundColor(highlight);
+    input->useStrongHinting = true;
+    input->Resize(300, 200);
+    ASSERT_GT(input->getLineLabels().size(), early);
+    for (size_t k = 0; k < input->getLineLabels().size(); ++k) {
+        ScreenLabel* label = input->getLineLabels()[k];
+        EXPECT_EQ(label->color.g, text.g) << k;
+        EXPECT_EQ(input->getNumberLabels()[k]->color.r, numbers.r) << k;
+        EXPECT_EQ(label->getLabel()->getAntialiasMode(), k < early ? Label::ANTIALIAS_FULL : Label::ANTIALIAS_STRONG)
+            << "labels made after the switch hint strongly";
+    }
+    for (int shape = 0; shape < 3; ++shape)
+        EXPECT_EQ(input->getSelectionShape(shape)->color.a, 0.5);
+    EXPECT_EQ(input->getCaret()->color.r, numbers.r);
+    EXPECT_EQ(input->getInputRect()->color.g, 1.0);
 }
 
 TEST_F(TextInputLayout, AFieldIsClippedToItsBoxAndKeepsOneLabel)
@@ -221,6 +260,18 @@ TEST_F(TextInputLayout, TheMousePlacesTheCaretDragsASelectionAndPicksWords)
     ASSERT_TRUE(input->isSelected());
     EXPECT_EQ(input->getSelectionBounds().colStart, 8);
     EXPECT_EQ(input->getSelectionBounds().colEnd, 11);
+
+    input->setText((text + numberedLines(40)).c_str());
+    ASSERT_GT(input->getScrollContainer()->getVScrollWidth(), 0);
+    input->showLine(0, true);
+    world.step();
+    world.click(xAt(5, 0.2, padding), y, now);
+    now += 1000;
+    EXPECT_EQ(input->getCaretLine(), 0);
+    EXPECT_EQ(input->getCaretPosition(), 5) << "a click is measured from the box's corner with the bar shown too";
+    world.click(LEFT + 300 - 3, y, now);
+    now += 1000;
+    EXPECT_EQ(input->getCaretPosition(), 5) << "the bar's strip is not the box's";
 
     world.press(xAt(2, 0.2, padding), y, now);
     world.release(xAt(2, 0.2, padding), 400, now + 10);
