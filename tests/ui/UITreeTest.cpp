@@ -304,6 +304,11 @@ TEST_F(Tree, ADragStartsOnceTheMouseMovesMoreThanFiveFromThePress)
     world.moveTo(210, 150, time += 10);
     EXPECT_EQ(recorder.count(root, UITREEEVENT_DRAG_STARTED), 2) << "each press may start one drag";
     world.release(210, 150, time += 10);
+
+    world.press(200, 150, time += 1000);
+    world.release(200, 300, time += 10);
+    world.moveTo(220, 150, time += 10);
+    EXPECT_EQ(recorder.count(root, UITREEEVENT_DRAG_STARTED), 2) << "a release outside the cell ends the press";
 }
 
 TEST_F(Tree, APressOnTheArrowTogglesTheNodeAndSelectsIt)
