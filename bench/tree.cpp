@@ -42,15 +42,17 @@ void loadTheme()
     (void)loaded;
 }
 
-// A container whose root holds NODE_COUNT nodes below it, every node expanded. `leaves`
-// are the nodes at the bottom: every node of the flat tree, the chain ends of the deep one;
-// `middles` are the nodes halfway down the chains (the flat tree's nodes again).
+// A container whose root holds NODE_COUNT nodes below it, every node expanded. `roots`
+// holds the root alone; `leaves` the nodes at the bottom: every node of the flat tree, the
+// chain ends of the deep one; `middles` the nodes halfway down the chains (the flat tree's
+// nodes again).
 struct ExpandedTree {
     explicit ExpandedTree(Shape shape)
     {
         loadTheme();
         container = std::make_unique<UITreeContainer>(ICON, "root", 300, 400);
         UITree* root = container->getRootNode();
+        roots.push_back(root);
         root->toggleCollapsed();
         UITree* parent = root;
         for (int i = 0; i < NODE_COUNT; ++i) {
@@ -70,48 +72,43 @@ struct ExpandedTree {
     }
 
     std::unique_ptr<UITreeContainer> container;
+    std::vector<UITree*> roots;
     std::vector<UITree*> leaves;
     std::vector<UITree*> middles;
 };
 
-const char* shapeName(int shape)
+// Runs the operation on the nodes of the list in turn, on the tree of the benchmark's shape.
+void runInTurn(benchmark::State& state, std::vector<UITree*> ExpandedTree::*nodes, void (UITree::*operation)())
 {
-    return shape == FLAT ? "flat" : "50 deep";
+    const auto shape = static_cast<Shape>(state.range(0));
+    ExpandedTree tree(shape);
+    const std::vector<UITree*>& list = tree.*nodes;
+    size_t next = 0;
+    for (auto _ : state) {
+        (list[next]->*operation)();
+        next = (next + 1) % list.size();
+    }
+    state.SetLabel(shape == FLAT ? "flat" : "50 deep");
 }
 
 // Selects the next bottom node: every node of the tree is deselected and laid out.
 void BM_TreeSelect(benchmark::State& state)
 {
-    ExpandedTree tree(static_cast<Shape>(state.range(0)));
-    size_t next = 0;
-    for (auto _ : state) {
-        tree.leaves[next]->setSelected();
-        next = (next + 1) % tree.leaves.size();
-    }
-    state.SetLabel(shapeName(static_cast<int>(state.range(0))));
+    runInTurn(state, &ExpandedTree::leaves, &UITree::setSelected);
 }
 BENCHMARK(BM_TreeSelect)->Arg(FLAT)->Arg(DEEP)->Unit(benchmark::kMillisecond);
 
 // Collapses or expands the root: its children are stacked or hidden.
 void BM_TreeExpandRoot(benchmark::State& state)
 {
-    ExpandedTree tree(static_cast<Shape>(state.range(0)));
-    for (auto _ : state)
-        tree.container->getRootNode()->toggleCollapsed();
-    state.SetLabel(shapeName(static_cast<int>(state.range(0))));
+    runInTurn(state, &ExpandedTree::roots, &UITree::toggleCollapsed);
 }
 BENCHMARK(BM_TreeExpandRoot)->Arg(FLAT)->Arg(DEEP)->Unit(benchmark::kMicrosecond);
 
 // Collapses or expands a node halfway down: the layout climbs through its ancestors.
 void BM_TreeExpandInside(benchmark::State& state)
 {
-    ExpandedTree tree(static_cast<Shape>(state.range(0)));
-    size_t next = 0;
-    for (auto _ : state) {
-        tree.middles[next]->toggleCollapsed();
-        next = (next + 1) % tree.middles.size();
-    }
-    state.SetLabel(shapeName(static_cast<int>(state.range(0))));
+    runInTurn(state, &ExpandedTree::middles, &UITree::toggleCollapsed);
 }
 BENCHMARK(BM_TreeExpandInside)->Arg(FLAT)->Arg(DEEP)->Unit(benchmark::kMicrosecond);
 

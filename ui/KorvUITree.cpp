@@ -49,10 +49,7 @@ UITree::UITree(String icon, String text, double width, double indent)
     fontSize = UITheme::fontSize("uiDefaultFontSize");
     arrowImagePath = UITheme::text("uiTreeArrowIconImage");
     const Color fontColor = UITheme::color("uiTreeFontColor");
-    const double skinTop = UITheme::number("uiTreeCellSelectorSkinT");
-    const double skinRight = UITheme::number("uiTreeCellSelectorSkinR");
-    const double skinBottom = UITheme::number("uiTreeCellSelectorSkinB");
-    const double skinLeft = UITheme::number("uiTreeCellSelectorSkinL");
+    const UISkinInsets insets = UITheme::skinInsets("uiTreeCellSelectorSkin");
     selectorPadding = UITheme::number("uiTreeCellSelectorSkinPadding");
     const String selectorSkin = UITheme::text("uiTreeCellSelectorSkin");
 
@@ -65,8 +62,8 @@ UITree::UITree(String icon, String text, double width, double indent)
     cellShape->setColor(Color(1.0, 1.0, 1.0, 0.0));
     addChild(cellShape);
 
-    selectorBox = new UIBox(selectorSkin, skinTop, skinRight, skinBottom, skinLeft, rowWidth + 2 * selectorPadding,
-        cellHeight + 2 * selectorPadding);
+    selectorBox = new UIBox(selectorSkin, insets.top, insets.right, insets.bottom, insets.left,
+        rowWidth + 2 * selectorPadding, cellHeight + 2 * selectorPadding);
     selectorBox->setPosition(-indent - selectorPadding, -selectorPadding);
     selectorBox->visible = false;
     addChild(selectorBox);

@@ -10,15 +10,12 @@ namespace Korvid {
 
 UITreeContainer::UITreeContainer(String icon, String text, double width, double height)
 {
-    const double skinTop = UITheme::number("uiTreeContainerSkinT");
-    const double skinRight = UITheme::number("uiTreeContainerSkinR");
-    const double skinBottom = UITheme::number("uiTreeContainerSkinB");
-    const double skinLeft = UITheme::number("uiTreeContainerSkinL");
+    const UISkinInsets insets = UITheme::skinInsets("uiTreeContainerSkin");
     UITheme::number("uiTreeContainerSkinPadding");
     const String skin = UITheme::text("uiTreeContainerSkin");
     const double scrollSize = UITheme::number("uiScrollDefaultSize");
 
-    frameBox = new UIBox(skin, skinTop, skinRight, skinBottom, skinLeft, width, height);
+    frameBox = new UIBox(skin, insets.top, insets.right, insets.bottom, insets.left, width, height);
     addChild(frameBox);
     frameBox->blockMouseInput = true;
     blockMouseInput = true;
