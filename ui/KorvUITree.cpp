@@ -112,6 +112,7 @@ UITree* UITree::addTreeChild(String icon, String text, void* data)
     child->setParent(this);
     for (int code : TREE_EVENT_CODES)
         child->addEventListener(this, code);
+    child->childSlot = treeChildren.size();
     treeChildren.push_back(child);
     refreshTree();
     return child;
@@ -131,7 +132,8 @@ void UITree::removeTreeChild(UITree* child)
         return;
     forgetSelectionWithin(child);
     detachChild(child);
-    treeChildren.erase(found);
+    for (auto later = treeChildren.erase(found); later != treeChildren.end(); ++later)
+        --(*later)->childSlot;
     UIDeferredDeletion::deleteWidget(child);
     refreshTree();
 }
@@ -177,30 +179,40 @@ void UITree::turnArrowTowards(double target)
     arrowTween->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
 }
 
+void UITree::placeChild(UITree* child, double y)
+{
+    child->visible = !collapsed;
+    child->enabled = !collapsed;
+    if (!collapsed)
+        child->setPosition(CHILD_OFFSET_X, y);
+    child->stackedTop = y;
+    child->stackedTreeHeight = child->treeHeight;
+}
+
 void UITree::stackChildren()
 {
-    if (collapsed) {
-        for (UITree* child : treeChildren) {
-            child->visible = false;
-            child->enabled = false;
-        }
-        treeHeight = 0;
-        return;
-    }
     double y = std::trunc(cellHeight);
     for (UITree* child : treeChildren) {
-        child->visible = true;
-        child->enabled = true;
-        child->setPosition(CHILD_OFFSET_X, y);
+        placeChild(child, y);
         y = std::trunc(child->treeHeight + cellHeight + y);
     }
-    treeHeight = y - cellHeight;
+    treeHeight = collapsed ? 0 : y - cellHeight;
 }
 
 void UITree::refreshTree()
 {
+    layOut(nullptr);
+}
+
+void UITree::layOut(UITree* reportingChild)
+{
     turnArrowTowards(collapsed ? 0 : 90);
-    stackChildren();
+    const bool keepsStack =
+        reportingChild && (collapsed || reportingChild->treeHeight == reportingChild->stackedTreeHeight);
+    if (keepsStack)
+        placeChild(reportingChild, reportingChild->stackedTop);
+    else
+        stackChildren();
     height = treeHeight + cellHeight;
     width = rowWidth;
     setHitbox(rowWidth, height);
@@ -285,9 +297,12 @@ void UITree::Update()
     arrowImage->visible = !treeChildren.empty();
 }
 
-bool UITree::isTreeChild(const EventDispatcher* dispatcher) const
+UITree* UITree::findTreeChild(const EventDispatcher* dispatcher) const
 {
-    return std::find(treeChildren.begin(), treeChildren.end(), dispatcher) != treeChildren.end();
+    auto* node = dynamic_cast<const UITree*>(dispatcher);
+    if (!node || node->childSlot >= treeChildren.size() || treeChildren[node->childSlot] != node)
+        return nullptr;
+    return treeChildren[node->childSlot];
 }
 
 void UITree::handleEvent(Event* event)
@@ -301,8 +316,8 @@ void UITree::handleEvent(Event* event)
     } else if (source == cellShape) {
         if (auto* input = dynamic_cast<InputEvent*>(event))
             handleCellInput(event->getEventCode(), input->getMousePosition());
-    } else if (isTreeChild(source)) {
-        handleChildEvent(event);
+    } else if (UITree* child = findTreeChild(source)) {
+        handleChildEvent(child, event);
     }
 }
 
@@ -337,14 +352,14 @@ void UITree::handleCellInput(int code, Vector2 mousePosition)
     }
 }
 
-void UITree::handleChildEvent(Event* event)
+void UITree::handleChildEvent(UITree* child, Event* event)
 {
     // Anyone may dispatch from a node: an event of another class carries no node.
     auto* treeEvent = dynamic_cast<UITreeEvent*>(event);
     UITree* node = treeEvent ? treeEvent->treeNode : nullptr;
     switch (event->getEventCode()) {
     case UITREEEVENT_NEED_REFRESH:
-        refreshTree();
+        layOut(child);
         break;
     case UITREEEVENT_SELECTED:
         if (parent)

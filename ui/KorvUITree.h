@@ -69,9 +69,15 @@ private:
     // One arrow tween at a time: a running one that heads the same way keeps running, any
     // other is replaced; no tween outlives the node.
     void turnArrowTowards(double target);
+    // Shows or hides the child by the collapsed state, places it at `y` while expanded and
+    // records its height and top as stacked.
+    void placeChild(UITree* child, double y);
     void stackChildren();
+    // Lays the node out. A report of a child whose height is unchanged since the last stacking
+    // (or any report while collapsed) places that child alone: the other children stand.
+    void layOut(UITree* reportingChild);
     void handleCellInput(int code, Vector2 mousePosition);
-    void handleChildEvent(Event* event);
+    void handleChildEvent(UITree* child, Event* event);
     // The root's share of a selection: remember the node, deselect the others, report it.
     void takeSelection(UITree* node);
     void report(int code, UITree* node);
@@ -79,7 +85,8 @@ private:
     // Drops the root's selection when it lies in the child's subtree.
     void forgetSelectionWithin(UITree* child);
     void detachChild(UITree* child);
-    bool isTreeChild(const EventDispatcher* dispatcher) const;
+    // The entry of treeChildren that is the dispatcher; null when there is none.
+    UITree* findTreeChild(const EventDispatcher* dispatcher) const;
 
     bool pressed = false;
     bool dragStarted = false;
@@ -107,6 +114,11 @@ private:
     double cellPadding;
     Tween* arrowTween = nullptr;
     double arrowTarget = 0;
+    // Top and tree height of this node when its parent last stacked it.
+    double stackedTop = 0;
+    double stackedTreeHeight = 0;
+    // This node's position in its parent's treeChildren while it is listed there.
+    size_t childSlot = 0;
 };
 
 } // namespace Korvid

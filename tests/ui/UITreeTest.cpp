@@ -416,6 +416,30 @@ TEST_F(Tree, RemovingChildrenDeletesTheirSubtreesAndDropsASelectionInside)
     EXPECT_EQ(root->getNumChildren(), 5u);
 }
 
+TEST_F(Tree, ChildrenListedAfterARemovedOneStillReportAndRestackTheirSiblings)
+{
+    UITree* root = makeRoot();
+    UITree* a = root->addTreeChild(FILE_ICON, "a");
+    UITree* b = root->addTreeChild(FILE_ICON, "b");
+    UITree* c = root->addTreeChild(FILE_ICON, "c");
+    b->addTreeChild(FILE_ICON, "b1");
+    c->addTreeChild(FILE_ICON, "c1");
+    root->toggleCollapsed();
+    root->removeTreeChild(a);
+
+    b->toggleCollapsed();
+    EXPECT_EQ(at(b), Pos(10, 20));
+    EXPECT_EQ(at(c), Pos(10, 60)) << "b grew: c moved down";
+    c->setSelected();
+    EXPECT_EQ(root->getSelectedNode(), c);
+    EXPECT_EQ(at(c), Pos(10, 60)) << "selecting moves nothing";
+    c->toggleCollapsed();
+    EXPECT_EQ(root->getHeight(), 100);
+    b->toggleCollapsed();
+    EXPECT_EQ(at(c), Pos(10, 40));
+    EXPECT_EQ(root->getHeight(), 80);
+}
+
 TEST_F(Tree, ANodeRemovedByAListenerOfItsOwnReportGoesAfterTheDelivery)
 {
     UITree* root = makeRoot();
