@@ -183,8 +183,9 @@ void UITree::placeChild(UITree* child, double y)
 {
     child->visible = !collapsed;
     child->enabled = !collapsed;
-    if (!collapsed)
-        child->setPosition(CHILD_OFFSET_X, y);
+    if (collapsed)
+        return;
+    child->setPosition(CHILD_OFFSET_X, y);
     child->stackedTop = y;
     child->stackedTreeHeight = child->treeHeight;
 }
@@ -194,7 +195,8 @@ void UITree::stackChildren()
     double y = std::trunc(cellHeight);
     for (UITree* child : treeChildren) {
         placeChild(child, y);
-        y = std::trunc(child->treeHeight + cellHeight + y);
+        if (!collapsed)
+            y = std::trunc(child->treeHeight + cellHeight + y);
     }
     treeHeight = collapsed ? 0 : y - cellHeight;
 }

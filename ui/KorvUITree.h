@@ -69,8 +69,8 @@ private:
     // One arrow tween at a time: a running one that heads the same way keeps running, any
     // other is replaced; no tween outlives the node.
     void turnArrowTowards(double target);
-    // Shows or hides the child by the collapsed state, places it at `y` while expanded and
-    // records its height and top as stacked.
+    // Shows or hides the child by the collapsed state; while expanded, places it at `y` and
+    // records its top and height as stacked.
     void placeChild(UITree* child, double y);
     void stackChildren();
     // Lays the node out. A report of a child whose height is unchanged since the last stacking
@@ -103,6 +103,9 @@ private:
     ScreenImage* iconImage;
     bool selected = false;
     double treeHeight = 0;
+    // Top and tree height of this node when its expanded parent last stacked it.
+    double stackedTop = 0;
+    double stackedTreeHeight = 0;
     std::vector<UITree*> treeChildren;
     bool collapsed = true;
     ScreenImage* arrowImage;
@@ -114,9 +117,6 @@ private:
     double cellPadding;
     Tween* arrowTween = nullptr;
     double arrowTarget = 0;
-    // Top and tree height of this node when its parent last stacked it.
-    double stackedTop = 0;
-    double stackedTreeHeight = 0;
     // This node's position in its parent's treeChildren while it is listed there.
     size_t childSlot = 0;
 };
