@@ -43,4 +43,14 @@ Color UITheme::color(const String& key)
     return color;
 }
 
+UISkinInsets UITheme::skinInsets(const String& prefix)
+{
+    UISkinInsets insets;
+    insets.top = number(prefix + "T");
+    insets.right = number(prefix + "R");
+    insets.bottom = number(prefix + "B");
+    insets.left = number(prefix + "L");
+    return insets;
+}
+
 } // namespace Korvid

@@ -56,6 +56,21 @@ TEST_F(Theme, FontSizesAreCutTowardZero)
     }
 }
 
+TEST_F(Theme, SkinInsetsReadTheFourSuffixedKeysEachInItsPlace)
+{
+    set("probeSkinT", "1");
+    set("probeSkinR", "2.5");
+    set("probeSkinB", "3");
+    set("probeSkinL", "4");
+    const UISkinInsets insets = UITheme::skinInsets("probeSkin");
+    EXPECT_EQ(insets.top, 1);
+    EXPECT_EQ(insets.right, 2.5);
+    EXPECT_EQ(insets.bottom, 3);
+    EXPECT_EQ(insets.left, 4);
+    const UISkinInsets missing = UITheme::skinInsets("probeNoSkin");
+    EXPECT_EQ(missing.top + missing.right + missing.bottom + missing.left, 0);
+}
+
 TEST_F(Theme, AMissingKeyReadsAsNothingAndJoinsTheStore)
 {
     EXPECT_EQ(UITheme::number("uiNoSuchKey"), 0);
