@@ -1,0 +1,300 @@
+#include "../ui/WidgetHarness.h"
+#include "KorvLuaTestState.h"
+#include "KorvModuleNames.h"
+#include "KorvScriptHandle.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUIGlobalMenu.h"
+#include "KorvUIHSizer.h"
+#include "KorvUIMenu.h"
+#include "KorvUIMenuItem.h"
+#include "KorvUIScrollContainer.h"
+#include "KorvUIVScrollBar.h"
+#include "KorvUIWindow.h"
+#include "KorvcoreClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+using namespace Korvid;
+
+namespace {
+
+TEST(UIModule, HoldsExactlyTheListedEntriesAndHandleTables)
+{
+    KorvTest::LuaTestState lua;
+    KorvTest::expectEntriesAsListed(lua.L, "UI");
+    KorvTest::expectHandleTablesAsListed(lua.L, "UI");
+}
+
+// A script on the widget world's screen, known to it as `screen`. `listen(widget, id,
+// codes...)` names a widget and records the listed events it sends in `events` ({id, code,
+// type}), running the reaction `onEvent` inside the delivery when it is set; `count(id, code)`
+// counts the recorded events and `place(widget, parent, x, y)` adds a widget at a position.
+class UIScript : public KorvTest::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        Script::pushBorrowed(lua.L, Script::toWord<Screen>(world.screen.get()), &Script::scriptClass<Screen>);
+        lua_setglobal(lua.L, "screen");
+        ASSERT_EQ(lua.run("U = UI\n"
+                          "events, listened = {}, {}\n"
+                          "function __handleEvent(_, event)\n"
+                          "  events[#events + 1] = {id = K.Entity_get_id(K.Event_getDispatcher(event)),\n"
+                          "    code = K.Event_getEventCode(event), type = K.Event_getEventType(event)}\n"
+                          "  if onEvent then onEvent(event) end\n"
+                          "end\n"
+                          "listener = {}; listener.__ptr = K.EventHandler(listener)\n"
+                          "function listen(widget, id, ...)\n"
+                          "  K.Entity_set_id(widget, id); listened[widget] = true\n"
+                          "  for _, code in ipairs({...}) do\n"
+                          "    K.EventDispatcher_addEventListener(widget, listener.__ptr, code)\n"
+                          "  end\n"
+                          "end\n"
+                          "function count(id, code) local n = 0\n"
+                          "  for _, e in ipairs(events) do if e.id == id and e.code == code then n = n + 1 end end\n"
+                          "  return n\n"
+                          "end\n"
+                          "function place(widget, parent, x, y)\n"
+                          "  K.ScreenEntity_setPosition(widget, x, y); K.Entity_addChild(parent, widget)\n"
+                          "end\n"
+                          "root = K.Screen_get_rootEntity(screen)"),
+            "");
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(lua.run("for widget in pairs(listened) do\n"
+                          "  K.EventDispatcher_removeAllHandlersForListener(widget, listener.__ptr)\n"
+                          "end\n"
+                          "K.delete_EventHandler(listener.__ptr)"),
+            "");
+    }
+
+    template <class T>
+    T* object(const std::string& expression)
+    {
+        return static_cast<T*>(static_cast<KorvBase*>(lua.wordOf(expression)));
+    }
+
+    // The screen point at (dx, dy) from the widget's top left corner.
+    std::pair<int, int> spot(const std::string& widget, double dx, double dy)
+    {
+        const Vector2 corner = object<ScreenEntity>(widget)->getScreenPosition();
+        return {static_cast<int>(corner.x + dx), static_cast<int>(corner.y + dy)};
+    }
+
+    std::pair<int, int> centreOf(const std::string& widget)
+    {
+        auto* entity = object<ScreenEntity>(widget);
+        return spot(widget, entity->getWidth() / 2, entity->getHeight() / 2);
+    }
+
+    void clickAt(std::pair<int, int> point, int32_t time) { world.click(point.first, point.second, time); }
+
+    KorvTest::LuaTestState lua;
+};
+
+TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
+{
+    ASSERT_EQ(lua.run("window = U.UIWindow('Panel', 300, 220)\n"
+                      "place(window, root, 40, 40); U.UIWindow_showWindow(window)\n"
+                      "U.UIWindow_set_closeOnEscape(window, true)\n"
+                      "button = U.UIButton('Go', 80); place(button, window, 20, 40)\n"
+                      "check = U.UICheckBox('Sound', false); place(check, window, 20, 80)\n"
+                      "slider = U.UIHSlider(0, 100, 200); place(slider, window, 20, 120)\n"
+                      "listen(window, 'window', 2561)\n"
+                      "listen(button, 'button', 2560)\n"
+                      "listen(check, 'check', 2564)\n"
+                      "listen(slider, 'slider', 2564)"),
+        "");
+    world.step(10);
+
+    clickAt(centreOf("button"), 1000);
+    clickAt(spot("check", 4, 4), 1100);
+    const auto grip = spot("slider", 0, 3);
+    world.drag(grip.first, grip.second, grip.first + 100, grip.second, 1200);
+    world.step();
+    lua.expectAll({
+        {"count('button', 2560)", "1"},
+        {"count('check', 2564)", "1"},
+        {"U.UICheckBox_isChecked(check)", "true"},
+        {"U.UICheckBox_getCaptionLabel(check)", "'Sound'"},
+        {"count('slider', 2564)", "1"},
+        {"math.abs(U.UIHSlider_getSliderValue(slider) - 50) <= 1", "true"},
+        {"events[1].type", "'UIEvent'"},
+    });
+
+    world.keyDown(KEY_ESCAPE, 27, 1500);
+    EXPECT_EQ(lua.compare("count('window', 2561)", "1"), "ok");
+}
+
+TEST_F(UIScript, APopupMenuFilledByTheScriptReportsTheChosenRow)
+{
+    ASSERT_EQ(lua.run("holder = U.UIGlobalMenu(); place(holder, root, 0, 0)\n"
+                      "menu = U.UIGlobalMenu_showMenu(holder, 100, 100, 130)\n"
+                      "U.UIMenu_addOption(menu, 'Open', 'open')\n"
+                      "keep = K.Vector3(1, 2, 3)\n"
+                      "quit = U.UIMenu_addOption(menu, 'Quit', 'quit', keep)\n"
+                      "listen(menu, 'menu', 2562, 2563)\n"
+                      "function onEvent(event)\n"
+                      "  if K.Event_getEventCode(event) == 2562 then\n"
+                      "    chosen = U.UIMenuItem_get__id(U.UIMenu_getSelectedItem(menu))\n"
+                      "  end\n"
+                      "end"),
+        "");
+    auto* menu = object<UIMenu>("menu");
+    EXPECT_EQ(object<UIGlobalMenu>("holder")->getCurrentMenu(), menu);
+    EXPECT_EQ(object<UIMenuItem>("quit")->data, lua.wordOf("keep"));
+    EXPECT_EQ(menu->getSelectedItem()->data, nullptr) << "a row without user data holds null";
+    world.step();
+
+    // Rows are 22 high below a padding of 4: the second row lies under y 127 to 148.
+    world.moveTo(150, 138, 1000);
+    world.press(150, 138, 1010);
+    lua.expectAll({
+        {"count('menu', 2562)", "1"},
+        {"chosen", "'quit'"},
+        {"U.UIMenuItem_get_label(quit)", "'Quit'"},
+    });
+    ASSERT_EQ(lua.run("listened[menu] = nil"), "");
+    world.release(150, 138, 1020);
+    world.step();
+    EXPECT_EQ(object<UIGlobalMenu>("holder")->getCurrentMenu(), nullptr) << "the holder retires the chosen menu";
+
+    ASSERT_EQ(lua.run("first = U.UIGlobalMenu_showMenu(holder, 0, 0, 90)\n"
+                      "second = U.UIGlobalMenu_showMenuAtMouse(holder, 90)"),
+        "");
+    EXPECT_EQ(object<UIGlobalMenu>("holder")->getCurrentMenu(), object<UIMenu>("second"));
+    ASSERT_EQ(lua.run("U.UIGlobalMenu_hideMenu(holder); U.UIGlobalMenu_Update(holder)"), "");
+    EXPECT_EQ(object<UIGlobalMenu>("holder")->getCurrentMenu(), nullptr);
+}
+
+TEST_F(UIScript, OptionalArgumentsFieldsAndValueResultsFollowTheModuleRules)
+{
+    ASSERT_EQ(lua.run("button = U.UIButton('Go', 80)\n"
+                      "tall = U.UIButton('Go', 80, 'high')\n"
+                      "window = U.UIWindow('W', 100, 50)\n"
+                      "bar = U.UIVScrollBar(12, 100, 0.5)\n"
+                      "content = K.ScreenEntity()\n"
+                      "view = U.UIScrollContainer(content, false, true, 100, 80)\n"
+                      "U.UIScrollContainer_setContentSize(view, 100, 400)\n"
+                      "size = U.UIScrollContainer_getContentSize(view)\n"
+                      "K.Vector2_set_x(size, 7)\n"
+                      "row = U.UIMenuItem('Row', 'r', size, 100, 20)\n"
+                      "U.UIMenuItem_set__id(row, 3)\n"
+                      "U.UIMenuItem_set_label(row, {})\n"
+                      "U.UIWindow_set_padding(window, 'wide')\n"
+                      "U.UIWindow_set_topPadding(window, 6)\n"
+                      "U.UIWindow_set_closeOnEscape(window, 0)\n"
+                      "U.UIVScrollBar_set_minHandleSize(bar, '9')\n"
+                      "holder = U.UIGlobalMenu()"),
+        "");
+    lua.expectAll({
+        {"K.ScreenEntity_getHeight(button)", "23"},
+        {"K.ScreenEntity_getHeight(tall)", "23"},
+        {"getmetatable(button)", "debug.getregistry()['UI.UIButton']"},
+        {"getmetatable(size)", "debug.getregistry()['Korvcore.Vector2']"},
+        {"K.Vector2_get_x(U.UIScrollContainer_getContentSize(view))", "100"},
+        {"K.Vector2_get_y(size)", "400"},
+        {"U.UIMenuItem_get__id(row)", "'3'"},
+        {"U.UIMenuItem_get_label(row)", "''"},
+        {"U.UIWindow_get_padding(window)", "0"},
+        {"U.UIWindow_get_topPadding(window)", "6"},
+        {"U.UIWindow_get_closeOnEscape(window)", "true"},
+        {"U.UIVScrollBar_get_minHandleSize(bar)", "9"},
+        {"U.UIGlobalMenu_get_defaultMenuWidth(holder)", "100"},
+        {"U.UIScrollContainer_getVScrollWidth(view) > 0", "true"},
+    });
+    EXPECT_EQ(object<UIMenuItem>("row")->data, lua.wordOf("size"));
+    EXPECT_NE(lua.errorOf("U.UIMenuItem('Row', 'r', nil, 100, 20)").find("bad argument #3"), std::string::npos)
+        << "the row's own constructor requires its user data";
+    EXPECT_NE(lua.errorOf("U.UIVScrollBar_Resize(bar, '50')").find("bad argument #2"), std::string::npos);
+    // The content stays its owner's: listed by the container, it outlives a collected handle.
+    EXPECT_EQ(lua.run("U.delete_UIScrollContainer(view); K.delete_ScreenEntity(content)"), "");
+}
+
+TEST_F(UIScript, VirtualEntriesRunTheOverrideOfTheHandlesClass)
+{
+    ASSERT_EQ(lua.run("sizer = U.UIHSizer(300, 100, 120, true)\n"
+                      "left, right = U.UIElement(), U.UIElement()\n"
+                      "U.UIHSizer_addLeftChild(sizer, left); U.UIHSizer_addRightChild(sizer, right)\n"
+                      "U.UIElement_Resize(sizer, 500, 100)\n"
+                      "content = K.ScreenEntity()\n"
+                      "view = U.UIScrollContainer(content, false, true, 100, 80)\n"
+                      "U.UIElement_Resize(view, 200, 160)\n"
+                      "bar = U.UIVScrollBar(12, 100, 0.5)\n"
+                      "U.UIVScrollBar_Resize(bar, 60.7)"),
+        "");
+    lua.expectAll({
+        {"K.ScreenEntity_getWidth(left)", "120"},
+        {"K.ScreenEntity_getWidth(right) > 300", "true"},
+        {"K.ScreenEntity_getWidth(sizer)", "500"},
+        {"K.ScreenEntity_getHeight(bar)", "60"},
+    });
+    EXPECT_DOUBLE_EQ(object<UIScrollContainer>("view")->getVScrollBar()->getHeight(), 160);
+    EXPECT_NE(lua.errorOf("U.UIElement_Resize(U.UIBox('box.png', 1, 1, 1, 1, 10, 10), 5, 5)").find("bad argument #1"),
+        std::string::npos)
+        << "the box is no UIElement";
+    EXPECT_EQ(lua.run("U.delete_UIScrollContainer(view); K.delete_ScreenEntity(content)"), "");
+}
+
+TEST_F(UIScript, EntriesRefuseHandlesOfOtherClasses)
+{
+    ASSERT_EQ(lua.run("sizer = U.UIHSizer(300, 100, 120, true)\n"
+                      "hbar, vbar = U.UIHScrollBar(100, 12, 0.5), U.UIVScrollBar(12, 100, 0.5)\n"
+                      "plain = K.ScreenEntity()"),
+        "");
+    for (const char* call : {
+             "U.UIHSizer_addLeftChild(sizer, U.UIBox('box.png', 1, 1, 1, 1, 10, 10))",
+             "U.UIHSizer_addLeftChild(sizer, plain)",
+             "U.UIHScrollBar_scrollTo(vbar, 0.5)",
+             "U.UIHSizer_addLeftChild(sizer, {__ptr = U.UIElement()})",
+             "U.UIHSizer_addLeftChild(sizer, nil)",
+         }) {
+        EXPECT_NE(lua.errorOf(call).find("bad argument #"), std::string::npos) << call;
+    }
+    EXPECT_EQ(lua.run("K.delete_ScreenEntity(plain)"), "");
+}
+
+TEST_F(UIScript, ACollectedWidgetLeavesItsParentFirst)
+{
+    ASSERT_EQ(lua.run("window = U.UIWindow('W', 200, 100); place(window, root, 0, 0)\n"
+                      "button = U.UIButton('Go', 80); place(button, window, 10, 40)"),
+        "");
+    auto* window = object<UIWindow>("window");
+    const unsigned parts = window->getNumChildren();
+    KorvTest::DestructionWatch watch;
+    object<ScreenEntity>("button")->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
+    ASSERT_EQ(lua.run("button = nil; collectgarbage(); collectgarbage()"), "");
+    EXPECT_EQ(watch.destroyed, 1);
+    EXPECT_EQ(window->getNumChildren(), parts - 1);
+    world.step(2);
+
+    ASSERT_EQ(lua.run("U.delete_UIWindow(window); U.delete_UIWindow(window); window = nil; collectgarbage()"), "");
+    EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u);
+}
+
+TEST_F(UIScript, AWidgetDeletedInsideItsOwnEventLeavesAtOnceAndGoesAtTheNextUpdate)
+{
+    ASSERT_EQ(lua.run("button = U.UIButton('Go', 80); place(button, root, 50, 50)\n"
+                      "listen(button, 'button', 2560)\n"
+                      "function onEvent() listened[button] = nil; U.delete_UIButton(button) end"),
+        "");
+    KorvTest::DestructionWatch watch;
+    object<ScreenEntity>("button")->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
+    const auto centre = centreOf("button");
+    world.press(centre.first, centre.second, 1000);
+    world.release(centre.first, centre.second, 1050);
+    EXPECT_EQ(lua.compare("#events", "1"), "ok");
+    EXPECT_EQ(watch.destroyed, 0) << "the button is still delivering";
+    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 1);
+    EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u) << "but already out of the scene graph";
+    world.step();
+    EXPECT_EQ(watch.destroyed, 1);
+    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
+    EXPECT_EQ(lua.run("U.delete_UIButton(button); button = nil; collectgarbage()"), "");
+}
+
+} // namespace
