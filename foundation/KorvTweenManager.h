@@ -2,6 +2,7 @@
 
 #include "KorvBase.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Korvid {
@@ -21,6 +22,8 @@ public:
     void removeTween(Tween* tween);
 
     void Update();
+    // The tweens registered now, completed ones not yet retired included.
+    std::size_t getTweenCount() const { return tweens.size(); }
 
 private:
     std::vector<Tween*> tweens;

@@ -1,0 +1,152 @@
+#include "KorvUIComboBox.h"
+
+#include "KorvInputEvent.h"
+#include "KorvScreenImage.h"
+#include "KorvScreenLabel.h"
+#include "KorvUIBox.h"
+#include "KorvUIComboBoxItem.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUIEvent.h"
+#include "KorvUIGlobalMenu.h"
+#include "KorvUIMenu.h"
+#include "KorvUIMenuItem.h"
+#include "KorvUITheme.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Korvid {
+
+UIComboBox::UIComboBox(UIGlobalMenu* globalMenu, double comboWidth)
+    : globalMenu(globalMenu)
+{
+    const String fontName = UITheme::text("uiComboBoxFont");
+    const int fontSize = UITheme::fontSize("uiComboBoxFontSize");
+    const String dropdownFile = UITheme::text("uiComboBoxDropdownImage");
+    const String bgFile = UITheme::text("uiComboBoxBgImage");
+    const double bgTop = UITheme::number("uiComboBoxBgT");
+    const double bgRight = UITheme::number("uiComboBoxBgR");
+    const double bgBottom = UITheme::number("uiComboBoxBgB");
+    const double bgLeft = UITheme::number("uiComboBoxBgL");
+    const double textOffsetX = UITheme::number("uiComboBoxTextOffsetX");
+    const double textOffsetY = UITheme::number("uiComboBoxTextOffsetY");
+    const double dropX = UITheme::number("uiComboBoxDropX");
+    const double dropY = UITheme::number("uiComboBoxDropY");
+
+    arrowImage = new ScreenImage(dropdownFile);
+    arrowImage->setPosition(comboWidth - arrowImage->getWidth() - dropX, dropY);
+    boxHeight = UITheme::number("uiComboBoxHeight");
+    backgroundBox = new UIBox(bgFile, bgTop, bgRight, bgBottom, bgLeft, comboWidth, boxHeight);
+    addChild(backgroundBox);
+    addChild(arrowImage);
+
+    selectionLabel = new ScreenLabel("<None>", fontSize, fontName, 0, false);
+    selectionLabel->positionAtBaseline = false;
+    const double labelHeight = selectionLabel->getHeight();
+    selectionLabel->setPosition(
+        textOffsetX, std::floor(textOffsetY + arrowImage->getHeight() * 0.5 - labelHeight * 0.5));
+    addChild(selectionLabel);
+    selectionLabel->setColor(UITheme::color("uiDefaultFontColor"));
+
+    arrowImage->addEventListener(this, EVENT_MOUSEDOWN);
+    arrowImage->processInputEvents = true;
+    backgroundBox->addEventListener(this, EVENT_MOUSEDOWN);
+    backgroundBox->processInputEvents = true;
+
+    width = comboWidth;
+    height = boxHeight;
+}
+
+UIComboBox::~UIComboBox()
+{
+    forgetMenu();
+    for (UIComboBoxItem* item : items)
+        delete item;
+    delete arrowImage;
+    delete backgroundBox;
+    delete selectionLabel;
+}
+
+int UIComboBox::addComboItem(const String& itemLabel, void* data)
+{
+    items.push_back(new UIComboBoxItem(itemLabel, data));
+    return static_cast<int>(items.size()) - 1;
+}
+
+int UIComboBox::addComboItem(const String& itemLabel)
+{
+    return addComboItem(itemLabel, nullptr);
+}
+
+void UIComboBox::clearItems()
+{
+    items.clear();
+}
+
+UIComboBoxItem* UIComboBox::getItemAtIndex(unsigned int index) const
+{
+    return index < items.size() ? items[index] : nullptr;
+}
+
+UIComboBoxItem* UIComboBox::getSelectedItem() const
+{
+    return getItemAtIndex(static_cast<unsigned int>(selectedIndex));
+}
+
+void UIComboBox::setSelectedIndex(unsigned int index)
+{
+    if (index < items.size())
+        selectItem(index);
+}
+
+String UIComboBox::getSelectionText() const
+{
+    return selectionLabel->getText();
+}
+
+void UIComboBox::selectItem(unsigned int index)
+{
+    selectedIndex = static_cast<int>(index);
+    selectionLabel->setText(items[index]->label);
+    UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
+}
+
+void UIComboBox::toggleDropDown()
+{
+    forgetMenu();
+    const Vector2 screenPosition = getScreenPosition();
+    menu = globalMenu->showMenu(screenPosition.x, screenPosition.y - height, width);
+    for (size_t index = 0; index < items.size(); ++index)
+        menu->addOption(items[index]->label, String::IntToString(static_cast<int>(index)), nullptr);
+    menu->addEventListener(this, UIEVENT_OK);
+    // The holder deletes the menu after its ok or cancel, or when another widget opens one.
+    menu->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
+}
+
+void UIComboBox::forgetMenu()
+{
+    if (menu)
+        menu->removeAllHandlersForListener(this);
+    menu = nullptr;
+}
+
+void UIComboBox::handleEvent(Event* event)
+{
+    const EventDispatcher* source = event->getDispatcher();
+    if (menu && source == menu) {
+        if (event->getEventCode() == EVENT_DISPATCHER_DESTROYED) {
+            menu = nullptr;
+        } else if (event->getEventType() == "UIEvent" && event->getEventCode() == UIEVENT_OK) {
+            UIMenuItem* chosen = menu->getSelectedItem();
+            // The menu is finished: a release before the holder retires it chooses nothing.
+            forgetMenu();
+            if (chosen)
+                setSelectedIndex(static_cast<unsigned int>(std::atoi(chosen->_id.c_str())));
+        }
+        return;
+    }
+    if (event->getEventCode() == EVENT_MOUSEDOWN && (source == arrowImage || source == backgroundBox))
+        toggleDropDown();
+}
+
+} // namespace Korvid

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "KorvScreenEntity.h"
+#include "KorvString.h"
+#include "KorvVector2.h"
+
+#include <vector>
+
+namespace Korvid {
+
+class ScreenImage;
+class ScreenLabel;
+class ScreenShape;
+class Tween;
+class UIBox;
+
+// One node of a collapsible tree: a cell row (expand arrow, icon, label) over a selection
+// highlight, and the child nodes, stacked below the row while the node is expanded. The
+// node owns its parts and its children. Every layout reports UITREEEVENT_NEED_REFRESH to
+// the parent, which lays itself out in turn, so a layout anywhere climbs to the root;
+// selection, execution and drag reports climb the same way. The root keeps the tree's one
+// selection. Centre position mode; the parts sit in top-left mode around the node's origin.
+class UITree : public ScreenEntity {
+public:
+    // A collapsed, unselected node without children; `indent` is 0 for a root.
+    UITree(String icon, String text, double width, double indent = 0);
+    ~UITree() override;
+
+    // Appends a new collapsed child carrying the user data and lays this node out.
+    UITree* addTreeChild(String icon, String text, void* userData = nullptr);
+    // Detaches and deletes the child (once the current event delivery is over) and lays this
+    // node out; a pointer that is not a child is ignored. A selection inside it is dropped.
+    void removeTreeChild(UITree* child);
+    // Detaches and deletes every child without a layout: the sizes stay until refreshTree.
+    // A selection inside them is dropped.
+    void clearTree();
+    // Stacks the visible children, sizes the node, turns the arrow and reports the layout.
+    void refreshTree();
+    void toggleCollapsed();
+    bool isCollapsed() const { return collapsed; }
+    // Selects this node; the root then deselects every other node and reports it.
+    void setSelected();
+    // Deselects and lays out this node and its whole subtree, except `except`; null does nothing.
+    void clearSelection(UITree* except);
+    // The node selected last; kept on the root only.
+    UITree* getSelectedNode() const { return selectedNode; }
+    // Sets the parent link only.
+    void setParent(UITree* newParent) { parent = newParent; }
+    void* getUserData() const { return userData; }
+    void setUserData(void* data) { userData = data; }
+    double getTreeHeight() const { return treeHeight; }
+    // Null for an index outside the children.
+    UITree* getTreeChild(int index) const;
+    int getNumTreeChildren() const { return static_cast<int>(treeChildren.size()); }
+    void setIcon(const String& path);
+    String getLabelText() const { return labelText; }
+    void setLabelText(const String& text);
+    // The new row width for this node and its whole subtree; no layout.
+    void Resize(double newWidth);
+
+    // Turns the arrow to handleRotation; the arrow shows while there are children.
+    void Update() override;
+    void handleEvent(Event* event) override;
+
+    // The arrow's rotation in degrees, tweened towards 0 (collapsed) or 90 (expanded).
+    double handleRotation = 0;
+
+private:
+    // One arrow tween at a time: a running one that heads the same way keeps running, any
+    // other is replaced; no tween outlives the node.
+    void turnArrowTowards(double target);
+    void stackChildren();
+    void handleCellInput(int code, Vector2 mousePosition);
+    void handleChildEvent(Event* event);
+    // The root's share of a selection: remember the node, deselect the others, report it.
+    void takeSelection(UITree* node);
+    void report(int code, UITree* node);
+    UITree* root();
+    // Drops the root's selection when it lies in the child's subtree.
+    void forgetSelectionWithin(UITree* child);
+    void detachChild(UITree* child);
+    bool isTreeChild(const EventDispatcher* dispatcher) const;
+
+    bool pressed = false;
+    bool dragStarted = false;
+    String labelText;
+    void* userData = nullptr;
+    double rowWidth;
+    double indent;
+    UITree* selectedNode = nullptr;
+    UITree* parent = nullptr;
+    double selectorPadding;
+    UIBox* selectorBox;
+    ScreenShape* cellShape;
+    ScreenLabel* labelEntity;
+    ScreenImage* iconImage;
+    bool selected = false;
+    double treeHeight = 0;
+    std::vector<UITree*> treeChildren;
+    bool collapsed = true;
+    ScreenImage* arrowImage;
+    String arrowImagePath;
+    Vector2 pressPosition;
+    String fontName;
+    int fontSize;
+    double cellHeight;
+    double cellPadding;
+    Tween* arrowTween = nullptr;
+    double arrowTarget = 0;
+};
+
+} // namespace Korvid

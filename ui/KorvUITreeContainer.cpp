@@ -1,0 +1,65 @@
+#include "KorvUITreeContainer.h"
+
+#include "KorvUIBox.h"
+#include "KorvUIScrollContainer.h"
+#include "KorvUITheme.h"
+#include "KorvUITree.h"
+#include "KorvUITreeEvent.h"
+
+namespace Korvid {
+
+UITreeContainer::UITreeContainer(String icon, String text, double width, double height)
+{
+    const double skinTop = UITheme::number("uiTreeContainerSkinT");
+    const double skinRight = UITheme::number("uiTreeContainerSkinR");
+    const double skinBottom = UITheme::number("uiTreeContainerSkinB");
+    const double skinLeft = UITheme::number("uiTreeContainerSkinL");
+    UITheme::number("uiTreeContainerSkinPadding");
+    const String skin = UITheme::text("uiTreeContainerSkin");
+    const double scrollSize = UITheme::number("uiScrollDefaultSize");
+
+    frameBox = new UIBox(skin, skinTop, skinRight, skinBottom, skinLeft, width, height);
+    addChild(frameBox);
+    frameBox->blockMouseInput = true;
+    blockMouseInput = true;
+
+    scrollContent = new ScreenEntity();
+    scrollContent->processInputEvents = true;
+
+    rootNode = new UITree(icon, text, width, 0);
+    rootNode->addEventListener(this, UITREEEVENT_NEED_REFRESH);
+    scrollContent->addChild(rootNode);
+
+    scrollContainer = new UIScrollContainer(scrollContent, false, true, width - scrollSize, height);
+    addChild(scrollContainer);
+
+    this->width = width;
+    this->height = height;
+    setHitbox(width, height);
+    Resize(width, height);
+}
+
+UITreeContainer::~UITreeContainer()
+{
+    delete frameBox;
+    delete scrollContent;
+    delete rootNode;
+    delete scrollContainer;
+}
+
+void UITreeContainer::Resize(double newWidth, double newHeight)
+{
+    scrollContainer->Resize(newWidth, newHeight);
+    frameBox->resizeBox(newWidth, newHeight);
+    scrollContainer->setPositionY(0);
+    rootNode->Resize(newWidth);
+    setHitbox(newWidth, newHeight);
+}
+
+void UITreeContainer::handleEvent(Event* event)
+{
+    if (event->getDispatcher() == rootNode && event->getEventCode() == UITREEEVENT_NEED_REFRESH)
+        scrollContainer->setContentSize(rootNode->getWidth(), rootNode->getHeight());
+}
+
+} // namespace Korvid

@@ -1,0 +1,15 @@
+#include "KorvUITreeEvent.h"
+
+namespace Korvid {
+
+UITreeEvent::UITreeEvent() = default;
+
+UITreeEvent::UITreeEvent(UITree* node)
+    : treeNode(node)
+{
+    eventType = "UITreeEvent";
+}
+
+UITreeEvent::~UITreeEvent() = default;
+
+} // namespace Korvid
