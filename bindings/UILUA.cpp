@@ -4,6 +4,8 @@
 #include "KorvUIBox.h"
 #include "KorvUIButton.h"
 #include "KorvUICheckBox.h"
+#include "KorvUIComboBox.h"
+#include "KorvUIComboBoxItem.h"
 #include "KorvUIElement.h"
 #include "KorvUIEvent.h"
 #include "KorvUIGlobalMenu.h"
@@ -14,6 +16,9 @@
 #include "KorvUIMenu.h"
 #include "KorvUIMenuItem.h"
 #include "KorvUIScrollContainer.h"
+#include "KorvUITree.h"
+#include "KorvUITreeContainer.h"
+#include "KorvUITreeEvent.h"
 #include "KorvUIVScrollBar.h"
 #include "KorvUIVSizer.h"
 #include "KorvUIWindow.h"
@@ -44,6 +49,7 @@ const luaL_Reg* const rowGroups[] = {
     boxRows,
     buttonRows,
     checkBoxRows,
+    comboBoxRows,
     elementRows,
     eventRows,
     scrollBarRows,
@@ -52,6 +58,7 @@ const luaL_Reg* const rowGroups[] = {
     imageButtonRows,
     menuRows,
     scrollContainerRows,
+    treeRows,
     windowRows,
 };
 
@@ -60,6 +67,8 @@ const HandleTable handleTables[] = {
     widgetTable<UIBox>(),
     widgetTable<UIButton>(),
     widgetTable<UICheckBox>(),
+    objectTable<UIComboBoxItem>(),
+    widgetTable<UIComboBox>(),
     widgetTable<UIElement>(),
     objectTable<UIEvent>(),
     widgetTable<UIHScrollBar>(),
@@ -70,6 +79,9 @@ const HandleTable handleTables[] = {
     widgetTable<UIMenu>(),
     widgetTable<UIGlobalMenu>(),
     widgetTable<UIScrollContainer>(),
+    widgetTable<UITree>(),
+    widgetTable<UITreeContainer>(),
+    objectTable<UITreeEvent>(),
     widgetTable<UIVScrollBar>(),
     widgetTable<UIVSizer>(),
     widgetTable<UIWindow>(),

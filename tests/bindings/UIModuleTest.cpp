@@ -2,12 +2,15 @@
 #include "KorvLuaTestState.h"
 #include "KorvModuleNames.h"
 #include "KorvScriptHandle.h"
+#include "KorvUIComboBoxItem.h"
 #include "KorvUIDeferredDeletion.h"
 #include "KorvUIGlobalMenu.h"
 #include "KorvUIHSizer.h"
 #include "KorvUIMenu.h"
 #include "KorvUIMenuItem.h"
 #include "KorvUIScrollContainer.h"
+#include "KorvUITree.h"
+#include "KorvUITreeEvent.h"
 #include "KorvUIVScrollBar.h"
 #include "KorvUIWindow.h"
 #include "KorvcoreClasses.h"
@@ -31,7 +34,8 @@ TEST(UIModule, HoldsExactlyTheListedEntriesAndHandleTables)
 // A script on the widget world's screen, known to it as `screen`. `listen(widget, id,
 // codes...)` names a widget and records the listed events it sends in `events` ({id, code,
 // type}), running the reaction `onEvent` inside the delivery when it is set; `count(id, code)`
-// counts the recorded events and `place(widget, parent, x, y)` adds a widget at a position.
+// counts the recorded events, `place(widget, parent, x, y)` adds a widget at a position and
+// `icon` names an image of the theme.
 class UIScript : public KorvTest::WidgetTest {
 protected:
     void SetUp() override
@@ -59,7 +63,8 @@ protected:
                           "function place(widget, parent, x, y)\n"
                           "  K.ScreenEntity_setPosition(widget, x, y); K.Entity_addChild(parent, widget)\n"
                           "end\n"
-                          "root = K.Screen_get_rootEntity(screen)"),
+                          "root = K.Screen_get_rootEntity(screen)\n"
+                          "icon = 'UIThemes/default/file_icon.png'"),
             "");
     }
 
@@ -98,16 +103,26 @@ protected:
 
 TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
 {
-    ASSERT_EQ(lua.run("window = U.UIWindow('Panel', 300, 220)\n"
-                      "place(window, root, 40, 40); U.UIWindow_showWindow(window)\n"
-                      "U.UIWindow_set_closeOnEscape(window, true)\n"
-                      "button = U.UIButton('Go', 80); place(button, window, 20, 40)\n"
-                      "check = U.UICheckBox('Sound', false); place(check, window, 20, 80)\n"
-                      "slider = U.UIHSlider(0, 100, 200); place(slider, window, 20, 120)\n"
-                      "listen(window, 'window', 2561)\n"
-                      "listen(button, 'button', 2560)\n"
-                      "listen(check, 'check', 2564)\n"
-                      "listen(slider, 'slider', 2564)"),
+    ASSERT_EQ(
+        lua.run("window = U.UIWindow('Panel', 300, 330)\n"
+                "place(window, root, 40, 40); U.UIWindow_showWindow(window)\n"
+                "U.UIWindow_set_closeOnEscape(window, true)\n"
+                "holder = U.UIGlobalMenu(); place(holder, root, 0, 0)\n"
+                "button = U.UIButton('Go', 80); place(button, window, 20, 40)\n"
+                "check = U.UICheckBox('Sound', false); place(check, window, 20, 80)\n"
+                "slider = U.UIHSlider(0, 100, 200); place(slider, window, 20, 120)\n"
+                "combo = U.UIComboBox(holder, 150); place(combo, window, 20, 160)\n"
+                "for _, colour in ipairs({'Red', 'Green', 'Blue'}) do U.UIComboBox_addComboItem(combo, colour) end\n"
+                "tree = U.UITreeContainer(icon, 'Files', 200, 100); place(tree, window, 20, 200)\n"
+                "files = U.UITreeContainer_getRootNode(tree)\n"
+                "U.UITree_addTreeChild(files, icon, 'a.txt'); U.UITree_addTreeChild(files, icon, 'b.txt')\n"
+                "U.UITree_toggleCollapsed(files)\n"
+                "listen(window, 'window', 2561)\n"
+                "listen(button, 'button', 2560)\n"
+                "listen(check, 'check', 2564)\n"
+                "listen(slider, 'slider', 2564)\n"
+                "listen(combo, 'combo', 2564)\n"
+                "listen(files, 'tree', 2817)"),
         "");
     world.step(10);
 
@@ -115,6 +130,14 @@ TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
     clickAt(spot("check", 4, 4), 1100);
     const auto grip = spot("slider", 0, 3);
     world.drag(grip.first, grip.second, grip.first + 100, grip.second, 1200);
+    // The combo box opens its menu one box height above itself: rows 22 high below a padding of 4.
+    clickAt(spot("combo", 20, 10), 1400);
+    world.step();
+    const auto blue = spot("combo", 60, -24 + 4 + 2 * 22 + 11);
+    world.moveTo(blue.first, blue.second, 1500);
+    clickAt(blue, 1510);
+    // Tree rows are 20 high: the second file lies 40 below the root's row.
+    clickAt(spot("files", 60, 50), 1600);
     world.step();
     lua.expectAll({
         {"count('button', 2560)", "1"},
@@ -123,10 +146,15 @@ TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
         {"U.UICheckBox_getCaptionLabel(check)", "'Sound'"},
         {"count('slider', 2564)", "1"},
         {"math.abs(U.UIHSlider_getSliderValue(slider) - 50) <= 1", "true"},
+        {"count('combo', 2564)", "1"},
+        {"U.UIComboBox_getSelectedIndex(combo)", "2"},
+        {"U.UIComboBoxItem_get_label(U.UIComboBox_getSelectedItem(combo))", "'Blue'"},
+        {"count('tree', 2817) > 0", "true"},
+        {"U.UITree_getLabelText(U.UITree_getSelectedNode(files))", "'b.txt'"},
         {"events[1].type", "'UIEvent'"},
     });
 
-    world.keyDown(KEY_ESCAPE, 27, 1500);
+    world.keyDown(KEY_ESCAPE, 27, 1800);
     EXPECT_EQ(lua.compare("count('window', 2561)", "1"), "ok");
 }
 
@@ -213,6 +241,51 @@ TEST_F(UIScript, OptionalArgumentsFieldsAndValueResultsFollowTheModuleRules)
     EXPECT_NE(lua.errorOf("U.UIVScrollBar_Resize(bar, '50')").find("bad argument #2"), std::string::npos);
     // The content stays its owner's: listed by the container, it outlives a collected handle.
     EXPECT_EQ(lua.run("U.delete_UIScrollContainer(view); K.delete_ScreenEntity(content)"), "");
+}
+
+TEST_F(UIScript, TreeAndComboEntriesHandUserDataThroughAndAnswerNilOutsideTheirLists)
+{
+    ASSERT_EQ(lua.run("keep = K.Vector3(1, 2, 3)\n"
+                      "node = U.UITree(icon, 'root', 200)\n"
+                      "plain = U.UITree_addTreeChild(node, icon, 'plain')\n"
+                      "kept = U.UITree_addTreeChild(node, icon, 'kept', keep)\n"
+                      "event = U.UITreeEvent(kept)\n"
+                      "item = U.UIComboBoxItem('Tea', keep)\n"
+                      "U.UIComboBoxItem_set_label(item, 5)\n"
+                      "holder = U.UIGlobalMenu()\n"
+                      "combo = U.UIComboBox(holder, 100)\n"
+                      "U.UIComboBox_addComboItem(combo, 'One'); U.UIComboBox_addComboItem(combo, 'Two')\n"
+                      "U.UIComboBox_setSelectedIndex(combo, 1)"),
+        "");
+    lua.expectAll({
+        {"U.UITree_getUserData(plain)", "nil"},
+        {"U.UITree_getNumTreeChildren(node)", "2"},
+        {"U.UITree_getLabelText(U.UITree_getTreeChild(node, 1))", "'kept'"},
+        {"U.UITree_getTreeChild(node, 2)", "nil"},
+        {"U.UITree_getTreeChild(node, -1)", "nil"},
+        {"K.Event_getEventType(event)", "'UITreeEvent'"},
+        {"U.UIComboBoxItem_get_label(item)", "'5'"},
+        {"U.UIComboBox_getNumItems(combo)", "2"},
+        {"U.UIComboBox_getItemAtIndex(combo, 2)", "nil"},
+        {"U.UIComboBoxItem_get_label(U.UIComboBox_getSelectedItem(combo))", "'Two'"},
+    });
+    EXPECT_EQ(lua.wordOf("U.UITree_getUserData(kept)"), lua.wordOf("keep"));
+    EXPECT_EQ(object<UITreeEvent>("event")->treeNode, object<UITree>("kept"));
+    EXPECT_EQ(static_cast<UIComboBoxItem*>(lua.wordOf("item"))->data, lua.wordOf("keep"));
+    EXPECT_NE(lua.errorOf("U.UIComboBoxItem('Tea')").find("bad argument #2"), std::string::npos);
+
+    // Cleared items stay with whoever holds them: the script deletes them through borrowed handles.
+    ASSERT_EQ(lua.run("one, two = U.UIComboBox_getItemAtIndex(combo, 0), U.UIComboBox_getItemAtIndex(combo, 1)\n"
+                      "U.UIComboBox_clearItems(combo)\n"
+                      "U.delete_UIComboBoxItem(one); U.delete_UIComboBoxItem(two)"),
+        "");
+    lua.expectAll({
+        {"U.UIComboBox_getSelectedIndex(combo)", "1"},
+        {"U.UIComboBox_getSelectedItem(combo)", "nil"},
+    });
+    ASSERT_EQ(lua.run("U.UITree_removeTreeChild(node, plain); U.UITree_clearTree(node)"), "");
+    world.step();
+    EXPECT_EQ(lua.compare("U.UITree_getNumTreeChildren(node)", "0"), "ok");
 }
 
 TEST_F(UIScript, VirtualEntriesRunTheOverrideOfTheHandlesClass)
