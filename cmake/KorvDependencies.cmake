@@ -45,6 +45,10 @@ target_link_libraries(korv_deps_screen INTERFACE PkgConfig::FREETYPE)
 add_library(korv_deps_scene INTERFACE)
 target_link_libraries(korv_deps_scene INTERFACE PkgConfig::FREETYPE)
 
+# The text input measures and colours its lines through Labels, whose header carries FreeType's types.
+add_library(korv_deps_ui INTERFACE)
+target_link_libraries(korv_deps_ui INTERFACE PkgConfig::FREETYPE)
+
 # The 2D physics screen steps a Box2D world; the 3D collision and physics scenes a Bullet one.
 add_library(korv_deps_physics INTERFACE)
 target_link_libraries(korv_deps_physics INTERFACE PkgConfig::BOX2D PkgConfig::BULLET)

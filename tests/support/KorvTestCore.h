@@ -44,8 +44,9 @@ public:
     }
 
     void setCursor(int) override {}
-    void copyStringToClipboard(const Korvid::String&) override {}
-    Korvid::String getClipboardString() override { return Korvid::String(); }
+    // The clipboard is a plain value the test can read and set.
+    void copyStringToClipboard(const Korvid::String& text) override { clipboard = text; }
+    Korvid::String getClipboardString() override { return clipboard; }
     std::vector<Korvid::Rectangle> getVideoModes() override { return videoModes; }
     void createFolder(const Korvid::String&) override {}
     void copyDiskItem(const Korvid::String&, const Korvid::String&) override {}
@@ -59,6 +60,7 @@ public:
     Korvid::String executeExternalCommand(const Korvid::String&) override { return Korvid::String(); }
 
     std::vector<Korvid::Rectangle> videoModes;
+    Korvid::String clipboard;
     struct Size {
         int width;
         int height;

@@ -1,0 +1,413 @@
+#include "KorvUITextInput.h"
+
+#include "KorvEvent.h"
+#include "KorvInputEvent.h"
+#include "KorvLabel.h"
+#include "KorvScreenLabel.h"
+#include "KorvScreenShape.h"
+#include "KorvTimer.h"
+#include "KorvUIBox.h"
+#include "KorvUIScrollContainer.h"
+#include "KorvUITextColumns.h"
+#include "KorvUITheme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Korvid {
+
+namespace {
+
+// The selection's single-precision light blue.
+const Color SELECTION_COLOR(static_cast<double>(0.70980394f), static_cast<double>(0.83529413f), 1.0, 1.0);
+constexpr int BLINK_MILLISECONDS = 500;
+// More label pairs than any view shows: a bound for degenerate pitches and heights.
+constexpr int MAX_BUFFER_LINES = 1000;
+
+ScreenShape* makeRect(double rectWidth, double rectHeight, const Color& color)
+{
+    auto* shape = new ScreenShape(SHAPE_RECT, rectWidth, rectHeight);
+    shape->setPositionMode(POSITION_TOPLEFT);
+    shape->setColor(color);
+    return shape;
+}
+
+} // namespace
+
+UITextInput::UITextInput(bool isMultiLine, double inputWidth, double inputHeight)
+    : textColor(0.0, 0.0, 0.0, 1.0)
+    , multiLine(isMultiLine)
+{
+    processInputEvents = true;
+    positionMode = POSITION_TOPLEFT;
+    fontName = UITheme::text(multiLine ? "uiTextInputFontNameMultiLine" : "uiTextInputFontName");
+    fontSize = UITheme::number(multiLine ? "uiTextInputFontSizeMultiline" : "uiTextInputFontSize");
+    const double hitHeight = multiLine ? inputHeight : fontSize + 12;
+
+    textContainer = new ScreenEntity();
+    textContainer->processInputEvents = true;
+
+    lineSpacing = UITheme::number("textEditLineSpacing");
+    skinTop = UITheme::number("textBgSkinT");
+    skinRight = UITheme::number("textBgSkinR");
+    skinBottom = UITheme::number("textBgSkinB");
+    skinLeft = UITheme::number("textBgSkinL");
+    textPadding = UITheme::number("textBgSkinPadding");
+    const String skin = UITheme::text(multiLine ? "textBgSkinMultiline" : "textBgSkin");
+    inputRect = new UIBox(
+        skin, skinTop, skinRight, skinBottom, skinLeft, inputWidth + 2 * textPadding, inputHeight + 2 * textPadding);
+    addChild(inputRect);
+
+    if (multiLine) {
+        lineNumberBg = makeRect(1, 1, Color(0.0, 0.0, 0.0, 0.3));
+        addChild(lineNumberBg);
+        lineNumberBg->visible = false;
+        lineNumberAnchor = new ScreenEntity();
+        textContainer->addChild(lineNumberAnchor);
+    } else {
+        textIndent = static_cast<int>(skinLeft * 0.5);
+    }
+
+    for (int code :
+        {EVENT_MOUSEDOWN, EVENT_MOUSEUP, EVENT_DOUBLECLICK, EVENT_MOUSEMOVE, EVENT_MOUSEOVER, EVENT_MOUSEOUT})
+        inputRect->addEventListener(this, code);
+    inputRect->processInputEvents = true;
+    inputRect->setPositionMode(POSITION_TOPLEFT);
+
+    for (ScreenShape** shape : {&selectionTopRect, &selectionMiddleRect, &selectionBottomRect}) {
+        *shape = makeRect(1, 1, SELECTION_COLOR);
+        (*shape)->visible = false;
+        textContainer->addChild(*shape);
+    }
+
+    caret = makeRect(1, fontSize + 2, Color(0.0, 0.0, 0.0, 1.0));
+    textContainer->addChild(caret);
+    caret->visible = false;
+    caret->setPosition(0, 3);
+
+    blinkTimer = new Timer(true, BLINK_MILLISECONDS);
+    blinkTimer->addEventListener(this, EVENT_TRIGGER);
+
+    focusable = true;
+    width = inputWidth;
+    height = hitHeight;
+    setHitbox(inputWidth, hitHeight);
+    updateCaretPosition();
+
+    if (multiLine) {
+        scrollContainer = new UIScrollContainer(textContainer, false, true, 200, 200);
+        scrollContainer->addEventListener(this, EVENT_CHANGE);
+        addChild(scrollContainer);
+    } else {
+        addChild(textContainer);
+        enableScissor = true;
+    }
+
+    checkBufferLines();
+    insertLine(true);
+}
+
+UITextInput::~UITextInput()
+{
+    delete scrollContainer;
+    for (ScreenLabel* label : lineLabels)
+        delete label;
+    for (ScreenLabel* label : numberLabels)
+        delete label;
+    delete textContainer;
+    delete inputRect;
+    delete lineNumberBg;
+    delete lineNumberAnchor;
+    delete selectionTopRect;
+    delete selectionMiddleRect;
+    delete selectionBottomRect;
+    delete caret;
+    delete blinkTimer;
+}
+
+ScreenShape* UITextInput::getSelectionShape(int which) const
+{
+    ScreenShape* const shapes[] = {selectionTopRect, selectionMiddleRect, selectionBottomRect};
+    return which >= 0 && which < 3 ? shapes[which] : nullptr;
+}
+
+int UITextInput::clampLine(int line) const
+{
+    return std::clamp(line, 0, std::max(getNumLines() - 1, 0));
+}
+
+UITextInput::TextPosition UITextInput::clampPosition(int line, int column) const
+{
+    const int at = clampLine(line);
+    return {at, UITextColumns::clamp(lines[static_cast<size_t>(at)], column)};
+}
+
+int UITextInput::lineLength(int line) const
+{
+    return static_cast<int>(lines[static_cast<size_t>(clampLine(line))].size());
+}
+
+int UITextInput::firstVisibleLine() const
+{
+    const double pitch = getLinePitch();
+    if (!multiLine || pitch <= 0)
+        return 0;
+    return static_cast<int>(std::trunc(-textContainer->getPosition().y / pitch));
+}
+
+double UITextInput::prefixWidth(const String& line, int count) const
+{
+    if (count <= 0 || lineLabels.empty())
+        return 0;
+    return lineLabels.front()->getLabel()->getTextWidthForString(line.substr(0, static_cast<size_t>(count)));
+}
+
+double UITextInput::rangeWidth(const String& line, int from, int to) const
+{
+    if (to <= from || lineLabels.empty())
+        return 0;
+    return lineLabels.front()->getLabel()->getTextWidthForString(
+        line.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+}
+
+ScreenLabel* UITextInput::makeLabel(const Color& color) const
+{
+    const int antiAlias = useStrongHinting ? Label::ANTIALIAS_STRONG : Label::ANTIALIAS_FULL;
+    auto* label = new ScreenLabel(String(), static_cast<int>(fontSize), fontName, antiAlias, false);
+    label->setColor(color);
+    return label;
+}
+
+void UITextInput::checkBufferLines()
+{
+    for (; bufferLineCount < neededBufferLines; ++bufferLineCount) {
+        if (multiLine) {
+            ScreenLabel* number = makeLabel(lineNumberColor);
+            lineNumberAnchor->addChild(number);
+            numberLabels.push_back(number);
+            number->visible = lineNumbersEnabled;
+        }
+        ScreenLabel* label = makeLabel(textColor);
+        lineHeight = label->getHeight();
+        textContainer->addChild(label);
+        lineLabels.push_back(label);
+    }
+}
+
+void UITextInput::readjustBuffer()
+{
+    const double pitch = getLinePitch();
+    const int first = firstVisibleLine();
+    const double x = textPadding + textIndent;
+    for (size_t k = 0; k < lineLabels.size(); ++k) {
+        ScreenLabel* label = lineLabels[k];
+        Label* text = label->getLabel();
+        text->clearColors();
+        const long index = static_cast<long>(first) + static_cast<long>(k);
+        if (index >= 0 && index < getNumLines()) {
+            const size_t at = static_cast<size_t>(index);
+            if (at < lineColors.size()) {
+                for (const LineColorData& range : lineColors[at].colors) {
+                    text->setColorForRange(range.color, range.rangeStart, range.rangeEnd);
+                    label->setColor(1.0, 1.0, 1.0, 1.0);
+                }
+            }
+            label->setText(lines[at]);
+        } else {
+            label->setText(String());
+        }
+        label->setPosition(x, textPadding + first * pitch + static_cast<double>(k) * pitch);
+    }
+    if (!lineNumbersEnabled)
+        return;
+    for (size_t k = 0; k < numberLabels.size(); ++k) {
+        ScreenLabel* number = numberLabels[k];
+        number->setText(String::IntToString(first + static_cast<int>(k) + 1));
+        const double numberWidth = std::ceil(number->getLabel()->getTextWidth());
+        number->setPosition(-numberWidth, textPadding + first * pitch + static_cast<double>(k) * pitch);
+        number->visible = true;
+    }
+}
+
+void UITextInput::restructLines()
+{
+    const double pitch = getLinePitch();
+    for (size_t i = 0; i < lineLabels.size(); ++i)
+        lineLabels[i]->setPosition(textPadding + textIndent, textPadding + static_cast<double>(i) * pitch, 0);
+    if (multiLine && lineNumbersEnabled)
+        lineNumberBg->setShapeSize(textIndent, height);
+    if (scrollContainer) {
+        scrollContainer->setContentSize(width, getNumLines() * pitch + textPadding);
+        inputRect->setHitbox(width - scrollContainer->getVScrollWidth(), height);
+    }
+}
+
+void UITextInput::renumberLines()
+{
+    if (!multiLine)
+        return;
+    const int count = std::max(getNumLines(), bufferLineCount);
+    textIndent = 0;
+    if (lineNumbersEnabled) {
+        textIndent = 15;
+        for (int limit = 10; count >= limit && textIndent < 55; limit *= 10)
+            textIndent += 10;
+    }
+    lineNumberAnchor->setPositionX(textIndent + textPadding - 10);
+}
+
+void UITextInput::enableLineNumbers(bool enabled)
+{
+    lineNumbersEnabled = enabled;
+    if (lineNumberBg)
+        lineNumberBg->visible = enabled;
+    restructLines();
+}
+
+void UITextInput::Resize(double newWidth, double newHeight)
+{
+    inputRect->resizeBox(newWidth, newHeight);
+    width = newWidth;
+    height = newHeight;
+    dirtyMatrix(true);
+    setHitbox(newWidth, newHeight);
+    if (!multiLine)
+        return;
+    inputRect->setHitbox(newWidth - scrollContainer->getVScrollWidth(), newHeight);
+    const double pitch = getLinePitch();
+    const double wanted = pitch > 0 ? std::trunc(newHeight / pitch + 1) : 1;
+    neededBufferLines = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(MAX_BUFFER_LINES)));
+    checkBufferLines();
+    renumberLines();
+    applySyntaxFormatting();
+    if (lineNumbersEnabled)
+        lineNumberBg->setShapeSize(textIndent, newHeight);
+    scrollContainer->Resize(newWidth, newHeight);
+}
+
+void UITextInput::Update()
+{
+    if (!multiLine) {
+        const Vector2 at = getScreenPosition();
+        scissorBox.setRect(at.x, at.y, width + skinRight + skinLeft, height + skinBottom + skinTop);
+    }
+    if (hasSelection)
+        caret->visible = false;
+    caret->setPosition(textIndent + caretX + 1, getLinePitch() * caretLine + textPadding);
+    if (!hasFocus)
+        caret->visible = false;
+}
+
+void UITextInput::showLine(unsigned int line, bool top)
+{
+    if (!scrollContainer)
+        return;
+    const double y = clampLine(static_cast<int>(std::min(line, 1u << 30))) * getLinePitch() + textPadding;
+    const double travel = scrollContainer->getContentSize().y - scrollContainer->getHeight();
+    if (travel <= 0) {
+        scrollContainer->setScrollValue(0, 0);
+        return;
+    }
+    scrollContainer->setScrollValue(0, (top ? y : y - 0.5 * scrollContainer->getHeight()) / travel);
+}
+
+void UITextInput::setTextColor(Color color)
+{
+    textColor = color;
+    for (ScreenLabel* label : lineLabels)
+        label->setColor(color);
+}
+
+void UITextInput::setLineNumberColor(Color color)
+{
+    lineNumberColor = color;
+    for (ScreenLabel* label : numberLabels)
+        label->setColor(color);
+}
+
+void UITextInput::setSelectionColor(Color color)
+{
+    for (ScreenShape* shape : {selectionTopRect, selectionMiddleRect, selectionBottomRect})
+        shape->setColor(color);
+}
+
+void UITextInput::setCursorColor(Color color)
+{
+    caret->setColor(color);
+}
+
+void UITextInput::setBackgroundColor(Color color)
+{
+    inputRect->setColor(color);
+}
+
+void UITextInput::setNumberOnly(bool onlyNumbers)
+{
+    numberOnly = onlyNumbers;
+}
+
+void UITextInput::setSyntaxHighlighter(UITextInputSyntaxHighlighter* highlighter)
+{
+    syntaxHighlighter = highlighter;
+}
+
+void UITextInput::applySyntaxFormatting()
+{
+    if (!syntaxHighlighter || !multiLine) {
+        readjustBuffer();
+        return;
+    }
+    const double pitch = getLinePitch();
+    const int count = getNumLines();
+    int first = 0;
+    int end = count;
+    if (!recolorAll && pitch > 0) {
+        const int unclamped = firstVisibleLine();
+        first = std::max(unclamped, 0);
+        end = std::min(unclamped + static_cast<int>(std::min(std::trunc(height / pitch), 1e6)) + 1, count);
+    }
+    String text;
+    for (int i = first; i < end; ++i) {
+        text += lines[static_cast<size_t>(i)];
+        if (i != count - 1)
+            text += String("\n");
+    }
+    const std::vector<SyntaxHighlightToken> tokens = syntaxHighlighter->highlightText(text);
+    resetLineColors(first, end);
+    applyTokens(tokens, first, end);
+    readjustBuffer();
+}
+
+void UITextInput::resetLineColors(int first, int end)
+{
+    if (recolorAll) {
+        lineColors.assign(lines.size(), LineColorInfo());
+        recolorAll = false;
+        return;
+    }
+    // Lines outside the parsed range keep their ranges under their index.
+    lineColors.resize(lines.size());
+    for (int i = std::max(first, 0); i < end; ++i)
+        lineColors[static_cast<size_t>(i)].colors.clear();
+}
+
+void UITextInput::applyTokens(const std::vector<SyntaxHighlightToken>& tokens, int first, int end)
+{
+    int line = first;
+    unsigned int column = 0;
+    for (const SyntaxHighlightToken& token : tokens) {
+        if (token.text == String("\n")) {
+            line = line + 1 < end ? line + 1 : end - 1;
+            column = 0;
+            continue;
+        }
+        if (line < 0 || line >= getNumLines())
+            continue;
+        const unsigned int length = static_cast<unsigned int>(token.text.size());
+        const unsigned int last = length < 2 ? column : column + length - 1;
+        lineColors[static_cast<size_t>(line)].colors.push_back({token.color, column, last});
+        column += std::max(length, 1u);
+    }
+}
+
+} // namespace Korvid

@@ -1,0 +1,253 @@
+#pragma once
+
+#include "KorvColor.h"
+#include "KorvString.h"
+#include "KorvUIElement.h"
+#include "KorvUITextFinder.h"
+#include "KorvUITextInputRecords.h"
+#include "KorvUITextInputSyntaxHighlighter.h"
+#include "KorvUITextUndoRing.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Korvid {
+
+class ScreenLabel;
+class ScreenShape;
+class Timer;
+class UIBox;
+class UIScrollContainer;
+class UITextInputSyntaxHighlighter;
+
+// The text editor widget: a single-line field or a multi-line editor with optional line
+// numbers and syntax colouring. The text is a list of lines without line ends, never
+// wrapped, drawn by a pool of recycled labels (one per visible line). Columns count bytes
+// of a line's UTF-8 text; every line and column that reaches the text is clamped onto an
+// existing line and a character boundary first. Reports edits with UIEVENT_CHANGE, Return
+// and Escape of a single-line field with plain EVENT_COMPLETE and EVENT_CANCEL. Acts on keys
+// only while it has the focus; the clipboard, undo and select-all chords use the super keys.
+class UITextInput : public UIElement {
+public:
+    // A single-line input is its font size + 12 high whatever the height given.
+    UITextInput(bool multiLine, double width, double height);
+    // Deletes every part it made: labels, shapes, box, timer and scroll container.
+    ~UITextInput() override;
+
+    // Layout and drawing.
+    void Resize(double width, double height) override;
+    // Clips a single-line input and places (or hides) the caret.
+    void Update() override;
+    // Refills the labels for the current scroll position.
+    void readjustBuffer();
+    // Creates label pairs until there are as many as the view needs.
+    void checkBufferLines();
+    // Re-places the labels from the top and sizes the number column and the content.
+    void restructLines();
+    // Sizes the line-number column from the line count (multi-line only).
+    void renumberLines();
+    void enableLineNumbers(bool enabled);
+    // Scrolls a multi-line input so that the line is at the top or centred.
+    void showLine(unsigned int line, bool top);
+    void setTextColor(Color color);
+    void setLineNumberColor(Color color);
+    void setSelectionColor(Color color);
+    void setCursorColor(Color color);
+    void setBackgroundColor(Color color);
+    void setNumberOnly(bool numberOnly);
+    // Null for a single-line input; the input owns it.
+    UIScrollContainer* getScrollContainer() const { return scrollContainer; }
+
+    // Syntax colouring: null switches it off; the highlighter is not owned.
+    void setSyntaxHighlighter(UITextInputSyntaxHighlighter* highlighter);
+    // Colours the lines in view (every line after replaceAll), then readjustBuffer.
+    void applySyntaxFormatting();
+
+    // Caret and selection.
+    void updateCaretPosition();
+    // Moves the caret to the line and column nearest to a point in text coordinates.
+    void setCaretToMouse(double x, double y);
+    // Selects between two ends given in either order; equal ends select nothing.
+    void setSelection(int lineStart, int lineEnd, int colStart, int colEnd);
+    void clearSelection();
+    void selectAll();
+    // Selects from the caret to the point (text coordinates); the caret stays.
+    void dragSelectionTo(double x, double y);
+    void onLoseFocus() override;
+    void selectLineFromOffset() {}
+
+    // Editing.
+    // Notifies a change: recolours and dispatches UIEVENT_CHANGE (held back inside insertText).
+    void changedText();
+    // Inserts at the caret over the selection; each "\n" starts a new line.
+    void insertText(String text);
+    // Splits the caret line at the caret when `after` is set; always notifies; returns 1.
+    int insertLine(bool after);
+    // Deletes the selected text; nothing without a selection.
+    void deleteSelection();
+    // Removes lines first..end-1, never line 0.
+    void removeLines(unsigned int first, unsigned int end);
+    String getText() const;
+    void setText(String text);
+    // Empty past the last line.
+    String getLineText(unsigned int index) const;
+    String getSelectionText() const;
+    void Copy();
+    void Cut();
+    void Paste();
+
+    // Keyboard and mouse.
+    void onKeyDown(KorvKEY key, char16_t character) override;
+    void handleEvent(Event* event) override;
+    // ASCII letters and digits.
+    static bool isNumberOrCharacter(char16_t character);
+    int caretSkipWordForward(int line, int column) const;
+    int caretSkipWordBack(int line, int column) const;
+    void selectWordAtCaret();
+
+    // Undo, find and replace.
+    void saveUndoState();
+    void setUndoState(UITextInputUndoState state);
+    void Undo();
+    void Redo();
+    // Finds every occurrence, optionally replaces the current one first, selects the first.
+    void findString(String text, bool replace = false, String replacement = String());
+    void findNext();
+    void findPrevious();
+    void findCurrent();
+    void replaceAll(String text, String replacement);
+
+    // State for observers.
+    int getNumLines() const { return static_cast<int>(lines.size()); }
+    int getCaretLine() const { return caretLine; }
+    int getCaretPosition() const { return caretPosition; }
+    bool isSelected() const { return hasSelection; }
+    // First line, last line, first column, end column of the selection in text order.
+    struct SelectionBounds {
+        int lineStart, lineEnd, colStart, colEnd;
+    };
+    SelectionBounds getSelectionBounds() const
+    {
+        return {selectionLineStart, selectionLineEnd, selectionColStart, selectionColEnd};
+    }
+    bool isMultiLine() const { return multiLine; }
+    int getTextIndent() const { return textIndent; }
+    double getLinePitch() const { return lineHeight + lineSpacing; }
+    double getTextPadding() const { return textPadding; }
+    double getCaretX() const { return caretX; }
+    int getBufferLineCount() const { return bufferLineCount; }
+    const std::vector<ScreenLabel*>& getLineLabels() const { return lineLabels; }
+    const std::vector<ScreenLabel*>& getNumberLabels() const { return numberLabels; }
+    const std::vector<LineColorInfo>& getLineColors() const { return lineColors; }
+    const std::vector<FindMatch>& getFindMatches() const { return finder.getMatches(); }
+    int getFindIndex() const { return finder.getIndex(); }
+    const UITextUndoRing& getUndoRing() const { return undoRing; }
+    ScreenShape* getCaret() const { return caret; }
+    ScreenShape* getSelectionShape(int which) const;
+    ScreenEntity* getTextContainer() const { return textContainer; }
+    UIBox* getInputRect() const { return inputRect; }
+
+    // Line labels made from now on use strong hinting (anti-alias mode 2).
+    bool useStrongHinting = false;
+
+private:
+    // A line and column on an existing line and a character boundary.
+    struct TextPosition {
+        int line;
+        int column;
+    };
+    // The one place where outside or stale indices meet the text.
+    int clampLine(int line) const;
+    TextPosition clampPosition(int line, int column) const;
+    int lineLength(int line) const;
+    // The selection's two ends clamped onto the text, in text order.
+    std::pair<TextPosition, TextPosition> selectedRange() const;
+    const String& caretLineText() const { return lines[static_cast<size_t>(caretLine)]; }
+    String& caretLineText() { return lines[static_cast<size_t>(caretLine)]; }
+
+    int firstVisibleLine() const;
+    // Width in whole pixels of the line's first `count` bytes.
+    double prefixWidth(const String& line, int count) const;
+    double rangeWidth(const String& line, int from, int to) const;
+    int lineAtY(double y) const;
+    ScreenLabel* makeLabel(const Color& color) const;
+    void hideSelectionShapes();
+    // Draws a selection shape as the rectangle (left, top, width, height).
+    static void placeRect(ScreenShape* shape, double left, double top, double rectWidth, double rectHeight);
+    // Moves a caret that an edit left off the text back onto it, without showing it.
+    void keepCaretOnText();
+    void afterLineCountChange();
+    void dispatchPlain(int code);
+
+    // Keyboard steps; each answers whether the key was taken.
+    bool handleChord(KorvKEY key);
+    void moveLeft(bool command, bool word, bool shift);
+    void moveRight(bool command, bool word, bool shift);
+    void moveVertical(int direction, bool shift);
+    void pageScroll(int direction);
+    void typeKey(KorvKEY key, char16_t character);
+    bool typeCharacter(char16_t character, String& line);
+    // Answers whether the Backspace finished the key.
+    bool backspace(String& line);
+    void extendSelectionTo(int farLine, int farColumn);
+    UITextInputUndoState currentState() const;
+    void replaceMatch(const FindMatch& match, const String& replacement);
+
+    // Colouring pass helpers.
+    void resetLineColors(int first, int end);
+    void applyTokens(const std::vector<SyntaxHighlightToken>& tokens, int first, int end);
+
+    std::vector<LineColorInfo> lineColors;
+    ScreenEntity* lineNumberAnchor = nullptr;
+    bool lineNumbersEnabled = false;
+    Color textColor;
+    Color lineNumberColor;
+    bool numberOnly = false;
+    ScreenShape* selectionTopRect = nullptr;
+    ScreenShape* selectionMiddleRect = nullptr;
+    ScreenShape* selectionBottomRect = nullptr;
+    bool recolorAll = false;
+    double textPadding = 0;
+    double lineSpacing = 0;
+    int selectionLineStart = 0;
+    int selectionLineEnd = 0;
+    int selectionColStart = 0;
+    int selectionColEnd = 0;
+    ScreenShape* lineNumberBg = nullptr;
+    int textIndent = 0;
+    bool insertingText = false;
+    int selectionFarLine = 0;
+    int selectionFarColumn = 0;
+    bool draggingSelection = false;
+    bool hasSelection = false;
+    int caretPosition = 0;
+    UITextInputSyntaxHighlighter* syntaxHighlighter = nullptr;
+    ScreenEntity* textContainer = nullptr;
+    UITextFinder finder;
+    UITextUndoRing undoRing;
+    bool multiLine;
+    Timer* blinkTimer = nullptr;
+    UIBox* inputRect = nullptr;
+    ScreenShape* caret = nullptr;
+    double skinTop = 0;
+    double skinRight = 0;
+    double skinBottom = 0;
+    double skinLeft = 0;
+    double caretX = 0;
+    int bufferLineCount = 0;
+    int neededBufferLines = 1;
+    UIScrollContainer* scrollContainer = nullptr;
+    String fontName;
+    double fontSize = 0;
+    double lineHeight = 0;
+    int caretLine = -1;
+    std::vector<String> lines;
+    std::vector<ScreenLabel*> lineLabels;
+    std::vector<ScreenLabel*> numberLabels;
+};
+
+// The character (UTF-16, converted to UTF-8; 0 gives nothing) followed by the text.
+String operator+(char16_t character, const String& text);
+
+} // namespace Korvid
