@@ -16,6 +16,7 @@
 #include "KorvUIMenu.h"
 #include "KorvUIMenuItem.h"
 #include "KorvUIScrollContainer.h"
+#include "KorvUITextInput.h"
 #include "KorvUITree.h"
 #include "KorvUITreeContainer.h"
 #include "KorvUITreeEvent.h"
@@ -58,6 +59,7 @@ const luaL_Reg* const rowGroups[] = {
     imageButtonRows,
     menuRows,
     scrollContainerRows,
+    textInputRows,
     treeRows,
     windowRows,
 };
@@ -79,6 +81,7 @@ const HandleTable handleTables[] = {
     widgetTable<UIMenu>(),
     widgetTable<UIGlobalMenu>(),
     widgetTable<UIScrollContainer>(),
+    widgetTable<UITextInput>(),
     widgetTable<UITree>(),
     widgetTable<UITreeContainer>(),
     objectTable<UITreeEvent>(),

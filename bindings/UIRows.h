@@ -24,6 +24,7 @@ extern const luaL_Reg sizerRows[];
 extern const luaL_Reg menuRows[];
 extern const luaL_Reg comboBoxRows[];
 extern const luaL_Reg treeRows[];
+extern const luaL_Reg textInputRows[];
 
 // `delete_<Widget>`, also its collector entry: a widget still in the scene graph leaves its
 // parent first, so it is never freed under a live parent; while events are being delivered

@@ -104,7 +104,7 @@ protected:
 TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
 {
     ASSERT_EQ(
-        lua.run("window = U.UIWindow('Panel', 300, 330)\n"
+        lua.run("window = U.UIWindow('Panel', 300, 360)\n"
                 "place(window, root, 40, 40); U.UIWindow_showWindow(window)\n"
                 "U.UIWindow_set_closeOnEscape(window, true)\n"
                 "holder = U.UIGlobalMenu(); place(holder, root, 0, 0)\n"
@@ -117,7 +117,9 @@ TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
                 "files = U.UITreeContainer_getRootNode(tree)\n"
                 "U.UITree_addTreeChild(files, icon, 'a.txt'); U.UITree_addTreeChild(files, icon, 'b.txt')\n"
                 "U.UITree_toggleCollapsed(files)\n"
+                "field = U.UITextInput(false, 200, 20); place(field, window, 20, 310)\n"
                 "listen(window, 'window', 2561)\n"
+                "listen(field, 'field', 2564)\n"
                 "listen(button, 'button', 2560)\n"
                 "listen(check, 'check', 2564)\n"
                 "listen(slider, 'slider', 2564)\n"
@@ -138,6 +140,11 @@ TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
     clickAt(blue, 1510);
     // Tree rows are 20 high: the second file lies 40 below the root's row.
     clickAt(spot("files", 60, 50), 1600);
+    clickAt(spot("field", 20, 10), 1700);
+    for (char16_t key : u"ok") {
+        world.keyDown(key, key, 1750);
+        world.keyUp(key, key, 1760);
+    }
     world.step();
     lua.expectAll({
         {"count('button', 2560)", "1"},
@@ -151,6 +158,8 @@ TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
         {"U.UIComboBoxItem_get_label(U.UIComboBox_getSelectedItem(combo))", "'Blue'"},
         {"count('tree', 2817) > 0", "true"},
         {"U.UITree_getLabelText(U.UITree_getSelectedNode(files))", "'b.txt'"},
+        {"U.UITextInput_getText(field)", "'ok'"},
+        {"count('field', 2564) >= 2", "true"},
         {"events[1].type", "'UIEvent'"},
     });
 
@@ -286,6 +295,42 @@ TEST_F(UIScript, TreeAndComboEntriesHandUserDataThroughAndAnswerNilOutsideTheirL
     ASSERT_EQ(lua.run("U.UITree_removeTreeChild(node, plain); U.UITree_clearTree(node)"), "");
     world.step();
     EXPECT_EQ(lua.compare("U.UITree_getNumTreeChildren(node)", "0"), "ok");
+}
+
+TEST_F(UIScript, TextInputEntriesEditFindAndRefuseAnythingButAHighlighter)
+{
+    ASSERT_EQ(lua.run("editor = U.UITextInput(true, 300, 200)\n"
+                      "line = U.UITextInput(false, 200, 20)\n"
+                      "U.UITextInput_setText(editor, 'one two\\none')\n"
+                      "U.UITextInput_findString(editor, 'one')\n"
+                      "found = U.UITextInput_getSelectionText(editor)\n"
+                      "text = U.UITextInput_getText(editor)\n"
+                      "U.UITextInput_findString(editor, 'one', true, 'three')\n"
+                      "U.UITextInput_set_useStrongHinting(editor, 'yes')\n"
+                      "U.UITextInput_setTextColor(editor, K.Color(1, 0, 0, 1))"),
+        "");
+    lua.expectAll({
+        {"found", "'one'"},
+        {"text", "'one two\\none'"},
+        {"U.UITextInput_getText(editor)", "'three two\\none'"},
+        {"U.UITextInput_getLineText(editor, 1)", "'one'"},
+        {"U.UITextInput_getLineText(editor, 7)", "''"},
+        {"U.UITextInput_getScrollContainer(line)", "nil"},
+        {"U.UIScrollContainer_getVScrollWidth(U.UITextInput_getScrollContainer(editor)) >= 0", "true"},
+        {"U.UITextInput_isNumberOrCharacter(line, 65)", "true"},
+        {"U.UITextInput_isNumberOrCharacter(line, 33)", "false"},
+        {"U.UITextInput_get_useStrongHinting(editor)", "true"},
+        {"(U.UITextInput_selectAll(line) or U.UITextInput_insertText(line, 'a') or U.UITextInput_getText(line))",
+            "'a'"},
+    });
+    for (const char* highlighter : {"K.Vector3(0, 0, 0)", "editor", "nil", "{}", "K.Color(0, 0, 0, 0)"}) {
+        EXPECT_NE(lua.errorOf(std::string("U.UITextInput_setSyntaxHighlighter(editor, ") + highlighter + ")")
+                      .find("bad argument #2"),
+            std::string::npos)
+            << highlighter;
+    }
+    EXPECT_NE(lua.errorOf("U.UITextInput_isNumberOrCharacter(65)").find("bad argument #1"), std::string::npos)
+        << "the object's place comes first";
 }
 
 TEST_F(UIScript, VirtualEntriesRunTheOverrideOfTheHandlesClass)
