@@ -9,6 +9,8 @@
 #include "KorvTestSupport.h"
 #include "KorvUIBox.h"
 #include "KorvUIButton.h"
+#include "KorvUIColorBox.h"
+#include "KorvUIColorPicker.h"
 #include "KorvUIScrollContainer.h"
 
 #include <GL/glew.h>
@@ -220,6 +222,45 @@ TEST_F(WidgetPixels, ScrollContainerShowsOnlyTheScrolledPartOfItsContent)
     EXPECT_THAT(pixelAt(130, 100), NearColor(0, 1, 0));
     EXPECT_THAT(pixelAt(130, 50), NearColor(GREY, GREY, GREY)) << "the content above the view is clipped";
     EXPECT_EQ(content.getPosition2D().y, -233);
+}
+
+TEST_F(WidgetPixels, ColorPickerSquareFadesFromWhiteAndTheHueToBlack)
+{
+    // The square is 128 x 128 at (11, 17) in the picker; the selector of pure blue stands
+    // at its top-right corner, so samples keep away from it.
+    auto* picker = world.make<UIColorPicker>();
+    picker->setPosition(20, 20);
+    picker->visible = true;
+    picker->enabled = true;
+    picker->setPickerColor(Color(0.0, 0.0, 1.0, 1.0));
+    world.step();
+    const int left = 20 + 11;
+    const int top = 20 + 17;
+    const GLWindow::Pixel white = pixelAt(left + 3, top + 3);
+    EXPECT_GT(std::min({white.r, white.g, white.b}), 235) << "top-left corner";
+    const GLWindow::Pixel hue = pixelAt(left + 124, top + 3);
+    EXPECT_GT(hue.b, 235) << "top edge near the right: the hue";
+    EXPECT_LT(std::max(hue.r, hue.g), 40);
+    const GLWindow::Pixel black = pixelAt(left + 64, top + 125);
+    EXPECT_LT(std::max({black.r, black.g, black.b}), 20) << "bottom edge";
+    // A quarter white, half blue and a quarter black.
+    const GLWindow::Pixel blend = pixelAt(left + 96, top + 32);
+    EXPECT_NEAR(blend.r, 64, 6);
+    EXPECT_NEAR(blend.g, 64, 6);
+    EXPECT_NEAR(blend.b, 191, 6);
+}
+
+TEST_F(WidgetPixels, ColorBoxShowsItsColourInsideItsFrame)
+{
+    UIColorPicker picker;
+    auto* box = world.make<UIColorBox>(&picker, Color(1.0, 0.0, 0.0, 1.0), 40, 20);
+    box->setPosition(200, 20);
+    world.step();
+    EXPECT_THAT(pixelAt(220, 30), NearColor(1, 0, 0)) << "the swatch";
+    box->setBoxColor(Color(0.0, 1.0, 0.0, 1.0));
+    world.step();
+    EXPECT_THAT(pixelAt(220, 30), NearColor(0, 1, 0));
+    EXPECT_THAT(pixelAt(245, 30), NearColor(GREY, GREY, GREY)) << "right of the frame";
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "KorvUIElement.h"
+#include "OSBasics.h"
+
+namespace Korvid {
+
+class ScreenImage;
+class ScreenLabel;
+class ScreenShape;
+
+// One row of a file dialog's listing or sidebar: a translucent black bar that takes the
+// presses, an icon (place, folder or file) and the entry's name, greyed when the row
+// cannot be selected. The row deletes its parts with itself.
+class UIFileDialogEntry : public UIElement {
+public:
+    UIFileDialogEntry(OSFileEntry entry, bool canSelect, int rowWidth, bool isPlace);
+
+    // The selected look (black, alpha 0.5) and the plain one (alpha 0.1).
+    void Select();
+    void Deselect();
+
+    bool canSelect;
+    ScreenShape* background;
+    ScreenLabel* label;
+    OSFileEntry fileEntry;
+    ScreenImage* icon;
+};
+
+} // namespace Korvid
