@@ -4,6 +4,8 @@
 #include "KorvUIBox.h"
 #include "KorvUIButton.h"
 #include "KorvUICheckBox.h"
+#include "KorvUIColorBox.h"
+#include "KorvUIColorPicker.h"
 #include "KorvUIComboBox.h"
 #include "KorvUIComboBoxItem.h"
 #include "KorvUIElement.h"
@@ -50,6 +52,7 @@ const luaL_Reg* const rowGroups[] = {
     boxRows,
     buttonRows,
     checkBoxRows,
+    colorPickerRows,
     comboBoxRows,
     elementRows,
     eventRows,
@@ -69,6 +72,8 @@ const HandleTable handleTables[] = {
     widgetTable<UIBox>(),
     widgetTable<UIButton>(),
     widgetTable<UICheckBox>(),
+    widgetTable<UIColorPicker>(),
+    widgetTable<UIColorBox>(),
     objectTable<UIComboBoxItem>(),
     widgetTable<UIComboBox>(),
     widgetTable<UIElement>(),

@@ -22,6 +22,7 @@ extern const luaL_Reg scrollBarRows[];
 extern const luaL_Reg scrollContainerRows[];
 extern const luaL_Reg sizerRows[];
 extern const luaL_Reg menuRows[];
+extern const luaL_Reg colorPickerRows[];
 extern const luaL_Reg comboBoxRows[];
 extern const luaL_Reg treeRows[];
 extern const luaL_Reg textInputRows[];

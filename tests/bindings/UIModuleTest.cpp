@@ -9,6 +9,7 @@
 #include "KorvUIMenu.h"
 #include "KorvUIMenuItem.h"
 #include "KorvUIScrollContainer.h"
+#include "KorvUITextInput.h"
 #include "KorvUITree.h"
 #include "KorvUITreeEvent.h"
 #include "KorvUIVScrollBar.h"
@@ -118,6 +119,9 @@ TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
                 "U.UITree_addTreeChild(files, icon, 'a.txt'); U.UITree_addTreeChild(files, icon, 'b.txt')\n"
                 "U.UITree_toggleCollapsed(files)\n"
                 "field = U.UITextInput(false, 200, 20); place(field, window, 20, 310)\n"
+                "picker = U.UIColorPicker(); place(picker, root, 400, 40)\n"
+                "swatch = U.UIColorBox(picker, K.Color(1, 0, 0, 1), 40, 20); place(swatch, window, 240, 40)\n"
+                "listen(swatch, 'swatch', 2564)\n"
                 "listen(window, 'window', 2561)\n"
                 "listen(field, 'field', 2564)\n"
                 "listen(button, 'button', 2560)\n"
@@ -140,6 +144,10 @@ TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
     clickAt(blue, 1510);
     // Tree rows are 20 high: the second file lies 40 below the root's row.
     clickAt(spot("files", 60, 50), 1600);
+    // The swatch opens the picker; a press on the picker's square, 11 + 32 from its left and 17 + 96
+    // from its top, picks a colour that the swatch follows.
+    clickAt(centreOf("swatch"), 1650);
+    clickAt(spot("picker", 11 + 32, 17 + 96), 1660);
     clickAt(spot("field", 20, 10), 1700);
     for (char16_t key : u"ok") {
         world.keyDown(key, key, 1750);
@@ -159,6 +167,11 @@ TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
         {"count('tree', 2817) > 0", "true"},
         {"U.UITree_getLabelText(U.UITree_getSelectedNode(files))", "'b.txt'"},
         {"U.UITextInput_getText(field)", "'ok'"},
+        {"K.Entity_get_visible(picker)", "true"},
+        {"count('swatch', 2564) > 0", "true"},
+        {"K.Color_get_g(U.UIColorBox_getSelectedColor(swatch))",
+            "K.Color_get_g(U.UIColorPicker_getSelectedColor(picker))"},
+        {"K.Color_get_r(U.UIColorBox_getSelectedColor(swatch)) < 0.5", "true"},
         {"count('field', 2564) >= 2", "true"},
         {"events[1].type", "'UIEvent'"},
     });
@@ -331,6 +344,47 @@ TEST_F(UIScript, TextInputEntriesEditFindAndRefuseAnythingButAHighlighter)
     }
     EXPECT_NE(lua.errorOf("U.UITextInput_isNumberOrCharacter(65)").find("bad argument #1"), std::string::npos)
         << "the object's place comes first";
+}
+
+TEST_F(UIScript, ColourEntriesBoxTheirColoursAndRewriteTheFieldsUnlessToldNot)
+{
+    ASSERT_EQ(lua.run("picker = U.UIColorPicker(); place(picker, root, 0, 0)\n"
+                      "listen(picker, 'picker', 2561)\n"
+                      "U.UIWindow_showWindow(picker)\n"
+                      "U.UIColorPicker_setPickerColor(picker, K.Color(0, 1, 0, 1))\n"
+                      "colour = U.UIColorPicker_getSelectedColor(picker)\n"
+                      "K.Color_set_g(colour, 0)\n"
+                      "swatch = U.UIColorBox(picker, K.Color(0.5, 0.5, 0.5, 1), 40, 20)\n"
+                      "U.UIColorBox_setBoxColor(swatch, K.Color(0, 0, 1, 1))"),
+        "");
+    lua.expectAll({
+        {"getmetatable(colour)", "debug.getregistry()['Korvcore.Color']"},
+        {"K.Color_get_g(U.UIColorPicker_getSelectedColor(picker))", "1"},
+        {"K.Color_get_b(U.UIColorBox_getSelectedColor(swatch))", "1"},
+        {"(U.UIColorPicker_setHue(picker, 400) or U.UIColorPicker_setSaturationAndValue(picker, 1, 1)"
+         " or K.Color_get_r(U.UIColorPicker_getSelectedColor(picker)))",
+            "1"},
+    });
+    // A channel typed beyond 255 is read clamped; only a rewrite of the fields shows that.
+    auto* red = static_cast<UITextInput*>(KorvTest::part(object<ScreenEntity>("picker"), 12));
+    struct Case {
+        const char* call;
+        const char* redField;
+    };
+    for (const Case& c : {Case{"U.UIColorPicker_updateSelectedColor(picker, false)", "300"},
+             Case{"U.UIColorPicker_updateSelectedColor(picker, 0)", "255"},
+             Case{"U.UIColorPicker_updateSelectedColor(picker)", "255"}}) {
+        red->setText("300");
+        ASSERT_EQ(lua.run(c.call), "");
+        EXPECT_EQ(red->getText(), c.redField) << c.call;
+    }
+
+    ASSERT_EQ(lua.run("U.UIWindow_onClose(picker)"), "");
+    lua.expectAll({
+        {"K.Entity_get_visible(picker)", "false"},
+        {"K.Entity_get_enabled(picker)", "false"},
+        {"count('picker', 2561)", "0"},
+    });
 }
 
 TEST_F(UIScript, VirtualEntriesRunTheOverrideOfTheHandlesClass)
