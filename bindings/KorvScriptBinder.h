@@ -38,11 +38,17 @@ int runCatching(lua_State* L, Body& body, char (&message)[messageSize]) noexcept
 
 } // namespace Detail
 
+// While set, entries check their arguments and then raise "arguments accepted" instead of
+// running their member (collector entries do nothing): lets a probe walk every entry's checks.
+inline bool argumentChecksOnly = false;
+
 // Runs `body(L)`, the part of an entry that builds C++ objects, and returns what it returns;
 // a C++ exception is raised as a Lua error only here, once those objects are gone.
 template <class Body>
 int guarded(lua_State* L, Body body)
 {
+    if (argumentChecksOnly)
+        return luaL_error(L, "arguments accepted");
     char message[Detail::messageSize];
     int results = Detail::runCatching(L, body, message);
     if (results < 0)
@@ -279,6 +285,8 @@ template <class Class>
 int destroy(lua_State* L)
 {
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
+    if (argumentChecksOnly)
+        return 0;
     void* word = handle->word;
     handle->word = nullptr;
     if (word)
@@ -293,13 +301,16 @@ int get(lua_State* L)
 {
     using Class = typename Detail::FieldTraits<decltype(Field)>::Class;
     using V = typename Detail::FieldTraits<decltype(Field)>::Value;
-    Class* self = fromWord<Class>(checkHandle(L, 1, &scriptClass<Class>)->word);
-    if constexpr (Detail::kindOf<V>() == Detail::Kind::ClassValue) {
-        pushBorrowed(L, toWord(&(self->*Field)), &scriptClass<V>);
-        return 1;
-    } else {
-        return Detail::push<const V&>(L, self->*Field);
-    }
+    checkHandle(L, 1, &scriptClass<Class>);
+    return guarded(L, [](lua_State* L) {
+        Class* self = Detail::selfAt<Class>(L);
+        if constexpr (Detail::kindOf<V>() == Detail::Kind::ClassValue) {
+            pushBorrowed(L, toWord(&(self->*Field)), &scriptClass<V>);
+            return 1;
+        } else {
+            return Detail::push<const V&>(L, self->*Field);
+        }
+    });
 }
 
 // `<Class>_set_<field>`: numbers, truth values and text take the value at 2 without a type
@@ -309,27 +320,26 @@ int set(lua_State* L)
 {
     using Class = typename Detail::FieldTraits<decltype(Field)>::Class;
     using V = typename Detail::FieldTraits<decltype(Field)>::Value;
-    Class* self = fromWord<Class>(checkHandle(L, 1, &scriptClass<Class>)->word);
     constexpr Detail::Kind kind = Detail::kindOf<V>();
-    if constexpr (kind == Detail::Kind::Real) {
-        self->*Field = static_cast<V>(lua_tonumber(L, 2));
-    } else if constexpr (kind == Detail::Kind::Integer) {
-        self->*Field = Detail::toInteger<V>(L, 2);
-    } else if constexpr (kind == Detail::Kind::Bool) {
-        self->*Field = lua_toboolean(L, 2) != 0;
-    } else {
-        static_assert(kind == Detail::Kind::Text || kind == Detail::Kind::ClassValue, "no setter for pointer fields");
-        if constexpr (kind == Detail::Kind::ClassValue)
-            checkHandle(L, 2, &scriptClass<V>);
-        return guarded(L, [self](lua_State* L) {
-            if constexpr (kind == Detail::Kind::Text)
-                self->*Field = String(lua_tostring(L, 2));
-            else
-                self->*Field = *fromWord<V>(Detail::wordAt(L, 2));
-            return 0;
-        });
-    }
-    return 0;
+    static_assert(
+        kind != Detail::Kind::ClassPointer && kind != Detail::Kind::DataPointer, "no setter for pointer fields");
+    checkHandle(L, 1, &scriptClass<Class>);
+    if constexpr (kind == Detail::Kind::ClassValue)
+        checkHandle(L, 2, &scriptClass<V>);
+    return guarded(L, [](lua_State* L) {
+        Class* self = Detail::selfAt<Class>(L);
+        if constexpr (kind == Detail::Kind::Real)
+            self->*Field = static_cast<V>(lua_tonumber(L, 2));
+        else if constexpr (kind == Detail::Kind::Integer)
+            self->*Field = Detail::toInteger<V>(L, 2);
+        else if constexpr (kind == Detail::Kind::Bool)
+            self->*Field = lua_toboolean(L, 2) != 0;
+        else if constexpr (kind == Detail::Kind::Text)
+            self->*Field = String(lua_tostring(L, 2));
+        else
+            self->*Field = *fromWord<V>(Detail::wordAt(L, 2));
+        return 0;
+    });
 }
 
 } // namespace Korvid::Script

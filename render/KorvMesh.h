@@ -110,6 +110,7 @@ private:
     bool fitsMeshFile() const;
     void dirtyVertexStreams();
     void shiftVertices(const Vector3& offset);
+    // Gives a built primitive its normals, tangents and the rest data that skinning starts from.
     void finishPrimitive();
 
     std::unique_ptr<RenderDataArray> renderArrays[RENDER_ARRAY_SLOTS];

@@ -47,8 +47,14 @@ void Mesh::shiftVertices(const Vector3& offset)
 void Mesh::finishPrimitive()
 {
     calculateNormals(true, 90);
-    for (auto& polygon : polygons)
+    for (auto& polygon : polygons) {
         polygon->calculateTangent();
+        for (unsigned int i = 0; i < polygon->getVertexCount(); ++i) {
+            Vertex* vertex = polygon->getVertex(i);
+            vertex->restPosition = *vertex;
+            vertex->restNormal = vertex->normal;
+        }
+    }
     dirtyVertexStreams();
 }
 

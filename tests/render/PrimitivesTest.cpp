@@ -187,5 +187,7 @@ TEST(MeshPrimitives, BuildersShiftAndSmoothEarlierPolygonsToo)
     // The first plane is shifted a second time.
     EXPECT_EQ(mesh.getPolygon(0)->getVertex(0)->x, -2);
     EXPECT_EQ(mesh.getPolygon(1)->getVertex(0)->x, -1);
-    EXPECT_EQ(mesh.getPolygon(0)->getVertex(0)->restPosition.x, 0);
+    // Skinning starts from the rest data, so it follows the shifts.
+    EXPECT_EQ(mesh.getPolygon(0)->getVertex(0)->restPosition.x, -2);
+    EXPECT_EQ(mesh.getPolygon(1)->getVertex(0)->restPosition.x, -1);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -146,6 +147,48 @@ TEST_F(Skinning, SkinningStartsFromTheRestDataEveryDraw)
     EXPECT_FLOAT_EQ(positions->arrayData[0], 1);
     EXPECT_FLOAT_EQ(positions->arrayData[1], 0);
     EXPECT_FLOAT_EQ(positions->arrayData[2], -2);
+}
+
+// Generated meshes start skinning from where they were built, not from the origin; skinning
+// hands back unit normals.
+TEST_F(Skinning, GeneratedPrimitivesSkinFromTheirBuiltPositionsAndNormals)
+{
+    const std::vector<std::function<void(Mesh&)>> builders = {
+        [](Mesh& m) { m.createBox(2, 4, 6); },
+        [](Mesh& m) { m.createPlane(3, 5); },
+        [](Mesh& m) { m.createSphere(1.5, 4, 6); },
+        [](Mesh& m) { m.createCylinder(2, 1, 5, true); },
+    };
+    bone(0)->setBoneMatrix(quarterTurnAboutZ() * translation(0, 0, 3));
+    for (std::size_t b = 0; b < builders.size(); ++b) {
+        auto* mesh = new Mesh(MESH_TRIANGLES);
+        builders[b](*mesh);
+        std::vector<Vector3> built, builtNormals;
+        for (unsigned int p = 0; p < mesh->getPolygonCount(); ++p) {
+            for (unsigned int v = 0; v < mesh->getPolygon(p)->getVertexCount(); ++v) {
+                Vertex* vertex = mesh->getPolygon(p)->getVertex(v);
+                built.push_back(*vertex);
+                Vector3 normal = vertex->normal;
+                normal.Normalize();
+                builtNormals.push_back(normal);
+                vertex->addBoneAssignment(0, 1.0);
+            }
+        }
+        SceneMesh sceneMesh(mesh);
+        sceneMesh.setSkeleton(skeleton.get());
+        sceneMesh.renderMeshLocally();
+
+        std::size_t i = 0;
+        for (unsigned int p = 0; p < mesh->getPolygonCount(); ++p) {
+            for (unsigned int v = 0; v < mesh->getPolygon(p)->getVertexCount(); ++v, ++i) {
+                const Vertex& vertex = *mesh->getPolygon(p)->getVertex(v);
+                const Vector3 turned(-built[i].y, built[i].x, built[i].z + 3);
+                const Vector3 turnedNormal(-builtNormals[i].y, builtNormals[i].x, builtNormals[i].z);
+                ASSERT_TRUE(vectorNear(vertex, turned, 1e-9)) << "builder " << b << ", vertex " << i;
+                ASSERT_TRUE(vectorNear(vertex.normal, turnedNormal, 1e-9)) << "builder " << b << ", vertex " << i;
+            }
+        }
+    }
 }
 
 TEST_F(Skinning, MeshWithoutSkeletonIsDrawnAsItIs)
