@@ -34,6 +34,8 @@ template <class Widget>
 int destroyWidget(lua_State* L)
 {
     Script::ScriptHandle* handle = Script::checkHandleToDelete(L, 1, &Script::scriptClass<Widget>, false);
+    if (Script::argumentChecksOnly)
+        return 0;
     void* word = handle->word;
     handle->word = nullptr;
     if (!word)
