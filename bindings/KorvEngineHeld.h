@@ -20,4 +20,16 @@ int destroyUnlessHeld(lua_State* L)
     return destroy<Class>(L);
 }
 
+// `delete_<Class>` for entities: an entity that a parent still lists is not deleted (the
+// handle's word is still cleared): from then on the scene graph holds it, as for a handle
+// released with gcoptout.
+template <class Class>
+int destroyUnlisted(lua_State* L)
+{
+    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
+    if (handle->word && fromWord<Class>(handle->word)->getParentEntity())
+        handle->word = nullptr;
+    return destroy<Class>(L);
+}
+
 } // namespace Korvid::Script

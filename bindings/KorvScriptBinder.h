@@ -218,6 +218,16 @@ int method(lua_State* L)
     return methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals>(L);
 }
 
+// A member that reads its own arguments from the stack and pushes its own results, whose
+// count it returns: the object at 1, the arguments from 2.
+template <auto Member>
+int stackMethod(lua_State* L)
+{
+    using Class = typename Detail::MemberTraits<decltype(Member)>::Class;
+    Class* self = fromWord<Class>(checkHandle(L, 1, &scriptClass<Class>)->word);
+    return (self->*Member)(L);
+}
+
 // A static member or free function: the arguments from 1.
 template <auto Function, const auto& Optionals = noDefaults>
 int function(lua_State* L)

@@ -122,21 +122,11 @@ constexpr HandleTable kept()
     return HandleTable{&scriptClass<Class>, nullptr};
 }
 
-// Deletes an entity whose handle is collected unless a parent still lists it: from then on the
-// scene graph holds it, as for a handle released with gcoptout.
-template <class Class>
-int destroyUnlisted(lua_State* L)
-{
-    auto* handle = static_cast<Script::ScriptHandle*>(lua_touserdata(L, 1));
-    if (handle && handle->word && Script::fromWord<Class>(handle->word)->getParentEntity())
-        handle->word = nullptr;
-    return destroy<Class>(L);
-}
-
+// Deletes an entity whose handle is collected unless a parent still lists it.
 template <class Class>
 constexpr HandleTable collectedUnlisted()
 {
-    return HandleTable{&scriptClass<Class>, destroyUnlisted<Class>};
+    return HandleTable{&scriptClass<Class>, Script::destroyUnlisted<Class>};
 }
 
 const luaL_Reg* const rowGroups[] = {

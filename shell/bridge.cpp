@@ -51,6 +51,27 @@ void writeParam(Korvid::LocalShaderParam* param, const Value* value, int32_t kin
     write(*param, *value);
 }
 
+constexpr int kHighestFrequency = 192000;
+
+// Whether the samples, written as 16-bit values, make whole frames of a format OpenAL plays;
+// logs why not.
+bool soundFormatFits(int sampleCount, int channels, int frequency, int bits)
+{
+    const char* problem = nullptr;
+    if (channels != 1 && channels != 2)
+        problem = "channels must be 1 or 2";
+    else if (bits != 8 && bits != 16)
+        problem = "bits must be 8 or 16";
+    else if (frequency < 1 || frequency > kHighestFrequency)
+        problem = "the frequency must be 1 to 192000";
+    else if ((sampleCount * 2) % (channels * bits / 8) != 0)
+        problem = "the samples do not fill whole frames";
+    if (problem)
+        Korvid::Logger::log(
+            "soundFromValues: %s (channels %d, frequency %d, bits %d)\n", problem, channels, frequency, bits);
+    return !problem;
+}
+
 } // namespace
 
 // Game flow that needs no room.
@@ -140,7 +161,9 @@ Korvid::String project_bridge::filedump(const char* path)
 
 Korvid::String project_bridge::filedump_external(const char* path)
 {
-    return path ? Korvid::String(::filedump_external(path)) : Korvid::String();
+    if (!path || !safe_read_path(path))
+        return Korvid::String();
+    return Korvid::String(::filedump_external(path));
 }
 
 Korvid::String project_bridge::editor_dir()
@@ -346,6 +369,8 @@ Korvid::Quaternion project_bridge::Squad(double t, const Korvid::Quaternion& p, 
 Korvid::Sound* project_bridge::soundFromValues(NumberArray* samples, int channels, int frequency, int bits)
 {
     if (!samples)
+        return nullptr;
+    if (!soundFormatFits(samples->size(), channels, frequency, bits))
         return nullptr;
     std::vector<char> bytes;
     bytes.reserve(static_cast<size_t>(samples->size()) * 2);

@@ -83,6 +83,7 @@ public:
 
     // Files, settings and help.
     Korvid::String filedump(const char* path);
+    // A native file inside the working folder; other paths are refused with a log line.
     Korvid::String filedump_external(const char* path);
     Korvid::String editor_dir();
     Korvid::String pwd();
@@ -91,6 +92,7 @@ public:
     int userSettings(lua_State* L);
     int debugSettings(lua_State* L);
     int loadTableFromXml(lua_State* L);
+    // An external path that would leave the working folder is refused with a log line (nil).
     int loadTableFromFile(lua_State* L);
     int loadTableFromObject(lua_State* L);
     int saveTableIntoXml(lua_State* L);
@@ -134,7 +136,8 @@ public:
     Korvid::Quaternion Slerp(double t, const Korvid::Quaternion& from, const Korvid::Quaternion& to, bool shortest);
     Korvid::Quaternion Squad(double t, const Korvid::Quaternion& p, const Korvid::Quaternion& a,
         const Korvid::Quaternion& b, const Korvid::Quaternion& q, bool shortest);
-    // 16-bit samples of the values times 32767 (wrapping outside -1..1).
+    // 16-bit samples of the values times 32767 (wrapping outside -1..1); null, with a log
+    // line, for other than 1 or 2 channels, 8 or 16 bits, 1 to 192000 Hz or a partial frame.
     Korvid::Sound* soundFromValues(NumberArray* samples, int channels, int frequency, int bits);
     Korvid::String charCode(Korvid::InputEvent* event);
 

@@ -83,7 +83,12 @@ int project_bridge::loadTableFromFile(lua_State* L)
     OwnedTree tree;
     bool loaded;
     if (external) {
-        const std::string text = ::filedump_external(externalPath(std::string(path, length)));
+        const std::string source(path, length);
+        if (!safe_read_path(source)) {
+            lua_pushnil(L);
+            return 1;
+        }
+        const std::string text = ::filedump_external(externalPath(source));
         loaded = tree.object.loadFromXMLString(Korvid::String(text));
     } else {
         loaded = tree.object.loadFromXML(Korvid::String(path, length));

@@ -133,7 +133,9 @@ std::string filedump(const std::string& path)
     return text;
 }
 
-bool safe_write_path(const std::string& path)
+namespace {
+
+bool confined_path(const std::string& path, const char* action)
 {
     bool inside = !path.empty() && path[0] != '/' && path[0] != '\\' && path.find(':') == std::string::npos;
     std::size_t start = 0;
@@ -143,6 +145,18 @@ bool safe_write_path(const std::string& path)
         start = end + 1;
     }
     if (!inside)
-        Korvid::Logger::log("Refused to write outside the working folder: \"%s\"\n", path.c_str());
+        Korvid::Logger::log("Refused to %s outside the working folder: \"%s\"\n", action, path.c_str());
     return inside;
+}
+
+} // namespace
+
+bool safe_write_path(const std::string& path)
+{
+    return confined_path(path, "write");
+}
+
+bool safe_read_path(const std::string& path)
+{
+    return confined_path(path, "read");
 }

@@ -43,6 +43,7 @@ std::string filedump_external(const std::string& path);
 // A file of the archive search path read whole as text; empty when it cannot be opened.
 std::string filedump(const std::string& path);
 
-// Whether a native path that a script chose for writing stays inside the working folder:
-// empty paths, absolute paths and ".." elements are refused with a log line.
+// Whether a native path that a script chose for writing (or reading) stays inside the working
+// folder: empty paths, absolute paths and ".." elements are refused with a log line.
 bool safe_write_path(const std::string& path);
+bool safe_read_path(const std::string& path);

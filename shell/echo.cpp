@@ -2,20 +2,24 @@
 
 #include "KorvEntity.h"
 
-void echo_render(Korvid::Entity* echo, Korvid::Entity* echoed)
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The echoes drawing their entity right now, innermost last.
+std::vector<const Korvid::Entity*> drawingEchoes;
+
+} // namespace
+
+void echo_draw(Korvid::Entity* echo, Korvid::Renderer* renderer, Korvid::Entity* echoed)
 {
-    if (!echoed || echo->isSelfOrAncestor(echoed)) {
-        echo->Korvid::Entity::transformAndRender();
+    if (!echoed || echo->isSelfOrAncestor(echoed))
         return;
-    }
-    Korvid::Entity* parent = echoed->getParentEntity();
-    if (parent)
-        parent->removeChild(echoed);
-    echo->addChild(echoed);
-    echo->Korvid::Entity::transformAndRender();
-    echo->removeChild(echoed);
-    if (parent)
-        parent->addChild(echoed);
-    else
-        echoed->setParentEntity(nullptr);
+    if (std::find(drawingEchoes.begin(), drawingEchoes.end(), echo) != drawingEchoes.end())
+        return;
+    echoed->setRenderer(renderer);
+    drawingEchoes.push_back(echo);
+    echoed->transformAndRender();
+    drawingEchoes.pop_back();
 }

@@ -2,9 +2,11 @@
 
 namespace Korvid {
 class Entity;
-}
+class Renderer;
+} // namespace Korvid
 
-// Draws `echo` with the base entity drawing while `echoed` is lent to it as its child,
-// then gives the entity back: to its parent as that parent's last child, or to no
-// parent. An echoed entity that is the echo or one of its ancestors is not lent.
-void echo_render(Korvid::Entity* echo, Korvid::Entity* echoed);
+// Draws `echoed` with the echo's renderer under that renderer's current matrix, the echo's
+// own as its children see it, without taking it from its parent. Nothing is drawn for a
+// null entity, for the echo itself or one of its ancestors, or while the echo is already
+// drawing (echoes of each other).
+void echo_draw(Korvid::Entity* echo, Korvid::Renderer* renderer, Korvid::Entity* echoed);

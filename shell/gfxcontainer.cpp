@@ -1,6 +1,7 @@
 #include "gfxcontainer.h"
 
 #include "KorvImage.h"
+#include "KorvLogger.h"
 
 #include <algorithm>
 #include <array>
@@ -49,8 +50,10 @@ gfxcontainer::gfxcontainer(int w, int h)
 
 void gfxcontainer::init(int w, int h)
 {
-    this->w = std::max(0, w);
-    this->h = std::max(0, h);
+    if (w > max_side || h > max_side)
+        Korvid::Logger::log("Pixel buffer of %d x %d cut to at most %d a side\n", w, h, max_side);
+    this->w = std::clamp(w, 0, max_side);
+    this->h = std::clamp(h, 0, max_side);
     pixels.resize(static_cast<size_t>(this->w) * static_cast<size_t>(this->h), 0);
 }
 

@@ -15,12 +15,14 @@ class gfxcontainer {
 public:
     static constexpr uint32_t opaque_white = 0xFFFFFFFFu;
     static constexpr uint32_t clear_white = 0x00FFFFFFu;
+    // The largest width and height a buffer takes; larger ones are cut, with a log line.
+    static constexpr int max_side = 4096;
 
     // init(w, h), then pxclear.
     gfxcontainer(int w, int h);
 
     // Sets the size and resizes the pixels (new ones 0, old ones keep their indices);
-    // negative sizes count as 0. Leaves gfx_dirty as it was.
+    // negative sizes count as 0, sizes above max_side as max_side. Leaves gfx_dirty as it was.
     void init(int w, int h);
 
     // The pixel at (x, y); outside the buffer, a scratch pixel whose writes are dropped.

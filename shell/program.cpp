@@ -7,6 +7,7 @@
 automaton_list automata;
 std::vector<automaton_list::iterator> dying_auto;
 int ticks = 0;
+void (*automaton_destroyed)(automaton* dying) = nullptr;
 
 namespace {
 
@@ -23,6 +24,8 @@ automaton::automaton()
 
 automaton::~automaton()
 {
+    if (automaton_destroyed)
+        automaton_destroyed(this);
     for (Korvid::EventDispatcher* dispatcher : ownedDispatchers)
         delete dispatcher;
     unlink();

@@ -8,7 +8,8 @@ SceneEcho::SceneEcho(Korvid::Entity* entity)
     bBox = Korvid::Vector3(1, 1, 1);
 }
 
-void SceneEcho::transformAndRender()
+void SceneEcho::adjustMatrixForChildren()
 {
-    echo_render(this, entity);
+    Korvid::SceneEntity::adjustMatrixForChildren();
+    echo_draw(this, renderer, entity);
 }

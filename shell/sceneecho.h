@@ -2,16 +2,20 @@
 
 #include "KorvSceneEntity.h"
 
-// A 3D entity that draws another entity a second time under its own transform. The
-// echoed entity is not owned and must outlive the echo.
+// A 3D entity that draws another entity a second time under its own transform, where its
+// children are drawn, while the entity stays in its own place. The echoed entity is not
+// owned and must outlive the echo.
 class SceneEcho : public Korvid::SceneEntity {
 public:
     // The echo's bBox is (1, 1, 1).
     explicit SceneEcho(Korvid::Entity* entity);
     ~SceneEcho() override = default;
 
-    void transformAndRender() override;
     Korvid::Entity* getEntity() const { return entity; }
 
     Korvid::Entity* entity;
+
+protected:
+    // Draws the echoed entity at the children's origin.
+    void adjustMatrixForChildren() override;
 };

@@ -8,7 +8,8 @@ ScreenEcho::ScreenEcho(Korvid::Entity* entity)
     bBox = Korvid::Vector3(1, 1, 1);
 }
 
-void ScreenEcho::transformAndRender()
+void ScreenEcho::adjustMatrixForChildren()
 {
-    echo_render(this, entity);
+    Korvid::ScreenEntity::adjustMatrixForChildren();
+    echo_draw(this, renderer, entity);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvString.h"
+#include "KorvVector3.h"
 
 #include <vector>
 
@@ -27,3 +28,5 @@ class NumberArray : public ScriptArray<double> {};
 class StringArray : public ScriptArray<Korvid::String> {};
 // Entities, not owned; null outside the range.
 class EntityArray : public ScriptArray<Korvid::Entity*> {};
+// Vectors held by value; the zero vector outside the range.
+class VectorArray : public ScriptArray<Korvid::Vector3> {};

@@ -8,6 +8,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -103,14 +104,19 @@ void type_automaton::set_centered(int col, int row, int width, const Korvid::Str
         if (closing && !shown.empty())
             shown.back() = ']';
     }
-    const int start = col + ((width - static_cast<int>(shown.size())) >> 1);
-    set(start, row, shown.c_str(), inverse);
+    const int64_t start = int64_t{col} + ((int64_t{width} - static_cast<int64_t>(shown.size())) >> 1);
+    set(static_cast<int>(std::clamp<int64_t>(start, INT32_MIN, columns)), row, shown.c_str(), inverse);
 }
 
 void type_automaton::fill(int col, int row, int w, int h, unsigned char ch, bool inverse)
 {
-    for (int y = row; y < row + h; ++y)
-        for (int x = col; x < col + w; ++x)
+    // Clipped first, in wide arithmetic: script sizes may be huge or overflow.
+    const int left = static_cast<int>(std::max<int64_t>(col, 0));
+    const int top = static_cast<int>(std::max<int64_t>(row, 0));
+    const int right = static_cast<int>(std::min<int64_t>(int64_t{col} + w, columns));
+    const int bottom = static_cast<int>(std::min<int64_t>(int64_t{row} + h, rows));
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
             set(x, y, ch, inverse);
     screen_dirty = true;
 }

@@ -36,7 +36,7 @@ protected:
 using EchoKinds = ::testing::Types<ScreenEcho, SceneEcho>;
 TYPED_TEST_SUITE(Echoes, EchoKinds);
 
-TYPED_TEST(Echoes, DrawTheEntityUnderTheEchoAndGiveItBackAsItsParentsLastChild)
+TYPED_TEST(Echoes, DrawTheEntityUnderTheEchoWithoutTakingItFromItsParent)
 {
     Korvid::Entity parent;
     Korvid::Entity sibling;
@@ -59,7 +59,42 @@ TYPED_TEST(Echoes, DrawTheEntityUnderTheEchoAndGiveItBackAsItsParentsLastChild)
     EXPECT_EQ(echo.getNumChildren(), 0u);
     EXPECT_EQ(probe.getParentEntity(), &parent);
     ASSERT_EQ(parent.getNumChildren(), 2u);
-    EXPECT_EQ(parent.getChildAtIndex(1), &probe) << "appended again";
+    EXPECT_EQ(parent.getChildAtIndex(0), &probe) << "kept in its place";
+}
+
+// Records the parent it has while it is drawn.
+class ParentProbe : public Korvid::ScreenEntity {
+public:
+    void Render() override { parentsSeen.push_back(getParentEntity()); }
+    std::vector<Korvid::Entity*> parentsSeen;
+};
+
+TYPED_TEST(Echoes, TheEntityKeepsItsParentWhileTheEchoDrawsIt)
+{
+    Korvid::Entity parent;
+    ParentProbe probe;
+    parent.addChild(&probe);
+    TypeParam echo(&probe);
+    echo.setRenderer(&this->renderer);
+    echo.transformAndRender();
+    ASSERT_EQ(probe.parentsSeen.size(), 1u);
+    EXPECT_EQ(probe.parentsSeen[0], &parent);
+}
+
+TYPED_TEST(Echoes, TwoEchoesOfEachOtherDrawEachOtherOnce)
+{
+    Probe probe(this->renderer);
+    TypeParam first(nullptr);
+    TypeParam second(&first);
+    first.entity = &second;
+    first.addChild(&probe);
+    first.setRenderer(&this->renderer);
+    second.setRenderer(&this->renderer);
+    first.transformAndRender();
+    // first draws probe, then second, which draws first again (probe a second time); that
+    // echo of first does not draw second again.
+    EXPECT_EQ(probe.origins.size(), 2u);
+    first.removeChild(&probe);
 }
 
 TYPED_TEST(Echoes, AnEntityWithoutParentEndsWithoutOne)

@@ -146,6 +146,20 @@ TEST(EndToEnd, F4InDebugModeReloadsTheRoom)
     EXPECT_LT(log.find("Demo room closed after"), log.rfind(kRoomLoaded)) << log;
 }
 
+TEST(EndToEnd, TheDemoRoomReachesTheShellThroughTheProjectModule)
+{
+    TanselSession session({});
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    ASSERT_TRUE(session.waitForLog("The frame loop ticked the demo automaton 3 times")) << session.log();
+    const std::string log = session.log();
+    EXPECT_NE(log.find("The bridge finds "), std::string::npos) << log;
+    EXPECT_EQ(log.find("The bridge finds 0 "), std::string::npos) << log;
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+    session.pressKey(XK_F4);
+    EXPECT_EQ(session.waitForExit(), 0) << session.output();
+}
+
 TEST(EndToEnd, ClickingTheBellRunsItsClickScript)
 {
     TanselSession session({});

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "KorvcoreClasses.h"
+#include "program.h"
+
+// The classes of the module Project as scripts know them: the game shell's bridge, automata,
+// echoes, script arrays, pixel buffers and character grid.
+class EntityArray;
+class NumberArray;
+class SceneEcho;
+class ScreenEcho;
+class StringArray;
+class TypeScene;
+class VectorArray;
+class freetype_automaton;
+class gfxcontainer;
+class project_bridge;
+class type_automaton;
+
+namespace Korvid::Script {
+
+template <>
+struct ScriptClassOf<project_bridge> {
+    static constexpr char name[] = "project_bridge";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<automaton> {
+    static constexpr char name[] = "automaton";
+    using Base = EventHandler;
+};
+
+// An automaton's position in the frame loop's list, as its `anchor` field holds it.
+template <>
+struct ScriptClassOf<automaton_list::iterator> {
+    static constexpr char name[] = "automaton_anchor";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<type_automaton> {
+    static constexpr char name[] = "type_automaton";
+    using Base = automaton;
+};
+
+template <>
+struct ScriptClassOf<freetype_automaton> {
+    static constexpr char name[] = "freetype_automaton";
+    using Base = type_automaton;
+};
+
+template <>
+struct ScriptClassOf<gfxcontainer> {
+    static constexpr char name[] = "gfxcontainer";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<TypeScene> {
+    static constexpr char name[] = "TypeScene";
+    using Base = Scene;
+};
+
+template <>
+struct ScriptClassOf<ScreenEcho> {
+    static constexpr char name[] = "ScreenEcho";
+    using Base = ScreenEntity;
+};
+
+template <>
+struct ScriptClassOf<SceneEcho> {
+    static constexpr char name[] = "SceneEcho";
+    using Base = SceneEntity;
+};
+
+template <>
+struct ScriptClassOf<NumberArray> {
+    static constexpr char name[] = "NumberArray";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<StringArray> {
+    static constexpr char name[] = "StringArray";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<EntityArray> {
+    static constexpr char name[] = "EntityArray";
+    using Base = void;
+};
+
+template <>
+struct ScriptClassOf<VectorArray> {
+    static constexpr char name[] = "VectorArray";
+    using Base = void;
+};
+
+} // namespace Korvid::Script

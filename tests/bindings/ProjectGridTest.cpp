@@ -1,0 +1,142 @@
+// The module Project's character grid, its editor and pixel buffers, driven from scripts.
+#include "KorvLuaTestState.h"
+#include "KorvTestCore.h"
+#include "gfxcontainer.h"
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using KorvTest::LuaTestState;
+
+namespace {
+
+// An interpreter with `P` the module, a grid `g` and two pixel buffers: `a` of the default size
+// and `s`, 20 x 10 with column c holding the value c + 1.
+class ProjectGrid : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(lua.run("P = Project; g = P.type_automaton(); a = P.gfxcontainer()\n"
+                          "s = P.gfxcontainer(20, 10)\n"
+                          "for c = 0, 19 do P.gfxcontainer_pxfill(s, c + 1, c, 0, 1, 10) end"),
+            "");
+    }
+    void TearDown() override { lua.run("collectgarbage()"); }
+
+    KorvTest::TestCore core;
+    LuaTestState lua;
+};
+
+TEST_F(ProjectGrid, PixelBuffersReadAndWritePixelsInsideOnly)
+{
+    ASSERT_EQ(lua.run("P.gfxcontainer_pxset(a, 3, 4, true); P.gfxcontainer_pxset(a, 5, 4, false)\n"
+                      "P.gfxcontainer_pxset(a, 300, 4, true)\n"
+                      "P.gfxcontainer_pxfill(a, 0xFF0000FF, 0, 0, 1, 1)"),
+        "");
+    lua.expectAll({
+        {"P.gfxcontainer_get_w(a) .. 'x' .. P.gfxcontainer_get_h(a)", "'280x192'"},
+        {"P.gfxcontainer_get_w(P.gfxcontainer(100)) .. 'x' .. P.gfxcontainer_get_h(P.gfxcontainer(100))", "'100x192'"},
+        {"P.gfxcontainer_px(a, 3, 4)", "-1"},
+        {"P.gfxcontainer_pxhas(a, 3, 4)", "true"},
+        {"P.gfxcontainer_pxhas(a, 5, 4)", "false"},
+        {"P.gfxcontainer_within(a, 279, 191)", "true"},
+        {"P.gfxcontainer_within(a, 280, 0)", "false"},
+        {"P.gfxcontainer_px(a, -1, 0)", "0"},
+        {"P.gfxcontainer_px(a, 1000000, 1000000)", "0"},
+        {"K.Color_get_r(P.gfxcontainer_pxc(a, 0, 0))", "1"},
+        {"K.Color_get_g(P.gfxcontainer_pxc(a, 0, 0))", "0"},
+        {"getmetatable(P.gfxcontainer_pxc(a, 0, 0))", "debug.getregistry()['Korvcore.Color']"},
+        {"P.gfxcontainer_get_gfx_dirty(a)", "true"},
+    });
+}
+
+TEST_F(ProjectGrid, CopiesClipAgainstBothBuffers)
+{
+    // dst columns 0..9 of `d` from the source corner and width shown; -1 for an untouched pixel.
+    ASSERT_EQ(lua.run("function row(...) local d = P.gfxcontainer(10, 2); P.gfxcontainer_pxfill(d, -1)\n"
+                      "  P.gfxcontainer_pxcopy(d, s, ...)\n"
+                      "  local t = {} for c = 0, 9 do t[#t + 1] = P.gfxcontainer_px(d, c, 0) end\n"
+                      "  return table.concat(t, ' ') end"),
+        "");
+    lua.expectAll({
+        {"row()", "'1 2 3 4 5 6 7 8 9 10'"},
+        {"row(-5, 0, 0, 0, 10)", "'6 7 8 9 10 11 12 13 14 15'"},
+        {"row(0, 0, -5, 0, 10)", "'1 2 3 4 5 -1 -1 -1 -1 -1'"},
+        {"row(8, 0, 0, 0)", "'-1 -1 -1 -1 -1 -1 -1 -1 1 2'"},
+        {"P.gfxcontainer_fix(a, s, 0, 0, 0, 0, -1, -1)", "true"},
+        {"P.gfxcontainer_fix(a, s, 0, 0, 30, 0, 5, 5)", "false"},
+    });
+}
+
+TEST_F(ProjectGrid, BufferSizesAreCappedAndTheGridsPixelLayerIsNeverFreedThroughItsHandle)
+{
+    ASSERT_EQ(lua.run("big = P.gfxcontainer(100000, 3); P.gfxcontainer_init(a, 5000, 5000)\n"
+                      "P.gfxcontainer_set_w(a, 1000000); P.gfxcontainer_pxset(a, 999999, 0, true)\n"
+                      "layer = P.type_automaton_toGfx(g); P.delete_gfxcontainer(layer)"),
+        "");
+    lua.expectAll({
+        {"P.gfxcontainer_get_w(big)", std::to_string(gfxcontainer::max_side)},
+        {"P.gfxcontainer_get_h(big)", "3"},
+        {"P.gfxcontainer_get_h(a)", std::to_string(gfxcontainer::max_side)},
+        {"P.gfxcontainer_get_w(P.type_automaton_toGfx(g))", "280"},
+        {"getmetatable(layer)", "nil"},
+    });
+    // A grid handle is not a pixel buffer: its pixel layer lies elsewhere in the object.
+    EXPECT_NE(lua.errorOf("P.gfxcontainer_pxset(g, 0, 0, true)").find("gfxcontainer expected"), std::string::npos);
+}
+
+TEST_F(ProjectGrid, GridCellsTakeTextInsideTheGridOnly)
+{
+    ASSERT_EQ(lua.run("P.type_automaton_fill(g)\n"
+                      "P.type_automaton_set(g, 38, 0, 'abc')\n"
+                      "P.type_automaton_set_centered(g, 0, 1, 4, 'abcde]')\n"
+                      "P.type_automaton_set_centered(g, 10, 2, 6, 'hi')\n"
+                      "P.type_automaton_fill(g, 0, 3, 3, 1, 'xy', true)\n"
+                      "P.type_automaton_fill(g, 0, 0, 2147483647, 2147483647, '#')\n"
+                      "P.type_automaton_fill(g, -2147483647, -2147483647, 2147483647, 2147483647, '.')\n"
+                      "P.type_automaton_set(g, 2147483647, 2147483647, 'far')\n"
+                      "function line(r) local t = {} for c = 0, 39 do t[#t + 1] = P.type_automaton_get(g, c, r) end\n"
+                      "  return table.concat(t) end"),
+        "");
+    lua.expectAll({
+        {"P.type_automaton_get(g, 38, 0) .. P.type_automaton_get(g, 39, 0)", "'##'"},
+        {"P.type_automaton_get(g, 40, 0)", "''"},
+        {"P.type_automaton_get(g, 0, -1)", "''"},
+        {"P.type_automaton_get_screen_dirty(g)", "true"},
+        {"P.automaton_get_done(g)", "false"},
+    });
+    ASSERT_EQ(lua.run("P.type_automaton_clear(g)\n"
+                      "P.type_automaton_set(g, 38, 0, 'abc')\n"
+                      "P.type_automaton_set_centered(g, 0, 1, 4, 'abcde]')\n"
+                      "P.type_automaton_set_centered(g, 10, 2, 6, 'hi')\n"
+                      "P.type_automaton_fill(g, 0, 3, 3, 1, 'xy', true)"),
+        "");
+    lua.expectAll({
+        {"line(0):sub(37)", "'  ab'"},
+        {"line(1):sub(1, 5)", "'abc] '"},
+        {"line(2):sub(11, 16)", "'  hi  '"},
+        {"line(3):byte(1)", "string.byte('x') + 128"},
+        {"line(3):byte(4)", "32"},
+    });
+}
+
+TEST_F(ProjectGrid, TheEditorsCursorWrapsAroundTheGrid)
+{
+    ASSERT_EQ(lua.run("e = P.freetype_automaton()\n"
+                      "P.freetype_automaton_set_x(e, 39); P.freetype_automaton_set_y(e, 23)\n"
+                      "P.freetype_automaton_next(e, 1, 0)"),
+        "");
+    lua.expectAll({
+        {"P.freetype_automaton_get_x(e) .. ',' .. P.freetype_automaton_get_y(e)", "'0,0'"},
+        {"(P.freetype_automaton_next(e, -1, 0) or P.freetype_automaton_get_x(e))", "39"},
+        {"P.freetype_automaton_get_y(e)", "23"},
+        {"P.freetype_automaton_get_cursor(e)", "true"},
+        {"(P.type_automaton_set(e, 0, 0, 'Q') or P.type_automaton_get(e, 0, 0))", "'Q'"},
+        {"P.automaton_age(e)", "0"},
+    });
+    EXPECT_EQ(lua.run("P.delete_freetype_automaton(e); P.delete_freetype_automaton(e)"), "");
+}
+
+} // namespace
