@@ -1,8 +1,107 @@
 #include "UILUA.h"
 
 #include "KorvScriptModule.h"
+#include "KorvUIBox.h"
+#include "KorvUIButton.h"
+#include "KorvUICheckBox.h"
+#include "KorvUIColorBox.h"
+#include "KorvUIColorPicker.h"
+#include "KorvUIComboBox.h"
+#include "KorvUIComboBoxItem.h"
+#include "KorvUIElement.h"
+#include "KorvUIEvent.h"
+#include "KorvUIGlobalMenu.h"
+#include "KorvUIHScrollBar.h"
+#include "KorvUIHSizer.h"
+#include "KorvUIHSlider.h"
+#include "KorvUIImageButton.h"
+#include "KorvUIMenu.h"
+#include "KorvUIMenuItem.h"
+#include "KorvUIScrollContainer.h"
+#include "KorvUITextInput.h"
+#include "KorvUITree.h"
+#include "KorvUITreeContainer.h"
+#include "KorvUITreeEvent.h"
+#include "KorvUIVScrollBar.h"
+#include "KorvUIVSizer.h"
+#include "KorvUIWindow.h"
+#include "UIRows.h"
+
+#include <iterator>
+
+namespace Korvid::UIModule {
+
+namespace {
+
+using Script::HandleTable;
+using Script::scriptClass;
+
+template <class Widget>
+constexpr HandleTable widgetTable()
+{
+    return HandleTable{&scriptClass<Widget>, destroyWidget<Widget>};
+}
+
+template <class Class>
+constexpr HandleTable objectTable()
+{
+    return HandleTable{&scriptClass<Class>, Script::destroy<Class>};
+}
+
+const luaL_Reg* const rowGroups[] = {
+    boxRows,
+    buttonRows,
+    checkBoxRows,
+    colorPickerRows,
+    comboBoxRows,
+    elementRows,
+    eventRows,
+    scrollBarRows,
+    sizerRows,
+    sliderRows,
+    imageButtonRows,
+    menuRows,
+    scrollContainerRows,
+    textInputRows,
+    treeRows,
+    windowRows,
+};
+
+// Created in this order when the module opens.
+const HandleTable handleTables[] = {
+    widgetTable<UIBox>(),
+    widgetTable<UIButton>(),
+    widgetTable<UICheckBox>(),
+    widgetTable<UIColorPicker>(),
+    widgetTable<UIColorBox>(),
+    objectTable<UIComboBoxItem>(),
+    widgetTable<UIComboBox>(),
+    widgetTable<UIElement>(),
+    objectTable<UIEvent>(),
+    widgetTable<UIHScrollBar>(),
+    widgetTable<UIHSizer>(),
+    widgetTable<UIHSlider>(),
+    widgetTable<UIImageButton>(),
+    widgetTable<UIMenuItem>(),
+    widgetTable<UIMenu>(),
+    widgetTable<UIGlobalMenu>(),
+    widgetTable<UIScrollContainer>(),
+    widgetTable<UITextInput>(),
+    widgetTable<UITree>(),
+    widgetTable<UITreeContainer>(),
+    objectTable<UITreeEvent>(),
+    widgetTable<UIVScrollBar>(),
+    widgetTable<UIVSizer>(),
+    widgetTable<UIWindow>(),
+};
+
+} // namespace
+
+} // namespace Korvid::UIModule
 
 extern "C" int luaopen_UI(lua_State* L)
 {
-    return Korvid::Script::openScriptModule(L, {"UI", nullptr, 0, nullptr, 0});
+    using namespace Korvid::UIModule;
+    return Korvid::Script::openScriptModule(
+        L, {"UI", rowGroups, std::size(rowGroups), handleTables, std::size(handleTables)});
 }

@@ -170,6 +170,20 @@ TEST(EndToEnd, ClickingTheBellRunsItsClickScript)
     EXPECT_TRUE(session.waitForLog("The bell rang 1 times")) << session.log();
 }
 
+TEST(EndToEnd, TheDemoRoomsWidgetPanelHearsItsButtonAndGoesWithTheRoom)
+{
+    constexpr const char* kPanelUp = "The widget panel shows a button, a check box and a slider";
+    TanselSession session(debugSetup());
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kPanelUp)) << session.log();
+    // The panel's button: 80 x 23 at (52, 184) of the 640 x 400 window.
+    session.click(92, 195);
+    EXPECT_TRUE(session.waitForLog("The panel's button was clicked 1 times")) << session.log();
+    session.pressKey(XK_F4);
+    ASSERT_TRUE(session.waitForLog(kPanelUp, 2)) << session.log();
+    EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
+}
+
 TEST(EndToEnd, AMissingClassLibraryEndsWithTheInterpretersMessage)
 {
     TanselSession session({});

@@ -1,0 +1,472 @@
+#include "../ui/WidgetHarness.h"
+#include "KorvLuaTestState.h"
+#include "KorvModuleNames.h"
+#include "KorvScriptHandle.h"
+#include "KorvUIComboBoxItem.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUIGlobalMenu.h"
+#include "KorvUIHSizer.h"
+#include "KorvUIMenu.h"
+#include "KorvUIMenuItem.h"
+#include "KorvUIScrollContainer.h"
+#include "KorvUITextInput.h"
+#include "KorvUITree.h"
+#include "KorvUITreeEvent.h"
+#include "KorvUIVScrollBar.h"
+#include "KorvUIWindow.h"
+#include "KorvcoreClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+using namespace Korvid;
+
+namespace {
+
+TEST(UIModule, HoldsExactlyTheListedEntriesAndHandleTables)
+{
+    KorvTest::LuaTestState lua;
+    KorvTest::expectEntriesAsListed(lua.L, "UI");
+    KorvTest::expectHandleTablesAsListed(lua.L, "UI");
+}
+
+// A script on the widget world's screen, known to it as `screen`. `listen(widget, id,
+// codes...)` names a widget and records the listed events it sends in `events` ({id, code,
+// type}), running the reaction `onEvent` inside the delivery when it is set; `count(id, code)`
+// counts the recorded events, `place(widget, parent, x, y)` adds a widget at a position and
+// `icon` names an image of the theme.
+class UIScript : public KorvTest::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        Script::pushBorrowed(lua.L, Script::toWord<Screen>(world.screen.get()), &Script::scriptClass<Screen>);
+        lua_setglobal(lua.L, "screen");
+        ASSERT_EQ(lua.run("U = UI\n"
+                          "events, listened = {}, {}\n"
+                          "function __handleEvent(_, event)\n"
+                          "  events[#events + 1] = {id = K.Entity_get_id(K.Event_getDispatcher(event)),\n"
+                          "    code = K.Event_getEventCode(event), type = K.Event_getEventType(event)}\n"
+                          "  if onEvent then onEvent(event) end\n"
+                          "end\n"
+                          "listener = {}; listener.__ptr = K.EventHandler(listener)\n"
+                          "function listen(widget, id, ...)\n"
+                          "  K.Entity_set_id(widget, id); listened[widget] = true\n"
+                          "  for _, code in ipairs({...}) do\n"
+                          "    K.EventDispatcher_addEventListener(widget, listener.__ptr, code)\n"
+                          "  end\n"
+                          "end\n"
+                          "function count(id, code) local n = 0\n"
+                          "  for _, e in ipairs(events) do if e.id == id and e.code == code then n = n + 1 end end\n"
+                          "  return n\n"
+                          "end\n"
+                          "function place(widget, parent, x, y)\n"
+                          "  K.ScreenEntity_setPosition(widget, x, y); K.Entity_addChild(parent, widget)\n"
+                          "end\n"
+                          "root = K.Screen_get_rootEntity(screen)\n"
+                          "icon = 'UIThemes/default/file_icon.png'"),
+            "");
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(lua.run("for widget in pairs(listened) do\n"
+                          "  K.EventDispatcher_removeAllHandlersForListener(widget, listener.__ptr)\n"
+                          "end\n"
+                          "K.delete_EventHandler(listener.__ptr)"),
+            "");
+    }
+
+    template <class T>
+    T* object(const std::string& expression)
+    {
+        return static_cast<T*>(static_cast<KorvBase*>(lua.wordOf(expression)));
+    }
+
+    // The screen point at (dx, dy) from the widget's top left corner.
+    std::pair<int, int> spot(const std::string& widget, double dx, double dy)
+    {
+        const Vector2 corner = object<ScreenEntity>(widget)->getScreenPosition();
+        return {static_cast<int>(corner.x + dx), static_cast<int>(corner.y + dy)};
+    }
+
+    std::pair<int, int> centreOf(const std::string& widget)
+    {
+        auto* entity = object<ScreenEntity>(widget);
+        return spot(widget, entity->getWidth() / 2, entity->getHeight() / 2);
+    }
+
+    void clickAt(std::pair<int, int> point, int32_t time) { world.click(point.first, point.second, time); }
+
+    KorvTest::LuaTestState lua;
+};
+
+TEST_F(UIScript, AWindowOfControlsBuiltByTheScriptReportsPushedInputToIt)
+{
+    ASSERT_EQ(
+        lua.run("window = U.UIWindow('Panel', 300, 360)\n"
+                "place(window, root, 40, 40); U.UIWindow_showWindow(window)\n"
+                "U.UIWindow_set_closeOnEscape(window, true)\n"
+                "holder = U.UIGlobalMenu(); place(holder, root, 0, 0)\n"
+                "button = U.UIButton('Go', 80); place(button, window, 20, 40)\n"
+                "check = U.UICheckBox('Sound', false); place(check, window, 20, 80)\n"
+                "slider = U.UIHSlider(0, 100, 200); place(slider, window, 20, 120)\n"
+                "combo = U.UIComboBox(holder, 150); place(combo, window, 20, 160)\n"
+                "for _, colour in ipairs({'Red', 'Green', 'Blue'}) do U.UIComboBox_addComboItem(combo, colour) end\n"
+                "tree = U.UITreeContainer(icon, 'Files', 200, 100); place(tree, window, 20, 200)\n"
+                "files = U.UITreeContainer_getRootNode(tree)\n"
+                "U.UITree_addTreeChild(files, icon, 'a.txt'); U.UITree_addTreeChild(files, icon, 'b.txt')\n"
+                "U.UITree_toggleCollapsed(files)\n"
+                "field = U.UITextInput(false, 200, 20); place(field, window, 20, 310)\n"
+                "picker = U.UIColorPicker(); place(picker, root, 400, 40)\n"
+                "swatch = U.UIColorBox(picker, K.Color(1, 0, 0, 1), 40, 20); place(swatch, window, 240, 40)\n"
+                "listen(swatch, 'swatch', 2564)\n"
+                "listen(window, 'window', 2561)\n"
+                "listen(field, 'field', 2564)\n"
+                "listen(button, 'button', 2560)\n"
+                "listen(check, 'check', 2564)\n"
+                "listen(slider, 'slider', 2564)\n"
+                "listen(combo, 'combo', 2564)\n"
+                "listen(files, 'tree', 2817)"),
+        "");
+    world.step(10);
+
+    clickAt(centreOf("button"), 1000);
+    clickAt(spot("check", 4, 4), 1100);
+    const auto grip = spot("slider", 0, 3);
+    world.drag(grip.first, grip.second, grip.first + 100, grip.second, 1200);
+    // The combo box opens its menu one box height above itself: rows 22 high below a padding of 4.
+    clickAt(spot("combo", 20, 10), 1400);
+    world.step();
+    const auto blue = spot("combo", 60, -24 + 4 + 2 * 22 + 11);
+    world.moveTo(blue.first, blue.second, 1500);
+    clickAt(blue, 1510);
+    // Tree rows are 20 high: the second file lies 40 below the root's row.
+    clickAt(spot("files", 60, 50), 1600);
+    // The swatch opens the picker; a press on the picker's square, 11 + 32 from its left and 17 + 96
+    // from its top, picks a colour that the swatch follows.
+    clickAt(centreOf("swatch"), 1650);
+    clickAt(spot("picker", 11 + 32, 17 + 96), 1660);
+    clickAt(spot("field", 20, 10), 1700);
+    for (char16_t key : u"ok") {
+        world.keyDown(key, key, 1750);
+        world.keyUp(key, key, 1760);
+    }
+    world.step();
+    lua.expectAll({
+        {"count('button', 2560)", "1"},
+        {"count('check', 2564)", "1"},
+        {"U.UICheckBox_isChecked(check)", "true"},
+        {"U.UICheckBox_getCaptionLabel(check)", "'Sound'"},
+        {"count('slider', 2564)", "1"},
+        {"math.abs(U.UIHSlider_getSliderValue(slider) - 50) <= 1", "true"},
+        {"count('combo', 2564)", "1"},
+        {"U.UIComboBox_getSelectedIndex(combo)", "2"},
+        {"U.UIComboBoxItem_get_label(U.UIComboBox_getSelectedItem(combo))", "'Blue'"},
+        {"count('tree', 2817) > 0", "true"},
+        {"U.UITree_getLabelText(U.UITree_getSelectedNode(files))", "'b.txt'"},
+        {"U.UITextInput_getText(field)", "'ok'"},
+        {"K.Entity_get_visible(picker)", "true"},
+        {"count('swatch', 2564) > 0", "true"},
+        {"K.Color_get_g(U.UIColorBox_getSelectedColor(swatch))",
+            "K.Color_get_g(U.UIColorPicker_getSelectedColor(picker))"},
+        {"K.Color_get_r(U.UIColorBox_getSelectedColor(swatch)) < 0.5", "true"},
+        {"count('field', 2564) >= 2", "true"},
+        {"events[1].type", "'UIEvent'"},
+    });
+
+    world.keyDown(KEY_ESCAPE, 27, 1800);
+    EXPECT_EQ(lua.compare("count('window', 2561)", "1"), "ok");
+}
+
+TEST_F(UIScript, APopupMenuFilledByTheScriptReportsTheChosenRow)
+{
+    ASSERT_EQ(lua.run("holder = U.UIGlobalMenu(); place(holder, root, 0, 0)\n"
+                      "menu = U.UIGlobalMenu_showMenu(holder, 100, 100, 130)\n"
+                      "U.UIMenu_addOption(menu, 'Open', 'open')\n"
+                      "keep = K.Vector3(1, 2, 3)\n"
+                      "quit = U.UIMenu_addOption(menu, 'Quit', 'quit', keep)\n"
+                      "listen(menu, 'menu', 2562, 2563)\n"
+                      "function onEvent(event)\n"
+                      "  if K.Event_getEventCode(event) == 2562 then\n"
+                      "    chosen = U.UIMenuItem_get__id(U.UIMenu_getSelectedItem(menu))\n"
+                      "  end\n"
+                      "end"),
+        "");
+    auto* menu = object<UIMenu>("menu");
+    EXPECT_EQ(object<UIGlobalMenu>("holder")->getCurrentMenu(), menu);
+    EXPECT_EQ(object<UIMenuItem>("quit")->data, lua.wordOf("keep"));
+    EXPECT_EQ(menu->getSelectedItem()->data, nullptr) << "a row without user data holds null";
+    world.step();
+
+    // Rows are 22 high below a padding of 4: the second row lies under y 127 to 148.
+    world.moveTo(150, 138, 1000);
+    world.press(150, 138, 1010);
+    lua.expectAll({
+        {"count('menu', 2562)", "1"},
+        {"chosen", "'quit'"},
+        {"U.UIMenuItem_get_label(quit)", "'Quit'"},
+    });
+    ASSERT_EQ(lua.run("listened[menu] = nil"), "");
+    world.release(150, 138, 1020);
+    world.step();
+    EXPECT_EQ(object<UIGlobalMenu>("holder")->getCurrentMenu(), nullptr) << "the holder retires the chosen menu";
+
+    ASSERT_EQ(lua.run("first = U.UIGlobalMenu_showMenu(holder, 0, 0, 90)\n"
+                      "second = U.UIGlobalMenu_showMenuAtMouse(holder, 90)"),
+        "");
+    EXPECT_EQ(object<UIGlobalMenu>("holder")->getCurrentMenu(), object<UIMenu>("second"));
+    ASSERT_EQ(lua.run("U.UIGlobalMenu_hideMenu(holder); U.UIGlobalMenu_Update(holder)"), "");
+    EXPECT_EQ(object<UIGlobalMenu>("holder")->getCurrentMenu(), nullptr);
+}
+
+TEST_F(UIScript, OptionalArgumentsFieldsAndValueResultsFollowTheModuleRules)
+{
+    ASSERT_EQ(lua.run("button = U.UIButton('Go', 80)\n"
+                      "tall = U.UIButton('Go', 80, 'high')\n"
+                      "window = U.UIWindow('W', 100, 50)\n"
+                      "bar = U.UIVScrollBar(12, 100, 0.5)\n"
+                      "content = K.ScreenEntity()\n"
+                      "view = U.UIScrollContainer(content, false, true, 100, 80)\n"
+                      "U.UIScrollContainer_setContentSize(view, 100, 400)\n"
+                      "size = U.UIScrollContainer_getContentSize(view)\n"
+                      "K.Vector2_set_x(size, 7)\n"
+                      "row = U.UIMenuItem('Row', 'r', size, 100, 20)\n"
+                      "U.UIMenuItem_set__id(row, 3)\n"
+                      "U.UIMenuItem_set_label(row, {})\n"
+                      "U.UIWindow_set_padding(window, 'wide')\n"
+                      "U.UIWindow_set_topPadding(window, 6)\n"
+                      "U.UIWindow_set_closeOnEscape(window, 0)\n"
+                      "U.UIVScrollBar_set_minHandleSize(bar, '9')\n"
+                      "holder = U.UIGlobalMenu()"),
+        "");
+    lua.expectAll({
+        {"K.ScreenEntity_getHeight(button)", "23"},
+        {"K.ScreenEntity_getHeight(tall)", "23"},
+        {"getmetatable(button)", "debug.getregistry()['UI.UIButton']"},
+        {"getmetatable(size)", "debug.getregistry()['Korvcore.Vector2']"},
+        {"K.Vector2_get_x(U.UIScrollContainer_getContentSize(view))", "100"},
+        {"K.Vector2_get_y(size)", "400"},
+        {"U.UIMenuItem_get__id(row)", "'3'"},
+        {"U.UIMenuItem_get_label(row)", "''"},
+        {"U.UIWindow_get_padding(window)", "0"},
+        {"U.UIWindow_get_topPadding(window)", "6"},
+        {"U.UIWindow_get_closeOnEscape(window)", "true"},
+        {"U.UIVScrollBar_get_minHandleSize(bar)", "9"},
+        {"U.UIGlobalMenu_get_defaultMenuWidth(holder)", "100"},
+        {"U.UIScrollContainer_getVScrollWidth(view) > 0", "true"},
+    });
+    EXPECT_EQ(object<UIMenuItem>("row")->data, lua.wordOf("size"));
+    EXPECT_NE(lua.errorOf("U.UIMenuItem('Row', 'r', nil, 100, 20)").find("bad argument #3"), std::string::npos)
+        << "the row's own constructor requires its user data";
+    EXPECT_NE(lua.errorOf("U.UIVScrollBar_Resize(bar, '50')").find("bad argument #2"), std::string::npos);
+    // The content stays its owner's: listed by the container, it outlives a collected handle.
+    EXPECT_EQ(lua.run("U.delete_UIScrollContainer(view); K.delete_ScreenEntity(content)"), "");
+}
+
+TEST_F(UIScript, TreeAndComboEntriesHandUserDataThroughAndAnswerNilOutsideTheirLists)
+{
+    ASSERT_EQ(lua.run("keep = K.Vector3(1, 2, 3)\n"
+                      "node = U.UITree(icon, 'root', 200)\n"
+                      "plain = U.UITree_addTreeChild(node, icon, 'plain')\n"
+                      "kept = U.UITree_addTreeChild(node, icon, 'kept', keep)\n"
+                      "event = U.UITreeEvent(kept)\n"
+                      "item = U.UIComboBoxItem('Tea', keep)\n"
+                      "U.UIComboBoxItem_set_label(item, 5)\n"
+                      "holder = U.UIGlobalMenu()\n"
+                      "combo = U.UIComboBox(holder, 100)\n"
+                      "U.UIComboBox_addComboItem(combo, 'One'); U.UIComboBox_addComboItem(combo, 'Two')\n"
+                      "U.UIComboBox_setSelectedIndex(combo, 1)"),
+        "");
+    lua.expectAll({
+        {"U.UITree_getUserData(plain)", "nil"},
+        {"U.UITree_getNumTreeChildren(node)", "2"},
+        {"U.UITree_getLabelText(U.UITree_getTreeChild(node, 1))", "'kept'"},
+        {"U.UITree_getTreeChild(node, 2)", "nil"},
+        {"U.UITree_getTreeChild(node, -1)", "nil"},
+        {"K.Event_getEventType(event)", "'UITreeEvent'"},
+        {"U.UIComboBoxItem_get_label(item)", "'5'"},
+        {"U.UIComboBox_getNumItems(combo)", "2"},
+        {"U.UIComboBox_getItemAtIndex(combo, 2)", "nil"},
+        {"U.UIComboBoxItem_get_label(U.UIComboBox_getSelectedItem(combo))", "'Two'"},
+    });
+    EXPECT_EQ(lua.wordOf("U.UITree_getUserData(kept)"), lua.wordOf("keep"));
+    EXPECT_EQ(object<UITreeEvent>("event")->treeNode, object<UITree>("kept"));
+    EXPECT_EQ(static_cast<UIComboBoxItem*>(lua.wordOf("item"))->data, lua.wordOf("keep"));
+    EXPECT_NE(lua.errorOf("U.UIComboBoxItem('Tea')").find("bad argument #2"), std::string::npos);
+
+    // Cleared items stay with whoever holds them: the script deletes them through borrowed handles.
+    ASSERT_EQ(lua.run("one, two = U.UIComboBox_getItemAtIndex(combo, 0), U.UIComboBox_getItemAtIndex(combo, 1)\n"
+                      "U.UIComboBox_clearItems(combo)\n"
+                      "U.delete_UIComboBoxItem(one); U.delete_UIComboBoxItem(two)"),
+        "");
+    lua.expectAll({
+        {"U.UIComboBox_getSelectedIndex(combo)", "1"},
+        {"U.UIComboBox_getSelectedItem(combo)", "nil"},
+    });
+    ASSERT_EQ(lua.run("U.UITree_removeTreeChild(node, plain); U.UITree_clearTree(node)"), "");
+    world.step();
+    EXPECT_EQ(lua.compare("U.UITree_getNumTreeChildren(node)", "0"), "ok");
+}
+
+TEST_F(UIScript, TextInputEntriesEditFindAndRefuseAnythingButAHighlighter)
+{
+    ASSERT_EQ(lua.run("editor = U.UITextInput(true, 300, 200)\n"
+                      "line = U.UITextInput(false, 200, 20)\n"
+                      "U.UITextInput_setText(editor, 'one two\\none')\n"
+                      "U.UITextInput_findString(editor, 'one')\n"
+                      "found = U.UITextInput_getSelectionText(editor)\n"
+                      "text = U.UITextInput_getText(editor)\n"
+                      "U.UITextInput_findString(editor, 'one', true, 'three')\n"
+                      "U.UITextInput_set_useStrongHinting(editor, 'yes')\n"
+                      "U.UITextInput_setTextColor(editor, K.Color(1, 0, 0, 1))"),
+        "");
+    lua.expectAll({
+        {"found", "'one'"},
+        {"text", "'one two\\none'"},
+        {"U.UITextInput_getText(editor)", "'three two\\none'"},
+        {"U.UITextInput_getLineText(editor, 1)", "'one'"},
+        {"U.UITextInput_getLineText(editor, 7)", "''"},
+        {"U.UITextInput_getScrollContainer(line)", "nil"},
+        {"U.UIScrollContainer_getVScrollWidth(U.UITextInput_getScrollContainer(editor)) >= 0", "true"},
+        {"U.UITextInput_isNumberOrCharacter(line, 65)", "true"},
+        {"U.UITextInput_isNumberOrCharacter(line, 33)", "false"},
+        {"U.UITextInput_get_useStrongHinting(editor)", "true"},
+        {"(U.UITextInput_selectAll(line) or U.UITextInput_insertText(line, 'a') or U.UITextInput_getText(line))",
+            "'a'"},
+    });
+    for (const char* highlighter : {"K.Vector3(0, 0, 0)", "editor", "nil", "{}", "K.Color(0, 0, 0, 0)"}) {
+        EXPECT_NE(lua.errorOf(std::string("U.UITextInput_setSyntaxHighlighter(editor, ") + highlighter + ")")
+                      .find("bad argument #2"),
+            std::string::npos)
+            << highlighter;
+    }
+    EXPECT_NE(lua.errorOf("U.UITextInput_isNumberOrCharacter(65)").find("bad argument #1"), std::string::npos)
+        << "the object's place comes first";
+}
+
+TEST_F(UIScript, ColourEntriesBoxTheirColoursAndRewriteTheFieldsUnlessToldNot)
+{
+    ASSERT_EQ(lua.run("picker = U.UIColorPicker(); place(picker, root, 0, 0)\n"
+                      "listen(picker, 'picker', 2561)\n"
+                      "U.UIWindow_showWindow(picker)\n"
+                      "U.UIColorPicker_setPickerColor(picker, K.Color(0, 1, 0, 1))\n"
+                      "colour = U.UIColorPicker_getSelectedColor(picker)\n"
+                      "K.Color_set_g(colour, 0)\n"
+                      "swatch = U.UIColorBox(picker, K.Color(0.5, 0.5, 0.5, 1), 40, 20)\n"
+                      "U.UIColorBox_setBoxColor(swatch, K.Color(0, 0, 1, 1))"),
+        "");
+    lua.expectAll({
+        {"getmetatable(colour)", "debug.getregistry()['Korvcore.Color']"},
+        {"K.Color_get_g(U.UIColorPicker_getSelectedColor(picker))", "1"},
+        {"K.Color_get_b(U.UIColorBox_getSelectedColor(swatch))", "1"},
+        {"(U.UIColorPicker_setHue(picker, 400) or U.UIColorPicker_setSaturationAndValue(picker, 1, 1)"
+         " or K.Color_get_r(U.UIColorPicker_getSelectedColor(picker)))",
+            "1"},
+    });
+    // A channel typed beyond 255 is read clamped; only a rewrite of the fields shows that.
+    auto* red = static_cast<UITextInput*>(KorvTest::part(object<ScreenEntity>("picker"), 12));
+    struct Case {
+        const char* call;
+        const char* redField;
+    };
+    for (const Case& c : {Case{"U.UIColorPicker_updateSelectedColor(picker, false)", "300"},
+             Case{"U.UIColorPicker_updateSelectedColor(picker, 0)", "255"},
+             Case{"U.UIColorPicker_updateSelectedColor(picker)", "255"}}) {
+        red->setText("300");
+        ASSERT_EQ(lua.run(c.call), "");
+        EXPECT_EQ(red->getText(), c.redField) << c.call;
+    }
+
+    ASSERT_EQ(lua.run("U.UIWindow_onClose(picker)"), "");
+    lua.expectAll({
+        {"K.Entity_get_visible(picker)", "false"},
+        {"K.Entity_get_enabled(picker)", "false"},
+        {"count('picker', 2561)", "0"},
+    });
+}
+
+TEST_F(UIScript, VirtualEntriesRunTheOverrideOfTheHandlesClass)
+{
+    ASSERT_EQ(lua.run("sizer = U.UIHSizer(300, 100, 120, true)\n"
+                      "left, right = U.UIElement(), U.UIElement()\n"
+                      "U.UIHSizer_addLeftChild(sizer, left); U.UIHSizer_addRightChild(sizer, right)\n"
+                      "U.UIElement_Resize(sizer, 500, 100)\n"
+                      "content = K.ScreenEntity()\n"
+                      "view = U.UIScrollContainer(content, false, true, 100, 80)\n"
+                      "U.UIElement_Resize(view, 200, 160)\n"
+                      "bar = U.UIVScrollBar(12, 100, 0.5)\n"
+                      "U.UIVScrollBar_Resize(bar, 60.7)"),
+        "");
+    lua.expectAll({
+        {"K.ScreenEntity_getWidth(left)", "120"},
+        {"K.ScreenEntity_getWidth(right) > 300", "true"},
+        {"K.ScreenEntity_getWidth(sizer)", "500"},
+        {"K.ScreenEntity_getHeight(bar)", "60"},
+    });
+    EXPECT_DOUBLE_EQ(object<UIScrollContainer>("view")->getVScrollBar()->getHeight(), 160);
+    EXPECT_NE(lua.errorOf("U.UIElement_Resize(U.UIBox('box.png', 1, 1, 1, 1, 10, 10), 5, 5)").find("bad argument #1"),
+        std::string::npos)
+        << "the box is no UIElement";
+    EXPECT_EQ(lua.run("U.delete_UIScrollContainer(view); K.delete_ScreenEntity(content)"), "");
+}
+
+TEST_F(UIScript, EntriesRefuseHandlesOfOtherClasses)
+{
+    ASSERT_EQ(lua.run("sizer = U.UIHSizer(300, 100, 120, true)\n"
+                      "hbar, vbar = U.UIHScrollBar(100, 12, 0.5), U.UIVScrollBar(12, 100, 0.5)\n"
+                      "plain = K.ScreenEntity()"),
+        "");
+    for (const char* call : {
+             "U.UIHSizer_addLeftChild(sizer, U.UIBox('box.png', 1, 1, 1, 1, 10, 10))",
+             "U.UIHSizer_addLeftChild(sizer, plain)",
+             "U.UIHScrollBar_scrollTo(vbar, 0.5)",
+             "U.UIHSizer_addLeftChild(sizer, {__ptr = U.UIElement()})",
+             "U.UIHSizer_addLeftChild(sizer, nil)",
+         }) {
+        EXPECT_NE(lua.errorOf(call).find("bad argument #"), std::string::npos) << call;
+    }
+    EXPECT_EQ(lua.run("K.delete_ScreenEntity(plain)"), "");
+}
+
+TEST_F(UIScript, ACollectedWidgetLeavesItsParentFirst)
+{
+    ASSERT_EQ(lua.run("window = U.UIWindow('W', 200, 100); place(window, root, 0, 0)\n"
+                      "button = U.UIButton('Go', 80); place(button, window, 10, 40)"),
+        "");
+    auto* window = object<UIWindow>("window");
+    const unsigned parts = window->getNumChildren();
+    KorvTest::DestructionWatch watch;
+    object<ScreenEntity>("button")->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
+    ASSERT_EQ(lua.run("button = nil; collectgarbage(); collectgarbage()"), "");
+    EXPECT_EQ(watch.destroyed, 1);
+    EXPECT_EQ(window->getNumChildren(), parts - 1);
+    world.step(2);
+
+    ASSERT_EQ(lua.run("U.delete_UIWindow(window); U.delete_UIWindow(window); window = nil; collectgarbage()"), "");
+    EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u);
+}
+
+TEST_F(UIScript, AWidgetDeletedInsideItsOwnEventLeavesAtOnceAndGoesAtTheNextUpdate)
+{
+    ASSERT_EQ(lua.run("button = U.UIButton('Go', 80); place(button, root, 50, 50)\n"
+                      "listen(button, 'button', 2560)\n"
+                      "function onEvent() listened[button] = nil; U.delete_UIButton(button) end"),
+        "");
+    KorvTest::DestructionWatch watch;
+    object<ScreenEntity>("button")->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
+    const auto centre = centreOf("button");
+    world.press(centre.first, centre.second, 1000);
+    world.release(centre.first, centre.second, 1050);
+    EXPECT_EQ(lua.compare("#events", "1"), "ok");
+    EXPECT_EQ(watch.destroyed, 0) << "the button is still delivering";
+    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 1);
+    EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u) << "but already out of the scene graph";
+    world.step();
+    EXPECT_EQ(watch.destroyed, 1);
+    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
+    EXPECT_EQ(lua.run("U.delete_UIButton(button); button = nil; collectgarbage()"), "");
+}
+
+} // namespace
