@@ -244,6 +244,7 @@ void Label::drawGlyphBitmap(const FT_Bitmap* bitmap, int x, int y, const Color& 
 {
     if (!pixels || (!smoothGlyphs() && antialiasMode != ANTIALIAS_NONE))
         return;
+    const uint32_t packed = color.getUint();
     for (unsigned int k = 0; k < bitmap->rows; ++k) {
         const long long row = static_cast<long long>(height) - y - k;
         if (row < 0 || row >= height)
@@ -255,16 +256,16 @@ void Label::drawGlyphBitmap(const FT_Bitmap* bitmap, int x, int y, const Color& 
             const int coverage = coverageAt(*bitmap, j, k);
             if (coverage < 0)
                 return;
-            drawCoverage(pixels.get() + pixelOffset(static_cast<int>(column), static_cast<int>(row)), coverage, color);
+            drawCoverage(
+                pixels.get() + pixelOffset(static_cast<int>(column), static_cast<int>(row)), coverage, color, packed);
         }
     }
 }
 
 // One bitmap pixel onto one image pixel: monochrome replaces the pixel, the grey modes
 // add coverage to its alpha and write the colour.
-void Label::drawCoverage(unsigned char* pixel, int coverage, const Color& color) const
+void Label::drawCoverage(unsigned char* pixel, int coverage, const Color& color, uint32_t packed) const
 {
-    const uint32_t packed = color.getUint();
     if (antialiasMode == ANTIALIAS_NONE) {
         const bool set = coverage >= 128;
         for (int channel = 0; channel < 3; ++channel)

@@ -102,7 +102,8 @@ private:
     TextBox textBox(const GlyphData& data) const;
     bool hasValidFont() const;
     bool smoothGlyphs() const;
-    void drawCoverage(unsigned char* pixel, int coverage, const Color& color) const;
+    // Writes one coverage value into a pixel; packed is color.getUint(), taken once by the caller.
+    void drawCoverage(unsigned char* pixel, int coverage, const Color& color, uint32_t packed) const;
 
     GlyphData glyphData;
     std::vector<ColorRange> colorRanges;
