@@ -15,19 +15,17 @@ UIButton::UIButton(const String& text, double buttonWidth, double buttonHeight)
 {
     const String fontName = UITheme::text("uiDefaultFontName");
     const int fontSize = UITheme::fontSize("uiButtonFontSize");
-    const double top = UITheme::number("uiButtonSkinT");
-    const double right = UITheme::number("uiButtonSkinR");
-    const double bottom = UITheme::number("uiButtonSkinB");
-    const double left = UITheme::number("uiButtonSkinL");
+    const UISkinInsets insets = UITheme::skinInsets("uiButtonSkin");
     const double labelOffsetX = UITheme::number("uiButtonLabelOffsetX");
     const double labelOffsetY = UITheme::number("uiButtonLabelOffsetY");
     const String skin = UITheme::text("uiButtonSkin");
     const String focusedSkin = UITheme::text("uiButtonFocusedSkin");
     const Color fontColor = UITheme::color("uiButtonFontColor");
 
-    skinBox = new UIBox(skin, top, right, bottom, left, buttonWidth, buttonHeight);
+    skinBox = new UIBox(skin, insets.top, insets.right, insets.bottom, insets.left, buttonWidth, buttonHeight);
     skinBox->blockMouseInput = true;
-    focusedSkinBox = new UIBox(focusedSkin, top, right, bottom, left, buttonWidth, buttonHeight);
+    focusedSkinBox =
+        new UIBox(focusedSkin, insets.top, insets.right, insets.bottom, insets.left, buttonWidth, buttonHeight);
     blockMouseInput = true;
     addChild(skinBox);
     addChild(focusedSkinBox);

@@ -28,10 +28,7 @@ UIColorBox::UIColorBox(UIColorPicker* colorPicker, Color initialColor, double bo
     const String frameFile = UITheme::text("uiColorBoxFrameImage");
     const String bgFile = UITheme::text("uiColorBoxBgImage");
     const double inset = UITheme::number("uiColorBoxFrameInset");
-    const double frameTop = UITheme::number("uiColorBoxFrameImageT");
-    const double frameRight = UITheme::number("uiColorBoxFrameImageR");
-    const double frameBottom = UITheme::number("uiColorBoxFrameImageB");
-    const double frameLeft = UITheme::number("uiColorBoxFrameImageL");
+    const UISkinInsets frameInsets = UITheme::skinInsets("uiColorBoxFrameImage");
 
     backgroundShape = swatchShape(inset, boxWidth, boxHeight);
     backgroundShape->loadTexture(bgFile);
@@ -42,7 +39,8 @@ UIColorBox::UIColorBox(UIColorPicker* colorPicker, Color initialColor, double bo
     colorShape = swatchShape(inset, boxWidth, boxHeight);
     addChild(colorShape);
 
-    frameBox = new UIBox(frameFile, frameTop, frameRight, frameBottom, frameLeft, boxWidth, boxHeight);
+    frameBox = new UIBox(
+        frameFile, frameInsets.top, frameInsets.right, frameInsets.bottom, frameInsets.left, boxWidth, boxHeight);
     addChild(frameBox);
 
     for (int code : {int(COLOR_PICKER_CHANGE), int(COLOR_PICKER_CANCEL), int(EVENT_DISPATCHER_DESTROYED)})

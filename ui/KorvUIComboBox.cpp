@@ -24,10 +24,7 @@ UIComboBox::UIComboBox(UIGlobalMenu* globalMenu, double comboWidth)
     const int fontSize = UITheme::fontSize("uiComboBoxFontSize");
     const String dropdownFile = UITheme::text("uiComboBoxDropdownImage");
     const String bgFile = UITheme::text("uiComboBoxBgImage");
-    const double bgTop = UITheme::number("uiComboBoxBgT");
-    const double bgRight = UITheme::number("uiComboBoxBgR");
-    const double bgBottom = UITheme::number("uiComboBoxBgB");
-    const double bgLeft = UITheme::number("uiComboBoxBgL");
+    const UISkinInsets bgInsets = UITheme::skinInsets("uiComboBoxBg");
     const double textOffsetX = UITheme::number("uiComboBoxTextOffsetX");
     const double textOffsetY = UITheme::number("uiComboBoxTextOffsetY");
     const double dropX = UITheme::number("uiComboBoxDropX");
@@ -36,7 +33,8 @@ UIComboBox::UIComboBox(UIGlobalMenu* globalMenu, double comboWidth)
     arrowImage = new ScreenImage(dropdownFile);
     arrowImage->setPosition(comboWidth - arrowImage->getWidth() - dropX, dropY);
     boxHeight = UITheme::number("uiComboBoxHeight");
-    backgroundBox = new UIBox(bgFile, bgTop, bgRight, bgBottom, bgLeft, comboWidth, boxHeight);
+    backgroundBox =
+        new UIBox(bgFile, bgInsets.top, bgInsets.right, bgInsets.bottom, bgInsets.left, comboWidth, boxHeight);
     addChild(backgroundBox);
     addChild(arrowImage);
 

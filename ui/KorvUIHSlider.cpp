@@ -18,12 +18,10 @@ UIHSlider::UIHSlider(double start, double end, double width)
     const String trackImage = UITheme::text("uiHSliderBg");
     const String gripImage = UITheme::text("uiHSliderGrip");
     const double trackHeight = UITheme::number("uiHSliderBgHeight");
-    const double top = UITheme::number("uiHSliderBgT");
-    const double right = UITheme::number("uiHSliderBgR");
-    const double bottom = UITheme::number("uiHSliderBgB");
-    const double left = UITheme::number("uiHSliderBgL");
+    const UISkinInsets trackInsets = UITheme::skinInsets("uiHSliderBg");
 
-    trackBox = new UIBox(trackImage, top, right, bottom, left, width, trackHeight);
+    trackBox = new UIBox(
+        trackImage, trackInsets.top, trackInsets.right, trackInsets.bottom, trackInsets.left, width, trackHeight);
     addChild(trackBox);
     sliderWidth = width;
     sliderValue = start;

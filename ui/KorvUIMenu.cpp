@@ -23,23 +23,18 @@ UIMenu::UIMenu(double menuWidth)
     paddingY = UITheme::number("uiMenuPaddingY");
 
     const String bgImage = UITheme::text("uiMenuBgImage");
-    const double bgTop = UITheme::number("uiMenuBgT");
-    const double bgRight = UITheme::number("uiMenuBgR");
-    const double bgBottom = UITheme::number("uiMenuBgB");
-    const double bgLeft = UITheme::number("uiMenuBgL");
-    menuBg = new UIBox(bgImage, bgTop, bgRight, bgBottom, bgLeft, menuWidth, menuItemHeight);
+    const UISkinInsets bgInsets = UITheme::skinInsets("uiMenuBg");
+    menuBg =
+        new UIBox(bgImage, bgInsets.top, bgInsets.right, bgInsets.bottom, bgInsets.left, menuWidth, menuItemHeight);
     menuBg->setPosition(0, 0);
     addChild(menuBg);
 
     const String selectorImage = UITheme::text("uiMenuSelectorBgImage");
-    const double selTop = UITheme::number("uiMenuSelectorBgT");
-    const double selRight = UITheme::number("uiMenuSelectorBgR");
-    const double selBottom = UITheme::number("uiMenuSelectorBgB");
-    const double selLeft = UITheme::number("uiMenuSelectorBgL");
+    const UISkinInsets selectorInsets = UITheme::skinInsets("uiMenuSelectorBg");
     menuBg->blockMouseInput = true;
     selectorPadding = UITheme::number("uiMenuSelectorPadding");
-    selectorBox = new UIBox(selectorImage, selTop, selRight, selBottom, selLeft, menuWidth - 2 * paddingX,
-        menuItemHeight + 2 * selectorPadding);
+    selectorBox = new UIBox(selectorImage, selectorInsets.top, selectorInsets.right, selectorInsets.bottom,
+        selectorInsets.left, menuWidth - 2 * paddingX, menuItemHeight + 2 * selectorPadding);
     menuBg->addChild(selectorBox);
     selectorBox->blockMouseInput = true;
     selectorBox->visible = false;

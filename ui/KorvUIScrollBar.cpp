@@ -37,22 +37,17 @@ UIScrollBar::UIScrollBar(Axis barAxis, double barWidth, double barHeight, double
     const double barLength = horizontal ? barWidth : barHeight;
 
     minHandleSize = UITheme::number("uiScrollHandleMinSize");
-    const double bgTop = UITheme::number("uiScrollBgSkinT");
-    const double bgRight = UITheme::number("uiScrollBgSkinR");
-    const double bgBottom = UITheme::number("uiScrollBgSkinB");
-    const double bgLeft = UITheme::number("uiScrollBgSkinL");
+    const UISkinInsets bgInsets = UITheme::skinInsets("uiScrollBgSkin");
     padding = UITheme::number("uiScrollBgSkinPadding");
-    bgBox = new UIBox(UITheme::text("uiScrollBgSkin"), bgTop, bgRight, bgBottom, bgLeft, barWidth, barHeight);
+    bgBox = new UIBox(UITheme::text("uiScrollBgSkin"), bgInsets.top, bgInsets.right, bgInsets.bottom, bgInsets.left,
+        barWidth, barHeight);
     addChild(bgBox);
 
-    const double handleTop = UITheme::number("uiScrollHandleSkinT");
-    const double handleRight = UITheme::number("uiScrollHandleSkinR");
-    const double handleBottom = UITheme::number("uiScrollHandleSkinB");
-    const double handleLeft = UITheme::number("uiScrollHandleSkinL");
+    const UISkinInsets handleInsets = UITheme::skinInsets("uiScrollHandleSkin");
     handleSize = std::max(std::min(finiteRatio(initialRatio), 1.0) * barLength, minHandleSize);
     const String handleSkin = UITheme::text("uiScrollHandleSkin");
     const double thickness = (horizontal ? barHeight : barWidth) - 2 * padding;
-    handleBox = new UIBox(handleSkin, handleTop, handleRight, handleBottom, handleLeft,
+    handleBox = new UIBox(handleSkin, handleInsets.top, handleInsets.right, handleInsets.bottom, handleInsets.left,
         horizontal ? handleSize : thickness, horizontal ? thickness : handleSize);
     handleBox->setPosition(padding, padding);
     addChild(handleBox);

@@ -64,14 +64,11 @@ UITextInput::UITextInput(bool isMultiLine, double inputWidth, double inputHeight
     textContainer->processInputEvents = true;
 
     lineSpacing = UITheme::number("textEditLineSpacing");
-    skinTop = UITheme::number("textBgSkinT");
-    skinRight = UITheme::number("textBgSkinR");
-    skinBottom = UITheme::number("textBgSkinB");
-    skinLeft = UITheme::number("textBgSkinL");
+    skinInsets = UITheme::skinInsets("textBgSkin");
     textPadding = UITheme::number("textBgSkinPadding");
     const String skin = UITheme::text(multiLine ? "textBgSkinMultiline" : "textBgSkin");
-    inputRect = new UIBox(
-        skin, skinTop, skinRight, skinBottom, skinLeft, inputWidth + 2 * textPadding, inputHeight + 2 * textPadding);
+    inputRect = new UIBox(skin, skinInsets.top, skinInsets.right, skinInsets.bottom, skinInsets.left,
+        inputWidth + 2 * textPadding, inputHeight + 2 * textPadding);
     addChild(inputRect);
 
     if (multiLine) {
@@ -81,7 +78,7 @@ UITextInput::UITextInput(bool isMultiLine, double inputWidth, double inputHeight
         lineNumberAnchor = new ScreenEntity();
         textContainer->addChild(lineNumberAnchor);
     } else {
-        textIndent = static_cast<int>(skinLeft * 0.5);
+        textIndent = static_cast<int>(skinInsets.left * 0.5);
     }
 
     for (int code :
@@ -331,7 +328,8 @@ void UITextInput::Update()
 {
     if (!multiLine) {
         const Vector2 at = getScreenPosition();
-        scissorBox.setRect(at.x, at.y, width + skinRight + skinLeft, height + skinBottom + skinTop);
+        scissorBox.setRect(
+            at.x, at.y, width + skinInsets.right + skinInsets.left, height + skinInsets.bottom + skinInsets.top);
     }
     if (hasSelection)
         caret->visible = false;

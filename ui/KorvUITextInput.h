@@ -7,6 +7,7 @@
 #include "KorvUITextInputRecords.h"
 #include "KorvUITextInputSyntaxHighlighter.h"
 #include "KorvUITextUndoRing.h"
+#include "KorvUITheme.h"
 
 #include <memory>
 #include <utility>
@@ -236,10 +237,7 @@ private:
     Timer* blinkTimer = nullptr;
     UIBox* inputRect = nullptr;
     ScreenShape* caret = nullptr;
-    double skinTop = 0;
-    double skinRight = 0;
-    double skinBottom = 0;
-    double skinLeft = 0;
+    UISkinInsets skinInsets;
     double caretX = 0;
     int bufferLineCount = 0;
     int neededBufferLines = 1;

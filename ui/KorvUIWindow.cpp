@@ -22,16 +22,14 @@ UIWindow::UIWindow(String caption, double contentWidth, double contentHeight)
     snapToPixels = true;
     const String fontName = UITheme::text("uiWindowTitleFont");
     const int fontSize = UITheme::fontSize("uiWindowTitleFontSize");
-    const double top = UITheme::number("uiWindowSkinT");
-    const double right = UITheme::number("uiWindowSkinR");
-    const double bottom = UITheme::number("uiWindowSkinB");
-    const double left = UITheme::number("uiWindowSkinL");
+    const UISkinInsets insets = UITheme::skinInsets("uiWindowSkin");
     padding = UITheme::number("uiWindowSkinPadding");
-    topPadding = top;
+    topPadding = insets.top;
     const double outerWidth = contentWidth + 2 * padding;
     const double outerHeight = contentHeight + topPadding;
 
-    frameBox = new UIBox(UITheme::text("uiWindowSkin"), top, right, bottom, left, outerWidth, outerHeight);
+    frameBox = new UIBox(
+        UITheme::text("uiWindowSkin"), insets.top, insets.right, insets.bottom, insets.left, outerWidth, outerHeight);
     addChild(frameBox);
 
     titleBar = new ScreenShape(SHAPE_RECT, outerWidth, UITheme::number("uiWindowTitleBarHeight"));
