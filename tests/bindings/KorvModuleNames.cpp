@@ -120,4 +120,10 @@ void expectHandleTablesAsListed(lua_State* L, const std::string& module)
     EXPECT_EQ(registered, listed);
 }
 
+void expectModuleAsListed(lua_State* L, const std::string& module)
+{
+    expectEntriesAsListed(L, module);
+    expectHandleTablesAsListed(L, module);
+}
+
 } // namespace KorvTest

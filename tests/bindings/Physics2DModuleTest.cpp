@@ -18,8 +18,7 @@ namespace {
 TEST(Physics2DModule, HoldsExactlyTheListedEntriesAndHandleTables)
 {
     LuaTestState lua;
-    KorvTest::expectEntriesAsListed(lua.L, "Physics2D");
-    KorvTest::expectHandleTablesAsListed(lua.L, "Physics2D");
+    KorvTest::expectModuleAsListed(lua.L, "Physics2D");
 }
 
 // A script-made physics screen (10 screen units per world unit, 60 steps a second) whose root

@@ -28,8 +28,7 @@ TEST(Physics3DModule, OpensOnlyWhenAHostAsksAndHoldsExactlyTheListedEntriesAndHa
     luaopen_Physics3D(lua.L);
     EXPECT_TRUE(lua_istable(lua.L, -1));
     lua_pop(lua.L, 1);
-    KorvTest::expectEntriesAsListed(lua.L, "Physics3D");
-    KorvTest::expectHandleTablesAsListed(lua.L, "Physics3D");
+    KorvTest::expectModuleAsListed(lua.L, "Physics3D");
 
     ASSERT_EQ(lua.run("first = Physics3D"), "");
     luaopen_Physics3D(lua.L);

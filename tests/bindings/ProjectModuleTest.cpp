@@ -17,8 +17,7 @@ namespace {
 TEST(ProjectModule, HoldsExactlyTheListedEntriesAndHandleTables)
 {
     LuaTestState lua;
-    KorvTest::expectEntriesAsListed(lua.L, "Project");
-    KorvTest::expectHandleTablesAsListed(lua.L, "Project");
+    KorvTest::expectModuleAsListed(lua.L, "Project");
 }
 
 // A script bridge `b` in an interpreter opened as the shell opens it, with `P` the module.

@@ -28,8 +28,7 @@ namespace {
 TEST(UIModule, HoldsExactlyTheListedEntriesAndHandleTables)
 {
     KorvTest::LuaTestState lua;
-    KorvTest::expectEntriesAsListed(lua.L, "UI");
-    KorvTest::expectHandleTablesAsListed(lua.L, "UI");
+    KorvTest::expectModuleAsListed(lua.L, "UI");
 }
 
 // A script on the widget world's screen, known to it as `screen`. `listen(widget, id,

@@ -127,11 +127,8 @@ TEST_F(Tree, TheLabelColourComesFromTheThemeWithoutDefault)
     for (const Case& c : cases) {
         CoreServices::getInstance()->getConfig()->setStringValue(UITheme::NAMESPACE, "uiTreeFontColor", c.text);
         UITree node(FILE_ICON, "x", 100);
-        const Color label = part(&node, LABEL)->color;
-        EXPECT_NEAR(label.r, c.expected.r, 1e-9) << c.text;
-        EXPECT_NEAR(label.g, c.expected.g, 1e-9) << c.text;
-        EXPECT_NEAR(label.b, c.expected.b, 1e-9) << c.text;
-        EXPECT_NEAR(label.a, c.expected.a, 1e-9) << c.text;
+        SCOPED_TRACE(c.text);
+        KorvTest::expectColor(part(&node, LABEL)->color, c.expected);
     }
 }
 
