@@ -9,15 +9,30 @@ namespace Korvid::Script {
 // or one of the hub's managers. Never creates the hub.
 bool isHeldByEngine(const void* word);
 
+// As destroy, but an object for which `Kept(word)` holds is not deleted (the handle's word is
+// still cleared); under argumentChecksOnly nothing is cleared or deleted.
+template <class Class, bool (*Kept)(const void* word)>
+int destroyUnless(lua_State* L)
+{
+    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
+    if (!argumentChecksOnly && handle->word && Kept(handle->word))
+        handle->word = nullptr;
+    return destroy<Class>(L);
+}
+
+// Whether a parent still lists the entity in `word`.
+template <class Class>
+bool isListedByParent(const void* word)
+{
+    return fromWord<Class>(const_cast<void*>(word))->getParentEntity() != nullptr;
+}
+
 // `delete_<Class>` for classes whose objects the engine may hold: as destroy, but an object
 // the engine holds is not deleted (the handle's word is still cleared).
 template <class Class>
 int destroyUnlessHeld(lua_State* L)
 {
-    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
-    if (isHeldByEngine(handle->word))
-        handle->word = nullptr;
-    return destroy<Class>(L);
+    return destroyUnless<Class, isHeldByEngine>(L);
 }
 
 // `delete_<Class>` for entities: an entity that a parent still lists is not deleted (the
@@ -26,10 +41,7 @@ int destroyUnlessHeld(lua_State* L)
 template <class Class>
 int destroyUnlisted(lua_State* L)
 {
-    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
-    if (handle->word && !argumentChecksOnly && fromWord<Class>(handle->word)->getParentEntity())
-        handle->word = nullptr;
-    return destroy<Class>(L);
+    return destroyUnless<Class, isListedByParent<Class>>(L);
 }
 
 } // namespace Korvid::Script
