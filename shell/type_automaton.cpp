@@ -33,6 +33,7 @@ unsigned char withInverse(unsigned char ch, bool inverse)
 type_automaton::type_automaton()
     : gfxcontainer(pixel_width, pixel_height)
 {
+    cells.fill(kSpace);
 }
 
 type_automaton::~type_automaton()

@@ -26,7 +26,7 @@ public:
     static constexpr int pixel_width = 280;
     static constexpr int pixel_height = 192;
 
-    // Cells 0, both dirty marks set, no scene until insert.
+    // Cells spaces, both dirty marks set, no scene until insert.
     type_automaton();
     // Deletes the scene and stops being the singleton.
     ~type_automaton() override;

@@ -89,6 +89,7 @@ TEST_F(ProjectGrid, BufferSizesAreCappedAndTheGridsPixelLayerIsNeverFreedThrough
 
 TEST_F(ProjectGrid, GridCellsTakeTextInsideTheGridOnly)
 {
+    lua.expectAll({{"P.type_automaton_get(g, 5, 5)", "' '"}});
     ASSERT_EQ(lua.run("P.type_automaton_fill(g)\n"
                       "P.type_automaton_set(g, 38, 0, 'abc')\n"
                       "P.type_automaton_set_centered(g, 0, 1, 4, 'abcde]')\n"

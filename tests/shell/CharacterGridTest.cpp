@@ -11,18 +11,16 @@
 
 namespace {
 
-// A row's cells as text, trailing zero cells dropped.
+// A row's 40 cells as text.
 std::string rowText(const type_automaton& grid, int row)
 {
-    std::string text(
+    return std::string(
         reinterpret_cast<const char*>(grid.cells.data()) + row * type_automaton::columns, type_automaton::columns);
-    text.erase(text.find_last_not_of('\0') + 1);
-    return text;
 }
 
 using CharacterGrid = KorvTest::ShellFixture;
 
-TEST_F(CharacterGrid, StartsWithZeroCellsAndBothDirtyMarks)
+TEST_F(CharacterGrid, StartsBlankWithBothDirtyMarks)
 {
     type_automaton grid;
     EXPECT_TRUE(grid.screen_dirty);
@@ -31,7 +29,21 @@ TEST_F(CharacterGrid, StartsWithZeroCellsAndBothDirtyMarks)
     EXPECT_EQ(grid.h, 192);
     EXPECT_EQ(grid.toGfx(), static_cast<gfxcontainer*>(&grid));
     EXPECT_EQ(grid.displayScene(), nullptr);
+    for (int row = 0; row < type_automaton::rows; ++row)
+        EXPECT_EQ(rowText(grid, row), std::string(40, ' ')) << row;
+    EXPECT_EQ(grid.get(5, 5), Korvid::String(" "));
+    grid.set(0, 0, static_cast<unsigned char>(0), false);
     EXPECT_EQ(grid.get(0, 0).size(), 0u) << "a zero cell reads as the empty text";
+}
+
+TEST_F(CharacterGrid, ANewGridShowsAndSavesBlankCells)
+{
+    auto* grid = new type_automaton();
+    grid->insert();
+    grid->displayScene()->Render(nullptr);
+    EXPECT_EQ(grid->displayScene()->glyphMesh->getPolygonCount(), 0u) << "a blank grid draws no glyph";
+    grid->save_text("new.obj");
+    EXPECT_EQ(KorvTest::readFile(folder.file("new.obj")), KorvTest::Bytes(960, ' '));
 }
 
 TEST_F(CharacterGrid, SetWritesInsideTheGridAndAlwaysMarksTheCells)
@@ -54,31 +66,32 @@ TEST_F(CharacterGrid, SetWritesInsideTheGridAndAlwaysMarksTheCells)
     EXPECT_EQ(grid.cells, before);
 
     grid.set(38, 0, "HELLO", false);
-    EXPECT_EQ(rowText(grid, 0), std::string(38, '\0') + "HE") << "stops after column 39";
+    EXPECT_EQ(rowText(grid, 0), std::string(38, ' ') + "HE") << "stops after column 39";
     grid.set(-2, 1, Korvid::String("abcd"), true);
     const std::string shifted{char('c' | 0x80), char('d' | 0x80)};
-    EXPECT_EQ(rowText(grid, 1), shifted) << "cells before 0 are skipped";
+    EXPECT_EQ(rowText(grid, 1).substr(0, 3), shifted + ' ') << "cells before 0 are skipped";
 }
 
 TEST_F(CharacterGrid, CentredTextIsCutToTheFieldKeepingAClosingBracket)
 {
     type_automaton grid;
     grid.set_centered(0, 0, 10, "[ABCDEFGHI]", false, false);
-    EXPECT_EQ(rowText(grid, 0), "[ABCDEFGH]");
+    EXPECT_EQ(rowText(grid, 0).substr(0, 11), "[ABCDEFGH] ");
+    grid.fill(0, 1, 40, 1, '.', false);
     grid.set_centered(0, 1, 10, "abc", true, false);
-    EXPECT_EQ(rowText(grid, 1), "   abc    ") << "three columns in, the field blanked";
+    EXPECT_EQ(rowText(grid, 1).substr(0, 11), "   abc    .") << "three columns in, the field blanked";
     grid.set_centered(5, 2, 0, "xyz]", false, false);
-    EXPECT_EQ(rowText(grid, 2), "") << "a field 0 wide writes nothing";
+    EXPECT_EQ(rowText(grid, 2), std::string(40, ' ')) << "a field 0 wide writes nothing";
     grid.set_centered(2, 3, 1, "abc", false, true);
-    EXPECT_EQ(rowText(grid, 3), (std::string("\0\0", 2) + char('a' | 0x80)));
+    EXPECT_EQ(rowText(grid, 3).substr(0, 4), std::string("  ") + char('a' | 0x80) + ' ');
 }
 
 TEST_F(CharacterGrid, FillClearAndScrollMoveWholeRows)
 {
     type_automaton grid;
     grid.fill(1, 1, 3, 2, '#', false);
-    EXPECT_EQ(rowText(grid, 1), std::string("\0###", 4));
-    EXPECT_EQ(rowText(grid, 2), std::string("\0###", 4));
+    EXPECT_EQ(rowText(grid, 1).substr(0, 5), " ### ");
+    EXPECT_EQ(rowText(grid, 2).substr(0, 5), " ### ");
     grid.fill(0, 3, 2, 1, Korvid::String(), true);
     EXPECT_EQ(grid.cells[3 * 40], ' ' | 0x80) << "an empty text fills spaces";
     grid.fill(0, 4, 1, 1, Korvid::String("zq"), false);

@@ -148,11 +148,11 @@ TEST_F(GridEditor, KeysAreIgnoredOnceDeadOrFromAnotherSource)
 {
     Korvid::InputEvent foreign(Korvid::KEY_A, u'a', 0);
     editor->handleEvent(&foreign);
-    EXPECT_EQ(cell(0, 0), 0);
+    EXPECT_EQ(cell(0, 0), ' ');
     editor->insert();
     editor->die();
     type("a");
-    EXPECT_EQ(cell(0, 0), 0);
+    EXPECT_EQ(cell(0, 0), ' ');
 }
 
 TEST_F(GridEditor, DeletingTheEditorLeavesTheInput)
@@ -160,7 +160,7 @@ TEST_F(GridEditor, DeletingTheEditorLeavesTheInput)
     delete editor;
     type("a");
     editor = new freetype_automaton();
-    EXPECT_EQ(cell(0, 0), 0);
+    EXPECT_EQ(cell(0, 0), ' ');
 }
 
 TEST_F(GridEditor, LoadTextFillsOnlyWhatTheFileHolds)
