@@ -204,12 +204,12 @@ String Scene::readString(OSFILE* file)
     return text;
 }
 
-void Scene::writeString(const String& text, OSFILE* file)
+void Scene::writeString(const String& text, OSFILE* file) const
 {
     SceneFile(file).writeText(text);
 }
 
-void Scene::writeEntityMatrix(SceneEntity* entity, OSFILE* file)
+void Scene::writeEntityMatrix(SceneEntity* entity, OSFILE* file) const
 {
     SceneFile(file).writePlacement(entity);
 }

@@ -83,10 +83,11 @@ public:
     void saveScene(const String& fileName);
     // One string of a scene file: a 32-bit byte count, then the bytes. The reader answers the
     // empty text for a string it cannot read; the writer cuts text to the format's 1023 bytes.
+    // Only the reader is static; the writers are members that leave the scene unchanged.
     static String readString(OSFILE* file);
-    static void writeString(const String& text, OSFILE* file);
+    void writeString(const String& text, OSFILE* file) const;
     // The position (x, y, z) and the rotation quaternion (w, x, y, z) as doubles.
-    static void writeEntityMatrix(SceneEntity* entity, OSFILE* file);
+    void writeEntityMatrix(SceneEntity* entity, OSFILE* file) const;
 
     // A camera made for this scene joins its list, so it learns when the scene goes;
     // a camera that is destroyed stops being the scene's active or default camera.

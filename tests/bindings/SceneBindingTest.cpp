@@ -1,6 +1,9 @@
 #include "../render/GLTestScene.h"
 #include "KorvLuaTestState.h"
+#include "KorvScriptHandle.h"
 #include "KorvTestSupport.h"
+#include "KorvcoreClasses.h"
+#include "OSBasics.h"
 
 #include <gtest/gtest.h>
 
@@ -168,8 +171,35 @@ TEST_F(ScriptScene, ScenesSaveToFilesAndLoadBack)
         "");
     lua.expectAll({{"K.Color_get_r(K.Scene_get_ambientColor(copy))", "0.5"}});
     EXPECT_NE(lua.errorOf("K.Scene_readString(scene)").find("OSFILE expected"), std::string::npos);
-    EXPECT_NE(lua.errorOf("K.Scene_writeString('text', scene)").find("OSFILE expected"), std::string::npos);
+    EXPECT_NE(lua.errorOf("K.Scene_writeString(scene, 'text', scene)").find("OSFILE expected"), std::string::npos);
     EXPECT_EQ(lua.run("K.delete_Scene(copy)"), "");
+}
+
+// The file members take a file opened outside the scripts; only readString is static.
+TEST_F(ScriptScene, FileWritersTakeTheSceneFirstAndTheReaderReadsWhatTheyWrote)
+{
+    KorvTest::TempDir folder;
+    const std::string path = folder.file("fields.bin");
+    auto global = [this](const char* name, Korvid::OSFILE* file) {
+        ASSERT_NE(file, nullptr);
+        Korvid::Script::pushBorrowed(lua.L, Korvid::Script::toWord(file), &Korvid::Script::scriptClass<Korvid::OSFILE>);
+        lua_setglobal(lua.L, name);
+    };
+    Korvid::OSFILE* out = Korvid::OSBasics::open(path, "wb");
+    global("out", out);
+    ASSERT_EQ(lua.run("placed = K.SceneEntity(); K.Entity_setPosition(placed, 1, 2, 3)\n"
+                      "K.Scene_writeString(scene, 'abc', out)\n"
+                      "K.Scene_writeEntityMatrix(scene, placed, out)\n"
+                      "K.delete_SceneEntity(placed)"),
+        "");
+    Korvid::OSBasics::close(out);
+    EXPECT_EQ(KorvTest::readFile(path).size(), 4u + 3u + 7u * 8u);
+    Korvid::OSFILE* in = Korvid::OSBasics::open(path, "rb");
+    global("input", in);
+    lua.expectAll({{"K.Scene_readString(input)", "'abc'"}});
+    Korvid::OSBasics::close(in);
+    for (const char* misplaced : {"K.Scene_writeString('abc', out)", "K.Scene_writeEntityMatrix(out, scene, out)"})
+        EXPECT_NE(lua.errorOf(misplaced).find("#1"), std::string::npos) << misplaced;
 }
 
 } // namespace

@@ -377,9 +377,10 @@ TEST_F(SceneFiles, StringAndPlacementHelpersWriteTheFileForm)
     placed.setRotationQuat(0.5, 0.5, 0.5, 0.5);
     OSFILE* out = OSBasics::open(folder.file("fields.bin"), "wb");
     ASSERT_NE(out, nullptr);
-    Scene::writeString("hello", out);
-    Scene::writeString(std::string(2000, 'z'), out);
-    Scene::writeEntityMatrix(&placed, out);
+    FileScene scene;
+    scene.writeString("hello", out);
+    scene.writeString(std::string(2000, 'z'), out);
+    scene.writeEntityMatrix(&placed, out);
     OSBasics::close(out);
 
     const Bytes expected = SceneBytes()
