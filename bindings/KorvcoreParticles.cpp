@@ -1,4 +1,5 @@
 #include "KorvBezierCurve.h"
+#include "KorvEntity.h"
 #include "KorvMaterial.h"
 #include "KorvMatrix4.h"
 #include "KorvMesh.h"
@@ -24,6 +25,19 @@ constexpr auto emitterDefaults = defaults(optional<9>(nullptr), optional<10>(nul
 
 } // namespace
 
+// A particle does not delete its body, which its emitter frees; the body of a particle made
+// by a script, which no entity lists and no script can reach, goes with the particle.
+int destroyParticle(lua_State* L)
+{
+    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Particle>, true);
+    if (!argumentChecksOnly && handle->word) {
+        Entity* body = fromWord<Particle>(handle->word)->particleBody;
+        if (body && !body->getParentEntity())
+            delete body;
+    }
+    return destroy<Particle>(L);
+}
+
 const luaL_Reg particleRows[] = {
     {"Particle", construct<Particle, int, bool, Material*, Texture*, Mesh*>},
     {"Particle_get_velVector", get<&Particle::velVector>},
@@ -47,7 +61,7 @@ const luaL_Reg particleRows[] = {
     {"Particle_Reset", method<&Particle::Reset>},
     {"Particle_createSceneParticle", method<&Particle::createSceneParticle>},
     {"Particle_createScreenParticle", method<&Particle::createScreenParticle>},
-    {"delete_Particle", destroy<Particle>},
+    {"delete_Particle", destroyParticle},
     {nullptr, nullptr},
 };
 

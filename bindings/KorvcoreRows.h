@@ -1,6 +1,7 @@
 #pragma once
 
 struct luaL_Reg;
+struct lua_State;
 
 // The rows of the module Korvcore, one group per bound class or group of classes, each in
 // registration order and ended by an empty row.
@@ -64,8 +65,9 @@ extern const luaL_Reg boneRows[];
 extern const luaL_Reg boneTrackRows[];
 extern const luaL_Reg skeletonRows[];
 extern const luaL_Reg skeletonAnimationRows[];
-// Particles.
+// Particles; destroyParticle is both the delete entry and the collector entry of a particle.
 extern const luaL_Reg particleRows[];
+int destroyParticle(lua_State* L);
 extern const luaL_Reg particleEmitterRows[];
 extern const luaL_Reg sceneParticleEmitterRows[];
 extern const luaL_Reg screenParticleEmitterRows[];

@@ -280,7 +280,7 @@ const HandleTable handleTables[] = {
     collected<BoneTrack>(),
     collected<Skeleton>(),
     collected<SkeletonAnimation>(),
-    collected<Particle>(),
+    HandleTable{&scriptClass<Particle>, destroyParticle},
     collected<ParticleEmitter>(),
     kept<SceneParticleEmitter>(),
     kept<ScreenParticleEmitter>(),

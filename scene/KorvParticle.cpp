@@ -20,11 +20,6 @@ Particle::Particle(int particleType, bool isScreenParticle, Material* material, 
     drawNoiseOffsets();
 }
 
-Particle::~Particle()
-{
-    delete particleBody;
-}
-
 void Particle::Reset(bool continuous)
 {
     if (continuous && life > lifespan)

@@ -13,11 +13,10 @@ class Texture;
 enum ParticleType : int { PARTICLE_QUAD = 0, PARTICLE_MESH = 1 };
 
 // One recycled particle: its motion state and the entity that draws it, which the
-// particle makes and deletes with itself.
+// particle makes but does not delete: the emitter that made the particles frees their bodies.
 class Particle {
 public:
     Particle(int particleType, bool isScreenParticle, Material* material, Texture* texture, Mesh* particleMesh);
-    ~Particle();
     Particle(const Particle&) = delete;
     Particle& operator=(const Particle&) = delete;
 

@@ -61,7 +61,10 @@ ParticleEmitter::ParticleEmitter(const String& textureFile, Mesh* particleMesh, 
         makeFlat(*curve);
 }
 
-ParticleEmitter::~ParticleEmitter() = default;
+ParticleEmitter::~ParticleEmitter()
+{
+    forEachBody([](Entity& body) { delete &body; });
+}
 
 void ParticleEmitter::dispatchTriggerCompleteEvent() {}
 

@@ -29,8 +29,8 @@ class ParticleEmitter {
 public:
     ParticleEmitter(const String& textureFile, Mesh* particleMesh, int particleType, int emitterType, double lifespan,
         unsigned int numParticles, Vector3 direction, Vector3 gravity, Vector3 deviation, Vector3 emitterRadius);
-    // Deletes the particles with their bodies, the timer and the noise generator; an
-    // entity emitter detaches the bodies first.
+    // Deletes the bodies of its particles, the particles, the timer and the noise generator;
+    // an entity emitter detaches the bodies first.
     virtual ~ParticleEmitter();
     ParticleEmitter(const ParticleEmitter&) = delete;
     ParticleEmitter& operator=(const ParticleEmitter&) = delete;

@@ -95,4 +95,19 @@ TEST_F(ScriptParticles, StandAloneEmittersAndSceneEmittersTakeTheirOptionalArgum
     ASSERT_EQ(lua.run("alone = nil; collectgarbage(); K.delete_Scene(scene); K.delete_Mesh(quad)"), "");
 }
 
+// A particle a script makes has no emitter to free its body: the particle takes it along
+// (the leak checker of the sanitizer build sees a body left behind).
+TEST_F(ScriptParticles, ParticlesMadeByAScriptTakeTheirBodiesAlong)
+{
+    ASSERT_EQ(lua.run("quad = K.Mesh(0); material = K.Material('plain')\n"
+                      "textures = K.CoreServices_getMaterialManager(K.CoreServices_getInstance())\n"
+                      "texture = K.MaterialManager_createNewTexture(textures, 4, 4)\n"
+                      "screenMade = K.Particle(0, true, material, texture, quad)\n"
+                      "sceneMade = K.Particle(0, false, material, texture, quad)\n"
+                      "K.delete_Particle(screenMade); sceneMade = nil; collectgarbage()\n"
+                      "K.MaterialManager_deleteTexture(textures, texture)\n"
+                      "K.delete_Material(material); K.delete_Mesh(quad)"),
+        "");
+}
+
 } // namespace

@@ -331,4 +331,15 @@ TEST_F(ScreenEmitters, DestroyedEmitterDeletesItsBodiesAlsoWhenItOwnsItsChildren
     EXPECT_EQ(elsewhere.getNumChildren(), 0u);
 }
 
+TEST_F(ScreenEmitters, ADestroyedParticleLeavesItsBodyToWhoeverMadeIt)
+{
+    auto particle = std::make_unique<Particle>(PARTICLE_QUAD, true, nullptr, nullptr, nullptr);
+    std::unique_ptr<Entity> kept(particle->particleBody);
+    ScreenEntity parent;
+    parent.addChild(kept.get());
+    particle.reset();
+    EXPECT_EQ(parent.getNumChildren(), 1u) << "the body lives on";
+    parent.removeChild(kept.get());
+}
+
 } // namespace
