@@ -57,6 +57,8 @@ void SceneManager::forgetCamera(Camera* camera)
         scene->cameraDestroyed(camera);
 }
 
+void SceneManager::updateRenderTextures(Scene*) {}
+
 void SceneManager::UpdateVirtual()
 {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();

@@ -33,6 +33,8 @@ public:
 
     // The render-texture pass; leaves the viewport at the renderer's resolution.
     void UpdateVirtual();
+    // Does nothing: the render textures of every scene are drawn by UpdateVirtual.
+    void updateRenderTextures(Scene* scene);
     // The scene pass: updates and draws every enabled scene that is not virtual.
     void Update();
 

@@ -74,6 +74,17 @@ TEST_F(SceneManagerTest, VisibleSceneWithRenderTextureIsUpdatedByTheScenePassOnl
     EXPECT_EQ(std::count(log.begin(), log.end(), "shown render"), 2);
 }
 
+TEST_F(SceneManagerTest, UpdatingTheRenderTexturesOfOneSceneLeavesThemForTheRenderTexturePass)
+{
+    NamedScene hidden(log, "hidden", true);
+    SceneRenderTexture target(&hidden, hidden.getDefaultCamera(), 16, 16);
+    log.clear();
+    manager()->updateRenderTextures(&hidden);
+    EXPECT_EQ(log, Log{});
+    manager()->UpdateVirtual();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "hidden render"), 1);
+}
+
 TEST_F(SceneManagerTest, ViewportIsResetEvenWithoutRenderTextures)
 {
     manager()->UpdateVirtual();
