@@ -22,6 +22,22 @@ namespace Korvid::Korvcore {
 
 using namespace Script;
 
+namespace {
+
+// `CoreInput_createEvent`: an event handle whose object is gone gives nil, as a null event does.
+int inputEventOf(lua_State* L)
+{
+    const ScriptHandle* handle = toHandle(L, 1);
+    if (handle && !handle->word && handle->scriptClass->derivesFrom(&scriptClass<Event>))
+        return guarded(L, [](lua_State* L) {
+            lua_pushnil(L);
+            return 1;
+        });
+    return function<&CoreInput::createEvent>(L);
+}
+
+} // namespace
+
 const luaL_Reg coreRows[] = {
     {"Core_Update", method<&Core::Update>},
     {"Core_enableMouse", method<&Core::enableMouse>},
@@ -95,7 +111,7 @@ const luaL_Reg coreInputRows[] = {
     {"CoreInput_touchesBegan", method<&CoreInput::touchesBegan>},
     {"CoreInput_touchesMoved", method<&CoreInput::touchesMoved>},
     {"CoreInput_touchesEnded", method<&CoreInput::touchesEnded>},
-    {"CoreInput_createEvent", function<&CoreInput::createEvent>},
+    {"CoreInput_createEvent", inputEventOf},
     {"CoreInput_clearInput", method<&CoreInput::clearInput>},
     {"delete_CoreInput", destroyUnlessHeld<CoreInput>},
     {nullptr, nullptr},

@@ -183,6 +183,23 @@ TEST(ScriptInputEvent, FieldsConvertAsTheirDeclaredTypes)
     });
 }
 
+// createEvent is a checked cast: an input event comes back, any other event or a deleted one is nil.
+TEST(ScriptInputEvent, CreateEventCastsLiveEventsAndGivesNilForDeletedOnes)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("input, plain = K.InputEvent(), K.Event()\n"
+                      "goneInput, gonePlain = K.InputEvent(), K.Event()\n"
+                      "K.delete_InputEvent(goneInput); K.delete_Event(gonePlain)"),
+        "");
+    EXPECT_EQ(lua.wordOf("K.CoreInput_createEvent(input)"), lua.wordOf("input"));
+    lua.expectAll({
+        {"K.CoreInput_createEvent(plain)", "nil"},
+        {"K.CoreInput_createEvent(goneInput)", "nil"},
+        {"K.CoreInput_createEvent(gonePlain)", "nil"},
+    });
+    EXPECT_NE(lua.errorOf("K.CoreInput_createEvent(K.Vector2(0, 0))").find("bad argument #1"), std::string::npos);
+}
+
 TEST(ScriptModule, PlainModuleHasTypeZeroAndNoUpdates)
 {
     LuaTestState lua;
