@@ -1,7 +1,8 @@
 // The 2D bunnymark: N screen images of one 8 x 8 texture in one screen, moved every frame
 // in an 800 x 600 window, from C++ and from a script through the module Korvcore, beside
 // the same scene drawn by the reference 2D runtime (`love` with the reference bunnymark),
-// run on the same display when installed.
+// run on the same display when installed. Each of our runs ends with one more frame, not
+// measured, that must show the bunnies.
 
 #include "KorvBenchWindow.h"
 #include "KorvCoreServices.h"
@@ -20,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +40,7 @@ constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
 constexpr int WARM_UP_FRAMES = 30;
 constexpr int MEASURED_FRAMES = 200;
+constexpr int BUNNY_COUNTS[] = {1000, 10000, 50000};
 
 // Mean frame times in milliseconds by bunny count, ours from C++ and from a script, and
 // the reference's.
@@ -60,7 +63,8 @@ const std::string& picturePath()
 // The shared bench window, shown as the reference's is, with its renderer made the
 // hub's, and the 8 x 8 texture of the reference: red, with green on odd columns and
 // blue on odd rows. Scripts load the same picture from `picturePath()`.
-struct Stage {
+class Stage {
+public:
     Stage()
     {
         SDL_ShowWindow(gl.window);
@@ -76,15 +80,30 @@ struct Stage {
 
     void drawFrame()
     {
-        gl.renderer.BeginRender();
-        CoreServices::getInstance()->getScreenManager()->Update();
-        gl.renderer.setPerspectiveMode();
-        gl.renderer.EndRender();
+        renderFrame();
+        SDL_GL_SwapWindow(gl.window);
+    }
+
+    // Draws one more frame, not measured, and fails the run unless it covers a quarter of the
+    // bunnies' area, or half the window once they cover more than all of it.
+    void requireBunniesShown(benchmark::State& state, int count)
+    {
+        renderFrame();
+        gl.requireDrawn(state, std::min(count * 16L, WIDTH * HEIGHT / 2L));
         SDL_GL_SwapWindow(gl.window);
     }
 
     KorvBench::BenchWindow gl{WIDTH, HEIGHT};
     Texture* texture = nullptr;
+
+private:
+    void renderFrame()
+    {
+        gl.renderer.BeginRender();
+        CoreServices::getInstance()->getScreenManager()->Update();
+        gl.renderer.setPerspectiveMode();
+        gl.renderer.EndRender();
+    }
 };
 
 Stage& stage()
@@ -98,14 +117,15 @@ struct Bunny {
     double x, y, vx, vy;
 };
 
-// N bunnies at seeded random places and speeds, in a screen of their own.
+// N bunnies at seeded random places and speeds, in a screen of their own, made once the
+// stage's renderer is the hub's: a screen keeps the renderer it was made with.
 class Warren {
 public:
-    explicit Warren(int count)
+    Warren(const Stage& stage, int count)
     {
         seedRandom(1);
         for (int i = 0; i < count; ++i) {
-            Bunny bunny{std::make_unique<ScreenImage>(stage().texture), randomUnit() * 792, randomUnit() * 592,
+            Bunny bunny{std::make_unique<ScreenImage>(stage.texture), randomUnit() * 792, randomUnit() * 592,
                 randomUnit() * 4 - 2, randomUnit() * 4 - 2};
             screen.addChild(bunny.image.get());
             bunnies.push_back(std::move(bunny));
@@ -166,7 +186,7 @@ end
 
 class ScriptWarren {
 public:
-    explicit ScriptWarren(int count)
+    ScriptWarren(const Stage&, int count)
         : L(luaL_newstate())
     {
         luaL_openlibs(L);
@@ -174,7 +194,6 @@ public:
         lua_pop(L, 1);
         luaL_loadstring(L, scriptWarren);
         lua_pushinteger(L, count);
-        stage();
         lua_pushstring(L, picturePath().c_str());
         check(lua_pcall(L, 2, 0, 0));
     }
@@ -203,35 +222,36 @@ private:
     lua_State* L;
 };
 
-// Warms up, then records the mean time of the measured frames of the herd's warren.
+// Warms up, then records the mean time of the measured frames of the herd's warren, unless
+// the last frame did not show the bunnies.
 template <class Herd>
 void runBunnymark(benchmark::State& state, std::map<int, double>& frameTimes)
 {
     const int count = static_cast<int>(state.range(0));
-    Herd warren(count);
+    Stage& shown = stage();
+    Herd warren(shown, count);
     for (int frame = 0; frame < WARM_UP_FRAMES; ++frame) {
         warren.hop();
-        stage().drawFrame();
+        shown.drawFrame();
     }
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         warren.hop();
-        stage().drawFrame();
+        shown.drawFrame();
     }
     std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    frameTimes[count] = spent.count() / static_cast<double>(state.iterations());
+    shown.requireBunniesShown(state, count);
+    if (!state.error_occurred())
+        frameTimes[count] = spent.count() / static_cast<double>(state.iterations());
 }
 
-// The runs of both in-process bunnymarks: N = 1,000 and 10,000, the measured frames counted
-// as iterations, timed by the wall clock.
+// The runs of both in-process bunnymarks, one a bunny count, the measured frames counted as
+// iterations, timed by the wall clock.
 void inProcessRuns(benchmark::internal::Benchmark* runs)
 {
-    runs->Arg(1000)
-        ->Arg(10000)
-        ->ArgName("N")
-        ->Iterations(MEASURED_FRAMES)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    for (int count : BUNNY_COUNTS)
+        runs->Arg(count);
+    runs->ArgName("N")->Iterations(MEASURED_FRAMES)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_Bunnymark(benchmark::State& state)
@@ -316,13 +336,13 @@ void BM_ScriptBunnymark(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptBunnymark)->Apply(inProcessRuns);
 
-BENCHMARK(BM_ReferenceBunnymark)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->ArgName("N")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void referenceRuns(benchmark::internal::Benchmark* runs)
+{
+    for (int count : BUNNY_COUNTS)
+        runs->Arg(count);
+    runs->ArgName("N")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ReferenceBunnymark)->Apply(referenceRuns);
 
 // A frame time of the table, or a negative value when that run did not happen.
 double frameTime(const std::map<int, double>& frameTimes, int count)
@@ -333,7 +353,7 @@ double frameTime(const std::map<int, double>& frameTimes, int count)
 
 void printComparison()
 {
-    for (int count : {1000, 10000}) {
+    for (int count : BUNNY_COUNTS) {
         const double own = frameTime(ownFrameTimes, count);
         const double script = frameTime(scriptFrameTimes, count);
         const double reference = frameTime(referenceFrameTimes, count);

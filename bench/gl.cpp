@@ -18,6 +18,8 @@ namespace {
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
 constexpr int QUADS = 10000;
+// Every quad covers 7 x 5 pixels of its own 8 x 6 cell; a frame must show most of them.
+constexpr long COVERED_PIXELS = QUADS * 7 * 5 / 2;
 
 // One window and renderer for the whole program.
 struct Scene {
@@ -79,6 +81,7 @@ void BM_QuadsThroughClientArrays(benchmark::State& state)
         s.renderer.drawArrays(s.quads->getMeshType());
         s.endFrame();
     }
+    s.window.requireDrawn(state, COVERED_PIXELS);
     framesPerSecond(state);
 }
 BENCHMARK(BM_QuadsThroughClientArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -93,6 +96,7 @@ void BM_QuadsThroughVertexBuffer(benchmark::State& state)
         s.renderer.drawVertexBuffer(s.quads->getVertexBuffer(), false);
         s.endFrame();
     }
+    s.window.requireDrawn(state, COVERED_PIXELS);
     framesPerSecond(state);
 }
 BENCHMARK(BM_QuadsThroughVertexBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();

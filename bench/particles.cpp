@@ -28,6 +28,8 @@ constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
 constexpr uint32_t FRAME_MILLISECONDS = 16;
 constexpr double LIFESPAN = 0.5;
+// The pixels a drawn frame must cover at least: the screen spray covers about 1,200.
+constexpr long COVERED_PIXELS = 500;
 
 KorvBench::BenchWindow& window()
 {
@@ -84,6 +86,8 @@ void runFrames(benchmark::State& state, Entity& emitter, DrawFrame drawFrame)
         drawFrame();
         glFinish();
     }
+    if (drawn)
+        window().requireDrawn(state, COVERED_PIXELS);
     particlesPerSecond(state);
 }
 

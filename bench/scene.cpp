@@ -21,6 +21,8 @@ namespace {
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
 constexpr int ROW = 100;
+// The pixels a frame must cover at least: the nearest boxes cover over 170,000.
+constexpr long COVERED_PIXELS = 50000;
 
 // The smallest entity that draws: one shared box mesh through client arrays.
 class BoxEntity : public SceneEntity {
@@ -79,6 +81,7 @@ void BM_SceneOfBoxes(benchmark::State& state)
         manager->Update();
         glFinish();
     }
+    window().requireDrawn(state, COVERED_PIXELS);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SceneOfBoxes)

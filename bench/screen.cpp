@@ -24,6 +24,9 @@ namespace {
 constexpr int WIDTH = 800;
 constexpr int HEIGHT = 600;
 constexpr int CHAIN_DEPTH = 100;
+// The pixels a GL frame must cover at least: the smallest tree, 1,000 tiles in chains,
+// covers 2,000 to 4,000 as its tiles shift.
+constexpr long COVERED_PIXELS = 1000;
 
 // A 4 x 4 square that moves a little every update and draws one quad.
 class Tile : public ScreenEntity {
@@ -148,6 +151,7 @@ void BM_ScreenFrameGL(benchmark::State& state)
     frame();
     for (auto _ : state)
         frame();
+    window().requireDrawn(state, COVERED_PIXELS);
     entitiesPerSecond(state);
     tiles.screen.reset();
     CoreServices::getInstance()->setRenderer(nullptr);

@@ -22,6 +22,8 @@ namespace {
 constexpr int BONES = 50;
 constexpr int QUADS_ACROSS = 50; // 50 x 50 quads of 4 vertices: 10,000 vertices
 constexpr double BEND_DEGREES = 0.5;
+// The pixels a frame must cover at least: the bent grid covers about 29,000.
+constexpr long COVERED_PIXELS = 10000;
 
 // A chain of bones one unit apart along y, each under the one before.
 KorvTest::Bytes boneChain()
@@ -143,6 +145,7 @@ void BM_SkinnedMeshFrame(benchmark::State& state)
         grid.sceneMesh.transformAndRender();
         glFinish();
     }
+    window().requireDrawn(state, COVERED_PIXELS);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SkinnedMeshFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
