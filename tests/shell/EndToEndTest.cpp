@@ -114,6 +114,36 @@ TEST(EndToEnd, F8WritesTheShownFrameAsAWindowSizedPngInTheWorkingFolder)
     EXPECT_GT(pixelsOfColour(*shot, 0x4f, 0x6d, 0x3a), shot->getWidth());
 }
 
+// At 1280 x 800 the drawing shows at 4/3 of its size: the bell spans rows 267 to 333 and
+// columns 942 to 1129, its label's baseline lies on row 315 (rows counted from the top),
+// and the bell's reflection hangs below it.
+TEST(EndToEnd, TheBellsLabelShowsWholeAboveTheBellsReflectionInALargeWindow)
+{
+    TanselSession::Setup large;
+    large.width = 1280;
+    large.height = 800;
+    TanselSession session(large);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
+    const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
+    ASSERT_NE(shot, nullptr) << session.output();
+    ASSERT_EQ(shot->getHeight(), 800);
+    // The image holds its bottom row first.
+    // Glyph pixels: white text, at least partly, over the bell's blue (red 0.23).
+    const auto glyphPixelsInRows = [&](int top, int bottom) {
+        int count = 0;
+        for (int row = top; row <= bottom; ++row) {
+            for (int x = 950; x < 1120; ++x)
+                count += shot->getPixel(x, 799 - row).r > 0.6;
+        }
+        return count;
+    };
+    EXPECT_GT(glyphPixelsInRows(292, 303), 200) << "the glyphs' upper half";
+    EXPECT_GT(glyphPixelsInRows(308, 315), 30) << "the glyphs' lower part";
+    const Korvid::Color reflection = shot->getPixel(1035, 799 - 390);
+    EXPECT_NEAR(reflection.b, 0xb0 / 255.0, 0.02) << "the reflection hangs from the bell's lower edge";
+}
+
 TEST(EndToEnd, F4InDebugModeReloadsTheRoom)
 {
     TanselSession session(debugSetup());
