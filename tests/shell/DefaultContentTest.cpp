@@ -47,9 +47,10 @@ TEST(DefaultContent, StartUpLogsNoErrorBeyondTheMissingOptionalModArchive)
 }
 
 // A game's first room builds a 3D scene with the standard materials: a sphere lit from the
-// front left and a still particle. Both stand 6 units ahead of the camera (45 degrees high)
-// in the 640 x 400 window: the sphere of radius 1 centred 1.8 to the left, the particle of
-// size 2 centred 2 to the right.
+// front left, a still particle and a box showing its own texture. All stand about 6 units
+// ahead of the camera (45 degrees high) in the 640 x 400 window: the sphere of radius 1
+// centred 1.8 to the left, the particle of size 2 centred 2 to the right, the box's front
+// face (side 1.2) centred 1.6 up.
 const char* const kShowcaseRoom = R"(
 local K = Korvcore
 local scene = K.Scene()
@@ -64,6 +65,12 @@ K.Scene_addEntity(scene, sphere)
 local light = K.SceneLight(0, scene, 1, 1, 0, 0)
 K.Entity_setPosition(light, -6, 0, -3)
 K.Scene_addLight(scene, light)
+
+local box = K.ScenePrimitive(0, 1.2, 1.2, 1.2)
+K.Entity_setPosition(box, 0, 1.6, -6.6)
+K.SceneMesh_loadTexture(box, "default/default.png", false)
+K.SceneMesh_setMaterialByName(box, "Unlit")
+K.Scene_addEntity(scene, box)
 
 local still = K.Vector3(0, 0, 0)
 local emitter = K.SceneParticleEmitter("Particle", 0, 0, 100, 1, still, still, still, still)
@@ -115,7 +122,7 @@ TEST_F(StandardMaterials, LitDiffuseShowsTheLightsSideBrightAndTheFarSideInTheAm
 
 TEST_F(StandardMaterials, ParticleIsASoftRoundDotNotAPlainQuad)
 {
-    const Korvid::Color background = pixelOf(0, 2);
+    const Korvid::Color background = pixelOf(0, -2);
     const Korvid::Color centre = pixelOf(2, 0);
     EXPECT_GT(centre.r, 0.9) << "the dot's opaque middle";
     const Korvid::Color halfway = pixelOf(2 + 0.5, 0);
@@ -127,6 +134,21 @@ TEST_F(StandardMaterials, ParticleIsASoftRoundDotNotAPlainQuad)
             EXPECT_NEAR(corner.r, background.r, 0.02) << "the quad's corner at " << dx << ", " << dy;
         }
     }
+}
+
+// The fallback texture is a checker of magenta and dark grey squares.
+TEST_F(StandardMaterials, UnlitShowsTheMeshsOwnTextureInPlaceOfItsWhite)
+{
+    int magenta = 0, grey = 0;
+    for (double dx = -0.5; dx <= 0.5; dx += 0.05) {
+        for (double dy = -0.5; dy <= 0.5; dy += 0.05) {
+            const Korvid::Color pixel = pixelOf(dx, 1.6 + dy);
+            magenta += pixel.r > 0.8 && pixel.g < 0.2 && pixel.b > 0.8;
+            grey += pixel.r < 0.2 && pixel.g < 0.2 && pixel.b < 0.2;
+        }
+    }
+    EXPECT_GT(magenta, 50);
+    EXPECT_GT(grey, 50);
 }
 
 } // namespace
