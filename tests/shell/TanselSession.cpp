@@ -1,5 +1,7 @@
 #include "TanselSession.h"
 
+#include "KorvImage.h"
+
 // Before the X headers, whose macros clash with its names.
 #include <gtest/gtest.h>
 
@@ -7,12 +9,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -25,6 +29,9 @@ constexpr auto kPatience = std::chrono::seconds(90);
 constexpr auto kPoll = std::chrono::milliseconds(50);
 // Milliseconds the server waits before it takes each key event.
 constexpr unsigned long kKeyDelay = 5;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 
 const char* const kLogFile = "debug_log.txt";
 const char* const kOutputFile = "output.txt";
@@ -135,8 +142,11 @@ void TanselSession::startServer()
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     const std::string descriptor = std::to_string(ends[1]);
+    // Large enough for the whole window, whose pixels a screenshot reads back.
+    const std::string screen = std::to_string(std::max(setup.width, kScreenWidth)) + "x"
+        + std::to_string(std::max(setup.height, kScreenHeight)) + "x24";
     std::vector<std::string> arguments = {
-        "Xvfb", "-displayfd", descriptor, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+        "Xvfb", "-displayfd", descriptor, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv = pointers(arguments);
     serverProcess = fork();
     ASSERT_GE(serverProcess, 0);
@@ -233,6 +243,34 @@ bool TanselSession::waitForLog(const std::string& text, int count)
 bool TanselSession::waitForOutput(const std::string& text)
 {
     return waitFor(workFolder.file(kOutputFile), text, 1);
+}
+
+std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
+{
+    const auto screenshots = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(workFolder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Screenshot ", 0) == 0 && entry.path().extension() == ".png")
+                found.push_back(entry.path());
+        }
+        return found;
+    };
+    const std::vector<std::filesystem::path> before = screenshots();
+    pressKey(XK_F8);
+    std::unique_ptr<Korvid::Image> shot;
+    // The file may show before the program has finished writing it.
+    eventually([&] {
+        for (const auto& path : screenshots()) {
+            if (std::find(before.begin(), before.end(), path) != before.end())
+                continue;
+            shot = std::make_unique<Korvid::Image>(path.string().c_str());
+            if (!shot->isLoaded())
+                shot.reset();
+        }
+        return shot || !running();
+    });
+    return shot;
 }
 
 int TanselSession::waitForExit()

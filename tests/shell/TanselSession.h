@@ -5,9 +5,14 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 typedef struct _XDisplay Display;
+
+namespace Korvid {
+class Image;
+}
 
 namespace KorvTest {
 
@@ -39,6 +44,9 @@ public:
     bool waitForLog(const std::string& text, int count = 1);
     // Waits until the error stream holds the text (or the program ended).
     bool waitForOutput(const std::string& text);
+    // Presses F8 and waits for the screenshot it writes into the working folder; null when
+    // none appeared.
+    std::unique_ptr<Korvid::Image> takeScreenshot();
     // Waits for the program to end; its exit status, or -1 when it did not end in time or
     // ended by a signal.
     int waitForExit();
