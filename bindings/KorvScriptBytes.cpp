@@ -86,7 +86,7 @@ bool isPlace(const ScriptHandle* handle, DataPlace place)
     if (handle->scriptClass == &scriptClass<ScriptBytes>)
         return holdsValue(*fromWord<ScriptBytes>(handle->word), place);
     if (place.kind == DataPlace::Kind::Untyped)
-        return handle->scriptClass == &rawDataClass;
+        return true;
     return place.kind == DataPlace::Kind::Real && startsWithReal(handle->scriptClass);
 }
 

@@ -43,7 +43,7 @@ const ScriptBytes* checkBytes(lua_State* L, int index, std::size_t needed, bool 
 
 // What a raw data parameter may point at: room for one value of `size` bytes, aligned to
 // `alignment`. A real may also live in a vector (its x); an untyped pointer, which members
-// only keep, may also be an address the engine gave out as raw data.
+// only keep and hand back (user data), may be any live handle.
 struct DataPlace {
     enum class Kind { Untyped, Real, Other };
     Kind kind;

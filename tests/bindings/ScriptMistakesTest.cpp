@@ -34,7 +34,6 @@ TEST(ScriptMistakes, RawDataParametersTakeOnlyPlacesMadeForTheirData)
         {"K.Matrix4_generalDeterminant(real, 2)", "#1 to 'Matrix4_generalDeterminant' (32 bytes needed, the buffer holds 8)"},
         {"K.Matrix4_getEulerAngles(m, v, v, int)", "#4 to 'Matrix4_getEulerAngles' (8 bytes needed, the buffer holds 4)"},
         {"K.Matrix4_getEulerAngles(m, m, v, v)", "#2 to 'Matrix4_getEulerAngles' (ScriptBytes expected, got Matrix4)"},
-        {"K.Entity_setUserData(e, r)", "#2 to 'Entity_setUserData' (ScriptBytes expected, got Resource)"},
         {"K.ShaderBinding_addLocalParam(binding, 'p', r)", "#3 to 'ShaderBinding_addLocalParam' (ScriptBytes expected, got Resource)"},
         {"K.ShaderBinding_addLocalParam(binding, 'p', K.Quaternion(1, 0, 0, 0))",
             "#3 to 'ShaderBinding_addLocalParam' (ScriptBytes expected, got Quaternion)"},
@@ -44,7 +43,7 @@ TEST(ScriptMistakes, RawDataParametersTakeOnlyPlacesMadeForTheirData)
 
     EXPECT_EQ(lua.run("K.Core_getScreenInfo(int, int, int)\n"
                       "K.Matrix4_getEulerAngles(m, real, v, K.Vector2(0, 0))\n"
-                      "K.Entity_setUserData(e, int); K.Entity_setUserData(e, K.Entity_getUserData(e))"),
+                      "K.Entity_setUserData(e, r); K.Entity_setUserData(e, K.Entity_getUserData(e))"),
         "");
     lua.expectAll({
         {"K.Matrix4_generalDeterminant(square, 2)", "0"},
