@@ -1,7 +1,10 @@
 #include "KorvScriptBytes.h"
 
 #include "KorvScriptBinder.h"
+#include "KorvVector2.h"
+#include "KorvVector3.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace Korvid::Script {
@@ -57,6 +60,51 @@ const ScriptBytes* checkBytes(lua_State* L, int index, std::size_t needed, bool 
                 L, "%d bytes needed, the buffer holds %d", static_cast<int>(needed), static_cast<int>(held->size())));
     }
     return held;
+}
+
+namespace {
+
+// Vectors are plain reals from x on, so a vector can take a real written at its address.
+bool startsWithReal(const ScriptClass* scriptClass)
+{
+    for (const ScriptClass* c = scriptClass; c; c = c->parent) {
+        if (*c->type == typeid(Vector2) || *c->type == typeid(Vector3))
+            return true;
+    }
+    return false;
+}
+
+bool holdsValue(const ScriptBytes& bytes, DataPlace place)
+{
+    return bytes.size() >= place.size && reinterpret_cast<std::uintptr_t>(bytes.data()) % place.alignment == 0;
+}
+
+bool isPlace(const ScriptHandle* handle, DataPlace place)
+{
+    if (!handle || !handle->word)
+        return false;
+    if (handle->scriptClass == &scriptClass<ScriptBytes>)
+        return holdsValue(*fromWord<ScriptBytes>(handle->word), place);
+    if (place.kind == DataPlace::Kind::Untyped)
+        return true;
+    return place.kind == DataPlace::Kind::Real && startsWithReal(handle->scriptClass);
+}
+
+} // namespace
+
+void* checkDataPlace(lua_State* L, int index, DataPlace place)
+{
+    if (!isPlace(toHandle(L, index), place)) {
+        // Names the fault: not a byte handle, too few bytes, or a misaligned start.
+        checkBytes(L, index, place.size, false);
+        luaL_argerror(L, index, "the buffer does not start where its kind of value may");
+    }
+    return dataAddressAt(L, index);
+}
+
+void* optionalDataPlace(lua_State* L, int index, DataPlace place)
+{
+    return isPlace(toHandle(L, index), place) ? dataAddressAt(L, index) : nullptr;
 }
 
 void* dataAddressAt(lua_State* L, int index)

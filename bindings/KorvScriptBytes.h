@@ -3,6 +3,7 @@
 #include "KorvScriptHandle.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 namespace Korvid::Script {
@@ -40,8 +41,34 @@ void pushByteView(lua_State* L, const void* data, std::size_t size);
 // `needed` of them; null for nil when `nilAllowed`.
 const ScriptBytes* checkBytes(lua_State* L, int index, std::size_t needed, bool nilAllowed);
 
-// The address a raw data parameter receives from the handle at `index`: the bytes of a byte
-// handle, else the word of the handle (a place for a value); null for anything else.
+// What a raw data parameter may point at: room for one value of `size` bytes, aligned to
+// `alignment`. A real may also live in a vector (its x); an untyped pointer, which members
+// only keep and hand back (user data), may be any live handle.
+struct DataPlace {
+    enum class Kind { Untyped, Real, Other };
+    Kind kind;
+    std::size_t size;
+    std::size_t alignment;
+};
+
+template <class Data>
+constexpr DataPlace dataPlaceOf()
+{
+    if constexpr (std::is_void_v<Data>)
+        return {DataPlace::Kind::Untyped, 1, 1};
+    else
+        return {std::is_same_v<Data, double> ? DataPlace::Kind::Real : DataPlace::Kind::Other, sizeof(Data),
+            alignof(Data)};
+}
+
+// The address of the place at `index`, raising the argument error unless it is a live byte
+// handle with room for the value, or one of the other places `place` allows.
+void* checkDataPlace(lua_State* L, int index, DataPlace place);
+// The same without errors: null for anything that is not such a place.
+void* optionalDataPlace(lua_State* L, int index, DataPlace place);
+
+// The address a raw data parameter receives from the handle at `index`, once checked: the
+// bytes of a byte handle, else the word of the handle; null for anything else.
 void* dataAddressAt(lua_State* L, int index);
 
 } // namespace Korvid::Script

@@ -139,13 +139,15 @@ struct Arg<V, Kind::ClassPointer> {
     }
 };
 
-// Raw data takes the bytes of a byte handle or the word of any other handle. Entries whose
-// member reads a buffer of some size check it with checkBytes instead.
+// Raw data takes a place made to hold one value of its type (see DataPlace), never the
+// object of another handle. Entries whose member reads a buffer of some size check it with
+// checkBytes instead.
 template <class V>
 struct Arg<V, Kind::DataPointer> {
-    static void check(lua_State* L, int i) { checkDataWord(L, i); }
+    static constexpr DataPlace place = dataPlaceOf<Pointee<V>>();
+    static void check(lua_State* L, int i) { checkDataPlace(L, i, place); }
     static V get(lua_State* L, int i) { return static_cast<V>(dataAddressAt(L, i)); }
-    static V getOptional(lua_State* L, int i) { return static_cast<V>(dataAddressAt(L, i)); }
+    static V getOptional(lua_State* L, int i) { return static_cast<V>(optionalDataPlace(L, i, place)); }
 };
 
 // A class by value or by reference receives a copy of the handle's object.

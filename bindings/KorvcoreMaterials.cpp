@@ -40,20 +40,22 @@ int createTexture(lua_State* L)
     });
 }
 
-// Scripts give a place without a declared kind.
-constexpr auto localParamDefaults = defaults(optional<2>(int32_t(PARAM_UNKNOWN)));
-
-// The parameter reads and writes its place as any of its kinds, the largest a colour: a byte
-// buffer given as the place must hold one.
+// The place holds a value of one of the parameter's kinds (a vector or a colour), or is a
+// byte buffer with room for the largest, a colour, since the parameter reads and writes it
+// as any of its kinds.
 int addLocalParam(lua_State* L)
 {
-    checkHandle(L, 1, &scriptClass<ShaderBinding>);
+    auto* self = fromWord<ShaderBinding>(checkHandle(L, 1, &scriptClass<ShaderBinding>)->word);
     checkArgument<String>(L, 2);
-    checkDataWord(L, 3);
-    ScriptHandle* place = toHandle(L, 3);
-    if (place->scriptClass == &scriptClass<ScriptBytes>)
+    const bool value = optionalWord(L, 3, &scriptClass<Vector2>) || optionalWord(L, 3, &scriptClass<Vector3>)
+        || optionalWord(L, 3, &scriptClass<Color>);
+    if (!value)
         checkBytes(L, 3, sizeof(Color), false);
-    return method<&ShaderBinding::addLocalParam, localParamDefaults>(L);
+    return guarded(L, [self](lua_State* L) {
+        // Scripts give a place without a declared kind unless they name one.
+        const int32_t kind = lua_isnumber(L, 4) ? argument<int32_t>(L, 4) : int32_t(PARAM_UNKNOWN);
+        return pushResult(L, self->addLocalParam(argument<String>(L, 2), dataAddressAt(L, 3), kind));
+    });
 }
 
 constexpr auto textureDefaults = defaults(optional<1>(false), optional<2>(true));

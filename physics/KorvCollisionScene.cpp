@@ -2,6 +2,7 @@
 
 #include "KorvBulletConversions.h"
 #include "KorvCollisionSceneEntity.h"
+#include "KorvEvent.h"
 #include "KorvLogger.h"
 #include "KorvSceneEntity.h"
 
@@ -106,8 +107,21 @@ CollisionSceneEntity* CollisionScene::attachCollisionEntry(CollisionSceneEntity*
         return nullptr;
     }
     world->addCollisionObject(entry->collisionObject, toCollisionGroup(group), btBroadphaseProxy::AllFilter);
-    collisionChildren.push_back(entry);
+    listEntry(entry);
     return entry;
+}
+
+void CollisionScene::listEntry(CollisionSceneEntity* entry)
+{
+    watchEntity(entry->getSceneEntity());
+    collisionChildren.push_back(entry);
+}
+
+bool CollisionScene::refersTo(const SceneEntity* entity) const
+{
+    return Scene::refersTo(entity)
+        || std::any_of(collisionChildren.begin(), collisionChildren.end(),
+            [entity](const CollisionSceneEntity* e) { return e->getSceneEntity() == entity; });
 }
 
 CollisionSceneEntity* CollisionScene::addCollisionChild(SceneEntity* entity, int type, int group)
@@ -130,6 +144,22 @@ void CollisionScene::forgetCollisionEntry(CollisionSceneEntity* entry)
     // From the back: scenes discard their entries last first.
     auto found = std::find(collisionChildren.rbegin(), collisionChildren.rend(), entry);
     collisionChildren.erase(std::next(found).base());
+    if (SceneEntity* entity = entry->getSceneEntity())
+        unwatchEntity(entity);
+}
+
+void CollisionScene::handleEvent(Event* event)
+{
+    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
+        return Scene::handleEvent(event);
+    const EventDispatcher* gone = event->getDispatcher();
+    auto ofGone = [gone](CollisionSceneEntity* e) { return e->getSceneEntity() == gone; };
+    // One at a time: discarding an entry (a vehicle deletes its wheels) may discard others.
+    while (CollisionSceneEntity* entry = firstEntry(collisionChildren, ofGone)) {
+        entry->forgetSceneEntity();
+        discardEntry(entry);
+    }
+    Scene::handleEvent(event);
 }
 
 void CollisionScene::discardEntries()

@@ -19,7 +19,8 @@ class CollisionSceneEntity;
 
 // A scene with a Bullet collision world beside its entities. Tracked entities get collision
 // objects that follow them every Update; the scene answers ray and contact queries from what
-// the last collision detection found, and moves nothing by itself. Entries are owned.
+// the last collision detection found, and moves nothing by itself. Entries are owned; the
+// entries of an entity that is deleted are discarded.
 class CollisionScene : public Scene {
 public:
     // Builds the world at once unless deferInitCollision (a derived scene builds its own);
@@ -62,6 +63,10 @@ public:
 
     btCollisionWorld* getWorld() const { return world; }
 
+    // Discards the entries of a tracked entity that is being deleted, then forgets it as
+    // any scene does.
+    void handleEvent(Event* event) override;
+
 protected:
     // Builds the world's configuration and dispatcher as both scene kinds want them.
     void initCollisionDispatch();
@@ -70,6 +75,9 @@ protected:
     CollisionSceneEntity* attachCollisionEntry(CollisionSceneEntity* entry, int group);
     // The entry leaves the world and the lists and is deleted.
     virtual void discardEntry(CollisionSceneEntity* entry);
+    bool refersTo(const SceneEntity* entity) const override;
+    // Appends the entry to collisionChildren; the scene learns when its entity is deleted.
+    void listEntry(CollisionSceneEntity* entry);
     // Takes the entry off collisionChildren.
     void forgetCollisionEntry(CollisionSceneEntity* entry);
     // Discards every entry, last first; the world stays.

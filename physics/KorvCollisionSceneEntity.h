@@ -47,6 +47,8 @@ public:
     virtual void Update();
 
     SceneEntity* getSceneEntity() const { return sceneEntity; }
+    // Drops the link to an entity that is being deleted, before the scene discards the entry.
+    void forgetSceneEntity() { sceneEntity = nullptr; }
     btConvexShape* getConvexShape() const { return convexShape; }
     int getType() const { return type; }
 

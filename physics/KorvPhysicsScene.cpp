@@ -117,7 +117,7 @@ PhysicsSceneEntity* PhysicsScene::attachBody(PhysicsSceneEntity* entry, int grou
     }
     physicsWorld->addRigidBody(entry->rigidBody, toCollisionGroup(group), mask);
     physicsChildren.push_back(entry);
-    collisionChildren.push_back(entry);
+    listEntry(entry);
     return entry;
 }
 
@@ -154,7 +154,7 @@ PhysicsCharacter* PhysicsScene::addCharacterChild(
     character->controller->reset(physicsWorld.get());
     character->controller->setUseGhostSweepTest(false);
     physicsChildren.push_back(character);
-    collisionChildren.push_back(character);
+    listEntry(character);
     return character;
 }
 
@@ -178,7 +178,7 @@ PhysicsVehicle* PhysicsScene::addVehicleChild(SceneEntity* entity, double mass, 
     vehicle->vehicle->setCoordinateSystem(0, 1, 2);
     vehicle->vehicle->resetSuspension();
     physicsChildren.push_back(vehicle);
-    collisionChildren.push_back(vehicle);
+    listEntry(vehicle);
     return vehicle;
 }
 

@@ -1,5 +1,6 @@
 #include "KorvPhysicsScreen.h"
 
+#include "KorvEvent.h"
 #include "KorvPhysicsScreenEntity.h"
 #include "KorvPhysicsScreenEvent.h"
 
@@ -69,8 +70,11 @@ void PhysicsScreen::init(double worldScale, double timeStep, int iterations, Vec
 
 void PhysicsScreen::deleteChildren()
 {
-    while (!physicsChildren.empty())
+    while (!physicsChildren.empty()) {
+        if (ScreenEntity* entity = physicsChildren.back()->getScreenEntity())
+            entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
         physicsChildren.pop_back();
+    }
 }
 
 void PhysicsScreen::clearJointHandles()
@@ -111,6 +115,8 @@ PhysicsScreenEntity* PhysicsScreen::trackPhysicsChild(ScreenEntity* entity, int 
         return nullptr;
     auto track = [=] {
         entity->setPositionMode(POSITION_CENTER);
+        if (!getPhysicsByScreenEntity(entity))
+            entity->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
         physicsChildren.push_back(std::make_unique<PhysicsScreenEntity>(entity, world.get(), worldScale, shapeKind,
             isStatic, friction, density, restitution, isSensor, fixedRotation, groupIndex));
         physicsChildren.back()->getBody()->SetAwake(true);
@@ -156,18 +162,49 @@ void PhysicsScreen::removePhysicsChild(ScreenEntity* entity)
         PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity);
         if (!child)
             return;
-        // The child stays listed while its body goes, so the contact-end events find it.
         withWorldBusy([&] {
-            delete child;
-            for (auto& listed : physicsChildren) {
-                if (listed.get() == child)
-                    listed.release();
-            }
-            physicsChildren.erase(
-                std::remove(physicsChildren.begin(), physicsChildren.end(), nullptr), physicsChildren.end());
+            destroyChild(child);
+            if (!getPhysicsByScreenEntity(entity))
+                entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
             Screen::removeChild(entity);
         });
     });
+}
+
+void PhysicsScreen::destroyChild(PhysicsScreenEntity* child)
+{
+    // The child stays listed while its body goes, so the contact-end events find it.
+    delete child;
+    for (auto& listed : physicsChildren) {
+        if (listed.get() == child)
+            listed.release();
+    }
+    physicsChildren.erase(std::remove(physicsChildren.begin(), physicsChildren.end(), nullptr), physicsChildren.end());
+}
+
+void PhysicsScreen::handleEvent(Event* event)
+{
+    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
+        return Screen::handleEvent(event);
+    // The entity is going: no child may follow it from now on, and its bodies go as soon as
+    // the world is free.
+    const EventDispatcher* gone = event->getDispatcher();
+    for (auto& child : physicsChildren) {
+        if (child->getScreenEntity() == gone)
+            child->forgetScreenEntity();
+    }
+    whenWorldIsFree([this] { withWorldBusy([this] { destroyOrphans(); }); });
+}
+
+void PhysicsScreen::destroyOrphans()
+{
+    for (;;) {
+        auto orphan = std::find_if(physicsChildren.begin(), physicsChildren.end(),
+            [](const auto& child) { return !child->getScreenEntity(); });
+        if (orphan == physicsChildren.end())
+            return;
+        destroyChild(orphan->get());
+    }
 }
 
 void PhysicsScreen::removeChild(ScreenEntity* entity)
@@ -181,7 +218,7 @@ void PhysicsScreen::removeChild(ScreenEntity* entity)
 PhysicsScreenEntity* PhysicsScreen::getPhysicsByScreenEntity(ScreenEntity* entity) const
 {
     for (const auto& child : physicsChildren) {
-        if (child->getScreenEntity() == entity)
+        if (entity && child->getScreenEntity() == entity)
             return child.get();
     }
     return nullptr;

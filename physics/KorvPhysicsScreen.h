@@ -31,7 +31,8 @@ class PhysicsScreenEvent;
 // (PhysicsScreenEventCode) are dispatched from inside the step and from inside body
 // destruction; what a listener asks for there that would change the world (tracking or
 // removing a body, moving one, creating or destroying a joint) is queued and applied as
-// soon as the step or destruction returns.
+// soon as the step or destruction returns. An entity that is deleted while tracked loses
+// its bodies the same way: its children stop following it at once.
 class PhysicsScreen : public Screen, public b2ContactListener, public b2DestructionListener {
 public:
     // Scale 10 screen units per world unit, 1/60 s steps, gravity (0, 10) world units.
@@ -107,6 +108,8 @@ public:
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
     void SayGoodbye(b2Joint* joint) override;
     void SayGoodbye(b2Fixture*) override {}
+    // Forgets a tracked entity that is being deleted.
+    void handleEvent(Event* event) override;
 
 private:
     friend class PhysicsJoint;
@@ -120,6 +123,10 @@ private:
     // world is free; null when either entity is not tracked.
     PhysicsJoint* attachJoint(ScreenEntity* a, ScreenEntity* b, std::function<b2Joint*(b2Body*, b2Body*)> create);
     void forgetPendingJoint(PhysicsJoint* handle);
+    // Destroys the child's body and takes it off the list; the world is busy meanwhile.
+    void destroyChild(PhysicsScreenEntity* child);
+    // Destroys the children whose entity was deleted.
+    void destroyOrphans();
     void deleteChildren();
     void clearJointHandles();
     // A contact event naming the entities of the contact's two fixtures.

@@ -37,7 +37,9 @@ public:
     // The entity that a fixture's user data names, or null.
     static PhysicsScreenEntity* fromFixture(b2Fixture* fixture);
 
+    // Null once the entity was deleted: the screen then destroys this child.
     ScreenEntity* getScreenEntity() const { return screenEntity; }
+    void forgetScreenEntity() { screenEntity = nullptr; }
     b2Body* getBody() const { return body; }
     b2Fixture* getFixture() const { return fixture; }
     b2Shape* getShape() const { return shape.get(); }

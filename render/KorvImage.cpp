@@ -21,6 +21,12 @@ namespace {
 
 // The largest buffer an image may hold, so that every byte offset fits an int.
 constexpr long long kMaxPixelBytes = INT_MAX;
+
+// A brush coordinate plus an offset, kept within int.
+int clampedSum(int coordinate, int offset)
+{
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(coordinate) + offset, INT_MIN, INT_MAX));
+}
 // Kernels wider than this are refused; no image is that large.
 constexpr int kMaxKernelRadius = 1 << 16;
 
@@ -478,16 +484,13 @@ void Image::line(int x0, int y0, int x1, int y1, const Color& color)
 
 void Image::lineTo(int dx, int dy, const Color& color)
 {
-    const long long endX = static_cast<long long>(brushX) + dx;
-    const long long endY = static_cast<long long>(brushY) + dy;
-    line(brushX, brushY, static_cast<int>(std::clamp<long long>(endX, INT_MIN, INT_MAX)),
-        static_cast<int>(std::clamp<long long>(endY, INT_MIN, INT_MAX)), color);
+    line(brushX, brushY, clampedSum(brushX, dx), clampedSum(brushY, dy), color);
 }
 
 void Image::move(int dx, int dy)
 {
-    brushX += dx;
-    brushY += dy;
+    brushX = clampedSum(brushX, dx);
+    brushY = clampedSum(brushY, dy);
 }
 
 void Image::moveTo(int x, int y)

@@ -71,6 +71,7 @@ public:
     void line(int x0, int y0, int x1, int y1, const Color& color);
     // A line from the brush to brush + (dx, dy); the brush stays.
     void lineTo(int dx, int dy, const Color& color);
+    // Moves the brush by (dx, dy); a coordinate stops at the ends of the int range.
     void move(int dx, int dy);
     void moveTo(int x, int y);
     int getBrushX() const { return brushX; }

@@ -1,6 +1,7 @@
 #include "KorvBone.h"
 
 #include "KorvCoreServices.h"
+#include "KorvLogger.h"
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
 #include "KorvSceneLabel.h"
@@ -22,6 +23,17 @@ Bone::Bone(const String& boneName)
 }
 
 Bone::~Bone() = default;
+
+void Bone::setParentBone(Bone* bone)
+{
+    for (const Bone* above = bone; above; above = above->parentBone) {
+        if (above == this) {
+            Logger::log("Bone: refused a parent bone below itself\n");
+            return;
+        }
+    }
+    parentBone = bone;
+}
 
 Bone* Bone::getChildBone(unsigned int index) const
 {

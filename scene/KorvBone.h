@@ -23,7 +23,9 @@ public:
     ~Bone() override;
 
     const String& getName() const { return boneName; }
-    void setParentBone(Bone* bone) { parentBone = bone; }
+    // A parent that is this bone or one of its descendants is refused with a log line: the
+    // combined matrices walk up the parent links.
+    void setParentBone(Bone* bone);
     Bone* getParentBone() const { return parentBone; }
     // No duplicate test.
     void addChildBone(Bone* bone) { childBones.push_back(bone); }

@@ -54,7 +54,7 @@ ParticleEmitter::ParticleEmitter(const String& textureFile, Mesh* particleMesh, 
     , particleType(particleType)
     , textureFile(textureFile)
     , perlinNoise(std::make_unique<Perlin>(3, 5.0, 1.0, randomInt()))
-    , numParticles(numParticles)
+    , numParticles(std::min(numParticles, MAX_PARTICLES))
     , timer(std::make_unique<Timer>(true, 1))
 {
     for (BezierCurve* curve : {&scaleCurve, &colorCurveR, &colorCurveG, &colorCurveB, &colorCurveA})
@@ -242,7 +242,7 @@ void ParticleEmitter::enableEmitter(bool enabled)
 
 void ParticleEmitter::setParticleCount(int n)
 {
-    const unsigned int wanted = static_cast<unsigned int>(std::max(n, 0));
+    const unsigned int wanted = std::min(static_cast<unsigned int>(std::max(n, 0)), MAX_PARTICLES);
     while (particles.size() < wanted)
         addParticle()->life = lifespan * Particle::randomFraction();
     numParticles = wanted;

@@ -27,6 +27,9 @@ enum EmitterType : int { EMITTER_CONTINUOUS = 0, EMITTER_TRIGGERED = 1 };
 // process's one generator, so a seed reproduces the particles.
 class ParticleEmitter {
 public:
+    // Each particle is an entity of its own: counts stop here, far beyond what draws in time.
+    static constexpr unsigned int MAX_PARTICLES = 1u << 10;
+
     ParticleEmitter(const String& textureFile, Mesh* particleMesh, int particleType, int emitterType, double lifespan,
         unsigned int numParticles, Vector3 direction, Vector3 gravity, Vector3 deviation, Vector3 emitterRadius);
     // Deletes the bodies of its particles, the particles, the timer and the noise generator;

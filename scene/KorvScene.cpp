@@ -2,11 +2,13 @@
 
 #include "KorvCamera.h"
 #include "KorvCoreServices.h"
+#include "KorvEvent.h"
 #include "KorvMatrix4.h"
 #include "KorvRenderer.h"
 #include "KorvSceneFile.h"
 #include "KorvSceneLight.h"
 #include "KorvSceneManager.h"
+#include "KorvSceneMesh.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -72,6 +74,8 @@ Scene::~Scene()
 {
     if (ownsChildren)
         deleteEntities();
+    for (SceneEntity* entity : entities)
+        entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
     sceneManager()->removeScene(this);
     sceneManager()->forgetScene(this);
     if (ownsCamera)
@@ -98,12 +102,43 @@ void Scene::deleteEntities()
 void Scene::addEntity(SceneEntity* entity)
 {
     entity->setRenderer(hubRenderer());
+    watchEntity(entity);
     entities.push_back(entity);
 }
 
 void Scene::removeEntity(SceneEntity* entity)
 {
     removeFirst(entities, entity);
+    unwatchEntity(entity);
+}
+
+bool Scene::refersTo(const SceneEntity* entity) const
+{
+    return std::find(entities.begin(), entities.end(), entity) != entities.end();
+}
+
+void Scene::watchEntity(SceneEntity* entity)
+{
+    if (!refersTo(entity))
+        entity->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
+}
+
+void Scene::unwatchEntity(SceneEntity* entity)
+{
+    if (!refersTo(entity))
+        entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
+}
+
+void Scene::handleEvent(Event* event)
+{
+    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
+        return EventDispatcher::handleEvent(event);
+    // Compared as addresses only: the entity is already half gone.
+    const EventDispatcher* gone = event->getDispatcher();
+    auto isGone = [gone](const SceneEntity* entity) { return entity == gone; };
+    entities.erase(std::remove_if(entities.begin(), entities.end(), isGone), entities.end());
+    lights.erase(std::remove_if(lights.begin(), lights.end(), isGone), lights.end());
+    staticGeometry.erase(std::remove_if(staticGeometry.begin(), staticGeometry.end(), isGone), staticGeometry.end());
 }
 
 void Scene::addLight(SceneLight* light)

@@ -19,7 +19,8 @@ class SceneMesh;
 // One 3D layer: a flat list of top-level entities, a list of lights, a default camera
 // and the scene-wide clear, ambient, fog and lighting settings. A scene that is not
 // virtual joins the hub's scene manager when it is made; a virtual scene is drawn only
-// through scene render textures. Every scene leaves the manager when it is destroyed.
+// through scene render textures. Every scene leaves the manager when it is destroyed. An
+// entity that is deleted while listed leaves the lists by itself.
 class Scene : public EventDispatcher {
 public:
     Scene();
@@ -95,6 +96,9 @@ public:
     void detachCamera(Camera* camera);
     void cameraDestroyed(Camera* camera);
 
+    // Forgets a listed entity that is being deleted.
+    void handleEvent(Event* event) override;
+
     Color clearColor;
     bool useClearColor = false;
     Color ambientColor;
@@ -107,6 +111,13 @@ public:
 protected:
     // Whether the entity passes the camera's bounding-sphere test.
     static bool passesCulling(Camera* camera, SceneEntity* entity);
+
+    // Whether the scene keeps a pointer to the entity; a derived scene adds its own records.
+    virtual bool refersTo(const SceneEntity* entity) const;
+    // Call before recording the entity: the scene learns when it is deleted.
+    void watchEntity(SceneEntity* entity);
+    // Call after dropping a record of the entity: stops watching it once nothing refers to it.
+    void unwatchEntity(SceneEntity* entity);
 
     std::vector<SceneLight*> lights;
     std::vector<SceneMesh*> staticGeometry;

@@ -3,18 +3,20 @@
 #include "KorvBezierCurve.h"
 #include "KorvMesh.h"
 
+#include <algorithm>
+
 namespace Korvid {
 
 ScreenCurve::ScreenCurve(BezierCurve* curve, int pointCount)
     : ScreenShape(SHAPE_CUSTOM, 0, 0, 0, 0)
-    , numVertices(pointCount)
+    , numVertices(std::min(pointCount, MAX_POINTS))
     , curve(curve)
 {
     mesh->setMeshType(MESH_TRIANGLE_FAN);
     auto* outline = new Polygon();
     double step = 1.0 / numVertices;
     double t = 1;
-    for (int i = 0; i < pointCount; ++i) {
+    for (int i = 0; i < numVertices; ++i) {
         Vector3 point = curve->getPointAt(t);
         outline->addVertex(point.x, point.y, 0);
         t -= step;

@@ -8,9 +8,11 @@ class BezierCurve;
 
 // A filled outline of a Bezier curve: a triangle fan of `pointCount` points taken
 // from the curve's end (t = 1) backwards to t = 1 / pointCount. Later changes of the
-// curve are not followed.
+// curve are not followed. Counts above MAX_POINTS take MAX_POINTS points.
 class ScreenCurve : public ScreenShape {
 public:
+    static constexpr int MAX_POINTS = 1 << 14;
+
     ScreenCurve(BezierCurve* curve, int pointCount);
 
 private:

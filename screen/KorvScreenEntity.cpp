@@ -133,7 +133,7 @@ Matrix4 ScreenEntity::buildPositionMatrix()
 
 void ScreenEntity::adjustMatrixForChildren()
 {
-    if (positionMode != POSITION_TOPLEFT)
+    if (positionMode != POSITION_TOPLEFT || !renderer)
         return;
     if (snapToPixels)
         renderer->translate2D(-std::floor(width / 2), -std::floor(height / 2));

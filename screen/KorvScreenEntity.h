@@ -35,7 +35,8 @@ public:
     void addEntity(Entity* child) override;
     // The translation by position mode: the top-left mode shifts by the floored half size.
     Matrix4 buildPositionMatrix() override;
-    // In the top-left mode, moves the renderer's matrix to the entity's top-left corner.
+    // In the top-left mode, moves the renderer's matrix to the entity's top-left corner;
+    // nothing without a renderer.
     void adjustMatrixForChildren() override;
 
     // Input hooks, in local coordinates; nothing for a plain screen entity.

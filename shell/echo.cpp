@@ -14,7 +14,7 @@ std::vector<const Korvid::Entity*> drawingEchoes;
 
 void echo_draw(Korvid::Entity* echo, Korvid::Renderer* renderer, Korvid::Entity* echoed)
 {
-    if (!echoed || echo->isSelfOrAncestor(echoed))
+    if (!renderer || !echoed || echo->isSelfOrAncestor(echoed))
         return;
     if (std::find(drawingEchoes.begin(), drawingEchoes.end(), echo) != drawingEchoes.end())
         return;

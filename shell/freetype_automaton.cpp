@@ -39,20 +39,23 @@ freetype_automaton::~freetype_automaton()
 
 void freetype_automaton::next(int dx, int dy)
 {
-    x += dx;
-    y += dy;
-    if (x >= columns) {
-        x = 0;
-        ++y;
+    // Wide sums: a script may give any offset and may have put the cursor anywhere.
+    long column = static_cast<long>(x) + dx;
+    long row = static_cast<long>(y) + dy;
+    if (column >= columns) {
+        column = 0;
+        ++row;
     }
-    if (x < 0) {
-        x = columns - 1;
-        --y;
+    if (column < 0) {
+        column = columns - 1;
+        --row;
     }
-    if (y > rows - 1)
-        y = 0;
-    if (y < 0)
-        y = rows - 1;
+    if (row > rows - 1)
+        row = 0;
+    if (row < 0)
+        row = rows - 1;
+    x = static_cast<int>(column);
+    y = static_cast<int>(row);
 }
 
 unsigned char& freetype_automaton::cellAtCursor()

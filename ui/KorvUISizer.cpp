@@ -128,6 +128,9 @@ void UISizer::Resize(double newWidth, double newHeight)
 void UISizer::setPane(UIElement*& pane, UIElement* element)
 {
     paneHolder->addChild(element);
+    // The holder refuses the sizer itself or one of its ancestors (with a log line).
+    if (element && element->getParentEntity() != paneHolder)
+        return;
     pane = element;
     updateSizer();
 }

@@ -27,7 +27,8 @@ public:
 protected:
     UISizer(Axis axis, double width, double height, double mainSize, bool mainFirst);
 
-    // Makes the widget the first (left or top) or second pane and lays out again.
+    // Makes the widget the first (left or top) or second pane and lays out again; a widget
+    // the pane holder refuses as a child (this sizer or an ancestor) is left out.
     void setPane(UIElement*& pane, UIElement* element);
     void setMainSize(double size);
 

@@ -149,7 +149,6 @@ void collectClasses(lua_State* L)
         }
         lua_pop(L, 1);
     }
-    classesByName.emplace(Korvid::Script::rawDataClass.name, &Korvid::Script::rawDataClass);
 }
 
 std::vector<std::string> entriesOf(lua_State* L, const char* module)

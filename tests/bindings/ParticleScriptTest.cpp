@@ -55,6 +55,18 @@ TEST_F(ScriptParticles, EntityAndEmitterHandlesReachTheSameEmitter)
         "");
 }
 
+// A count of -1 reads as 4294967295 particles, each an entity: counts stop at the cap.
+TEST_F(ScriptParticles, ParticleCountsStopAtTheCap)
+{
+    ASSERT_EQ(lua.run("local v = function() return K.Vector3(0, 0, 0) end\n"
+                      "huge = K.ScreenParticleEmitter('missing.png', 0, 0, 2, -1, v(), v(), v(), v())"),
+        "");
+    EXPECT_EQ(lua.compare("K.ParticleEmitter_getNumParticles(K.ScreenParticleEmitter_getEmitter(huge))", "1024"), "ok");
+    ASSERT_EQ(lua.run("K.ParticleEmitter_setParticleCount(part, 2^31 - 1)"), "");
+    EXPECT_EQ(lua.compare("K.ParticleEmitter_getNumParticles(part)", "1024"), "ok");
+    EXPECT_EQ(lua.run("K.delete_ScreenParticleEmitter(huge)"), "");
+}
+
 // The curve getter is a live view; the setter copies the points, so later changes stay apart.
 TEST_F(ScriptParticles, CurveFieldsReadLiveAndSetByCopy)
 {

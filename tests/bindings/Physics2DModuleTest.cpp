@@ -134,6 +134,30 @@ TEST_F(Physics2DScript, AHandlerThatRemovesTheBodyItTouchesTakesItOffAfterTheSte
     EXPECT_EQ(lua.run("K.delete_ScreenEntity(crate)"), "");
 }
 
+TEST_F(Physics2DScript, DeletingATrackedEntityTakesItsBodyOutOfTheWorld)
+{
+    // Between steps: the body goes at once.
+    ASSERT_EQ(lua.run("ground(); shape = K.ScreenShape(1, 20, 20); K.ScreenEntity_setPosition(shape, 0, 150)\n"
+                      "P.PhysicsScreen_addPhysicsChild(screen, shape, 1, false)\n"
+                      "K.delete_ScreenShape(shape); steps(3)"),
+        "");
+    EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 1);
+    EXPECT_EQ(lua.compare("P.PhysicsScreen_getEntityAtPosition(screen, 0, 150)", "nil"), "ok");
+
+    // Inside a contact event of the step: the body goes once the step is over, and the world
+    // steps on with the bodies left.
+    ASSERT_EQ(lua.run("crate = box(0, 150, 20, 20, 'crate'); P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+                      "other = box(100, 150, 20, 20, 'other'); P.PhysicsScreen_addPhysicsChild(screen, other, 1, false)\n"
+                      "function onContact(event)\n"
+                      "  if crate and K.Event_getEventCode(event) == 2048 then K.delete_ScreenEntity(crate); crate = nil end\n"
+                      "end\n"
+                      "steps(60)"),
+        "");
+    EXPECT_EQ(lua.compare("crate", "nil"), "ok");
+    EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 2);
+    EXPECT_EQ(lua.compare("P.PhysicsScreen_testEntityCollision(screen, other, floor)", "true"), "ok");
+}
+
 TEST_F(Physics2DScript, PushesMoveBodiesInWorldUnitsPerSecond)
 {
     ASSERT_EQ(lua.run("P.PhysicsScreen_setGravity(screen, K.Vector2(0, 0))\n"

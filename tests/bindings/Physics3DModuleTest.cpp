@@ -142,6 +142,33 @@ TEST_F(Physics3DScript, ABoxFallsOntoTheGroundAndTheHandlerReadsItsContacts)
     EXPECT_FLOAT_EQ(bodyOf("box")->getFriction(), 0.5f);
 }
 
+// Deleted while tracked: a body, a plain collision entry and a character leave the world and
+// the scene's lists, and the scene steps on (and deletes what it owns) without them.
+TEST_F(Physics3DScript, DeletingATrackedEntityDiscardsItsEntries)
+{
+    ASSERT_EQ(lua.run("crate = body('crate', 1, 1, 1, 0, 3, 0); P.PhysicsScene_addPhysicsChild(scene, crate, 0, 1)\n"
+                      "post = body('post', 1, 1, 1, 4, 3, 0); P.CollisionScene_addCollisionChild(scene, post)\n"
+                      "walker = body('walker', 1, 2, 1, -4, 3, 0)\n"
+                      "P.PhysicsScene_addCharacterChild(scene, walker, 1, 1, 0.5)\n"
+                      "K.delete_SceneEntity(crate); K.delete_SceneEntity(post); K.delete_SceneEntity(walker)\n"
+                      "steps(10)"),
+        "");
+    lua.expectAll({
+        {"K.Scene_getNumEntities(scene)", "1"},
+        {"K.Entity_get_id(K.Scene_getEntity(scene, 0))", "'ground'"},
+        {"P.PhysicsScene_getPhysicsEntityBySceneEntity(scene, ground) ~= nil", "true"},
+    });
+    EXPECT_EQ(object<PhysicsScene>("scene")->getPhysicsWorld()->getNumCollisionObjects(), 1);
+
+    // A plain collision scene that does not own its entities forgets them as well.
+    ASSERT_EQ(lua.run("plain = P.CollisionScene(K.Vector3(100, 100, 100), true)\n"
+                      "kept = body('kept', 1, 1, 1, 0, 0, 0); P.CollisionScene_addCollisionChild(plain, kept)\n"
+                      "gone = body('gone', 1, 1, 1, 3, 0, 0); P.CollisionScene_addCollisionChild(plain, gone)\n"
+                      "K.delete_SceneEntity(gone); P.CollisionScene_Update(plain)\n"
+                      "P.delete_CollisionScene(plain); K.delete_SceneEntity(kept)"),
+        "");
+}
+
 // Rays and contact queries see the scene's plain collision entries, which bodies meet as
 // fixed obstacles.
 TEST_F(Physics3DScript, ARayHitsTheFirstCollisionEntryOnItsWay)

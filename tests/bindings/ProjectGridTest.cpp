@@ -142,4 +142,19 @@ TEST_F(ProjectGrid, TheEditorsCursorWrapsAroundTheGrid)
     EXPECT_EQ(lua.run("P.delete_freetype_automaton(e); P.delete_freetype_automaton(e)"), "");
 }
 
+// Offsets as large as an int can hold, from a cursor a script put anywhere, still wrap.
+TEST_F(ProjectGrid, TheEditorsCursorWrapsFromAnyOffset)
+{
+    ASSERT_EQ(lua.run("e = P.freetype_automaton(); P.freetype_automaton_set_y(e, 5)\n"
+                      "function at() return P.freetype_automaton_get_x(e) .. ',' .. P.freetype_automaton_get_y(e) end"),
+        "");
+    lua.expectAll({
+        {"(P.freetype_automaton_next(e, 0, 2147483647) or at())", "'0,0'"},
+        {"(P.freetype_automaton_next(e, 40, 2147483647) or at())", "'0,0'"},
+        {"(P.freetype_automaton_set_x(e, -2147483648) or P.freetype_automaton_next(e, -1, -2147483648) or at())",
+            "'39,23'"},
+    });
+    EXPECT_EQ(lua.run("P.delete_freetype_automaton(e)"), "");
+}
+
 } // namespace

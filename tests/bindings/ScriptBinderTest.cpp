@@ -64,7 +64,7 @@ TEST_F(ScriptBinder, RequiredArgumentsRaiseTheStandardErrorBeforeTheMemberRuns)
             "bad argument #2 to 'Probe_xOf' (Vector3 expected, got null handle)"},
         {"P.Probe_scribble(p, nil)", "bad argument #2 to 'Probe_scribble' (userdata expected, got nil)"},
         {"P.Probe_scribble(p, P.Probe_withNull(p)[2])",
-            "bad argument #2 to 'Probe_scribble' (data expected, got null handle)"},
+            "bad argument #2 to 'Probe_scribble' (ScriptBytes expected, got null handle)"},
     };
     for (const ErrorCase& c : cases) {
         if (c.message[0] == '\0')
@@ -277,10 +277,11 @@ TEST_F(ScriptBinder, CustomEntriesUseTheSameConversions)
         "bad argument #1 to 'Probe_labelled' (Probe expected, got Stranger)");
 }
 
-TEST_F(ScriptBinder, RawDataParametersTakeTheWordOfAnyHandle)
+TEST_F(ScriptBinder, RawRealParametersWriteIntoAVectorButNeverIntoOtherObjects)
 {
     ASSERT_EQ(lua.run("v = K.Vector3(1, 2, 3); P.Probe_scribble(p, v)"), "");
     EXPECT_EQ(lua.compare("K.Vector3_get_x(v)", "42"), "ok");
+    EXPECT_EQ(lua.errorOf("P.Probe_scribble(p, p)"), "bad argument #2 to 'Probe_scribble' (ScriptBytes expected, got Probe)");
 }
 
 } // namespace

@@ -37,6 +37,23 @@ TEST_F(ScriptSkeleton, BonesLinkAndCopyTheirMatrices)
     EXPECT_EQ(lua.wordOf("K.Bone_getParentBone(child)"), lua.wordOf("root"));
 }
 
+// Parent links that would close a loop are refused, so the combined matrices always end.
+TEST_F(ScriptSkeleton, ABoneRefusesItselfOrADescendantAsParentWithOneLogLine)
+{
+    for (const char* loop : {"K.Bone_setParentBone(root, root)", "K.Bone_setParentBone(root, child)"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lua.run(loop), "") << loop;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bone: refused a parent bone below itself\n") << loop;
+    }
+    lua.expectAll({
+        {"K.Bone_getParentBone(root)", "nil"},
+        {"K.Vector3_get_x(K.Matrix4_getPosition(K.Bone_getFinalMatrix(child)))", "0"},
+        {"K.Vector3_get_x(K.Matrix4_getPosition(K.Bone_getFullBaseMatrix(child)))", "1"},
+    });
+    ASSERT_EQ(lua.run("other = K.Bone('other'); K.Bone_setParentBone(root, other)"), "");
+    EXPECT_EQ(lua.wordOf("K.Bone_getParentBone(root)"), lua.wordOf("other"));
+}
+
 // Indexes and names outside the skeleton give nil; nothing plays before an animation exists.
 TEST_F(ScriptSkeleton, AnEmptySkeletonAnswersNilAndIgnoresUnknownAnimations)
 {

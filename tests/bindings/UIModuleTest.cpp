@@ -411,6 +411,34 @@ TEST_F(UIScript, VirtualEntriesRunTheOverrideOfTheHandlesClass)
     EXPECT_EQ(lua.run("U.delete_UIScrollContainer(view); K.delete_ScreenEntity(content)"), "");
 }
 
+// A pane that would hold the sizer itself is refused as any child below itself is, and the
+// layout goes on with the panes it has.
+TEST_F(UIScript, ASizerRefusesItselfOrAnAncestorAsAPaneWithOneLogLine)
+{
+    ASSERT_EQ(lua.run("outer = U.UIHSizer(300, 100, 120, true); inner = U.UIVSizer(100, 100, 40, true)\n"
+                      "U.UIHSizer_addLeftChild(outer, inner)"),
+        "");
+    for (const char* loop : {"U.UIHSizer_addLeftChild(outer, outer)", "U.UIHSizer_addRightChild(outer, outer)",
+             "U.UIVSizer_addTopChild(inner, outer)", "U.UIVSizer_addBottomChild(inner, inner)"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lua.run(loop), "") << loop;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Entity: refused to add an entity below itself\n") << loop;
+    }
+    ASSERT_EQ(lua.run("U.UIHSizer_setMainWidth(outer, 150); U.UIHSizer_Resize(outer, 400, 80)"), "");
+    lua.expectAll({
+        {"K.ScreenEntity_getWidth(inner)", "150"},
+        {"K.ScreenEntity_getHeight(inner)", "80"},
+    });
+}
+
+// A widget that is on no screen has no renderer to move: the entity entry does nothing.
+TEST_F(UIScript, AdjustingAWidgetsMatrixForChildrenOffScreenDoesNothing)
+{
+    EXPECT_EQ(lua.run("box = U.UIBox('box.png', 1, 1, 1, 1, 10, 10)\n"
+                      "K.Entity_adjustMatrixForChildren(box); K.ScreenEntity_adjustMatrixForChildren(box)"),
+        "");
+}
+
 TEST_F(UIScript, EntriesRefuseHandlesOfOtherClasses)
 {
     ASSERT_EQ(lua.run("sizer = U.UIHSizer(300, 100, 120, true)\n"

@@ -49,7 +49,7 @@ TEST(ValueTypes, MembersGiveTheEngineResults)
         {"K.Quaternion_get_w(K.Quaternion_Squad(0, K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0),"
          " K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0), true))",
             "1"},
-        {"K.Matrix4_generalDeterminant(K.Matrix4(), 0)", "0"},
+        {"K.Matrix4_generalDeterminant(K.String_c_str(K.String()), 0)", "0"},
     });
     EXPECT_EQ(lua.errorOf("K.Quaternion_Squad(0, K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0),"
                           " K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0))"),

@@ -1,0 +1,95 @@
+// Script mistakes that used to take the whole game down: through the real modules each now
+// ends in an argument error, or in nothing at all.
+
+#include "KorvLuaTestState.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using KorvTest::LuaTestState;
+
+namespace {
+
+// Raw data parameters take byte buffers with room for their values (or, for reals, a
+// vector), never the object of another handle: writing there would overwrite it.
+TEST(ScriptMistakes, RawDataParametersTakeOnlyPlacesMadeForTheirData)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("r = K.Resource(0); m = K.Matrix4(); v = K.Vector3(0, 0, 0)\n"
+                      "image = K.Image('none'); K.Image_createEmpty(image, 8, 1)\n"
+                      "int = K.Image_getPixelsInRect(image, 0, 0, 1, 1)\n"
+                      "real = K.Image_getPixelsInRect(image, 0, 0, 2, 1)\n"
+                      "square = K.Image_getPixelsInRect(image, 0, 0, 8, 1)\n"
+                      "binding = K.ShaderBinding(K.FixedShader()); e = K.Entity()"),
+        "");
+    const struct {
+        const char* call;
+        const char* error;
+    } refused[] = {
+        {"K.Core_getScreenInfo(r, r, r)", "#1 to 'Core_getScreenInfo' (ScriptBytes expected, got Resource)"},
+        {"K.Core_getScreenInfo(int, int, 3)", "#3 to 'Core_getScreenInfo' (userdata expected, got number)"},
+        {"K.Matrix4_generalDeterminant(m, 27)", "#1 to 'Matrix4_generalDeterminant' (ScriptBytes expected, got Matrix4)"},
+        {"K.Matrix4_generalDeterminant(square, 27)", "#2 to 'Matrix4_generalDeterminant' (at most 8 rows)"},
+        {"K.Matrix4_generalDeterminant(real, 2)", "#1 to 'Matrix4_generalDeterminant' (32 bytes needed, the buffer holds 8)"},
+        {"K.Matrix4_getEulerAngles(m, v, v, int)", "#4 to 'Matrix4_getEulerAngles' (8 bytes needed, the buffer holds 4)"},
+        {"K.Matrix4_getEulerAngles(m, m, v, v)", "#2 to 'Matrix4_getEulerAngles' (ScriptBytes expected, got Matrix4)"},
+        {"K.ShaderBinding_addLocalParam(binding, 'p', r)", "#3 to 'ShaderBinding_addLocalParam' (ScriptBytes expected, got Resource)"},
+        {"K.ShaderBinding_addLocalParam(binding, 'p', K.Quaternion(1, 0, 0, 0))",
+            "#3 to 'ShaderBinding_addLocalParam' (ScriptBytes expected, got Quaternion)"},
+    };
+    for (const auto& mistake : refused)
+        EXPECT_EQ(lua.errorOf(mistake.call), std::string("bad argument ") + mistake.error) << mistake.call;
+
+    EXPECT_EQ(lua.run("K.Core_getScreenInfo(int, int, int)\n"
+                      "K.Matrix4_getEulerAngles(m, real, v, K.Vector2(0, 0))\n"
+                      "K.Entity_setUserData(e, r); K.Entity_setUserData(e, K.Entity_getUserData(e))"),
+        "");
+    lua.expectAll({
+        {"K.Matrix4_generalDeterminant(square, 2)", "0"},
+        {"K.Matrix4_generalDeterminant(real, 0)", "0"},
+        {"K.Entity_getUserData(e) ~= nil", "true"},
+    });
+    EXPECT_EQ(lua.run("K.delete_Entity(e); K.delete_Image(image)"), "");
+}
+
+// Without a renderer there is nowhere to move the matrix to: nothing happens.
+TEST(ScriptMistakes, AdjustingTheMatrixForChildrenWithoutARendererDoesNothing)
+{
+    LuaTestState lua;
+    EXPECT_EQ(lua.run("e = K.ScreenEntity(); K.ScreenEntity_adjustMatrixForChildren(e)\n"
+                      "K.Entity_adjustMatrixForChildren(e); K.delete_ScreenEntity(e)"),
+        "");
+}
+
+// Sizes that would take the rest of the game's time stop at a cap.
+TEST(ScriptMistakes, ACurveOutlineTakesAtMostItsCapOfPoints)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("curve = K.BezierCurve(); K.BezierCurve_addControlPoint2d(curve, 0, 0)\n"
+                      "outline = K.ScreenCurve(curve, 2^31 - 1)"),
+        "");
+    EXPECT_EQ(lua.compare("K.Mesh_getVertexCount(K.ScreenMesh_getMesh(outline))", "16384"), "ok");
+    EXPECT_EQ(lua.run("K.delete_ScreenCurve(outline)"), "");
+}
+
+// Brush moves stop at the ends of the int range instead of overflowing.
+TEST(ScriptMistakes, TheBrushStopsAtTheEndsOfTheIntRange)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("image = K.Image('none'); K.Image_createEmpty(image, 4, 4)\n"
+                      "K.Image_moveTo(image, 2147483647, -2147483648); K.Image_move(image, 1, -1)"),
+        "");
+    lua.expectAll({
+        {"K.Image_getBrushX(image)", "2147483647"},
+        {"K.Image_getBrushY(image)", "-2147483648"},
+    });
+    ASSERT_EQ(lua.run("K.Image_move(image, -2147483648, 2147483647)"), "");
+    lua.expectAll({
+        {"K.Image_getBrushX(image)", "-1"},
+        {"K.Image_getBrushY(image)", "-1"},
+    });
+    EXPECT_EQ(lua.run("K.delete_Image(image)"), "");
+}
+
+} // namespace
