@@ -27,7 +27,7 @@ sound:addEventListener(widgets, 2564)
 for _, part in ipairs({button, sound, volume}) do
 	panel:addChild(part)
 end
-Korvid.as(project_bridge():room_screen(), "Screen"):addChild(panel)
+project_bridge():room_screen():addChild(panel)
 panel:showWindow()
 demo.widgets = widgets
 debugPrint("The widget panel shows a button, a check box and a slider")
