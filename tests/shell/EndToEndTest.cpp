@@ -1,16 +1,16 @@
 // The real program, started as a player starts it, driven through its window.
 #include "KorvImage.h"
+#include "PixelCount.h"
 #include "TanselSession.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
+using KorvTest::pixelsOfColour;
 using KorvTest::TanselSession;
 
 constexpr const char* kRoomLoaded = "Demo room loaded";
@@ -28,30 +28,6 @@ void submitLine(TanselSession& session, const std::string& line)
     session.pressKey(XK_Tab);
     session.type(line);
     session.pressKey(XK_Return);
-}
-
-// The screenshots the program wrote into its working folder.
-std::vector<std::filesystem::path> screenshots(const TanselSession& session)
-{
-    std::vector<std::filesystem::path> found;
-    for (const auto& entry : std::filesystem::directory_iterator(session.folder().path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Screenshot ", 0) == 0 && entry.path().extension() == ".png")
-            found.push_back(entry.path());
-    }
-    return found;
-}
-
-// How many pixels of the RGBA image are of the colour, within rounding.
-int pixelsOfColour(const Korvid::Image& image, int r, int g, int b)
-{
-    const unsigned char* pixel = image.getPixels();
-    int count = 0;
-    for (int i = 0; i < image.getWidth() * image.getHeight(); ++i, pixel += 4) {
-        if (std::abs(pixel[0] - r) <= 2 && std::abs(pixel[1] - g) <= 2 && std::abs(pixel[2] - b) <= 2)
-            ++count;
-    }
-    return count;
 }
 
 TEST(EndToEnd, StartUpRunsTheFirstRoomsLoadScriptsAndF4QuitsWithStatusZero)
@@ -113,18 +89,12 @@ TEST(EndToEnd, F8WritesTheShownFrameAsAWindowSizedPngInTheWorkingFolder)
     session.start();
     // The room runs frames before the key arrives.
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
-    session.pressKey(XK_F8);
-    std::vector<std::filesystem::path> written;
-    for (int attempt = 0; attempt < 1800 && written.empty(); ++attempt) {
-        written = screenshots(session);
-        if (written.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_EQ(written.size(), 1u) << session.output();
+    const std::string written = session.takeScreenshot();
+    ASSERT_FALSE(written.empty()) << session.output();
     session.pressKey(XK_F4);
     EXPECT_EQ(session.waitForExit(), 0);
 
-    Korvid::Image shot(written.front().string().c_str());
+    Korvid::Image shot(written.c_str());
     ASSERT_TRUE(shot.isLoaded());
     ASSERT_EQ(shot.getType(), Korvid::Image::IMAGE_RGBA);
     EXPECT_EQ(shot.getWidth(), 640);

@@ -7,12 +7,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -95,6 +97,13 @@ Window findWindow(Display* connection, const char* title)
     return found;
 }
 
+// Whether the bytes end as a whole PNG file does, with its end chunk.
+bool endsWithPngTrailer(const std::string& bytes)
+{
+    static const std::string trailer("IEND\xAE\x42\x60\x82", 8);
+    return bytes.size() > trailer.size() && bytes.compare(bytes.size() - trailer.size(), trailer.size(), trailer) == 0;
+}
+
 } // namespace
 
 namespace KorvTest {
@@ -109,6 +118,8 @@ TanselSession::TanselSession(const Setup& setup)
             + std::to_string(setup.height) + "\"/>");
     if (setup.debug)
         workFolder.write("debug.xml", "<debug/>");
+    if (!setup.mod.empty())
+        std::filesystem::copy(setup.mod, workFolder.file("mod"), std::filesystem::copy_options::recursive);
 }
 
 TanselSession::~TanselSession()
@@ -304,6 +315,36 @@ void TanselSession::click(int x, int y)
     XTestFakeButtonEvent(connection, 1, True, CurrentTime);
     XTestFakeButtonEvent(connection, 1, False, CurrentTime);
     XSync(connection, False);
+}
+
+} // namespace KorvTest
+
+namespace KorvTest {
+
+std::vector<std::string> TanselSession::screenshots() const
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(workFolder.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Screenshot ", 0) == 0 && entry.path().extension() == ".png")
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+std::string TanselSession::takeScreenshot()
+{
+    const std::vector<std::string> before = screenshots();
+    pressKey(XK_F8);
+    std::string written;
+    eventually([&] {
+        for (const std::string& path : screenshots()) {
+            if (std::find(before.begin(), before.end(), path) == before.end() && endsWithPngTrailer(readFile(path)))
+                written = path;
+        }
+        return !written.empty() || !running();
+    });
+    return written;
 }
 
 } // namespace KorvTest

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -22,6 +23,8 @@ public:
         bool debug = false;
         int width = 640;
         int height = 400;
+        // A game folder (its media/init.txt and the rest) copied into the run folder's mod/.
+        std::string mod;
     };
 
     explicit TanselSession(const Setup& setup);
@@ -53,9 +56,13 @@ public:
     void type(const std::string& text);
     // A left click at a point of the window's client area.
     void click(int x, int y);
+    // Presses F8 and waits for the screenshot it writes in the working folder; its path, or
+    // empty when none came.
+    std::string takeScreenshot();
 
 private:
     bool waitFor(const std::string& path, const std::string& text, int count);
+    std::vector<std::string> screenshots() const;
     bool running();
     void startServer();
     void startProgram();
