@@ -14,6 +14,12 @@ Korvid = {}
 
 local registry = debug.getregistry()
 
+-- The host names the class of a handle; a host without that leaves the classes the library
+-- was told.
+local classNameOf = __class_name or function()
+	return nil
+end
+
 -- Class name -> {name, module, base, methods, getters, setters, objectMeta}.
 local classes = {}
 
@@ -82,13 +88,17 @@ local function makeObjectMeta(c)
 	}
 end
 
+local function handleOf(value)
+	return type(value) == "table" and rawget(value, "__ptr") or value
+end
+
 -- An object table for the handle, of the handle's own class (or `className` when the
 -- handle names none the library knows).
 function Korvid.wrap(handle, className)
 	if type(handle) ~= "userdata" then
 		return handle
 	end
-	local c = classes[__class_name(handle)] or classes[className]
+	local c = classes[classNameOf(handle)] or classes[className]
 	assert(c, "unknown class " .. tostring(className))
 	return setmetatable({__ptr = handle}, c.objectMeta)
 end
@@ -97,13 +107,19 @@ end
 function Korvid.as(object, className)
 	local c = classes[className]
 	assert(c, "unknown class " .. tostring(className))
-	local handle = type(object) == "table" and rawget(object, "__ptr") or object
-	return setmetatable({__ptr = handle}, c.objectMeta)
+	return setmetatable({__ptr = handleOf(object)}, c.objectMeta)
 end
 
 -- The script class name of an object or handle, or nil.
 function Korvid.classOf(object)
-	return __class_name(object)
+	return classNameOf(object)
+end
+
+-- Whether two objects or handles stand for the same engine object; == compares only
+-- objects with objects and tells two handles of one object apart.
+function Korvid.same(a, b)
+	a, b = handleOf(a), handleOf(b)
+	return type(a) == "userdata" and type(b) == "userdata" and __are_same_c_class(a, b)
 end
 
 function Korvid.isClass(name)
@@ -112,7 +128,7 @@ end
 
 -- Deletes the engine object through the delete entry of its class or nearest base.
 function Korvid.delete(object)
-	local c = classes[__class_name(object)]
+	local c = classes[classNameOf(object)]
 	while c do
 		local destroy = c.module["delete_" .. c.name]
 		if destroy then
