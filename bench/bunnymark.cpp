@@ -201,8 +201,7 @@ public:
         luaopen_Korvid(L);
         lua_pop(L, 1);
         if (withLibrary)
-            check(luaL_dostring(L, "package.path = '" KORV_CLASS_LIBRARY_DIR "/?.lua;" KORV_CLASS_LISTS_DIR
-                                   "/?.lua' require('class') require('Korvid')"));
+            check(luaL_dostring(L, "package.path = '" KORV_CLASS_LIBRARY_DIR "/?.lua' require('class') require('Korvid')"));
         luaL_loadstring(L, script);
         lua_pushinteger(L, count);
         stage();

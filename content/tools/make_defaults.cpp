@@ -1,9 +1,13 @@
-// Writes the fallback texture and sound of the resource folder "default": a checkered
-// 64 x 64 picture that stands out wherever a texture is missing, and a short soft tone.
+// Writes the pictures and the sound of the resource folder "default": the fallback texture,
+// a checkered 64 x 64 picture that stands out wherever a texture is missing; a plain white
+// one that the standard materials show when a mesh brings none; the standard particle, a
+// soft round dot; and the fallback sound, a short soft tone.
 // Usage: make_defaults <folder>
 
 #include "KorvImage.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,26 +18,47 @@ namespace {
 
 constexpr int kTextureSize = 64;
 constexpr int kCheckerSquare = 8;
+constexpr int kWhiteSize = 4;
+constexpr int kParticleSize = 64;
 constexpr int kSampleRate = 22050;
 constexpr double kToneSeconds = 0.25;
 constexpr double kToneHertz = 440.0;
 constexpr double kToneLevel = 0.25;
 constexpr double kPi = 3.14159265358979323846;
 
-bool writeTexture(const std::string& path)
+// A square RGBA picture whose pixel (x, y) is `colour(x, y)`, saved as PNG.
+template <typename Colour>
+bool writePicture(const std::string& path, int size, Colour colour)
 {
-    Korvid::Image image(kTextureSize, kTextureSize, Korvid::Image::IMAGE_RGBA);
+    Korvid::Image image(size, size, Korvid::Image::IMAGE_RGBA);
     unsigned char* pixel = image.getPixels();
-    for (int y = 0; y < kTextureSize; ++y) {
-        for (int x = 0; x < kTextureSize; ++x, pixel += 4) {
-            const bool lit = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
-            pixel[0] = lit ? 255 : 40;
-            pixel[1] = lit ? 0 : 40;
-            pixel[2] = lit ? 255 : 40;
-            pixel[3] = 255;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x, pixel += 4) {
+            const std::array<unsigned char, 4> rgba = colour(x, y);
+            std::copy(rgba.begin(), rgba.end(), pixel);
         }
     }
     return image.savePNG(path.c_str());
+}
+
+std::array<unsigned char, 4> checker(int x, int y)
+{
+    const bool lit = ((x / kCheckerSquare) + (y / kCheckerSquare)) % 2 == 0;
+    return lit ? std::array<unsigned char, 4>{255, 0, 255, 255} : std::array<unsigned char, 4>{40, 40, 40, 255};
+}
+
+std::array<unsigned char, 4> white(int, int)
+{
+    return {255, 255, 255, 255};
+}
+
+// White, opaque at the centre and fading to clear at the inscribed circle.
+std::array<unsigned char, 4> softDot(int x, int y)
+{
+    const double half = kParticleSize / 2.0;
+    const double distance = std::hypot(x + 0.5 - half, y + 0.5 - half) / half;
+    const double fade = std::max(0.0, 1.0 - distance);
+    return {255, 255, 255, static_cast<unsigned char>(std::lround(255 * fade * fade))};
 }
 
 void putLittleEndian(std::vector<unsigned char>& bytes, uint32_t value, int count)
@@ -87,7 +112,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    if (!writeTexture(folder + "/default.png") || !writeSound(folder + "/default.wav")) {
+    if (!writePicture(folder + "/default.png", kTextureSize, checker)
+        || !writePicture(folder + "/white.png", kWhiteSize, white)
+        || !writePicture(folder + "/particle.png", kParticleSize, softDot) || !writeSound(folder + "/default.wav")) {
         std::fprintf(stderr, "make_defaults: cannot write into %s\n", folder.c_str());
         return 1;
     }

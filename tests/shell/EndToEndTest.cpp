@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -89,19 +90,47 @@ TEST(EndToEnd, F8WritesTheShownFrameAsAWindowSizedPngInTheWorkingFolder)
     session.start();
     // The room runs frames before the key arrives.
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
-    const std::string written = session.takeScreenshot();
-    ASSERT_FALSE(written.empty()) << session.output();
+    const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
+    ASSERT_NE(shot, nullptr) << session.output();
     session.pressKey(XK_F4);
     EXPECT_EQ(session.waitForExit(), 0);
 
-    Korvid::Image shot(written.c_str());
-    ASSERT_TRUE(shot.isLoaded());
-    ASSERT_EQ(shot.getType(), Korvid::Image::IMAGE_RGBA);
-    EXPECT_EQ(shot.getWidth(), 640);
-    EXPECT_EQ(shot.getHeight(), 400);
+    ASSERT_EQ(shot->getType(), Korvid::Image::IMAGE_RGBA);
+    EXPECT_EQ(shot->getWidth(), 640);
+    EXPECT_EQ(shot->getHeight(), 400);
     // The room's page colour fills the window and its ground is always in view.
-    EXPECT_GT(pixelsOfColour(shot, 0x1d, 0x24, 0x33), shot.getWidth() * shot.getHeight() / 4);
-    EXPECT_GT(pixelsOfColour(shot, 0x4f, 0x6d, 0x3a), shot.getWidth());
+    EXPECT_GT(pixelsOfColour(*shot, 0x1d, 0x24, 0x33), shot->getWidth() * shot->getHeight() / 4);
+    EXPECT_GT(pixelsOfColour(*shot, 0x4f, 0x6d, 0x3a), shot->getWidth());
+}
+
+// At 1280 x 800 the drawing shows at 4/3 of its size: the bell spans rows 267 to 333 and
+// columns 942 to 1129, its label's baseline lies on row 315 (rows counted from the top),
+// and the bell's reflection hangs below it.
+TEST(EndToEnd, TheBellsLabelShowsWholeAboveTheBellsReflectionInALargeWindow)
+{
+    TanselSession::Setup large;
+    large.width = 1280;
+    large.height = 800;
+    TanselSession session(large);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
+    const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
+    ASSERT_NE(shot, nullptr) << session.output();
+    ASSERT_EQ(shot->getHeight(), 800);
+    // The image holds its bottom row first.
+    // Glyph pixels: white text, at least partly, over the bell's blue (red 0.23).
+    const auto glyphPixelsInRows = [&](int top, int bottom) {
+        int count = 0;
+        for (int row = top; row <= bottom; ++row) {
+            for (int x = 950; x < 1120; ++x)
+                count += shot->getPixel(x, 799 - row).r > 0.6;
+        }
+        return count;
+    };
+    EXPECT_GT(glyphPixelsInRows(292, 303), 200) << "the glyphs' upper half";
+    EXPECT_GT(glyphPixelsInRows(308, 315), 30) << "the glyphs' lower part";
+    const Korvid::Color reflection = shot->getPixel(1035, 799 - 390);
+    EXPECT_NEAR(reflection.b, 0xb0 / 255.0, 0.02) << "the reflection hangs from the bell's lower edge";
 }
 
 TEST(EndToEnd, F4InDebugModeReloadsTheRoom)
@@ -165,11 +194,11 @@ TEST(EndToEnd, AMissingClassLibraryEndsWithTheInterpretersMessage)
     EXPECT_NE(session.output().find("module 'class' not found"), std::string::npos) << session.output();
 }
 
-TEST(EndToEnd, WithoutFontsTheGameStillRuns)
+// The fonts, pictures and materials all come from the default content.
+TEST(EndToEnd, WithoutTheDefaultContentAndItsFontsTheGameStillRuns)
 {
     TanselSession session(debugSetup());
-    std::filesystem::remove(session.folder().file("default/mono.ttf"));
-    std::filesystem::remove(session.folder().file("default/sans.ttf"));
+    std::filesystem::remove(session.folder().file("Internal/default.pak"));
     session.start();
     ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
     submitLine(session, "debugPrint(\"still here\")");

@@ -8,6 +8,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using KorvTest::PixelBox;
@@ -52,22 +54,20 @@ TEST(PhysicsGame, ClicksCollisionsAndTheSavedBestScoreSurviveTwoReloads)
     ASSERT_TRUE(session.waitForLog("The ball landed on the ground", 3)) << session.log();
     ASSERT_TRUE(session.waitForLog("Crate room running", 3)) << session.log();
 
-    const std::string shot = session.takeScreenshot();
-    ASSERT_FALSE(shot.empty()) << session.output();
+    const std::unique_ptr<Korvid::Image> image = session.takeScreenshot();
+    ASSERT_NE(image, nullptr) << session.output();
     EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
     EXPECT_EQ(session.log().find("rror"), std::string::npos) << session.log();
 
-    Korvid::Image image(shot.c_str());
-    ASSERT_TRUE(image.isLoaded());
     // The page colour, the floor, the crate and the bell of the drawing.
-    EXPECT_GT(pixelsOfColour(image, 0x20, 0x28, 0x38), 640 * 400 / 4);
-    EXPECT_GT(pixelsOfColour(image, 0x3c, 0x8c, 0x3c, PixelBox{0, 362, 640, 38}), 640 * 30);
-    EXPECT_GT(pixelsOfColour(image, 0xc8, 0xa0, 0x50, PixelBox{89, 133, 80, 80}), 70 * 70);
-    EXPECT_GT(pixelsOfColour(image, 0x30, 0x60, 0xc0, PixelBox{435, 133, 80, 40}), 70 * 30);
+    EXPECT_GT(pixelsOfColour(*image, 0x20, 0x28, 0x38), 640 * 400 / 4);
+    EXPECT_GT(pixelsOfColour(*image, 0x3c, 0x8c, 0x3c, PixelBox{0, 362, 640, 38}), 640 * 30);
+    EXPECT_GT(pixelsOfColour(*image, 0xc8, 0xa0, 0x50, PixelBox{89, 133, 80, 80}), 70 * 70);
+    EXPECT_GT(pixelsOfColour(*image, 0x30, 0x60, 0xc0, PixelBox{435, 133, 80, 40}), 70 * 30);
     // The ball rests on the floor below where it started.
-    EXPECT_GT(pixelsOfColour(image, 0xe0, 0x30, 0x30, PixelBox{280, 300, 50, 62}), 600);
+    EXPECT_GT(pixelsOfColour(*image, 0xe0, 0x30, 0x30, PixelBox{280, 300, 50, 62}), 600);
     // The script's own yellow marker, 80 x 80 around (560, 320).
-    EXPECT_GT(pixelsOfColour(image, 0xff, 0xff, 0x00, PixelBox{520, 280, 80, 80}), 75 * 75);
+    EXPECT_GT(pixelsOfColour(*image, 0xff, 0xff, 0x00, PixelBox{520, 280, 80, 80}), 75 * 75);
 }
 
 } // namespace

@@ -12,7 +12,8 @@ int pixelsOfColour(const Korvid::Image& image, int r, int g, int b, const PixelB
     int count = 0;
     for (int y = std::max(box.y, 0); y < bottom; ++y) {
         for (int x = std::max(box.x, 0); x < right; ++x) {
-            const unsigned char* pixel = image.getPixels() + (static_cast<long>(y) * image.getWidth() + x) * 4;
+            const long row = image.getHeight() - 1 - y;
+            const unsigned char* pixel = image.getPixels() + (row * image.getWidth() + x) * 4;
             if (std::abs(pixel[0] - r) <= 2 && std::abs(pixel[1] - g) <= 2 && std::abs(pixel[2] - b) <= 2)
                 ++count;
         }

@@ -4,7 +4,8 @@
 
 namespace KorvTest {
 
-// A rectangle of pixels, from the top left; the default covers any image.
+// A rectangle of pixels, rows counted from the top of the picture (an image holds its bottom
+// row first); the default covers any image.
 struct PixelBox {
     int x = 0;
     int y = 0;

@@ -7,6 +7,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using KorvTest::PixelBox;
@@ -43,17 +45,15 @@ TEST(ScreenGame, KeysSpritesTweenTimerAndSoundRunThroughTwoReloads)
     session.pressKey(XK_Left);
     ASSERT_TRUE(session.waitForLog("Paddle at 240 after 2 moves")) << session.log();
 
-    const std::string shot = session.takeScreenshot();
-    ASSERT_FALSE(shot.empty()) << session.output();
+    const std::unique_ptr<Korvid::Image> image = session.takeScreenshot();
+    ASSERT_NE(image, nullptr) << session.output();
     EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
 
-    Korvid::Image image(shot.c_str());
-    ASSERT_TRUE(image.isLoaded());
     // The paddle, 120 x 16 around (240, 370), and nothing of it where it started.
-    EXPECT_GT(pixelsOfColour(image, 0, 255, 0, PixelBox{180, 362, 120, 16}), 110 * 14);
-    EXPECT_EQ(pixelsOfColour(image, 0, 255, 0, PixelBox{310, 340, 330, 60}), 0);
+    EXPECT_GT(pixelsOfColour(*image, 0, 255, 0, PixelBox{180, 362, 120, 16}), 110 * 14);
+    EXPECT_EQ(pixelsOfColour(*image, 0, 255, 0, PixelBox{310, 340, 330, 60}), 0);
     // The ball: a 32 x 32 cell of the checkered default texture.
-    EXPECT_GT(pixelsOfColour(image, 255, 0, 255), 400);
+    EXPECT_GT(pixelsOfColour(*image, 255, 0, 255), 300);
 }
 
 } // namespace

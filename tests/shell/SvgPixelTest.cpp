@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 using namespace Korvid;
 using KorvTest::NearColor;
@@ -111,4 +112,32 @@ TEST_F(SvgPixels, TextIsDrawnInItsFillBelowItsBaselinePoint)
     for (int x = 40; x < 140; ++x)
         below += pixelAt(x, 140).r > 128;
     EXPECT_EQ(below, 0);
+}
+
+// At scale 2 the label is made at twice the font size: the descender of g reaches well below
+// the foot of H, whose whole height shows above it.
+TEST_F(SvgPixels, TextAtScaleTwoKeepsItsGlyphsWholeDescendersIncluded)
+{
+    load(R"~(<sodipodi:namedview pagecolor="#000000"/>
+        <text x="20" y="60" style="font-size:20px;fill:#ffffff">Hg</text>)~");
+    drawFrame();
+    // The lit rows, counted from the top, of the columns of one 24-pixel wide glyph cell.
+    const auto litRows = [&](int left) {
+        std::pair<int, int> rows{-1, -1};
+        for (int y = 40; y < 180; ++y) {
+            for (int x = left; x < left + 24; ++x) {
+                if (pixelAt(x, y).r > 128) {
+                    rows = {rows.first < 0 ? y : rows.first, y};
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    const auto [capTop, capFoot] = litRows(40);
+    const auto [gTop, gFoot] = litRows(64);
+    ASSERT_GE(capTop, 0) << "no H";
+    ASSERT_GE(gTop, 0) << "no g";
+    EXPECT_GE(capFoot - capTop, 27) << "the capital's 29 pixels";
+    EXPECT_GE(gFoot - capFoot, 7) << "the descender below the baseline";
 }

@@ -1,5 +1,7 @@
 #include "TanselSession.h"
 
+#include "KorvImage.h"
+
 // Before the X headers, whose macros clash with its names.
 #include <gtest/gtest.h>
 
@@ -27,6 +29,9 @@ constexpr auto kPatience = std::chrono::seconds(90);
 constexpr auto kPoll = std::chrono::milliseconds(50);
 // Milliseconds the server waits before it takes each key event.
 constexpr unsigned long kKeyDelay = 5;
+
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 
 const char* const kLogFile = "debug_log.txt";
 const char* const kOutputFile = "output.txt";
@@ -97,13 +102,6 @@ Window findWindow(Display* connection, const char* title)
     return found;
 }
 
-// Whether the bytes end as a whole PNG file does, with its end chunk.
-bool endsWithPngTrailer(const std::string& bytes)
-{
-    static const std::string trailer("IEND\xAE\x42\x60\x82", 8);
-    return bytes.size() > trailer.size() && bytes.compare(bytes.size() - trailer.size(), trailer.size(), trailer) == 0;
-}
-
 } // namespace
 
 namespace KorvTest {
@@ -146,8 +144,11 @@ void TanselSession::startServer()
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     const std::string descriptor = std::to_string(ends[1]);
+    // Large enough for the whole window, whose pixels a screenshot reads back.
+    const std::string screen = std::to_string(std::max(setup.width, kScreenWidth)) + "x"
+        + std::to_string(std::max(setup.height, kScreenHeight)) + "x24";
     std::vector<std::string> arguments = {
-        "Xvfb", "-displayfd", descriptor, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+        "Xvfb", "-displayfd", descriptor, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
     std::vector<char*> argv = pointers(arguments);
     serverProcess = fork();
     ASSERT_GE(serverProcess, 0);
@@ -246,6 +247,34 @@ bool TanselSession::waitForOutput(const std::string& text)
     return waitFor(workFolder.file(kOutputFile), text, 1);
 }
 
+std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
+{
+    const auto screenshots = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(workFolder.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Screenshot ", 0) == 0 && entry.path().extension() == ".png")
+                found.push_back(entry.path());
+        }
+        return found;
+    };
+    const std::vector<std::filesystem::path> before = screenshots();
+    pressKey(XK_F8);
+    std::unique_ptr<Korvid::Image> shot;
+    // The file may show before the program has finished writing it.
+    eventually([&] {
+        for (const auto& path : screenshots()) {
+            if (std::find(before.begin(), before.end(), path) != before.end())
+                continue;
+            shot = std::make_unique<Korvid::Image>(path.string().c_str());
+            if (!shot->isLoaded())
+                shot.reset();
+        }
+        return shot || !running();
+    });
+    return shot;
+}
+
 int TanselSession::waitForExit()
 {
     eventually([&] { return !running(); });
@@ -315,36 +344,6 @@ void TanselSession::click(int x, int y)
     XTestFakeButtonEvent(connection, 1, True, CurrentTime);
     XTestFakeButtonEvent(connection, 1, False, CurrentTime);
     XSync(connection, False);
-}
-
-} // namespace KorvTest
-
-namespace KorvTest {
-
-std::vector<std::string> TanselSession::screenshots() const
-{
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(workFolder.path())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Screenshot ", 0) == 0 && entry.path().extension() == ".png")
-            found.push_back(entry.path().string());
-    }
-    return found;
-}
-
-std::string TanselSession::takeScreenshot()
-{
-    const std::vector<std::string> before = screenshots();
-    pressKey(XK_F8);
-    std::string written;
-    eventually([&] {
-        for (const std::string& path : screenshots()) {
-            if (std::find(before.begin(), before.end(), path) == before.end() && endsWithPngTrailer(readFile(path)))
-                written = path;
-        }
-        return !written.empty() || !running();
-    });
-    return written;
 }
 
 } // namespace KorvTest

@@ -5,10 +5,14 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
-#include <vector>
 
 typedef struct _XDisplay Display;
+
+namespace Korvid {
+class Image;
+}
 
 namespace KorvTest {
 
@@ -42,6 +46,9 @@ public:
     bool waitForLog(const std::string& text, int count = 1);
     // Waits until the error stream holds the text (or the program ended).
     bool waitForOutput(const std::string& text);
+    // Presses F8 and waits for the screenshot it writes into the working folder; null when
+    // none appeared.
+    std::unique_ptr<Korvid::Image> takeScreenshot();
     // Waits for the program to end; its exit status, or -1 when it did not end in time or
     // ended by a signal.
     int waitForExit();
@@ -56,13 +63,9 @@ public:
     void type(const std::string& text);
     // A left click at a point of the window's client area.
     void click(int x, int y);
-    // Presses F8 and waits for the screenshot it writes in the working folder; its path, or
-    // empty when none came.
-    std::string takeScreenshot();
 
 private:
     bool waitFor(const std::string& path, const std::string& text, int count);
-    std::vector<std::string> screenshots() const;
     bool running();
     void startServer();
     void startProgram();

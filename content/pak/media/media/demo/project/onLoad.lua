@@ -6,8 +6,11 @@ local names = bridge:room_objs()
 debugPrint("The bridge finds " .. names:size() .. " named objects in the demo room")
 Korvid.delete(names)
 
-local reflection = ScreenEcho(bridge:room_id("bell"))
-reflection:setPosition(0, 640)
+-- The reflection hangs from the bell's lower edge, wherever the window's size puts it.
+local bell = Korvid.as(bridge:room_id("bell"), "ScreenEntity")
+local bellBottom = bell:getPosition().y + bell:getHeight() / 2
+local reflection = ScreenEcho(bell)
+reflection:setPosition(0, 2 * bellBottom)
 reflection:setScale(1, -1)
 bridge:room_screen():addChild(reflection)
 
