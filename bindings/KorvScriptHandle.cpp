@@ -55,9 +55,22 @@ void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
     if (lua_istable(L, -1))
         return;
     lua_pop(L, 1);
-    lua_createtable(L, 0, 1);
-    pushMethodTable(L, scriptClass);
-    lua_setfield(L, -2, "__index");
+    lua_createtable(L, 0, 2);
+    // Borrowed handles index as the class's owned ones do, to which the class library may
+    // give properties.
+    lua_pushlightuserdata(L, const_cast<ScriptClass*>(scriptClass));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "__index");
+        lua_setfield(L, -3, "__index");
+        lua_getfield(L, -1, "__newindex");
+        lua_setfield(L, -3, "__newindex");
+        lua_pop(L, 1);
+    } else {
+        lua_pop(L, 1);
+        pushMethodTable(L, scriptClass);
+        lua_setfield(L, -2, "__index");
+    }
     lua_pushlightuserdata(L, const_cast<void*>(borrowedTableKey(scriptClass)));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);

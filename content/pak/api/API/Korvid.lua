@@ -7,8 +7,8 @@
 --
 -- A constructor (the global named after the class) makes an object table {__ptr = handle}
 -- to which a game script may add its own fields; its methods are the same entries, and
--- obj.x reads <Class>_get_x, obj.x = v calls <Class>_set_x. Entries take object tables
--- wherever they take handles.
+-- obj.x reads <Class>_get_x, obj.x = v calls <Class>_set_x; handles of a class with such
+-- fields read and write them too. Entries take object tables wherever they take handles.
 
 Korvid = {}
 
@@ -75,8 +75,10 @@ local function makeObjectMeta(c)
 			local setter = setters[key]
 			if setter then
 				protectedCall(2, fieldBlame(key), setter, object, value)
-			else
+			elseif type(object) == "table" then
 				rawset(object, key, value)
+			else
+				error(c.name .. " has no field '" .. tostring(key) .. "'", 2)
 			end
 		end,
 		__eq = function(a, b)
@@ -198,6 +200,25 @@ local function addEntry(c, member, entry)
 	end
 end
 
+-- The name under which a module is loaded.
+local function moduleName(module)
+	for name, loaded in pairs(package.loaded) do
+		if loaded == module then
+			return name
+		end
+	end
+end
+
+-- Handles of a class with fields read and write them as objects do: the class's handle
+-- table (which borrowed handles follow) indexes through the object table's functions.
+local function giveHandlesProperties(c)
+	local handleTable = registry[tostring(moduleName(c.module)) .. "." .. c.name]
+	if type(handleTable) == "table" and (next(c.getters) or next(c.setters)) then
+		handleTable.__index = c.objectMeta.__index
+		handleTable.__newindex = c.objectMeta.__newindex
+	end
+end
+
 -- A class whose method table holds what its base has, then its own entries.
 local function defineClass(module, name, base, entries)
 	local baseClass = classes[base]
@@ -216,6 +237,7 @@ local function defineClass(module, name, base, entries)
 	c.objectMeta = makeObjectMeta(c)
 	classes[name] = c
 	rawset(_G, name, makeConstructor(c))
+	giveHandlesProperties(c)
 end
 
 -- Declares the classes of a module, each row {name, base} after the row of its base.
