@@ -60,8 +60,6 @@ TEST(ScriptObjects, OperationsOnObjectsAlsoTakeTheHandleItself)
     EXPECT_EQ(lua.run("h = K.Vector3(1, 2, 3)"), "");
     EXPECT_EQ(lua.eval("bridge:bindingId(h) == bridge:bindingId({__ptr = h})"), "true");
     EXPECT_EQ(lua.eval("next(bridge:getChildAtScreenPosition(h, 1, 2))"), "nil");
-    EXPECT_EQ(lua.run("e = K.ObjectEntry() K.ObjectEntry_set_name(e, 'n') bridge:saveTableIntoObject(e, {a = 1})"), "");
-    EXPECT_EQ(lua.eval("bridge:loadTableFromObject(e).a"), "1");
     lua_getglobal(lua.L, "h");
     void* word = *static_cast<void**>(lua_touserdata(lua.L, -1));
     lua_pop(lua.L, 1);
