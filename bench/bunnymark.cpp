@@ -42,16 +42,12 @@ constexpr int WARM_UP_FRAMES = 30;
 constexpr int MEASURED_FRAMES = 200;
 constexpr int BUNNY_COUNTS[] = {1000, 10000, 50000};
 
-// Mean frame times in milliseconds by bunny count, ours from C++ and from a script, and
-// the reference's.
+// Mean frame times in milliseconds by bunny count, ours from C++, from a script through the
+// module entries and through objects, and the reference's.
 std::map<int, double> ownFrameTimes;
 std::map<int, double> scriptFrameTimes;
+std::map<int, double> objectFrameTimes;
 std::map<int, double> referenceFrameTimes;
-
-double randomUnit()
-{
-    return static_cast<double>(randomInt()) / KORV_RAND_MAX;
-}
 
 // Where the stage leaves its picture for scripts; removed when the program ends.
 const std::string& picturePath()
@@ -125,8 +121,8 @@ public:
     {
         seedRandom(1);
         for (int i = 0; i < count; ++i) {
-            Bunny bunny{std::make_unique<ScreenImage>(stage.texture), randomUnit() * 792, randomUnit() * 592,
-                randomUnit() * 4 - 2, randomUnit() * 4 - 2};
+            Bunny bunny{std::make_unique<ScreenImage>(stage.texture), randomFraction() * 792, randomFraction() * 592,
+                randomFraction() * 4 - 2, randomFraction() * 4 - 2};
             screen.addChild(bunny.image.get());
             bunnies.push_back(std::move(bunny));
         }
@@ -184,15 +180,44 @@ function hop()
 end
 )";
 
+// The same again, written with objects of the shipped class library: the constructor makes
+// an object, and each method call finds its entry through the class's method table.
+const char* const objectWarren = R"(
+local count, picture = ...
+screen = Screen()
+screen:get_rootEntity():set_ownsChildren(true)
+math.randomseed(1)
+local bunnies = {}
+for i = 1, count do
+  local image = ScreenImage(picture)
+  screen:addChild(image)
+  bunnies[i] = {image = image, x = math.random() * 792, y = math.random() * 592,
+                vx = math.random() * 4 - 2, vy = math.random() * 4 - 2}
+end
+function hop()
+  for i = 1, count do
+    local b = bunnies[i]
+    local x, y = b.x + b.vx, b.y + b.vy
+    if x < 0 or x > 792 then b.vx = -b.vx end
+    if y < 0 or y > 592 then b.vy = -b.vy end
+    b.x, b.y = x, y
+    b.image:setPosition(x, y)
+  end
+end
+)";
+
+// A warren kept by one of the scripts above, with or without the class library loaded.
 class ScriptWarren {
 public:
-    ScriptWarren(const Stage&, int count)
+    ScriptWarren(const Stage&, int count, const char* script, bool withLibrary)
         : L(luaL_newstate())
     {
         luaL_openlibs(L);
         luaopen_Korvid(L);
         lua_pop(L, 1);
-        luaL_loadstring(L, scriptWarren);
+        if (withLibrary)
+            check(luaL_dostring(L, "package.path = '" KORV_CLASS_LIBRARY_DIR "/?.lua' require('class') require('Korvid')"));
+        luaL_loadstring(L, script);
         lua_pushinteger(L, count);
         lua_pushstring(L, picturePath().c_str());
         check(lua_pcall(L, 2, 0, 0));
@@ -220,6 +245,20 @@ private:
     }
 
     lua_State* L;
+};
+
+struct DirectWarren : ScriptWarren {
+    DirectWarren(const Stage& stage, int count)
+        : ScriptWarren(stage, count, scriptWarren, false)
+    {
+    }
+};
+
+struct ObjectWarren : ScriptWarren {
+    ObjectWarren(const Stage& stage, int count)
+        : ScriptWarren(stage, count, objectWarren, true)
+    {
+    }
 };
 
 // Warms up, then records the mean time of the measured frames of the herd's warren, unless
@@ -332,9 +371,15 @@ void BM_ReferenceBunnymark(benchmark::State& state)
 
 void BM_ScriptBunnymark(benchmark::State& state)
 {
-    runBunnymark<ScriptWarren>(state, scriptFrameTimes);
+    runBunnymark<DirectWarren>(state, scriptFrameTimes);
 }
 BENCHMARK(BM_ScriptBunnymark)->Apply(inProcessRuns);
+
+void BM_ObjectScriptBunnymark(benchmark::State& state)
+{
+    runBunnymark<ObjectWarren>(state, objectFrameTimes);
+}
+BENCHMARK(BM_ObjectScriptBunnymark)->Apply(inProcessRuns);
 
 void referenceRuns(benchmark::internal::Benchmark* runs)
 {
@@ -363,6 +408,10 @@ void printComparison()
                 script / reference, own / reference);
         else
             std::printf("; reference not run\n");
+        const double objects = frameTime(objectFrameTimes, count);
+        if (objects > 0 && script > 0)
+            std::printf("bunnymark N=%d: Lua through objects %.3f ms/frame, objects/direct %.2fx\n", count, objects,
+                objects / script);
     }
 }
 

@@ -253,7 +253,7 @@ int functionOnObject(lua_State* L)
     using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
     using Args = Detail::Params<Sig, Optionals, 2>;
     using R = typename Detail::ResultOf<Sig>::type;
-    luaL_checktype(L, 1, LUA_TUSERDATA);
+    checkAnyObject(L, 1);
     Args::check(L);
     return guarded(L, [](lua_State* L) {
         return Args::run(L, [](lua_State* L, auto&... args) {

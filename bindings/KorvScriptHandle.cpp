@@ -14,12 +14,66 @@ int raiseClassError(lua_State* L, int index, const ScriptClass* expected, const 
 // The handle at `index`; raises the argument error for anything that is not one.
 ScriptHandle* requireHandle(lua_State* L, int index, const ScriptClass* expected)
 {
+    ScriptHandle* handle = toHandle(L, index);
+    if (handle)
+        return handle;
     if (lua_type(L, index) != LUA_TUSERDATA)
         luaL_typerror(L, index, "userdata");
-    ScriptHandle* handle = toHandle(L, index);
-    if (!handle)
-        raiseClassError(L, index, expected, "userdata");
+    raiseClassError(L, index, expected, "userdata");
+    return nullptr;
+}
+
+int absoluteIndex(lua_State* L, int index)
+{
+    return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
+}
+
+// The class a handle of `word` is pushed as: that of the complete object where it is known.
+const ScriptClass* classOfObject(const ScriptClass* scriptClass, void* word)
+{
+    const ScriptClass* complete = completeClassOf(scriptClass, word);
+    return complete && complete->derivesFrom(scriptClass) ? complete : scriptClass;
+}
+
+ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
+{
+    auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
+    *handle = ScriptHandle{word, classOfObject(scriptClass, word), false};
     return handle;
+}
+
+// The borrowed table of a class is keyed by its name text, its owned table by the class.
+const void* borrowedTableKey(const ScriptClass* scriptClass)
+{
+    return scriptClass->name;
+}
+
+void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
+{
+    lua_pushlightuserdata(L, const_cast<void*>(borrowedTableKey(scriptClass)));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 2);
+    // Borrowed handles index as the class's owned ones do, to which the class library may
+    // give properties.
+    lua_pushlightuserdata(L, const_cast<ScriptClass*>(scriptClass));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "__index");
+        lua_setfield(L, -3, "__index");
+        lua_getfield(L, -1, "__newindex");
+        lua_setfield(L, -3, "__newindex");
+        lua_pop(L, 1);
+    } else {
+        lua_pop(L, 1);
+        pushMethodTable(L, scriptClass);
+        lua_setfield(L, -2, "__index");
+    }
+    lua_pushlightuserdata(L, const_cast<void*>(borrowedTableKey(scriptClass)));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 // Whether the handle may stand for `expected`; narrows a base-class handle to its object's
@@ -38,6 +92,26 @@ bool acceptsClass(ScriptHandle* handle, const ScriptClass* expected)
 }
 
 } // namespace
+
+ScriptHandle* handleOfObject(lua_State* L, int index)
+{
+    index = absoluteIndex(L, index);
+    lua_pushliteral(L, "__ptr");
+    lua_rawget(L, index);
+    void* block = lua_touserdata(L, -1);
+    if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) != sizeof(ScriptHandle)) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    lua_replace(L, index);
+    return static_cast<ScriptHandle*>(block);
+}
+
+void checkAnyObject(lua_State* L, int index)
+{
+    if (!toHandle(L, index))
+        luaL_checktype(L, index, LUA_TUSERDATA);
+}
 
 ScriptHandle* checkHandleSlow(lua_State* L, int index, const ScriptClass* expected)
 {
@@ -77,33 +151,68 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected)
 
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
-    auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
-    *handle = ScriptHandle{word, scriptClass};
+    ScriptHandle* handle = newHandle(L, word, scriptClass);
+    pushBorrowedTable(L, handle->scriptClass);
+    lua_setmetatable(L, -2);
 }
 
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass)
 {
-    auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
-    *handle = ScriptHandle{word, objectClass};
+    ScriptHandle* handle = newHandle(L, word, objectClass);
     attachHandleTable(L, -1, tableClass);
     return handle;
 }
 
 void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
 {
-    index = index < 0 ? lua_gettop(L) + index + 1 : index;
+    index = absoluteIndex(L, index);
     lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_setmetatable(L, index);
+    if (ScriptHandle* handle = toHandle(L, index))
+        handle->owned = true;
+}
+
+bool isOwned(lua_State* L, int index)
+{
+    ScriptHandle* handle = toHandle(L, index);
+    return handle && handle->owned;
+}
+
+void disown(lua_State* L, int index)
+{
+    ScriptHandle* handle = toHandle(L, index);
+    if (!handle || !handle->owned)
+        return;
+    index = absoluteIndex(L, index);
+    pushBorrowedTable(L, handle->scriptClass);
+    lua_setmetatable(L, index);
+    handle->owned = false;
 }
 
 void releaseOwned(lua_State* L, int index)
 {
-    ScriptHandle* handle = toHandle(L, index);
-    if (!handle || !lua_getmetatable(L, index))
-        return;
-    lua_pop(L, 1);
-    handle->word = nullptr;
+    if (isOwned(L, index))
+        toHandle(L, index)->word = nullptr;
+}
+
+void pushMethodTable(lua_State* L, const ScriptClass* scriptClass)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, "Korvid.methods");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, LUA_REGISTRYINDEX, "Korvid.methods");
+    }
+    lua_getfield(L, -1, scriptClass->name);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, scriptClass->name);
+    }
+    lua_remove(L, -2);
 }
 
 void rememberHandleTable(lua_State* L, const ScriptClass* tableClass)

@@ -11,24 +11,32 @@ namespace Korvid::Script {
 // What a script holds for an engine object: a full userdata whose first word is the object's
 // address (see toWord), followed by the object's class. Scripts cannot read either; other
 // code that clears or compares words reads the first one only. A null word marks an object
-// that was deleted or handed over.
+// that was deleted or handed over. Every handle has a metatable whose "__index" is its
+// class's method table; an owned one's collector may delete the object.
 struct ScriptHandle {
     void* word;
     const ScriptClass* scriptClass;
+    bool owned;
 };
 
 // The class of raw addresses that are not byte buffers (user pointers, value places).
 extern const ScriptClass rawDataClass;
 
+ScriptHandle* handleOfObject(lua_State* L, int index);
+
 // The handle at `index`, or null for any other value (also a light or foreign userdata: the
-// length of a light userdata reads 0).
+// length of a light userdata reads 0). A script object, a table whose raw "__ptr" is a handle,
+// stands for that handle, which then replaces the table at `index`.
 inline ScriptHandle* toHandle(lua_State* L, int index)
 {
-    void* block = lua_touserdata(L, index);
-    if (!block || lua_objlen(L, index) != sizeof(ScriptHandle))
-        return nullptr;
-    return static_cast<ScriptHandle*>(block);
+    if (void* block = lua_touserdata(L, index))
+        return lua_objlen(L, index) == sizeof(ScriptHandle) ? static_cast<ScriptHandle*>(block) : nullptr;
+    return lua_type(L, index) == LUA_TTABLE ? handleOfObject(L, index) : nullptr;
 }
+
+// Raises the argument error unless `index` holds a userdata or a script object; for entries
+// that ignore their object.
+void checkAnyObject(lua_State* L, int index);
 
 // Raises the argument error unless `index` holds a live handle of `expected` or of a class
 // derived from it; a handle pushed as a base class is narrowed to its object's class first.
@@ -62,7 +70,9 @@ void* checkDataWord(lua_State* L, int index);
 // light userdata, another class, a null word).
 void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 
-// Pushes a handle without table, which never deletes anything (also for a null word).
+// Pushes a handle that never deletes anything (also for a null word), with the borrowed table
+// of its class. A handle of a polymorphic class is pushed as the registered class of its
+// complete object.
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
 // Pushes a handle with the handle table of `tableClass`, whose collector entry (if any)
 // deletes the object.
@@ -71,9 +81,18 @@ ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass
 // Makes the handle at `index` own its object: it takes the handle table of `tableClass`.
 void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass);
 
-// Clears the word of an owned handle at `index` (a handle with a table), whose object an owner
-// has taken over; borrowed handles and other values are left alone.
+// Whether the handle at `index` carries an owned handle table.
+bool isOwned(lua_State* L, int index);
+// Makes the owned handle at `index` a borrowed one, whose collection deletes nothing.
+void disown(lua_State* L, int index);
+
+// Clears the word of an owned handle at `index`, whose object an owner has taken over;
+// borrowed handles and other values are left alone.
 void releaseOwned(lua_State* L, int index);
+
+// Pushes the method table of the class: the table under its script name in the registry
+// table "Korvid.methods", made on first use. Every handle table of the class indexes it.
+void pushMethodTable(lua_State* L, const ScriptClass* scriptClass);
 
 // Stores the handle table at the top of the stack as the table of `tableClass`; leaves it there.
 void rememberHandleTable(lua_State* L, const ScriptClass* tableClass);

@@ -12,6 +12,8 @@ void openHandleTable(lua_State* L, const char* moduleName, const HandleTable& ta
 {
     lua_pushfstring(L, "%s.%s", moduleName, table.scriptClass->name);
     luaL_newmetatable(L, lua_tostring(L, -1));
+    pushMethodTable(L, table.scriptClass);
+    lua_setfield(L, -2, "__index");
     if (table.collector) {
         lua_pushcfunction(L, table.collector);
         lua_setfield(L, -2, "__gc");

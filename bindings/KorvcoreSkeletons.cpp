@@ -26,11 +26,9 @@ int addBoneTrack(lua_State* L)
 {
     auto* animation = fromWord<SkeletonAnimation>(checkHandle(L, 1, &scriptClass<SkeletonAnimation>)->word);
     auto* track = fromWord<BoneTrack>(checkHandle(L, 2, &scriptClass<BoneTrack>)->word);
-    if (!lua_getmetatable(L, 2))
+    if (!isOwned(L, 2))
         return luaL_argerror(L, 2, "track already belongs to an animation");
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    lua_setmetatable(L, 2);
+    disown(L, 2);
     return guarded(L, [animation, track](lua_State*) {
         animation->addBoneTrack(track);
         return 0;

@@ -29,10 +29,8 @@ constexpr auto imageDefaults = defaults(optional<1>(true));
 int destroyPixelBuffer(lua_State* L)
 {
     checkHandleToDelete(L, 1, &scriptClass<gfxcontainer>, true);
-    if (lua_getmetatable(L, 1)) {
-        lua_pop(L, 1);
+    if (isOwned(L, 1))
         return destroy<gfxcontainer>(L);
-    }
     if (!argumentChecksOnly)
         toHandle(L, 1)->word = nullptr;
     return 0;

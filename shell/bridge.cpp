@@ -12,6 +12,7 @@
 #include "KorvScreen.h"
 #include "KorvScreenLabel.h"
 #include "KorvScreenMesh.h"
+#include "KorvScriptHandle.h"
 #include "KorvShaderBinding.h"
 #include "KorvSound.h"
 #include "KorvidTemplateApp.h"
@@ -206,7 +207,12 @@ void* project_bridge::pointerFieldFromObject(lua_State* L, int index, const char
 
 void* project_bridge::ptrFromObject(lua_State* L, int index)
 {
-    return pointerFieldFromObject(L, index, "__ptr");
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        return pointerFieldFromObject(L, index, "__ptr");
+    const Korvid::Script::ScriptHandle* handle = Korvid::Script::toHandle(L, index);
+    if (!handle)
+        luaL_argerror(L, index, "object expected");
+    return handle->word;
 }
 
 const void* project_bridge::lightPointerFieldFromObject(lua_State* L, int index, const char* field)
@@ -221,7 +227,10 @@ const void* project_bridge::lightPointerFieldFromObject(lua_State* L, int index,
 int project_bridge::gcoptout(lua_State* L)
 {
     ptrFromObject(L, 2);
-    lua_getfield(L, 2, "__ptr");
+    if (lua_istable(L, 2))
+        lua_getfield(L, 2, "__ptr");
+    else
+        lua_pushvalue(L, 2);
     *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
     lua_pop(L, 1);
     return 0;
@@ -241,7 +250,8 @@ int project_bridge::luaTestAddOne(lua_State* L)
 
 int project_bridge::getChildAtScreenPosition(lua_State* L)
 {
-    luaL_checktype(L, 2, LUA_TTABLE);
+    if (lua_type(L, 2) != LUA_TUSERDATA)
+        luaL_checktype(L, 2, LUA_TTABLE);
     luaL_checknumber(L, 3);
     luaL_checknumber(L, 4);
     lua_newtable(L);

@@ -149,6 +149,7 @@ public:
     // The pointer held by the userdata in the named field of the table at `index`;
     // raises the argument error when the table or the userdata is missing.
     static void* pointerFieldFromObject(lua_State* L, int index, const char* field);
+    // Also takes the handle itself in place of its object table.
     static void* ptrFromObject(lua_State* L, int index);
     // The raw address of whatever the field holds (null for values without one).
     static const void* lightPointerFieldFromObject(lua_State* L, int index, const char* field);

@@ -3,6 +3,7 @@
 #include "terminal.h"
 
 #include "KorvLogger.h"
+#include "KorvScriptHandle.h"
 #include "KorvidLUA.h"
 #include "OSBasics.h"
 #include "Physics2DLUA.h"
@@ -78,6 +79,18 @@ int areSameCClass(lua_State* L)
     void* first = *static_cast<void**>(lua_touserdata(L, 1));
     void* second = *static_cast<void**>(lua_touserdata(L, 2));
     lua_pushboolean(L, first == second);
+    return 1;
+}
+
+// Script global "__class_name": the script class name of a handle or of a script object's
+// handle; nil for anything else.
+int className(lua_State* L)
+{
+    const Korvid::Script::ScriptHandle* handle = Korvid::Script::toHandle(L, 1);
+    if (handle)
+        lua_pushstring(L, handle->scriptClass->name);
+    else
+        lua_pushnil(L);
     return 1;
 }
 
@@ -168,6 +181,8 @@ void terminal_auto::setHostGlobals()
     }
     lua_pushcfunction(L, areSameCClass);
     lua_setglobal(L, "__are_same_c_class");
+    lua_pushcfunction(L, className);
+    lua_setglobal(L, "__class_name");
 }
 
 void terminal_auto::requireClassLibrary()

@@ -18,7 +18,14 @@ LuaTestState::LuaTestState()
         open(L);
         lua_pop(L, 1);
     }
-    run("K = Korvcore");
+    // A borrowed handle's table is none of the named handle tables.
+    run("K = Korvcore\n"
+        "function borrowed(handle)\n"
+        "  for key, value in pairs(debug.getregistry()) do\n"
+        "    if type(key) == 'string' and value == getmetatable(handle) then return false end\n"
+        "  end\n"
+        "  return true\n"
+        "end");
 }
 
 LuaTestState::~LuaTestState()

@@ -8,7 +8,8 @@
 namespace KorvTest {
 
 // An interpreter opened as the game shell's Lua host opens it: the standard libraries, then
-// the script modules Korvcore, Project, Physics2D and UI. `K` is the global Korvcore.
+// the script modules Korvcore, Project, Physics2D and UI. `K` is the global Korvcore;
+// `borrowed(handle)` tells whether a handle carries no named handle table.
 class LuaTestState {
 public:
     LuaTestState();

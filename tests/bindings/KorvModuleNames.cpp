@@ -55,16 +55,27 @@ std::set<std::string> keysOf(lua_State* L)
     return keys;
 }
 
+// Checks that the handle table at the top of the stack indexes the class's method table.
+void expectIndexesMethods(lua_State* L, const std::string& name)
+{
+    lua_getfield(L, -1, "__index");
+    lua_getfield(L, LUA_REGISTRYINDEX, "Korvid.methods");
+    lua_getfield(L, -1, name.c_str());
+    EXPECT_TRUE(lua_istable(L, -1) && lua_rawequal(L, -1, -3)) << name << "'s handle table indexes no method table";
+    lua_pop(L, 3);
+}
+
 // Checks the handle table at the top of the stack, with the module table below it; pops it.
 void expectCollector(lua_State* L, const std::string& name, ExpectedNames::Collector collector)
 {
+    expectIndexesMethods(L, name);
     std::set<std::string> keys = keysOf(L);
     if (collector == ExpectedNames::Collector::None) {
-        EXPECT_TRUE(keys.empty()) << name;
+        EXPECT_EQ(keys, std::set<std::string>{"__index"}) << name;
         lua_pop(L, 1);
         return;
     }
-    EXPECT_EQ(keys, std::set<std::string>{"__gc"}) << name;
+    EXPECT_EQ(keys, (std::set<std::string>{"__gc", "__index"})) << name;
     lua_getfield(L, -1, "__gc");
     if (collector == ExpectedNames::Collector::Own) {
         EXPECT_TRUE(lua_tocfunction(L, -1)) << name;

@@ -182,7 +182,7 @@ TEST_F(ScriptMesh, VertexBuffersBoneAssignmentsAndFilesByHandle)
     ASSERT_EQ(lua.run("K.Vertex_addBoneAssignment(first, 3, 0.5)"), "");
     lua.expectAll({
         {"K.Vertex_getBoneAssignment(first, 0) ~= nil", "true"},
-        {"getmetatable(K.Vertex_getBoneAssignment(first, 0))", "nil"},
+        {"borrowed(K.Vertex_getBoneAssignment(first, 0))", "true"},
         {"K.Vertex_getBoneAssignment(first, 1)", "nil"},
     });
     EXPECT_NE(lua.errorOf("K.Mesh_loadFromFile(mesh, K.Vector3(0, 0, 0))").find("OSFILE expected"), std::string::npos);
@@ -200,7 +200,7 @@ TEST(ScriptFont, GlyphDataLaysOutTextAndBoxesNeedRoomForFourPositions)
         {"K.GlyphData_get_num_glyphs(glyphs)", "0"},
         {"K.GlyphData_get_trailingAdvance(glyphs)", "0"},
         {"type(K.Font_getFace(font))", "'userdata'"},
-        {"getmetatable(K.Font_getFace(font))", "nil"},
+        {"borrowed(K.Font_getFace(font))", "true"},
     });
     ASSERT_EQ(lua.run("K.Label_precacheGlyphs(label, 'Hi ', glyphs)\n"
                       "box = K.Image_getPixelsInRect(label, 0, 0, 8, 1)\n"
@@ -241,7 +241,7 @@ TEST(ScriptFont, FontManagerRegistersFindsAndRemovesFonts)
         {"K.FontManager_getFontByName(empty, 'sans')", "nil"},
         {"K.FontManager_getFontEntryByIndex(fonts, 1)", "nil"},
         {"K.FontManager_getFontEntryByFontPath(fonts, 'elsewhere.ttf')", "nil"},
-        {"getmetatable(K.FontManager_getFontEntryByIndex(fonts, 0))", "nil"},
+        {"borrowed(K.FontManager_getFontEntryByIndex(fonts, 0))", "true"},
     });
     ASSERT_EQ(
         lua.run("K.FontManager_removeFontEntry(fonts, K.FontManager_getFontEntryByFontPath(fonts, path), true)"), "");

@@ -309,7 +309,7 @@ TEST_F(Physics2DScript, ScriptMadeEventsAndBorrowedHandlesFollowTheFrame)
         {"K.Vector2_get_y(P.PhysicsScreenEvent_get_worldCollisionPoint(e))", "4"},
         {"K.Vector2_get_x(P.PhysicsScreenEvent_get_localCollisionNormal(e))", "0"},
         {"getmetatable(e)", "debug.getregistry()['Physics2D.PhysicsScreenEvent']"},
-        {"getmetatable(body)", "nil"},
+        {"borrowed(body)", "true"},
         {"P.PhysicsScreenEntity_get_collisionOnly(body)", "true"},
     });
     // The borrowed physics entity handle goes without touching what the screen tracks.

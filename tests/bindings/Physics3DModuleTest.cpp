@@ -126,7 +126,7 @@ TEST_F(Physics3DScript, ABoxFallsOntoTheGroundAndTheHandlerReadsItsContacts)
         {"K.Entity_get_id(P.CollisionSceneEntity_getSceneEntity(box))", "'crate'"},
         {"P.PhysicsScene_getPhysicsEntityBySceneEntity(scene, crate) ~= nil", "true"},
         {"P.PhysicsScene_getPhysicsWorld(scene) ~= nil", "true"},
-        {"getmetatable(box)", "nil"},
+        {"borrowed(box)", "true"},
         {"select('#', P.PhysicsScene_getPhysicsChildren(scene))", "0"},
     });
     EXPECT_EQ(lua.wordOf("P.PhysicsScene_getPhysicsEntityBySceneEntity(scene, crate)"), lua.wordOf("box"));
@@ -251,7 +251,7 @@ TEST_F(Physics3DScript, AVehicleSettlesOnItsWheelsAndDrives)
     lua.expectAll({
         {"math.abs(parked) < 0.05", "true"},
         {"K.Vector3_get_z(placed(chassis)) > parked + 2", "true"},
-        {"getmetatable(car)", "nil"},
+        {"borrowed(car)", "true"},
     });
     PhysicsVehicle* car = object<PhysicsVehicle>("car");
     ASSERT_EQ(car->wheels.size(), 4u);
@@ -290,7 +290,7 @@ TEST_F(Physics3DScript, WheelsTakeTheirDefaultsAndTuningCopiesBetweenVehicles)
     EXPECT_FLOAT_EQ(object<PhysicsVehicle>("car")->tuning.m_frictionSlip, 7);
     EXPECT_FLOAT_EQ(object<PhysicsVehicle>("car")->tuning.m_maxSuspensionForce, 900);
     EXPECT_FLOAT_EQ(object<PhysicsVehicle>("car")->tuning.m_suspensionStiffness, 5.88f);
-    EXPECT_EQ(lua.compare("getmetatable(vanTuning)", "nil"), "ok");
+    EXPECT_EQ(lua.compare("borrowed(vanTuning)", "true"), "ok");
 }
 
 TEST_F(Physics3DScript, EntriesTakingLibraryObjectsRefuseEveryHandleAScriptCanHold)
@@ -320,7 +320,7 @@ TEST_F(Physics3DScript, EntriesTakingLibraryObjectsRefuseEveryHandleAScriptCanHo
     // A new shape belongs to its handle; the entry's own shape is borrowed.
     lua.expectAll({
         {"getmetatable(shape).__gc ~= nil", "true"},
-        {"getmetatable(convex)", "nil"},
+        {"borrowed(convex)", "true"},
         {"P.CollisionSceneEntity_createCollisionShape(slab, ground, 1)", "nil"},
         {"P.CollisionSceneEntity_createCollisionShape(slab, ground, 9)", "nil"},
     });

@@ -83,7 +83,7 @@ TEST_F(ProjectGrid, BufferSizesAreCappedAndTheGridsPixelLayerIsNeverFreedThrough
         {"P.gfxcontainer_get_h(big)", "3"},
         {"P.gfxcontainer_get_h(a)", std::to_string(gfxcontainer::max_side)},
         {"P.gfxcontainer_get_w(P.type_automaton_toGfx(g))", "280"},
-        {"getmetatable(layer)", "nil"},
+        {"borrowed(layer)", "true"},
     });
     // A grid handle is not a pixel buffer: its pixel layer lies elsewhere in the object.
     EXPECT_NE(lua.errorOf("P.gfxcontainer_pxset(g, 0, 0, true)").find("gfxcontainer expected"), std::string::npos);

@@ -79,7 +79,7 @@ TEST_F(ProjectBridge, MathsAndValueResultsComeBackAsOwnedEngineValues)
     });
     EXPECT_EQ(lua.run("K.delete_ScreenEntity(e)"), "");
     EXPECT_NE(lua.errorOf("P.project_bridge_Squad(b, 0.5, a, a, c, c)").find("boolean expected"), std::string::npos);
-    EXPECT_NE(lua.errorOf("P.project_bridge_qmult(b, {__ptr = a}, c)").find("bad argument #2"), std::string::npos);
+    EXPECT_NE(lua.errorOf("P.project_bridge_qmult(b, {__ptr = b}, c)").find("bad argument #2"), std::string::npos);
 }
 
 TEST_F(ProjectBridge, ScriptObjectsGiveIdentityKeysAndCanBeReleased)

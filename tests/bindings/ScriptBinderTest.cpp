@@ -51,7 +51,8 @@ TEST_F(ScriptBinder, RequiredArgumentsRaiseTheStandardErrorBeforeTheMemberRuns)
         {"P.Probe_setFlag(p, nil)", "bad argument #2 to 'Probe_setFlag' (boolean expected, got nil)"},
         {"P.Probe_measure(p, 42)", "bad argument #2 to 'Probe_measure' (string expected, got number)"},
         {"P.Probe_kind(nil)", "bad argument #1 to 'Probe_kind' (userdata expected, got nil)"},
-        {"P.Probe_kind({__ptr = p})", "bad argument #1 to 'Probe_kind' (userdata expected, got table)"},
+        {"P.Probe_kind({ptr = p})", "bad argument #1 to 'Probe_kind' (userdata expected, got table)"},
+        {"P.Probe_kind({__ptr = K.Vector3(1, 2, 3)})", "bad argument #1 to 'Probe_kind' (Probe expected, got Vector3)"},
         {"P.Probe_kind(light)", "bad argument #1 to 'Probe_kind' (userdata expected, got userdata)"},
         {"P.Probe_kind(io.stdout)", "bad argument #1 to 'Probe_kind' (Probe expected, got userdata)"},
         {"P.Probe_kind(K.Vector3(1, 2, 3))", "bad argument #1 to 'Probe_kind' (Probe expected, got Vector3)"},
@@ -145,7 +146,7 @@ TEST_F(ScriptBinder, NumbersCrossAsRealsOrThirtyTwoBitIntegersAndTextStopsAtZero
 TEST_F(ScriptBinder, PointerResultsAreBorrowedHandlesOrNilAndPointerVectorsBecomeTables)
 {
     EXPECT_EQ(lua.compare("P.Probe_nothing(p)", "nil"), "ok");
-    EXPECT_EQ(lua.compare("getmetatable(P.Probe_self(p))", "nil"), "ok");
+    EXPECT_EQ(lua.compare("borrowed(P.Probe_self(p))", "true"), "ok");
     EXPECT_EQ(lua.wordOf("P.Probe_self(p)"), probe);
     EXPECT_EQ(lua.compare("#P.Probe_none(p)", "0"), "ok");
     EXPECT_EQ(lua.compare("type(P.Probe_none(p))", "'table'"), "ok");
@@ -207,7 +208,7 @@ TEST_F(ScriptBinder, ValueResultsAreOwnedCopiesThatTheCollectorDeletesOnce)
     lua.run("twin = nil");
     lua_gc(lua.L, LUA_GCCOLLECT, 0);
     EXPECT_EQ(Probe::alive, 2);
-    EXPECT_EQ(lua.compare("getmetatable(P.Probe_xOf(p, K.Vector3(1, 2, 3)))", "nil"), "ok");
+    EXPECT_EQ(lua.compare("borrowed(P.Probe_xOf(p, K.Vector3(1, 2, 3)))", "true"), "ok");
 }
 
 TEST_F(ScriptBinder, DeleteRunsOnceAndLeavesNothingForTheCollector)
@@ -231,7 +232,7 @@ TEST_F(ScriptBinder, ClassFieldsAreLiveViewsAndTheirSettersCopy)
 {
     ASSERT_EQ(lua.run("position = P.Probe_get_position(p); K.Vector3_set_x(position, 5)"), "");
     EXPECT_EQ(probe->position.x, 5);
-    EXPECT_EQ(lua.compare("getmetatable(position)", "nil"), "ok");
+    EXPECT_EQ(lua.compare("borrowed(position)", "true"), "ok");
     probe->position.y = 8;
     EXPECT_EQ(lua.compare("K.Vector3_get_y(position)", "8"), "ok");
 

@@ -449,7 +449,7 @@ TEST_F(UIScript, EntriesRefuseHandlesOfOtherClasses)
              "U.UIHSizer_addLeftChild(sizer, U.UIBox('box.png', 1, 1, 1, 1, 10, 10))",
              "U.UIHSizer_addLeftChild(sizer, plain)",
              "U.UIHScrollBar_scrollTo(vbar, 0.5)",
-             "U.UIHSizer_addLeftChild(sizer, {__ptr = U.UIElement()})",
+             "U.UIHSizer_addLeftChild(sizer, {__ptr = plain})",
              "U.UIHSizer_addLeftChild(sizer, nil)",
          }) {
         EXPECT_NE(lua.errorOf(call).find("bad argument #"), std::string::npos) << call;

@@ -120,7 +120,7 @@ TEST(ValueTypes, FieldHandlesAreLiveViewsInsideTheirObject)
         "");
     lua.expectAll({
         {"K.String_substr(b, 0, 10)", "'AB'"},
-        {"getmetatable(view)", "nil"},
+        {"borrowed(view)", "true"},
     });
     EXPECT_EQ(lua.errorOf("K.String_set_contents(b, wide)"),
         "bad argument #2 to 'String_set_contents' (std::string expected, got std::u16string)");

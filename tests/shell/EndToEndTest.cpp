@@ -1,16 +1,17 @@
 // The real program, started as a player starts it, driven through its window.
 #include "KorvImage.h"
+#include "PixelCount.h"
 #include "TanselSession.h"
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 namespace {
 
+using KorvTest::pixelsOfColour;
 using KorvTest::TanselSession;
 
 constexpr const char* kRoomLoaded = "Demo room loaded";
@@ -28,18 +29,6 @@ void submitLine(TanselSession& session, const std::string& line)
     session.pressKey(XK_Tab);
     session.type(line);
     session.pressKey(XK_Return);
-}
-
-// How many pixels of the RGBA image are of the colour, within rounding.
-int pixelsOfColour(const Korvid::Image& image, int r, int g, int b)
-{
-    const unsigned char* pixel = image.getPixels();
-    int count = 0;
-    for (int i = 0; i < image.getWidth() * image.getHeight(); ++i, pixel += 4) {
-        if (std::abs(pixel[0] - r) <= 2 && std::abs(pixel[1] - g) <= 2 && std::abs(pixel[2] - b) <= 2)
-            ++count;
-    }
-    return count;
 }
 
 TEST(EndToEnd, StartUpRunsTheFirstRoomsLoadScriptsAndF4QuitsWithStatusZero)

@@ -225,6 +225,15 @@ TEST_F(LuaHost, SameCClassComparesThePointersHeldByUserdata)
     EXPECT_THAT(global("e2"), HasSubstr("bad argument #1"));
 }
 
+TEST_F(LuaHost, ClassNameNamesTheClassOfAHandleOrOfAScriptObjectsHandle)
+{
+    startConsole(false);
+    run("v = Korvcore.Vector3(1, 2, 3)\n"
+        "names = __class_name(v) .. ',' .. __class_name({__ptr = Korvcore.Color(1, 1, 1, 1)}) .. ','"
+        " .. tostring(__class_name({})) .. ',' .. tostring(__class_name(newproxy())) .. ',' .. tostring(__class_name(3))");
+    EXPECT_EQ(global("names"), "Vector3,Color,nil,nil,nil");
+}
+
 TEST_F(LuaHost, InjectedGlobalsKeepTheirScriptTypes)
 {
     startConsole(false);

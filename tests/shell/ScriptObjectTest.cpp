@@ -54,6 +54,23 @@ TEST(ScriptObjects, HandlesCanBeReleasedAndIdentified)
     EXPECT_NE(lua.run("bridge:gcoptout({})").find("bad argument"), std::string::npos);
 }
 
+TEST(ScriptObjects, OperationsOnObjectsAlsoTakeTheHandleItself)
+{
+    BridgeLua lua;
+    EXPECT_EQ(lua.run("h = K.Vector3(1, 2, 3)"), "");
+    EXPECT_EQ(lua.eval("bridge:bindingId(h) == bridge:bindingId({__ptr = h})"), "true");
+    EXPECT_EQ(lua.eval("next(bridge:getChildAtScreenPosition(h, 1, 2))"), "nil");
+    lua_getglobal(lua.L, "h");
+    void* word = *static_cast<void**>(lua_touserdata(lua.L, -1));
+    lua_pop(lua.L, 1);
+    EXPECT_EQ(lua.run("bridge:gcoptout(h)"), "");
+    lua_getglobal(lua.L, "h");
+    EXPECT_EQ(*static_cast<void**>(lua_touserdata(lua.L, -1)), nullptr) << "the collector no longer deletes it";
+    lua_pop(lua.L, 1);
+    delete Korvid::Script::fromWord<Korvid::Vector3>(word);
+    EXPECT_NE(lua.run("bridge:bindingId(io.stdout)").find("bad argument #1"), std::string::npos);
+}
+
 TEST(ScriptObjects, TestOperationsCheckTheirArguments)
 {
     BridgeLua lua;

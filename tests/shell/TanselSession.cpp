@@ -116,6 +116,8 @@ TanselSession::TanselSession(const Setup& setup)
             + std::to_string(setup.height) + "\"/>");
     if (setup.debug)
         workFolder.write("debug.xml", "<debug/>");
+    if (!setup.mod.empty())
+        std::filesystem::copy(setup.mod, workFolder.file("mod"), std::filesystem::copy_options::recursive);
 }
 
 TanselSession::~TanselSession()

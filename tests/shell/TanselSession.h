@@ -27,6 +27,8 @@ public:
         bool debug = false;
         int width = 640;
         int height = 400;
+        // A game folder (its media/init.txt and the rest) copied into the run folder's mod/.
+        std::string mod;
     };
 
     explicit TanselSession(const Setup& setup);

@@ -1,179 +1,257 @@
--- Script objects over the engine's modules. An object is a table whose field "__ptr"
--- holds the engine handle and whose field "__class" names its class. obj:method(...)
--- calls <Module>.<Class>_<method>(handle, ...), looked up through the class and its
--- bases at call time, so a class gains its methods as its module entries land; obj.x
--- reads <Class>_get_x and obj.x = v calls <Class>_set_x. Objects passed as arguments
--- are handed over as their handles; handles coming back are wrapped as objects.
+-- Script objects over the engine's modules.
+--
+-- Every class has one method table: the module entries <Class>_<name> of the class and of
+-- its bases, as name -> entry. The engine keeps these tables in the registry table
+-- "Korvid.methods" and gives each to the handles of its class, so whatever an entry returns
+-- is already an object of its class, and h:setPosition(x, y) calls the entry itself.
+--
+-- A constructor (the global named after the class) makes an object table {__ptr = handle}
+-- to which a game script may add its own fields; its methods are the same entries, and
+-- obj.x reads <Class>_get_x, obj.x = v calls <Class>_set_x; handles of a class with such
+-- fields read and write them too. Entries take object tables wherever they take handles.
 
 Korvid = {}
 
--- Class name -> {name, module, base}.
-local classes = {}
--- Handle table -> class name, filled from the registry as module tables appear.
-local classOfTable = setmetatable({}, {__mode = "k"})
+local registry = debug.getregistry()
 
-local objectMeta = {}
-
-local function findClassOfTable(handleTable)
-	local known = classOfTable[handleTable]
-	if known then
-		return known
-	end
-	for key, value in pairs(debug.getregistry()) do
-		if type(key) == "string" and type(value) == "table" then
-			local className = key:match("^%w+%.(%w+)$")
-			if className and classes[className] then
-				classOfTable[value] = className
-			end
-		end
-	end
-	return classOfTable[handleTable]
-end
-
--- The module function of `member` for the class or its nearest base that has one.
-local function lookup(className, member)
-	local c = classes[className]
-	while c do
-		local found = c.module[c.name .. "_" .. member]
-		if found then
-			return found
-		end
-		c = classes[c.base]
-	end
+-- The host names the class of a handle; a host without that leaves the classes the library
+-- was told.
+local classNameOf = __class_name or function()
 	return nil
 end
 
--- Wraps a handle as an object of the class its handle table names, or of `className`.
+-- Class name -> {name, module, base, methods, getters, setters, objectMeta}.
+local classes = {}
+
+-- The method table the engine gives to handles of the class, made here if it has none yet.
+local function sharedMethodTable(name)
+	local all = registry["Korvid.methods"]
+	if not all then
+		all = {}
+		registry["Korvid.methods"] = all
+	end
+	local methods = all[name]
+	if not methods then
+		methods = {}
+		all[name] = methods
+	end
+	return methods
+end
+
+-- Calls fn(...) protected and gives its first result. A failure is raised again at the
+-- script line `level` frames up (2: the caller of the function calling this), with
+-- `blamed` in place of the unnamed entry. Callers must not tail-call it.
+local function protectedCall(level, blamed, fn, ...)
+	local ok, result = pcall(fn, ...)
+	if not ok then
+		error(tostring(result):gsub("bad argument #(%d+) to '%?'", blamed, 1), level + 1)
+	end
+	return result
+end
+
+local function entryBlame(name)
+	return "bad argument #%1 to '" .. name .. "'"
+end
+
+local function fieldBlame(field)
+	return "bad value for '" .. field .. "'"
+end
+
+local function makeObjectMeta(c)
+	local methods, getters, setters = c.methods, c.getters, c.setters
+	return {
+		__index = function(object, key)
+			local method = methods[key]
+			if method ~= nil then
+				return method
+			end
+			local getter = getters[key]
+			if getter then
+				return (protectedCall(2, fieldBlame(key), getter, object))
+			end
+			return nil
+		end,
+		__newindex = function(object, key, value)
+			local setter = setters[key]
+			if setter then
+				protectedCall(2, fieldBlame(key), setter, object, value)
+			elseif type(object) == "table" then
+				rawset(object, key, value)
+			else
+				error(c.name .. " has no field '" .. tostring(key) .. "'", 2)
+			end
+		end,
+		__eq = function(a, b)
+			return __are_same_c_class(rawget(a, "__ptr"), rawget(b, "__ptr"))
+		end,
+		__tostring = function(object)
+			return c.name .. " " .. tostring(rawget(object, "__ptr"))
+		end,
+	}
+end
+
+local function handleOf(value)
+	return type(value) == "table" and rawget(value, "__ptr") or value
+end
+
+-- An object table for the handle, of the handle's own class (or `className` when the
+-- handle names none the library knows).
 function Korvid.wrap(handle, className)
 	if type(handle) ~= "userdata" then
 		return handle
 	end
-	local meta = getmetatable(handle)
-	local found = meta and findClassOfTable(meta)
-	return setmetatable({__ptr = handle, __class = found or className}, objectMeta)
+	local c = classes[classNameOf(handle)] or classes[className]
+	assert(c, "unknown class " .. tostring(className))
+	return setmetatable({__ptr = handle}, c.objectMeta)
 end
 
--- The same engine object seen as another class (for handles that arrive without one).
+-- The same engine object as an object table of another class.
 function Korvid.as(object, className)
-	assert(classes[className], "unknown class " .. tostring(className))
-	return setmetatable({__ptr = object.__ptr, __class = className}, objectMeta)
+	local c = classes[className]
+	assert(c, "unknown class " .. tostring(className))
+	return setmetatable({__ptr = handleOf(object)}, c.objectMeta)
 end
 
-local function unwrapped(...)
-	local count = select("#", ...)
-	local values = {...}
-	for i = 1, count do
-		local value = values[i]
-		if type(value) == "table" and value.__ptr ~= nil then
-			values[i] = value.__ptr
-		end
-	end
-	return unpack(values, 1, count)
+-- The script class name of an object or handle, or nil.
+function Korvid.classOf(object)
+	return classNameOf(object)
 end
 
-local function wrapped(...)
-	local count = select("#", ...)
-	local values = {...}
-	for i = 1, count do
-		values[i] = Korvid.wrap(values[i])
-	end
-	return unpack(values, 1, count)
-end
-
--- Calls a module function with objects turned into handles and handles into objects.
-function Korvid.call(fn, ...)
-	return wrapped(fn(unwrapped(...)))
-end
-
-function objectMeta.__index(object, key)
-	local className = rawget(object, "__class")
-	local method = lookup(className, key)
-	if method then
-		return function(self, ...)
-			return Korvid.call(method, self, ...)
-		end
-	end
-	local getter = lookup(className, "get_" .. key)
-	if getter then
-		return Korvid.wrap(getter(rawget(object, "__ptr")))
-	end
-	return nil
-end
-
-function objectMeta.__newindex(object, key, value)
-	local setter = lookup(rawget(object, "__class"), "set_" .. key)
-	if setter then
-		Korvid.call(setter, object, value)
-	else
-		rawset(object, key, value)
-	end
-end
-
-function objectMeta.__eq(a, b)
-	return __are_same_c_class(a.__ptr, b.__ptr)
-end
-
-function objectMeta.__tostring(object)
-	return (rawget(object, "__class") or "object") .. " " .. tostring(rawget(object, "__ptr"))
-end
-
--- Deletes the engine object through its class's delete entry.
-function Korvid.delete(object)
-	local c = classes[object.__class]
-	local destroy = c and c.module["delete_" .. c.name]
-	if destroy then
-		destroy(object.__ptr)
-	end
-end
-
--- Declares a class of a module with its base; the global of that name constructs objects.
-function Korvid.declare(module, name, base)
-	classes[name] = {name = name, module = module, base = base}
-	local constructor = setmetatable({className = name}, {
-		__call = function(_, ...)
-			local make = module[name]
-			assert(make, name .. " has no constructor")
-			local object = Korvid.wrap(make(unwrapped(...)), name)
-			if type(object) == "table" then
-				rawset(object, "__class", name)
-			end
-			return object
-		end,
-		__index = function(_, key)
-			return module[name .. "_" .. key]
-		end,
-	})
-	rawset(_G, name, constructor)
-	return constructor
+-- Whether two objects or handles stand for the same engine object; == compares only
+-- objects with objects and tells two handles of one object apart.
+function Korvid.same(a, b)
+	a, b = handleOf(a), handleOf(b)
+	return type(a) == "userdata" and type(b) == "userdata" and __are_same_c_class(a, b)
 end
 
 function Korvid.isClass(name)
 	return classes[name] ~= nil
 end
 
--- The classes of the engine module, with their bases.
-local engineClasses = {
-	{"Color"}, {"Event"}, {"EventHandler"}, {"EventDispatcher", "EventHandler"}, {"InputEvent", "Event"},
-	{"Matrix4"}, {"Quaternion"}, {"Rectangle"}, {"String"}, {"Vector2"}, {"Vector3"}, {"Vertex", "Vector3"},
-	{"BezierCurve"}, {"BezierPoint"}, {"BinaryObjectReader"}, {"BinaryObjectWriter"}, {"Config"},
-	{"ConfigEntry"}, {"Data"}, {"Object"}, {"ObjectEntry"}, {"Perlin"}, {"QuaternionCurve"},
-	{"Timer", "EventDispatcher"}, {"TimerManager"}, {"Tween", "EventDispatcher"},
-	{"BezierPathTween", "Tween"}, {"QuaternionTween", "Tween"}, {"TweenManager"},
-	{"Entity", "EventDispatcher"}, {"Rotation"}, {"Renderer"},
-	{"Font"}, {"FontManager"}, {"Image"}, {"Label", "Image"}, {"Material"}, {"MaterialManager"},
-	{"Mesh"}, {"Polygon"}, {"Texture"}, {"Sound"}, {"SoundManager"},
-	{"Screen", "EventDispatcher"}, {"ScreenManager", "EventDispatcher"}, {"ScreenEvent", "Event"},
-	{"ScreenEntity", "Entity"}, {"ScreenMesh", "ScreenEntity"}, {"ScreenShape", "ScreenMesh"},
-	{"ScreenImage", "ScreenShape"}, {"ScreenLabel", "ScreenShape"}, {"ScreenSprite", "ScreenShape"},
-	{"ScreenCurve", "ScreenShape"}, {"ScreenLine", "ScreenMesh"}, {"ScreenSound", "ScreenEntity"},
-	{"ScreenSoundListener", "ScreenEntity"}, {"SpriteAnimation"},
-	{"Core", "EventDispatcher"}, {"CoreInput", "EventDispatcher"}, {"CoreServices", "EventDispatcher"},
-	{"Threaded", "EventDispatcher"}, {"KorvidModule"}, {"KorvidShaderModule", "KorvidModule"},
-	{"Resource"}, {"ResourceManager"}, {"SceneManager"},
-}
-
-for _, entry in ipairs(engineClasses) do
-	Korvid.declare(Korvcore, entry[1], entry[2])
+-- Deletes the engine object through the delete entry of its class or nearest base.
+function Korvid.delete(object)
+	local c = classes[classNameOf(object)]
+	while c do
+		local destroy = c.module["delete_" .. c.name]
+		if destroy then
+			protectedCall(2, entryBlame("delete_" .. c.name), destroy, object)
+			return
+		end
+		c = classes[c.base]
+	end
 end
+
+-- The global of the class's name: calling it constructs an object table.
+local function makeConstructor(c)
+	local name, module = c.name, c.module
+	return setmetatable({className = name}, {
+		__call = function(_, ...)
+			local make = module[name]
+			if not make then
+				error(name .. " has no constructor", 2)
+			end
+			return Korvid.wrap(protectedCall(2, entryBlame(name), make, ...), name)
+		end,
+		__index = function(_, key)
+			return module[name .. "_" .. key]
+		end,
+	})
+end
+
+-- The class an entry name belongs to: the longest class name of `own` it starts with,
+-- followed by "_", and the rest of the name; nil for constructors, deletes and the like.
+local function entryOwner(entryName, own)
+	local owner, member
+	for at in entryName:gmatch("()_") do
+		local prefix = entryName:sub(1, at - 1)
+		if own[prefix] then
+			owner, member = prefix, entryName:sub(at + 1)
+		end
+	end
+	return owner, member
+end
+
+-- The module's entries of each class of the list, by class and member name.
+local function entriesByClass(module, list)
+	local own = {}
+	for _, row in ipairs(list) do
+		own[row[1]] = {}
+	end
+	for entryName, entry in pairs(module) do
+		if type(entryName) == "string" and type(entry) == "function" then
+			local owner, member = entryOwner(entryName, own)
+			if owner then
+				own[owner][member] = entry
+			end
+		end
+	end
+	return own
+end
+
+local function addEntry(c, member, entry)
+	c.methods[member] = entry
+	local field = member:match("^get_(.+)$")
+	if field then
+		c.getters[field] = entry
+	end
+	field = member:match("^set_(.+)$")
+	if field then
+		c.setters[field] = entry
+	end
+end
+
+-- The name under which a module is loaded.
+local function moduleName(module)
+	for name, loaded in pairs(package.loaded) do
+		if loaded == module then
+			return name
+		end
+	end
+end
+
+-- Handles of a class with fields read and write them as objects do: the class's handle
+-- table (which borrowed handles follow) indexes through the object table's functions.
+local function giveHandlesProperties(c)
+	local handleTable = registry[tostring(moduleName(c.module)) .. "." .. c.name]
+	if type(handleTable) == "table" and (next(c.getters) or next(c.setters)) then
+		handleTable.__index = c.objectMeta.__index
+		handleTable.__newindex = c.objectMeta.__newindex
+	end
+end
+
+-- A class whose method table holds what its base has, then its own entries.
+local function defineClass(module, name, base, entries)
+	local baseClass = classes[base]
+	if base and not baseClass then
+		error("class " .. name .. " declared before its base " .. base, 3)
+	end
+	local c = {name = name, module = module, base = base, methods = sharedMethodTable(name), getters = {}, setters = {}}
+	if baseClass then
+		for member, entry in pairs(baseClass.methods) do
+			addEntry(c, member, entry)
+		end
+	end
+	for member, entry in pairs(entries) do
+		addEntry(c, member, entry)
+	end
+	c.objectMeta = makeObjectMeta(c)
+	classes[name] = c
+	rawset(_G, name, makeConstructor(c))
+	giveHandlesProperties(c)
+end
+
+-- Declares the classes of a module, each row {name, base} after the row of its base.
+function Korvid.declareModule(module, list)
+	local own = entriesByClass(module, list)
+	for _, row in ipairs(list) do
+		defineClass(module, row[1], row[2], own[row[1]])
+	end
+end
+
+function Korvid.declare(module, name, base)
+	Korvid.declareModule(module, {{name, base}})
+end
+
+require("KorvcoreClasses")
 
 return Korvid

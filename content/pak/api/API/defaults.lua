@@ -2,10 +2,10 @@
 -- defaults and a few short names.
 
 -- The engine delivers an event for a script object here: the object's handleEvent
--- method, when it has one, gets the event as an object.
+-- method, when it has one, gets the event, an object of its own class.
 function __handleEvent(object, event)
 	if type(object) == "table" and object.handleEvent then
-		object:handleEvent(Korvid.wrap(event, "Event"))
+		object:handleEvent(event)
 	end
 end
 
@@ -25,4 +25,5 @@ KEY = {
 EVENT = {
 	MOUSEDOWN = 1024, MOUSEUP = 1025, MOUSEMOVE = 1026, KEYDOWN = 1037, KEYUP = 1038,
 	CONTACT = 2048, CONTACT_END = 2049,
+	UI_CLICK = 2560, UI_CLOSE = 2561, UI_OK = 2562, UI_CANCEL = 2563, UI_CHANGE = 2564,
 }

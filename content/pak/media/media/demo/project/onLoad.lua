@@ -2,7 +2,7 @@
 -- echo draws the bell a second time, upside down, as its reflection, and an automaton of the
 -- frame loop counts frames beside the room.
 local bridge = project_bridge()
-local names = Korvid.as(bridge:room_objs(), "StringArray")
+local names = bridge:room_objs()
 debugPrint("The bridge finds " .. names:size() .. " named objects in the demo room")
 Korvid.delete(names)
 
@@ -12,7 +12,7 @@ local bellBottom = bell:getPosition().y + bell:getHeight() / 2
 local reflection = ScreenEcho(bell)
 reflection:setPosition(0, 2 * bellBottom)
 reflection:setScale(1, -1)
-Korvid.as(bridge:room_screen(), "Screen"):addChild(reflection)
+bridge:room_screen():addChild(reflection)
 
 local ticker = automaton()
 ticker:insert()

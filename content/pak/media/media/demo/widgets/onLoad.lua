@@ -13,10 +13,10 @@ volume:setSliderValue(50)
 local widgets = {panel = panel, button = button, sound = sound, volume = volume, clicks = 0}
 function widgets:handleEvent(event)
 	local source = event:getDispatcher()
-	if source == self.button then
+	if Korvid.same(source, self.button) then
 		self.clicks = self.clicks + 1
 		debugPrint("The panel's button was clicked " .. self.clicks .. " times")
-	elseif source == self.sound then
+	elseif Korvid.same(source, self.sound) then
 		debugPrint("Sound " .. (self.sound:isChecked() and "on" or "off"))
 	end
 end
@@ -27,7 +27,7 @@ sound:addEventListener(widgets, 2564)
 for _, part in ipairs({button, sound, volume}) do
 	panel:addChild(part)
 end
-Korvid.as(project_bridge():room_screen(), "Screen"):addChild(panel)
+project_bridge():room_screen():addChild(panel)
 panel:showWindow()
 demo.widgets = widgets
 debugPrint("The widget panel shows a button, a check box and a slider")

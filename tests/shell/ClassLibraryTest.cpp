@@ -1,0 +1,72 @@
+// The shipped class library as a game script meets it in the real program: classes of every
+// module, results that are objects of their class, and errors that name the method and the
+// script's own file and line.
+#include "TanselSession.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using KorvTest::TanselSession;
+
+struct Probe {
+    std::string code;
+    std::string logged;
+};
+
+// Each probe runs on a line of its own in mod/probe.lua (line = its index + 2) and logs
+// what it gives, or its error.
+const std::vector<Probe> kProbes = {
+    {"ScreenLabel('x', 12):setPosition('a', 2)",
+        "probe.lua\"]:2: bad argument #1 to 'setPosition' (number expected, got string)"},
+    {"ScreenLabel('x', 12).setPosition(3, 4)", "probe.lua\"]:3: bad argument #1 to 'setPosition'"},
+    {"ScreenLabel({})", "probe.lua\"]:4: bad argument #1 to 'ScreenLabel'"},
+    {"local s = ScreenShape(1, 8, 8) s.position = 5",
+        "probe.lua\"]:5: bad value for 'position' (userdata expected, got number)"},
+    {"project_bridge():room_screen():addChild(5)", "probe.lua\"]:6: bad argument #1 to 'addChild'"},
+    {"return Korvid.classOf(project_bridge():room_screen())", "Screen"},
+    {"return Korvid.classOf(project_bridge():coreServices():getCore():getInput())", "CoreInput"},
+    {"return project_bridge():room_screen().rootEntity:getNumChildren()", "0"},
+    {"local s = ScreenShape(1, 8, 8) s:setPosition(3, 4) return s:getPosition().y + s.position.x", "7"},
+    {"return type(SceneLight) .. type(ScenePrimitive) .. type(SceneParticleEmitter) .. type(PhysicsJoint)",
+        "tabletabletabletable"},
+    {"local v = Vector3(1, 2, 3) v.y = 5 v.mine = 'own' return v:dot(Vector3(1, 1, 1)) .. v.mine", "9own"},
+    {"local t = Korvid.wrap(project_bridge():room_screen()) t.mark = 1 "
+     "return project_bridge():bindingId(t) == project_bridge():bindingId(project_bridge():room_screen())",
+        "true"},
+};
+
+std::string probeModule()
+{
+    std::string text = "local results = {}\n";
+    for (const Probe& probe : kProbes)
+        text += "results[#results + 1] = {pcall(function() " + probe.code + " end)}\n";
+    text += "for i, result in ipairs(results) do debugPrint('probe ' .. i .. ': ' .. tostring(result[2])) end\n";
+    return text;
+}
+
+TEST(ClassLibrary, ScriptsSeeClassesObjectsAndErrorsThatNameTheMethodAndTheirOwnLine)
+{
+    TanselSession::Setup setup;
+    setup.debug = true;
+    TanselSession session(setup);
+    session.folder().write("mod/probe.lua", probeModule());
+    session.folder().write("mod/media/init.txt", "media/probe\n");
+    session.folder().write("mod/media/probe/screen", "Screen");
+    session.folder().write("mod/media/probe/onLoad.lua", "require('probe') debugPrint('probes done')");
+    session.start();
+    ASSERT_TRUE(session.waitForLog("probes done")) << session.output() << session.log();
+    const std::string log = session.log();
+    for (std::size_t i = 0; i < kProbes.size(); ++i) {
+        const std::string line = "probe " + std::to_string(i + 1) + ": ";
+        const std::size_t at = log.find(line);
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string logged = log.substr(at + line.size(), log.find('\n', at) - at - line.size());
+        EXPECT_NE(logged.find(kProbes[i].logged), std::string::npos) << kProbes[i].code << "\n gave: " << logged;
+    }
+}
+
+} // namespace
