@@ -14,6 +14,9 @@ namespace {
 using KorvTest::TanselSession;
 
 constexpr const char* kRoomLoaded = "Demo room loaded";
+// Logged at the room's third update: frames are on the screen, so its entities have their
+// places and a click finds them.
+constexpr const char* kRoomRunning = "Demo room running";
 
 TanselSession::Setup debugSetup()
 {
@@ -112,7 +115,7 @@ TEST(EndToEnd, F8WritesTheShownFrameAsAWindowSizedPngInTheWorkingFolder)
     TanselSession session({});
     session.start();
     // The room runs frames before the key arrives.
-    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
+    ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.output();
     session.pressKey(XK_F8);
     std::vector<std::filesystem::path> written;
     for (int attempt = 0; attempt < 1800 && written.empty(); ++attempt) {
@@ -164,7 +167,7 @@ TEST(EndToEnd, ClickingTheBellRunsItsClickScript)
 {
     TanselSession session({});
     session.start();
-    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.output();
     // The bell's centre (670, 225) of the 800 x 600 drawing, centred in a 640 x 400 window.
     session.click(482, 150);
     EXPECT_TRUE(session.waitForLog("The bell rang 1 times")) << session.log();
@@ -176,6 +179,7 @@ TEST(EndToEnd, TheDemoRoomsWidgetPanelHearsItsButtonAndGoesWithTheRoom)
     TanselSession session(debugSetup());
     session.start();
     ASSERT_TRUE(session.waitForLog(kPanelUp)) << session.log();
+    ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.log();
     // The panel's button: 80 x 23 at (52, 184) of the 640 x 400 window.
     session.click(92, 195);
     EXPECT_TRUE(session.waitForLog("The panel's button was clicked 1 times")) << session.log();
