@@ -45,11 +45,6 @@ std::map<int, double> ownFrameTimes;
 std::map<int, double> scriptFrameTimes;
 std::map<int, double> referenceFrameTimes;
 
-double randomUnit()
-{
-    return static_cast<double>(randomInt()) / KORV_RAND_MAX;
-}
-
 // Where the stage leaves its picture for scripts; removed when the program ends.
 const std::string& picturePath()
 {
@@ -105,8 +100,8 @@ public:
     {
         seedRandom(1);
         for (int i = 0; i < count; ++i) {
-            Bunny bunny{std::make_unique<ScreenImage>(stage().texture), randomUnit() * 792, randomUnit() * 592,
-                randomUnit() * 4 - 2, randomUnit() * 4 - 2};
+            Bunny bunny{std::make_unique<ScreenImage>(stage().texture), randomFraction() * 792, randomFraction() * 592,
+                randomFraction() * 4 - 2, randomFraction() * 4 - 2};
             screen.addChild(bunny.image.get());
             bunnies.push_back(std::move(bunny));
         }
