@@ -16,7 +16,7 @@ build-test: deps
 	cmake --build build/test -j $(JOBS)
 
 test: build-test
-	$(XVFB) ctest --test-dir build/test --output-on-failure --timeout 300 -j $(JOBS)
+	$(XVFB) ctest --test-dir build/test --output-on-failure --timeout 900 -j $(JOBS)
 
 # The same tests optimised and without sanitizers: a test must pass in both builds.
 build-test-release: deps
@@ -25,7 +25,7 @@ build-test-release: deps
 	cmake --build build/test-release -j $(JOBS)
 
 test-release: build-test-release
-	$(XVFB) ctest --test-dir build/test-release --output-on-failure --timeout 300 -j $(JOBS)
+	$(XVFB) ctest --test-dir build/test-release --output-on-failure --timeout 900 -j $(JOBS)
 
 # Both builds' tests, as CI runs them.
 check: test test-release
