@@ -1,6 +1,7 @@
 #include "KorvSound.h"
 
 #include "KorvData.h"
+#include "KorvLittleEndian.h"
 #include "KorvLogger.h"
 #include "KorvOggFile.h"
 #include "KorvSoundFormat.h"
@@ -387,13 +388,12 @@ void Sound::soundCheck(bool condition, const String& message)
 
 unsigned long Sound::readByte32(const unsigned char bytes[4])
 {
-    return static_cast<unsigned long>(bytes[0]) | (static_cast<unsigned long>(bytes[1]) << 8)
-        | (static_cast<unsigned long>(bytes[2]) << 16) | (static_cast<unsigned long>(bytes[3]) << 24);
+    return readLittleEndian<uint32_t>(bytes);
 }
 
 unsigned short Sound::readByte16(const unsigned char bytes[2])
 {
-    return static_cast<unsigned short>(bytes[0] | (bytes[1] << 8));
+    return readLittleEndian<uint16_t>(bytes);
 }
 
 } // namespace Korvid

@@ -1,5 +1,6 @@
 #include "KorvBinaryObjects.h"
 
+#include "KorvLittleEndian.h"
 #include "KorvLogger.h"
 #include "OSBasics.h"
 
@@ -261,7 +262,7 @@ bool BinaryObjectReader::readFile()
     if (!readBytes(sizeof MAGIC, magic) || std::memcmp(magic, MAGIC, sizeof MAGIC) != 0)
         return false;
     uint32_t ignoredEntryCount = 0;
-    if (!readKeys() || !readU32(ignoredEntryCount))
+    if (!readKeys() || !readUnsigned<uint32_t>(ignoredEntryCount))
         return false;
 
     ObjectEntry read;
@@ -285,13 +286,13 @@ bool BinaryObjectReader::readWholeFile()
 bool BinaryObjectReader::readKeys()
 {
     uint32_t keyCount = 0;
-    if (!readU32(keyCount) || keyCount > (bytes.size() - position) / MIN_KEY_BYTES)
+    if (!readUnsigned<uint32_t>(keyCount) || keyCount > (bytes.size() - position) / MIN_KEY_BYTES)
         return false;
     keys.clear();
     for (uint32_t i = 0; i < keyCount; ++i) {
         uint32_t keyLength = 0;
         const char* key = nullptr;
-        if (!readU16(keyLength) || !readBytes(keyLength, key))
+        if (!readUnsigned<uint16_t>(keyLength) || !readBytes(keyLength, key))
             return false;
         keys.push_back(textUpToZero(key, keyLength));
     }
@@ -335,11 +336,11 @@ bool BinaryObjectReader::readRecordHead(ObjectEntry* entry, uint32_t& childCount
 {
     uint32_t keyIndex = 0;
     uint32_t type = 0;
-    if (!readU16(keyIndex) || !readU8(type))
+    if (!readUnsigned<uint16_t>(keyIndex) || !readUnsigned<uint8_t>(type))
         return false;
     entry->name = getKeyByIndex(keyIndex);
     entry->type = static_cast<int32_t>(type);
-    if (!readValue(entry) || !readU32(childCount))
+    if (!readValue(entry) || !readUnsigned<uint32_t>(childCount))
         return false;
     return childCount <= (bytes.size() - position) / MIN_RECORD_BYTES;
 }
@@ -347,7 +348,7 @@ bool BinaryObjectReader::readRecordHead(ObjectEntry* entry, uint32_t& childCount
 bool BinaryObjectReader::readValue(ObjectEntry* entry)
 {
     uint32_t value = 0;
-    if (!readU32(value))
+    if (!readUnsigned<uint32_t>(value))
         return false;
     switch (entry->type) {
     case ENTRY_INT:
@@ -388,32 +389,13 @@ bool BinaryObjectReader::readBytes(size_t count, const char*& field)
     return true;
 }
 
-bool BinaryObjectReader::readU8(uint32_t& value)
+template <typename Unsigned>
+bool BinaryObjectReader::readUnsigned(uint32_t& value)
 {
     const char* field = nullptr;
-    if (!readBytes(1, field))
+    if (!readBytes(sizeof(Unsigned), field))
         return false;
-    value = static_cast<unsigned char>(field[0]);
-    return true;
-}
-
-bool BinaryObjectReader::readU16(uint32_t& value)
-{
-    uint32_t low = 0;
-    uint32_t high = 0;
-    if (!readU8(low) || !readU8(high))
-        return false;
-    value = low | high << 8;
-    return true;
-}
-
-bool BinaryObjectReader::readU32(uint32_t& value)
-{
-    uint32_t low = 0;
-    uint32_t high = 0;
-    if (!readU16(low) || !readU16(high))
-        return false;
-    value = low | high << 16;
+    value = readLittleEndian<Unsigned>(reinterpret_cast<const unsigned char*>(field));
     return true;
 }
 

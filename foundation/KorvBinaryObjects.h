@@ -73,9 +73,9 @@ private:
     bool readRecordHead(ObjectEntry* entry, uint32_t& childCount);
     bool readValue(ObjectEntry* entry);
     bool readBytes(size_t count, const char*& bytes);
-    bool readU8(uint32_t& value);
-    bool readU16(uint32_t& value);
-    bool readU32(uint32_t& value);
+    // A little-endian field of sizeof(Unsigned) bytes.
+    template <typename Unsigned>
+    bool readUnsigned(uint32_t& value);
 
     std::string bytes;
     size_t position = 0;

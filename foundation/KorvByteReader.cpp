@@ -1,5 +1,6 @@
 #include "KorvByteReader.h"
 
+#include "KorvLittleEndian.h"
 #include "OSBasics.h"
 
 #include <cstring>
@@ -26,8 +27,7 @@ bool ByteReader::u32(uint32_t& value)
     value = 0;
     if (remaining() < 4)
         return false;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[position + static_cast<size_t>(i)]);
+    value = readLittleEndian<uint32_t>(reinterpret_cast<const unsigned char*>(bytes.data() + position));
     position += 4;
     return true;
 }

@@ -228,9 +228,9 @@ unsigned int Color::getUint() const
 
 void Color::Random()
 {
-    b = randomInt() / static_cast<double>(KORV_RAND_MAX);
-    g = randomInt() / static_cast<double>(KORV_RAND_MAX);
-    r = randomInt() / static_cast<double>(KORV_RAND_MAX);
+    b = randomFraction();
+    g = randomFraction();
+    r = randomFraction();
     a = 1;
 }
 

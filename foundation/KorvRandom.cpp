@@ -17,4 +17,9 @@ int randomInt()
     return static_cast<int>((randomState >> 16) & KORV_RAND_MAX);
 }
 
+double randomFraction()
+{
+    return randomInt() / static_cast<double>(KORV_RAND_MAX);
+}
+
 } // namespace Korvid

@@ -8,5 +8,7 @@ constexpr int KORV_RAND_MAX = 32767;
 
 void seedRandom(unsigned int seed);
 int randomInt();
+// The next value as a share of KORV_RAND_MAX: 0 to 1, both included.
+double randomFraction();
 
 } // namespace Korvid

@@ -23,16 +23,6 @@ namespace Korvid {
 
 namespace {
 
-Renderer* renderer()
-{
-    return CoreServices::getInstance()->getRenderer();
-}
-
-ResourceManager* registry()
-{
-    return CoreServices::getInstance()->getResourceManager();
-}
-
 TiXmlElement* asElement(TiXmlNode* node)
 {
     return node ? node->ToElement() : nullptr;
@@ -93,9 +83,8 @@ double clampedSide(double side, int limit)
     return std::min(side, static_cast<double>(limit));
 }
 
-ShaderRenderTarget* createRenderTarget(TiXmlElement* element, bool floatingPoint)
+ShaderRenderTarget* createRenderTarget(TiXmlElement* element, bool floatingPoint, Renderer* targetRenderer)
 {
-    Renderer* targetRenderer = renderer();
     auto* target = new ShaderRenderTarget();
     target->id = attributeText(element, "id");
     double width = targetRenderer->getXRes();
@@ -125,14 +114,15 @@ ShaderRenderTarget* createRenderTarget(TiXmlElement* element, bool floatingPoint
     return target;
 }
 
-std::vector<ShaderRenderTarget*> createRenderTargets(TiXmlElement* materialElement, Material* material)
+std::vector<ShaderRenderTarget*> createRenderTargets(
+    TiXmlElement* materialElement, Material* material, Renderer* targetRenderer)
 {
     std::vector<ShaderRenderTarget*> targets;
     forEachChildElement(materialElement, "rendertargets", [&](TiXmlElement* group) {
         if (attributeText(group, "type") == String("rgba_fp16"))
             material->fp16RenderTargets = true;
         forEachChildElement(group, "rendertarget", [&](TiXmlElement* element) {
-            targets.push_back(createRenderTarget(element, material->fp16RenderTargets));
+            targets.push_back(createRenderTarget(element, material->fp16RenderTargets, targetRenderer));
         });
     });
     return targets;
@@ -167,7 +157,8 @@ void readTargetTextures(
     });
 }
 
-void readTextures(TiXmlElement* texturesElement, ShaderBinding* binding, MaterialManager& manager)
+void readTextures(
+    TiXmlElement* texturesElement, ShaderBinding* binding, MaterialManager& manager, ResourceManager* registry)
 {
     forEachChildElement(texturesElement, [&](TiXmlElement* element) {
         if (isNamed(element, "texture")) {
@@ -175,7 +166,7 @@ void readTextures(TiXmlElement* texturesElement, ShaderBinding* binding, Materia
                 attributeText(element, "name"), manager.createTextureFromFile(elementText(element), false, true));
         } else if (isNamed(element, "cubemap")) {
             auto* cubemap =
-                static_cast<Cubemap*>(registry()->getResource(Resource::RESOURCE_CUBEMAP, elementText(element)));
+                static_cast<Cubemap*>(registry->getResource(Resource::RESOURCE_CUBEMAP, elementText(element)));
             binding->addCubemap(attributeText(element, "name"), cubemap);
         }
     });
@@ -246,7 +237,7 @@ Material* MaterialManager::materialFromXMLNode(TiXmlNode* node)
     if (hasAttribute(element, "blendingMode"))
         material->blendingMode = wholeNumber(element, "blendingMode");
 
-    std::vector<ShaderRenderTarget*> targets = createRenderTargets(element, material);
+    std::vector<ShaderRenderTarget*> targets = createRenderTargets(element, material, renderer());
 
     struct Pass {
         Shader* shader;
@@ -266,7 +257,7 @@ Material* MaterialManager::materialFromXMLNode(TiXmlNode* node)
             else if (isNamed(child, "targettextures"))
                 readTargetTextures(child, binding, targets);
             else if (isNamed(child, "textures"))
-                readTextures(child, binding, *this);
+                readTextures(child, binding, *this, registry());
         });
     });
 

@@ -15,19 +15,15 @@
 
 namespace Korvid {
 
-namespace {
-
-Renderer* renderer()
+Renderer* MaterialManager::renderer()
 {
     return CoreServices::getInstance()->getRenderer();
 }
 
-ResourceManager* registry()
+ResourceManager* MaterialManager::registry()
 {
     return CoreServices::getInstance()->getResourceManager();
 }
-
-} // namespace
 
 Texture* MaterialManager::keep(Texture* texture)
 {

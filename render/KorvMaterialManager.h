@@ -12,6 +12,8 @@ class Cubemap;
 class Image;
 class KorvidShaderModule;
 class Material;
+class Renderer;
+class ResourceManager;
 class Shader;
 class Texture;
 
@@ -69,6 +71,9 @@ public:
     bool premultiplyAlphaOnLoad = false;
 
 private:
+    // The hub's renderer and resource registry, which the manager and its file readers use.
+    static Renderer* renderer();
+    static ResourceManager* registry();
     Texture* keep(Texture* texture);
 
     std::vector<Texture*> textures;

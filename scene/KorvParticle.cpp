@@ -60,11 +60,6 @@ double Particle::lifeFraction() const
     return std::isfinite(fraction) ? fraction : 1.0;
 }
 
-double Particle::randomFraction()
-{
-    return randomInt() / static_cast<double>(KORV_RAND_MAX);
-}
-
 Mesh* Particle::sharedQuadMesh()
 {
     static Mesh* const quad = [] {

@@ -30,8 +30,6 @@ public:
     // (a lifespan of 0 or less, or infinite values), so lookups never see one.
     double lifeFraction() const;
 
-    // A uniform draw of the process's random generator between 0 and 1, both included.
-    static double randomFraction();
     // The quad every quad particle draws, built on first use and kept for the process.
     static Mesh* sharedQuadMesh();
 

@@ -33,9 +33,9 @@ void makeFlat(BezierCurve& curve)
 // An offset with each axis drawn between -extent / 2 and extent / 2.
 Vector3 spread(const Vector3& extent)
 {
-    double x = extent.x * (Particle::randomFraction() - 0.5);
-    double y = extent.y * (Particle::randomFraction() - 0.5);
-    double z = extent.z * (Particle::randomFraction() - 0.5);
+    double x = extent.x * (randomFraction() - 0.5);
+    double y = extent.y * (randomFraction() - 0.5);
+    double z = extent.z * (randomFraction() - 0.5);
     return Vector3(x, y, z);
 }
 
@@ -93,7 +93,7 @@ void ParticleEmitter::createParticles()
     for (unsigned int i = 0; i < numParticles; ++i) {
         Particle* particle = addParticle();
         resetParticle(particle);
-        particle->life = lifespan * Particle::randomFraction();
+        particle->life = lifespan * randomFraction();
     }
     updateEmitter();
 }
@@ -122,7 +122,7 @@ void ParticleEmitter::resetParticle(Particle* particle)
     particle->Reset(emitterType != EMITTER_TRIGGERED);
     particle->velVector = particle->dirVector + spread(deviation);
     const double d = brightnessDeviation;
-    particle->brightnessDeviation = 1 - (Particle::randomFraction() * 2 * d - d);
+    particle->brightnessDeviation = 1 - (randomFraction() * 2 * d - d);
 
     Entity* body = particle->particleBody;
     body->setPosition(base.getPosition());
@@ -221,7 +221,7 @@ void ParticleEmitter::Trigger()
 void ParticleEmitter::resetAll()
 {
     for (auto& particle : particles)
-        particle->life = allAtOnce ? 0 : lifespan * Particle::randomFraction();
+        particle->life = allAtOnce ? 0 : lifespan * randomFraction();
 }
 
 void ParticleEmitter::setAllAtOnce(bool allAtOnce)
@@ -237,14 +237,14 @@ void ParticleEmitter::enableEmitter(bool enabled)
         return;
     const unsigned int count = activeCount();
     for (unsigned int i = 0; i < count; ++i)
-        particles[i]->life = particles[i]->lifespan * Particle::randomFraction();
+        particles[i]->life = particles[i]->lifespan * randomFraction();
 }
 
 void ParticleEmitter::setParticleCount(int n)
 {
     const unsigned int wanted = std::min(static_cast<unsigned int>(std::max(n, 0)), MAX_PARTICLES);
     while (particles.size() < wanted)
-        addParticle()->life = lifespan * Particle::randomFraction();
+        addParticle()->life = lifespan * randomFraction();
     numParticles = wanted;
     for (unsigned int i = 0; i < particles.size(); ++i)
         particles[i]->particleBody->visible = i < wanted;

@@ -2,6 +2,7 @@
 
 #include "KorvCamera.h"
 #include "KorvCoreServices.h"
+#include "KorvLittleEndian.h"
 #include "KorvLogger.h"
 #include "KorvMaterial.h"
 #include "KorvMesh.h"
@@ -245,9 +246,7 @@ bool SceneFile::readDouble(double& value)
     value = 0;
     if (!readBytes(bytes, sizeof bytes))
         return false;
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | bytes[i];
+    const uint64_t bits = readLittleEndian<uint64_t>(bytes);
     std::memcpy(&value, &bits, sizeof value);
     return true;
 }
@@ -273,7 +272,7 @@ bool SceneFile::readU32(uint32_t& value)
     value = 0;
     if (!readBytes(bytes, sizeof bytes))
         return false;
-    value = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+    value = readLittleEndian<uint32_t>(bytes);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "KorvSceneParticleEmitter.h"
 
 #include "KorvParticle.h"
+#include "KorvRandom.h"
 
 namespace Korvid {
 
@@ -21,7 +22,7 @@ void SceneParticleEmitter::respawnSceneParticles()
         removeChild(particle->particleBody);
         addParticleBody(particle->particleBody);
         resetParticle(particle.get());
-        particle->life = lifespan * Particle::randomFraction();
+        particle->life = lifespan * randomFraction();
     }
     updateEmitter();
 }

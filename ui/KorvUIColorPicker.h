@@ -59,7 +59,6 @@ public:
     void onClose() override;
 
 private:
-    void addChannelField(const char* caption, UITextInput*& field, double labelX, double fieldX, double rowY);
     // The state for a main-selector centre and a hue-selector y, in the picker's space.
     void setStateFromMainPoint(Vector2 point);
     static double clampHue(double degrees);

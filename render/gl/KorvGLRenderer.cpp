@@ -829,7 +829,8 @@ namespace Korvid {
 namespace {
 
 // The extension loader's entries that the renderer and the shader module rely on.
-using ExtensionEntries = std::array<void**, 34>;
+constexpr size_t kExtensionEntryCount = 34;
+using ExtensionEntries = std::array<void**, kExtensionEntryCount>;
 
 const ExtensionEntries& extensionEntries()
 {
@@ -877,7 +878,7 @@ const ExtensionEntries& extensionEntries()
 void OpenGLRenderer::initOSSpecific()
 {
     const ExtensionEntries& entries = extensionEntries();
-    std::array<void*, 34> before;
+    std::array<void*, kExtensionEntryCount> before;
     for (size_t i = 0; i < entries.size(); i++)
         before[i] = *entries[i];
 

@@ -15,6 +15,9 @@ using KorvTest::pixelsOfColour;
 using KorvTest::TanselSession;
 
 constexpr const char* kRoomLoaded = "Demo room loaded";
+// Logged at the room's third update: frames are on the screen, so its entities have their
+// places and a click finds them.
+constexpr const char* kRoomRunning = "Demo room running";
 
 TanselSession::Setup debugSetup()
 {
@@ -89,7 +92,7 @@ TEST(EndToEnd, F8WritesTheShownFrameAsAWindowSizedPngInTheWorkingFolder)
     TanselSession session({});
     session.start();
     // The room runs frames before the key arrives.
-    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
+    ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.output();
     const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
     ASSERT_NE(shot, nullptr) << session.output();
     session.pressKey(XK_F4);
@@ -113,7 +116,7 @@ TEST(EndToEnd, TheBellsLabelShowsWholeAboveTheBellsReflectionInALargeWindow)
     large.height = 800;
     TanselSession session(large);
     session.start();
-    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
+    ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.output();
     const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
     ASSERT_NE(shot, nullptr) << session.output();
     ASSERT_EQ(shot->getHeight(), 800);
@@ -163,7 +166,7 @@ TEST(EndToEnd, ClickingTheBellRunsItsClickScript)
 {
     TanselSession session({});
     session.start();
-    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.output();
     // The bell's centre (670, 225) of the 800 x 600 drawing, centred in a 640 x 400 window.
     session.click(482, 150);
     EXPECT_TRUE(session.waitForLog("The bell rang 1 times")) << session.log();
@@ -175,6 +178,7 @@ TEST(EndToEnd, TheDemoRoomsWidgetPanelHearsItsButtonAndGoesWithTheRoom)
     TanselSession session(debugSetup());
     session.start();
     ASSERT_TRUE(session.waitForLog(kPanelUp)) << session.log();
+    ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.log();
     // The panel's button: 80 x 23 at (52, 184) of the 640 x 400 window.
     session.click(92, 195);
     EXPECT_TRUE(session.waitForLog("The panel's button was clicked 1 times")) << session.log();

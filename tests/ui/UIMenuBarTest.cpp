@@ -62,11 +62,15 @@ TEST_F(MenuBar, PressingAnEntryOpensItsMenuBelowTheBar)
     EXPECT_EQ(menu->getSelectedItem()->_id, "open");
     EXPECT_DOUBLE_EQ(highlight(file), 1.0);
 
+    KorvTest::DestructionWatch fileMenu;
+    menu->addEventListener(&fileMenu, EVENT_DISPATCHER_DESTROYED);
     world.moveTo(entryMiddle(edit), 12, 1010);
-    EXPECT_NE(holder->getCurrentMenu(), menu) << "moving over another entry switches menus";
-    EXPECT_EQ(holder->getCurrentMenu()->getSelectedItem(), nullptr);
+    ASSERT_NE(holder->getCurrentMenu(), nullptr);
+    EXPECT_EQ(holder->getCurrentMenu()->getSelectedItem(), nullptr) << "the Edit menu has no rows";
     EXPECT_DOUBLE_EQ(highlight(file), 0.0);
     EXPECT_DOUBLE_EQ(highlight(edit), 1.0);
+    world.step();
+    EXPECT_EQ(fileMenu.destroyed, 1) << "moving over another entry switches menus";
 }
 
 TEST_F(MenuBar, ChoosingARowKeepsItsCodeAndCancellingKeepsTheLastOne)

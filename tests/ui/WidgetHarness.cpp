@@ -46,12 +46,21 @@ void EventRecorder::listen(EventDispatcher* source, std::initializer_list<int> c
 void EventRecorder::handleEvent(Event* event)
 {
     if (event->getEventCode() == EVENT_DISPATCHER_DESTROYED) {
-        sources.erase(std::remove(sources.begin(), sources.end(), event->getDispatcher()), sources.end());
+        forget(event->getDispatcher());
         return;
     }
     events.push_back({event->getDispatcher(), event->getEventCode(), event->getEventType().c_str()});
     if (onEvent)
         onEvent(event);
+}
+
+void EventRecorder::forget(const EventDispatcher* source)
+{
+    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+    for (RecordedEvent& recorded : events) {
+        if (recorded.source == source)
+            recorded.source = nullptr;
+    }
 }
 
 int EventRecorder::count(const EventDispatcher* source, int code) const

@@ -41,7 +41,8 @@ struct RecordedEvent {
 };
 
 // Listens on widgets and records every event they deliver to it, in order. A source that
-// is destroyed is forgotten; the recorder leaves the sources still alive when it goes.
+// is destroyed is forgotten: its records keep a null source, so a later widget at the same
+// address never owns them. The recorder leaves the sources still alive when it goes.
 class EventRecorder : public Korvid::EventHandler {
 public:
     EventRecorder() = default;
@@ -63,6 +64,8 @@ public:
     std::function<void(Korvid::Event*)> onEvent;
 
 private:
+    void forget(const Korvid::EventDispatcher* source);
+
     std::vector<Korvid::EventDispatcher*> sources;
 };
 
