@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 GENERATOR := -G Ninja
 XVFB := xvfb-run -a -s "-screen 0 1280x1024x24"
 
-.PHONY: all deps test build-test test-release build-test-release check run build-release bench fuzz build-fuzz clean
+.PHONY: all deps test build-test test-sanitized test-release build-test-release run build-release bench fuzz build-fuzz clean
 
 all: build-release
 
@@ -15,10 +15,13 @@ build-test: deps
 	  -DKORV_SANITIZE=ON -DKORV_TESTS=ON -DKORV_BENCH=OFF
 	cmake --build build/test -j $(JOBS)
 
-test: build-test
+# Every test, in the sanitizer build and in the optimised build: a test must pass in both.
+test: test-sanitized test-release
+
+test-sanitized: build-test
 	$(XVFB) ctest --test-dir build/test --output-on-failure --timeout 900 -j $(JOBS)
 
-# The same tests optimised and without sanitizers: a test must pass in both builds.
+# The same tests optimised and without sanitizers.
 build-test-release: deps
 	cmake -S . -B build/test-release $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKORV_SANITIZE=OFF -DKORV_TESTS=ON -DKORV_BENCH=OFF
@@ -26,9 +29,6 @@ build-test-release: deps
 
 test-release: build-test-release
 	$(XVFB) ctest --test-dir build/test-release --output-on-failure --timeout 900 -j $(JOBS)
-
-# Both builds' tests, as CI runs them.
-check: test test-release
 
 build-release: deps
 	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DKORV_TESTS=OFF -DKORV_BENCH=ON
