@@ -16,7 +16,7 @@ int destroyUnless(lua_State* L)
 {
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
     if (!argumentChecksOnly && handle->word && Kept(handle->word))
-        handle->word = nullptr;
+        takeWord(handle);
     return destroy<Class>(L);
 }
 

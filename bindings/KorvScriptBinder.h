@@ -178,6 +178,15 @@ struct ResultOf<Signature<R, P...>> {
     using type = R;
 };
 
+template <class R>
+constexpr bool isPointerResult()
+{
+    if constexpr (std::is_void_v<R>)
+        return false;
+    else
+        return kindOf<Bare<R>>() == Kind::ClassPointer || kindOf<Bare<R>>() == Kind::DataPointer;
+}
+
 template <class Class>
 Class* selfAt(lua_State* L)
 {
@@ -194,7 +203,8 @@ constexpr Sig Class::*overload(Sig Class::*member)
 }
 
 // A member of `Class` (which may be a class derived from the member's own): the object at 1,
-// the arguments from 2. A virtual member runs the override of the object's class.
+// the arguments from 2. A virtual member runs the override of the object's class. A pointer
+// result of a class that does not announce its end is taken to lie in the object: a view.
 template <class Class, auto Member, const auto& Optionals = noDefaults>
 int methodOf(lua_State* L)
 {
@@ -207,7 +217,10 @@ int methodOf(lua_State* L)
     return guarded(L, [](lua_State* L) {
         Class* self = Detail::selfAt<Class>(L);
         return Args::run(L, [self](lua_State* L, auto&... args) {
-            return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return (self->*Member)(args...); });
+            int results = Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return (self->*Member)(args...); });
+            if constexpr (Detail::isPointerResult<R>())
+                makeView(L, 1);
+            return results;
         });
     });
 }
@@ -316,22 +329,25 @@ int givingColorWord(lua_State* L)
 }
 
 // `delete_<Class>`, also the collector entry: deletes the object once and clears the word.
-// Without a virtual destructor only a handle of the class itself is taken.
+// Without a virtual destructor only a handle of the class itself is taken; a view never is.
+// Views into the object are cleared: by the object's own announcement of its end, or here.
 template <class Class>
 int destroy(lua_State* L)
 {
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
     if (argumentChecksOnly)
         return 0;
-    void* word = handle->word;
-    handle->word = nullptr;
-    if (word)
-        delete fromWord<Class>(word);
+    void* word = takeWord(handle);
+    if (!word)
+        return 0;
+    if constexpr (!scriptClass<Class>.announcesEnd)
+        HandleRegistry::ended(word);
+    delete fromWord<Class>(word);
     return 0;
 }
 
 // `<Class>_get_<field>`: numbers, truth values and text by value; a field of class type as a
-// borrowed handle of the field inside the object, which shows later changes.
+// view of the field inside the object, which shows later changes and is cleared with it.
 template <auto Field>
 int get(lua_State* L)
 {
@@ -341,7 +357,7 @@ int get(lua_State* L)
     return guarded(L, [](lua_State* L) {
         Class* self = Detail::selfAt<Class>(L);
         if constexpr (Detail::kindOf<V>() == Detail::Kind::ClassValue) {
-            pushBorrowed(L, toWord(&(self->*Field)), &scriptClass<V>);
+            pushView(L, toWord(&(self->*Field)), &scriptClass<V>, 1);
             return 1;
         } else {
             return Detail::push<const V&>(L, self->*Field);

@@ -16,6 +16,8 @@ struct ScriptClass {
     const std::type_info* type;
     // Null for classes without virtual operations.
     const std::type_info* (*dynamicType)(void* word);
+    // Whether its objects announce their end (see KorvObjectLife.h), so handles can follow it.
+    bool announcesEnd;
 
     bool derivesFrom(const ScriptClass* ancestor) const
     {
@@ -66,6 +68,14 @@ T* fromWord(void* word)
 
 namespace Detail {
 
+template <class T, class = void>
+struct AnnouncesEnd : std::false_type {
+};
+
+template <class T>
+struct AnnouncesEnd<T, std::void_t<decltype(T::announcesEnd)>> : std::bool_constant<T::announcesEnd> {
+};
+
 template <class T>
 const std::type_info* dynamicTypeOf(void* word)
 {
@@ -96,7 +106,9 @@ constexpr ScriptClass makeScriptClass()
     const std::type_info* (*dynamic)(void*) = nullptr;
     if constexpr (std::is_polymorphic_v<T>)
         dynamic = &dynamicTypeOf<T>;
-    return ScriptClass{ScriptClassOf<T>::name, parent, &typeid(T), dynamic};
+    constexpr bool announcesEnd = AnnouncesEnd<T>::value;
+    static_assert(!announcesEnd || std::is_base_of_v<KorvBase, T>, "an object announces its end by its KorvBase part");
+    return ScriptClass{ScriptClassOf<T>::name, parent, &typeid(T), dynamic, announcesEnd};
 }
 
 } // namespace Detail

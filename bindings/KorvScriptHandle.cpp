@@ -1,8 +1,10 @@
 #include "KorvScriptHandle.h"
 
+#include <cstddef>
+
 namespace Korvid::Script {
 
-const ScriptClass rawDataClass{"data", nullptr, &typeid(void), nullptr};
+const ScriptClass rawDataClass{"data", nullptr, &typeid(void), nullptr, false};
 
 namespace {
 
@@ -35,10 +37,17 @@ const ScriptClass* classOfObject(const ScriptClass* scriptClass, void* word)
     return complete && complete->derivesFrom(scriptClass) ? complete : scriptClass;
 }
 
+void clearHandle(LifeLink* link)
+{
+    auto* handle = reinterpret_cast<ScriptHandle*>(reinterpret_cast<char*>(link) - offsetof(ScriptHandle, life));
+    handle->word = nullptr;
+}
+
 ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
     auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
-    *handle = ScriptHandle{word, classOfObject(scriptClass, word), false};
+    *handle = ScriptHandle{nullptr, classOfObject(scriptClass, word), {clearHandle, nullptr, nullptr, nullptr}, false, false, false};
+    adoptWord(handle, word);
     return handle;
 }
 
@@ -71,6 +80,8 @@ void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
         pushMethodTable(L, scriptClass);
         lua_setfield(L, -2, "__index");
     }
+    lua_pushcfunction(L, forgetHandle);
+    lua_setfield(L, -2, "__gc");
     lua_pushlightuserdata(L, const_cast<void*>(borrowedTableKey(scriptClass)));
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -126,6 +137,8 @@ ScriptHandle* checkHandleSlow(lua_State* L, int index, const ScriptClass* expect
 ScriptHandle* checkHandleToDeleteSlow(lua_State* L, int index, const ScriptClass* expected, bool exactClass)
 {
     ScriptHandle* handle = requireHandle(L, index, expected);
+    if (handle->field)
+        raiseClassError(L, index, expected, "field of another object");
     if (!handle->word || handle->scriptClass == expected)
         return handle;
     if (exactClass || !acceptsClass(handle, expected))
@@ -156,6 +169,23 @@ void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
     lua_setmetatable(L, -2);
 }
 
+void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex)
+{
+    pushBorrowed(L, word, scriptClass);
+    makeView(L, ownerIndex);
+    toHandle(L, -1)->field = true;
+}
+
+void makeView(lua_State* L, int ownerIndex)
+{
+    ScriptHandle* view = toHandle(L, -1);
+    const ScriptHandle* owner = toHandle(L, ownerIndex);
+    if (!view || !view->word || view->scriptClass->announcesEnd || !owner || !ownerKey(owner))
+        return;
+    view->view = true;
+    HandleRegistry::link(&view->life, ownerKey(owner));
+}
+
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass)
 {
     ScriptHandle* handle = newHandle(L, word, objectClass);
@@ -169,8 +199,21 @@ void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
     lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_setmetatable(L, index);
-    if (ScriptHandle* handle = toHandle(L, index))
-        handle->owned = true;
+    ScriptHandle* handle = toHandle(L, index);
+    if (!handle)
+        return;
+    handle->owned = true;
+    if (handle->view) {
+        handle->view = handle->field = false;
+        HandleRegistry::unlink(&handle->life);
+    }
+}
+
+void adoptWord(ScriptHandle* handle, void* word)
+{
+    handle->word = word;
+    if (word && handle->scriptClass->announcesEnd)
+        HandleRegistry::link(&handle->life, word);
 }
 
 bool isOwned(lua_State* L, int index)
@@ -190,10 +233,25 @@ void disown(lua_State* L, int index)
     handle->owned = false;
 }
 
+void* takeWord(ScriptHandle* handle)
+{
+    void* word = handle->word;
+    handle->word = nullptr;
+    HandleRegistry::unlink(&handle->life);
+    return word;
+}
+
+int forgetHandle(lua_State* L)
+{
+    if (ScriptHandle* handle = toHandle(L, 1))
+        HandleRegistry::unlink(&handle->life);
+    return 0;
+}
+
 void releaseOwned(lua_State* L, int index)
 {
     if (isOwned(L, index))
-        toHandle(L, index)->word = nullptr;
+        takeWord(toHandle(L, index));
 }
 
 void pushMethodTable(lua_State* L, const ScriptClass* scriptClass)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvHandleRegistry.h"
 #include "KorvScriptClass.h"
 
 #include <lua.hpp>
@@ -12,12 +13,27 @@ namespace Korvid::Script {
 // address (see toWord), followed by the object's class. Scripts cannot read either; other
 // code that clears or compares words reads the first one only. A null word marks an object
 // that was deleted or handed over. Every handle has a metatable whose "__index" is its
-// class's method table; an owned one's collector may delete the object.
+// class's method table and whose "__gc" takes it out of the registry; an owned one's collector
+// may also delete the object.
+// A handle whose class announces its end is registered under its word; a view (a field of an
+// object, or a member's pointer into one) under the word of the object it lies in. Either is
+// cleared when that object ends.
 struct ScriptHandle {
     void* word;
     const ScriptClass* scriptClass;
+    LifeLink life;
     bool owned;
+    bool view;
+    // A view of a field: never deleted through the handle.
+    bool field;
 };
+
+// The word of the object whose end clears what lies in the handle's object: its own, or for a
+// view the object the view lies in.
+inline const void* ownerKey(const ScriptHandle* handle)
+{
+    return handle->view ? handle->life.key : handle->word;
+}
 
 // The class of raw addresses that are not byte buffers (user pointers, value places).
 extern const ScriptClass rawDataClass;
@@ -52,12 +68,12 @@ inline ScriptHandle* checkHandle(lua_State* L, int index, const ScriptClass* exp
 
 ScriptHandle* checkHandleToDeleteSlow(lua_State* L, int index, const ScriptClass* expected, bool exactClass);
 
-// As checkHandle, but a null word passes; with `exactClass`, a derived class does not
-// (deleting it through `expected` would not reach its own destructor).
+// As checkHandle, but a null word passes and a field view does not; with `exactClass`, a derived
+// class does not either (deleting it through `expected` would not reach its own destructor).
 inline ScriptHandle* checkHandleToDelete(lua_State* L, int index, const ScriptClass* expected, bool exactClass)
 {
     ScriptHandle* handle = toHandle(L, index);
-    if (handle && handle->scriptClass == expected)
+    if (handle && handle->scriptClass == expected && !handle->field)
         return handle;
     return checkHandleToDeleteSlow(L, index, expected, exactClass);
 }
@@ -74,17 +90,33 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 // of its class. A handle of a polymorphic class is pushed as the registered class of its
 // complete object.
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
+// Pushes a borrowed handle of `word`, a field inside the object of the handle at `ownerIndex`,
+// as a view of that object (or of the object that one is a view of).
+void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex);
+// Makes the borrowed handle at the top of the stack a view of the object of the handle at
+// `ownerIndex`, unless its class announces its own end.
+void makeView(lua_State* L, int ownerIndex);
+
 // Pushes a handle with the handle table of `tableClass`, whose collector entry (if any)
 // deletes the object.
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass);
 
-// Makes the handle at `index` own its object: it takes the handle table of `tableClass`.
+// Gives a handle pushed with a null word its object.
+void adoptWord(ScriptHandle* handle, void* word);
+
+// Makes the handle at `index` own its object: it takes the handle table of `tableClass` (and is
+// no view any more).
 void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass);
 
 // Whether the handle at `index` carries an owned handle table.
 bool isOwned(lua_State* L, int index);
 // Makes the owned handle at `index` a borrowed one, whose collection deletes nothing.
 void disown(lua_State* L, int index);
+
+// Clears the handle's word and takes it out of the registry; gives the word it held.
+void* takeWord(ScriptHandle* handle);
+// The "__gc" of the tables whose collection deletes nothing: takes the handle out of the registry.
+int forgetHandle(lua_State* L);
 
 // Clears the word of an owned handle at `index`, whose object an owner has taken over;
 // borrowed handles and other values are left alone.

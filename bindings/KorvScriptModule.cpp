@@ -8,17 +8,21 @@ namespace Korvid::Script {
 
 namespace {
 
+// Gives the handle table at the top of the stack its entries and remembers it as the class's.
+void fillHandleTable(lua_State* L, const HandleTable& table)
+{
+    pushMethodTable(L, table.scriptClass);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, table.collector ? table.collector : forgetHandle);
+    lua_setfield(L, -2, "__gc");
+    rememberHandleTable(L, table.scriptClass);
+}
+
 void openHandleTable(lua_State* L, const char* moduleName, const HandleTable& table)
 {
     lua_pushfstring(L, "%s.%s", moduleName, table.scriptClass->name);
     luaL_newmetatable(L, lua_tostring(L, -1));
-    pushMethodTable(L, table.scriptClass);
-    lua_setfield(L, -2, "__index");
-    if (table.collector) {
-        lua_pushcfunction(L, table.collector);
-        lua_setfield(L, -2, "__gc");
-    }
-    rememberHandleTable(L, table.scriptClass);
+    fillHandleTable(L, table);
     lua_pop(L, 2);
     registerScriptClass(table.scriptClass);
 }
@@ -28,12 +32,20 @@ void openHandleTable(lua_State* L, const char* moduleName, const HandleTable& ta
 int openScriptModule(lua_State* L, const ScriptModule& module)
 {
     static const luaL_Reg noRows[] = {{nullptr, nullptr}};
+    HandleRegistry::listen();
     luaL_register(L, module.name, module.rowGroupCount ? module.rowGroups[0] : noRows);
     for (std::size_t group = 1; group < module.rowGroupCount; ++group)
         luaL_register(L, nullptr, module.rowGroups[group]);
     for (std::size_t table = 0; table < module.tableCount; ++table)
         openHandleTable(L, module.name, module.tables[table]);
     return 1;
+}
+
+void openUnnamedHandleTable(lua_State* L, const HandleTable& table)
+{
+    lua_createtable(L, 0, 2);
+    fillHandleTable(L, table);
+    lua_pop(L, 1);
 }
 
 } // namespace Korvid::Script

@@ -19,7 +19,7 @@ int constructEventHandler(lua_State* L)
     int scriptRef = luaL_ref(L, LUA_REGISTRYINDEX);
     ScriptHandle* handle = pushOwned(L, nullptr, &scriptClass<EventHandler>, &scriptClass<EventHandler>);
     return guarded(L, [=](lua_State*) {
-        handle->word = toWord<EventHandler>(new LuaEventHandler(mainState, scriptRef));
+        adoptWord(handle, toWord<EventHandler>(new LuaEventHandler(mainState, scriptRef)));
         return 1;
     });
 }

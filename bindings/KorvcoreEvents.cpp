@@ -11,7 +11,7 @@ using namespace Script;
 namespace {
 
 // `EventDispatcher_dispatchEvent(dispatcher, event, code)`: the dispatcher deletes the event
-// after the delivery, so the handle passed is cleared then and its collector deletes nothing.
+// after the delivery, which clears the handle passed, so its collector deletes nothing.
 int dispatchEvent(lua_State* L)
 {
     ScriptHandle* dispatcher = checkHandle(L, 1, &scriptClass<EventDispatcher>);
@@ -19,7 +19,6 @@ int dispatchEvent(lua_State* L)
     checkArgument<int>(L, 3);
     return guarded(L, [dispatcher, event](lua_State* L) {
         fromWord<EventDispatcher>(dispatcher->word)->dispatchEvent(fromWord<Event>(event->word), argument<int>(L, 3));
-        event->word = nullptr;
         return 0;
     });
 }

@@ -69,7 +69,7 @@ int dataPointerForName(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    pushBorrowed(L, toWord(&self->ambientColor), &scriptClass<Color>);
+    pushView(L, toWord(&self->ambientColor), &scriptClass<Color>, 1);
     return 1;
 }
 

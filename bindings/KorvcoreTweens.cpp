@@ -8,6 +8,7 @@
 #include "KorvScriptBinder.h"
 #include "KorvTween.h"
 #include "KorvTweenManager.h"
+#include "KorvTweenTargetWatch.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 #include "KorvcoreClasses.h"
@@ -73,11 +74,15 @@ void keepAlive(lua_State* L, int first, int last)
     lua_setfenv(L, -2);
 }
 
+// The new tween stops when the object its target (at 1) lies in ends.
 template <class Class, class... Params>
 int pushTween(lua_State* L, int keptFirst, int keptLast, Params... params)
 {
+    const void* targetOwner = ownerKey(toHandle(L, 1));
     return guarded(L, [=](lua_State* L) {
-        pushOwned(L, toWord(new Class(params...)), &scriptClass<Class>, &scriptClass<Class>);
+        auto* tween = new Class(params...);
+        pushOwned(L, toWord(tween), &scriptClass<Class>, &scriptClass<Class>);
+        TweenTargetWatch::watch(tween, targetOwner);
         keepAlive(L, keptFirst, keptLast);
         return 1;
     });

@@ -98,35 +98,22 @@ namespace Korvid::Korvcore {
 
 namespace {
 
-using Script::destroy;
+using Script::collected;
 using Script::HandleTable;
-using Script::scriptClass;
-
-template <class Class>
-constexpr HandleTable collected()
-{
-    return HandleTable{&scriptClass<Class>, destroy<Class>};
-}
+using Script::kept;
 
 // The table of a class whose objects the running engine may hold: collecting deletes the rest.
 template <class Class>
 constexpr HandleTable collectedUnlessHeld()
 {
-    return HandleTable{&scriptClass<Class>, Script::destroyUnlessHeld<Class>};
-}
-
-// The table of a class whose objects the scene graph owns: collecting a handle deletes nothing.
-template <class Class>
-constexpr HandleTable kept()
-{
-    return HandleTable{&scriptClass<Class>, nullptr};
+    return collected<Class, Script::destroyUnlessHeld<Class>>();
 }
 
 // Deletes an entity whose handle is collected unless a parent still lists it.
 template <class Class>
 constexpr HandleTable collectedUnlisted()
 {
-    return HandleTable{&scriptClass<Class>, Script::destroyUnlisted<Class>};
+    return collected<Class, Script::destroyUnlisted<Class>>();
 }
 
 const luaL_Reg* const rowGroups[] = {

@@ -120,10 +120,10 @@ const luaL_Reg entityRows[] = {
 const luaL_Reg* const rowGroups[] = {screenRows, jointRows, eventRows, entityRows};
 
 const HandleTable handleTables[] = {
-    {&scriptClass<PhysicsScreen>, destroy<PhysicsScreen>},
-    {&scriptClass<PhysicsJoint>, destroy<PhysicsJoint>},
-    {&scriptClass<PhysicsScreenEvent>, destroy<PhysicsScreenEvent>},
-    {&scriptClass<PhysicsScreenEntity>, destroy<PhysicsScreenEntity>},
+    collected<PhysicsScreen>(),
+    collected<PhysicsJoint>(),
+    collected<PhysicsScreenEvent>(),
+    collected<PhysicsScreenEntity>(),
 };
 
 } // namespace

@@ -193,34 +193,25 @@ const luaL_Reg* const rowGroups[] = {collisionSceneRows, collisionEntityRows, ph
     eventRows, physicsEntityRows, characterRows, vehicleRows};
 
 const HandleTable handleTables[] = {
-    {&scriptClass<CollisionScene>, destroy<CollisionScene>},
-    {&scriptClass<CollisionSceneEntity>, destroy<CollisionSceneEntity>},
-    {&scriptClass<PhysicsScene>, destroy<PhysicsScene>},
-    {&scriptClass<PhysicsHingeConstraint>, destroy<PhysicsHingeConstraint>},
-    {&scriptClass<PhysicsSceneEvent>, destroy<PhysicsSceneEvent>},
-    {&scriptClass<PhysicsGenericConstraint>, destroy<PhysicsGenericConstraint>},
-    {&scriptClass<PhysicsSceneEntity>, destroy<PhysicsSceneEntity>},
-    {&scriptClass<PhysicsCharacter>, destroy<PhysicsCharacter>},
-    {&scriptClass<PhysicsVehicle>, destroy<PhysicsVehicle>},
+    collected<CollisionScene>(),
+    collected<CollisionSceneEntity>(),
+    collected<PhysicsScene>(),
+    collected<PhysicsHingeConstraint>(),
+    collected<PhysicsSceneEvent>(),
+    collected<PhysicsGenericConstraint>(),
+    collected<PhysicsSceneEntity>(),
+    collected<PhysicsCharacter>(),
+    collected<PhysicsVehicle>(),
 };
 
 // Objects made for the caller that scripts cannot name: the test results and new shapes.
 // Their tables are kept under the class alone, so their handles stay opaque and the
 // collector frees each copy.
 const HandleTable madeForCaller[] = {
-    {&scriptClass<CollisionResult>, destroy<CollisionResult>},
-    {&scriptClass<RayTestResult>, destroy<RayTestResult>},
-    {&scriptClass<btCollisionShape>, destroy<btCollisionShape>},
+    collected<CollisionResult>(),
+    collected<RayTestResult>(),
+    collected<btCollisionShape>(),
 };
-
-void openUnnamedTable(lua_State* L, const HandleTable& table)
-{
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, table.collector);
-    lua_setfield(L, -2, "__gc");
-    rememberHandleTable(L, table.scriptClass);
-    lua_pop(L, 1);
-}
 
 } // namespace
 
@@ -232,6 +223,6 @@ extern "C" int luaopen_Physics3D(lua_State* L)
     const int results = Korvid::Script::openScriptModule(
         L, {"Physics3D", rowGroups, std::size(rowGroups), handleTables, std::size(handleTables)});
     for (const Korvid::Script::HandleTable& table : madeForCaller)
-        openUnnamedTable(L, table);
+        Korvid::Script::openUnnamedHandleTable(L, table);
     return results;
 }

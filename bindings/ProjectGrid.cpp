@@ -32,7 +32,7 @@ int destroyPixelBuffer(lua_State* L)
     if (isOwned(L, 1))
         return destroy<gfxcontainer>(L);
     if (!argumentChecksOnly)
-        toHandle(L, 1)->word = nullptr;
+        takeWord(toHandle(L, 1));
     return 0;
 }
 

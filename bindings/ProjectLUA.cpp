@@ -19,38 +19,20 @@ namespace {
 
 using namespace Script;
 
-template <class Class>
-constexpr HandleTable collected()
-{
-    return HandleTable{&scriptClass<Class>, destroy<Class>};
-}
-
-template <class Class>
-constexpr HandleTable collectedAutomaton()
-{
-    return HandleTable{&scriptClass<Class>, destroyAutomaton<Class>};
-}
-
-template <class Class>
-constexpr HandleTable collectedUnlisted()
-{
-    return HandleTable{&scriptClass<Class>, destroyUnlisted<Class>};
-}
-
 const luaL_Reg* const rowGroups[] = {bridgeRows, automatonRows, echoRows, arrayRows, gridRows, editorRows, pixelRows};
 
 const HandleTable handleTables[] = {
-    collectedAutomaton<automaton>(),
-    collectedUnlisted<ScreenEcho>(),
+    collected<automaton, destroyAutomaton<automaton>>(),
+    collected<ScreenEcho, destroyUnlisted<ScreenEcho>>(),
     collected<EntityArray>(),
     collected<VectorArray>(),
     collected<project_bridge>(),
     collected<NumberArray>(),
-    collectedUnlisted<SceneEcho>(),
+    collected<SceneEcho, destroyUnlisted<SceneEcho>>(),
     collected<StringArray>(),
-    collectedAutomaton<type_automaton>(),
-    collectedAutomaton<freetype_automaton>(),
-    {&scriptClass<gfxcontainer>, destroyPixelBuffer},
+    collected<type_automaton, destroyAutomaton<type_automaton>>(),
+    collected<freetype_automaton, destroyAutomaton<freetype_automaton>>(),
+    collected<gfxcontainer, destroyPixelBuffer>(),
 };
 
 } // namespace

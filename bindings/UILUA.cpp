@@ -33,19 +33,13 @@ namespace Korvid::UIModule {
 
 namespace {
 
+using Script::collected;
 using Script::HandleTable;
-using Script::scriptClass;
 
 template <class Widget>
 constexpr HandleTable widgetTable()
 {
-    return HandleTable{&scriptClass<Widget>, destroyWidget<Widget>};
-}
-
-template <class Class>
-constexpr HandleTable objectTable()
-{
-    return HandleTable{&scriptClass<Class>, Script::destroy<Class>};
+    return collected<Widget, destroyWidget<Widget>>();
 }
 
 const luaL_Reg* const rowGroups[] = {
@@ -74,10 +68,10 @@ const HandleTable handleTables[] = {
     widgetTable<UICheckBox>(),
     widgetTable<UIColorPicker>(),
     widgetTable<UIColorBox>(),
-    objectTable<UIComboBoxItem>(),
+    collected<UIComboBoxItem>(),
     widgetTable<UIComboBox>(),
     widgetTable<UIElement>(),
-    objectTable<UIEvent>(),
+    collected<UIEvent>(),
     widgetTable<UIHScrollBar>(),
     widgetTable<UIHSizer>(),
     widgetTable<UIHSlider>(),
@@ -89,7 +83,7 @@ const HandleTable handleTables[] = {
     widgetTable<UITextInput>(),
     widgetTable<UITree>(),
     widgetTable<UITreeContainer>(),
-    objectTable<UITreeEvent>(),
+    collected<UITreeEvent>(),
     widgetTable<UIVScrollBar>(),
     widgetTable<UIVSizer>(),
     widgetTable<UIWindow>(),

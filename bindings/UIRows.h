@@ -36,8 +36,7 @@ int destroyWidget(lua_State* L)
     Script::ScriptHandle* handle = Script::checkHandleToDelete(L, 1, &Script::scriptClass<Widget>, false);
     if (Script::argumentChecksOnly)
         return 0;
-    void* word = handle->word;
-    handle->word = nullptr;
+    void* word = Script::takeWord(handle);
     if (!word)
         return 0;
     Widget* widget = Script::fromWord<Widget>(word);

@@ -1,5 +1,7 @@
 #include "KorvResource.h"
 
+#include "KorvObjectLife.h"
+
 namespace Korvid {
 
 Resource::Resource(int32_t type)
@@ -7,6 +9,9 @@ Resource::Resource(int32_t type)
 {
 }
 
-Resource::~Resource() = default;
+Resource::~Resource()
+{
+    ObjectLife::ended(this);
+}
 
 } // namespace Korvid

@@ -10,6 +10,9 @@ namespace Korvid {
 // A loadable asset of the renderer that other code finds by type and name.
 class Resource : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     enum ResourceType : int32_t {
         RESOURCE_TEXTURE = 0,
         RESOURCE_MATERIAL = 1,

@@ -3,6 +3,7 @@
 #include "KorvData.h"
 #include "KorvLittleEndian.h"
 #include "KorvLogger.h"
+#include "KorvObjectLife.h"
 #include "KorvOggFile.h"
 #include "KorvSoundFormat.h"
 #include "KorvWaveFile.h"
@@ -108,6 +109,7 @@ Sound::Sound(const char* data, int size, int channels, int frequency, int bitsPe
 
 Sound::~Sound()
 {
+    ObjectLife::ended(this);
     Logger::log("destroying sound...\n");
     alDeleteSources(1, &soundSource);
     checkALError("destroying sound");

@@ -18,6 +18,9 @@ class OSFILE;
 // neither). A sound is positional (placed in the world) or listener-relative.
 class Sound : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     explicit Sound(const String& fileName);
     Sound(const char* data, int size, int channels, int frequency, int bitsPerSample);
     virtual ~Sound();

@@ -1,5 +1,7 @@
 #include "KorvBezierCurve.h"
 
+#include "KorvObjectLife.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,7 +55,10 @@ BezierCurve& BezierCurve::operator=(const BezierCurve& other)
     return *this;
 }
 
-BezierCurve::~BezierCurve() = default;
+BezierCurve::~BezierCurve()
+{
+    ObjectLife::ended(this);
+}
 
 void BezierCurve::copyPointsFrom(const BezierCurve& other)
 {

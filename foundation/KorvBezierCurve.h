@@ -32,6 +32,9 @@ public:
 // The curve owns its points. Copies are deep: each copy owns points of its own.
 class BezierCurve : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     static constexpr int HEIGHT_BUFFER_SIZE = 100;
 
     BezierCurve();

@@ -1,5 +1,7 @@
 #include "KorvEvent.h"
 
+#include "KorvObjectLife.h"
+
 namespace Korvid {
 
 Event::Event() = default;
@@ -9,6 +11,9 @@ Event::Event(int code)
 {
 }
 
-Event::~Event() = default;
+Event::~Event()
+{
+    ObjectLife::ended(this);
+}
 
 } // namespace Korvid

@@ -24,6 +24,9 @@ enum GeneralEventCode : int {
 // to their own class name in their constructors.
 class Event : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     Event();
     explicit Event(int eventCode);
     virtual ~Event();

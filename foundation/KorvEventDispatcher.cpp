@@ -6,24 +6,66 @@
 
 namespace Korvid {
 
+EventDispatcher::EventDispatcher(const EventDispatcher& other)
+    : EventHandler(other)
+{
+    addListenersOf(other);
+}
+
+EventDispatcher& EventDispatcher::operator=(const EventDispatcher& other)
+{
+    if (this == &other)
+        return *this;
+    EventHandler::operator=(other);
+    removeAllHandlers();
+    addListenersOf(other);
+    return *this;
+}
+
+void EventDispatcher::addListenersOf(const EventDispatcher& other)
+{
+    for (const EventListenerEntry& entry : other.listeners)
+        addEventListener(entry.handler, entry.eventCode);
+}
+
 EventDispatcher::~EventDispatcher()
 {
-    if (listeners.empty())
-        return;
-    Event notice;
-    __dispatchEvent(&notice, EVENT_DISPATCHER_DESTROYED);
+    for (Delivery* delivery = deliveries; delivery; delivery = delivery->outer)
+        delivery->dispatcherGone = true;
+    deliveries = nullptr;
+    if (!listeners.empty()) {
+        Event notice;
+        __dispatchEvent(&notice, EVENT_DISPATCHER_DESTROYED);
+    }
+    for (const EventListenerEntry& entry : listeners) {
+        if (entry.handler)
+            forgetIn(entry.handler);
+    }
 }
 
 void EventDispatcher::addEventListener(EventHandler* handler, int eventCode)
 {
-    if (handler)
-        listeners.push_back({handler, eventCode});
+    if (!handler)
+        return;
+    listeners.push_back({handler, eventCode});
+    auto& known = handler->dispatchers;
+    if (std::find(known.begin(), known.end(), this) == known.end())
+        known.push_back(this);
 }
 
 template <typename Match>
 void EventDispatcher::removeListenersWhere(Match match)
 {
-    listeners.erase(std::remove_if(listeners.begin(), listeners.end(), match), listeners.end());
+    for (EventListenerEntry& entry : listeners) {
+        EventHandler* handler = entry.handler;
+        if (!handler || !match(entry))
+            continue;
+        entry.handler = nullptr;
+        if (!hasEntryOf(handler))
+            forgetIn(handler);
+    }
+    if (!deliveries)
+        compactListeners();
 }
 
 void EventDispatcher::removeEventListener(EventHandler* handler, int eventCode)
@@ -39,15 +81,36 @@ void EventDispatcher::removeAllHandlersForListener(EventHandler* handler)
 
 void EventDispatcher::removeAllHandlers()
 {
-    listeners.clear();
+    removeListenersWhere([](const EventListenerEntry&) { return true; });
 }
 
-bool EventDispatcher::isListening(const EventHandler* handler, std::size_t likelyPosition) const
+void EventDispatcher::dropEntriesOf(EventHandler* handler)
 {
-    if (likelyPosition < listeners.size() && listeners[likelyPosition].handler == handler)
-        return true;
+    for (EventListenerEntry& entry : listeners) {
+        if (entry.handler == handler)
+            entry.handler = nullptr;
+    }
+    if (!deliveries)
+        compactListeners();
+}
+
+bool EventDispatcher::hasEntryOf(const EventHandler* handler) const
+{
     return std::any_of(
         listeners.begin(), listeners.end(), [=](const EventListenerEntry& entry) { return entry.handler == handler; });
+}
+
+void EventDispatcher::forgetIn(EventHandler* handler)
+{
+    auto& known = handler->dispatchers;
+    known.erase(std::remove(known.begin(), known.end(), this), known.end());
+}
+
+void EventDispatcher::compactListeners()
+{
+    listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
+                        [](const EventListenerEntry& entry) { return !entry.handler; }),
+        listeners.end());
 }
 
 void EventDispatcher::dispatchEvent(Event* event, int eventCode)
@@ -65,17 +128,24 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
     event->setDispatcher(this);
     event->setEventCode(eventCode);
-    // By position, never by iterator or reference: handlers may add and remove
-    // entries, which moves them and may reallocate the list.
+    Delivery delivery{false, deliveries};
+    deliveries = &delivery;
+    // By position, never by iterator or reference: handlers may append entries,
+    // which may reallocate the list. Removed entries stay, cleared, until the end.
     for (std::size_t i = 0; i < listeners.size(); ++i) {
-        if (listeners[i].eventCode != eventCode)
-            continue;
         EventHandler* handler = listeners[i].handler;
+        if (!handler || listeners[i].eventCode != eventCode)
+            continue;
         handler->handleEvent(event);
-        // A handler that has left the list may already be destroyed.
-        if (isListening(handler, i))
+        if (delivery.dispatcherGone)
+            return;
+        // A handler that was removed or deleted meanwhile has its entry cleared.
+        if (listeners[i].handler == handler)
             handler->secondaryHandler(event);
     }
+    deliveries = delivery.outer;
+    if (!deliveries)
+        compactListeners();
 }
 
 } // namespace Korvid

@@ -1,8 +1,29 @@
 #include "KorvEventHandler.h"
 
+#include "KorvEventDispatcher.h"
+#include "KorvObjectLife.h"
+
+#include <utility>
+
 namespace Korvid {
 
-EventHandler::~EventHandler() = default;
+// Registrations stay with the handler they were made for.
+EventHandler::EventHandler(const EventHandler&)
+    : KorvBase()
+{
+}
+
+EventHandler& EventHandler::operator=(const EventHandler&)
+{
+    return *this;
+}
+
+EventHandler::~EventHandler()
+{
+    for (EventDispatcher* dispatcher : std::exchange(dispatchers, {}))
+        dispatcher->dropEntriesOf(this);
+    ObjectLife::ended(this);
+}
 
 void EventHandler::handleEvent(Event*) {}
 

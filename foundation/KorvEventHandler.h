@@ -2,20 +2,35 @@
 
 #include "KorvBase.h"
 
+#include <vector>
+
 namespace Korvid {
 
 class Event;
+class EventDispatcher;
 
-// Receives the events of every dispatcher it is registered with.
+// Receives the events of every dispatcher it is registered with. Deleting a handler takes its
+// entries out of those dispatchers, so it is never called afterwards.
 class EventHandler : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     EventHandler() = default;
+    EventHandler(const EventHandler& other);
+    EventHandler& operator=(const EventHandler& other);
     virtual ~EventHandler();
 
     virtual void handleEvent(Event* event);
 
     // Runs after every delivery of an event to this handler.
     void secondaryHandler(Event* event);
+
+private:
+    friend class EventDispatcher;
+
+    // The dispatchers holding an entry of this handler, each once.
+    std::vector<EventDispatcher*> dispatchers;
 };
 
 } // namespace Korvid

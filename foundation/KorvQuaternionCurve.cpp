@@ -2,6 +2,7 @@
 
 #include "KorvBezierCurve.h"
 #include "KorvLogger.h"
+#include "KorvObjectLife.h"
 
 #include <algorithm>
 
@@ -12,7 +13,10 @@ QuaternionCurve::QuaternionCurve(BezierCurve* wCurve, BezierCurve* xCurve, Bezie
     generatePointsFromCurves(wCurve, xCurve, yCurve, zCurve);
 }
 
-QuaternionCurve::~QuaternionCurve() = default;
+QuaternionCurve::~QuaternionCurve()
+{
+    ObjectLife::ended(this);
+}
 
 void QuaternionCurve::generatePointsFromCurves(
     BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve, BezierCurve* zCurve)

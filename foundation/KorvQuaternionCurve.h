@@ -21,6 +21,9 @@ struct QuaternionCurveKey {
 // built and does not follow later changes of its curves.
 class QuaternionCurve : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     // The curves hold the w, x, y and z components in their y coordinates.
     QuaternionCurve(BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve, BezierCurve* zCurve);
     virtual ~QuaternionCurve();

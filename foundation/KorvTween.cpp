@@ -75,6 +75,8 @@ Tween::~Tween()
 
 void Tween::handleEvent(Event*)
 {
+    if (stopped)
+        return;
     if (tweenTime >= waitTime + duration) {
         if (!repeat) {
             if (target)
@@ -189,6 +191,13 @@ void Tween::Reset()
 {
     tweenTime = 0.0;
     complete = false;
+}
+
+void Tween::stop()
+{
+    stopped = true;
+    target = nullptr;
+    timer->Pause(true);
 }
 
 void Tween::Pause(bool paused)

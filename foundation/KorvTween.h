@@ -59,6 +59,8 @@ public:
     virtual void updateCustomTween();
 
     bool isComplete() const { return complete; }
+    // Stops for good: no later step writes the target or runs updateCustomTween.
+    void stop();
     void Reset();
     void Pause(bool paused);
     // Divides the duration by the factor; a factor of 0 or less ends the tween on its next step.
@@ -72,6 +74,7 @@ private:
     double waitTime;
     int easeType;
     bool complete = false;
+    bool stopped = false;
     double endValue;
     double change;
     double startValue;

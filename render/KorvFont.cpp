@@ -2,6 +2,7 @@
 
 #include "KorvByteReader.h"
 #include "KorvLogger.h"
+#include "KorvObjectLife.h"
 
 namespace Korvid {
 
@@ -20,6 +21,7 @@ Font::Font(const String& path)
 
 Font::~Font()
 {
+    ObjectLife::ended(this);
     // The face reads from fileData, which goes after it with the members.
     if (face)
         FT_Done_Face(face);

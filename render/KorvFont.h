@@ -15,6 +15,9 @@ namespace Korvid {
 // face from that copy. Each font has its own FreeType library instance.
 class Font : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     // Reads the file through the file layer. A file that cannot be read leaves the font
     // not loaded; one that FreeType rejects leaves it loaded but not valid.
     explicit Font(const String& path);

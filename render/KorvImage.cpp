@@ -1,6 +1,7 @@
 #include "KorvImage.h"
 
 #include "KorvLogger.h"
+#include "KorvObjectLife.h"
 #include "KorvPerlin.h"
 #include "OSBasics.h"
 
@@ -305,7 +306,10 @@ Image::Image(const Image* other)
         std::memcpy(pixels.get(), other->pixels.get(), static_cast<size_t>(width) * height * pixelSize);
 }
 
-Image::~Image() = default;
+Image::~Image()
+{
+    ObjectLife::ended(this);
+}
 
 int Image::pixelSizeForType(PixelType type)
 {

@@ -21,6 +21,9 @@ using PixelType = int;
 // operations work on 8-bit pixels (RGB and RGBA); on float images they do nothing.
 class Image : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     static constexpr PixelType IMAGE_RGB = 0;
     static constexpr PixelType IMAGE_RGBA = 1;
     static constexpr PixelType IMAGE_FLOAT_RGBA = 2;

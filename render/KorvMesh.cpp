@@ -1,5 +1,7 @@
 #include "KorvMesh.h"
 
+#include "KorvObjectLife.h"
+
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -18,7 +20,10 @@ Mesh::Mesh(const String& path)
     loadMesh(path);
 }
 
-Mesh::~Mesh() = default;
+Mesh::~Mesh()
+{
+    ObjectLife::ended(this);
+}
 
 void Mesh::clearMesh()
 {

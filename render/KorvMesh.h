@@ -31,6 +31,9 @@ enum MeshType {
 // renderer builds with their dirty flags, and an optional vertex buffer.
 class Mesh : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     static constexpr int RENDER_ARRAY_SLOTS = 16;
 
     explicit Mesh(int meshType);

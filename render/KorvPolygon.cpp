@@ -1,10 +1,15 @@
 #include "KorvPolygon.h"
 
+#include "KorvObjectLife.h"
+
 namespace Korvid {
 
 Polygon::Polygon() = default;
 
-Polygon::~Polygon() = default;
+Polygon::~Polygon()
+{
+    ObjectLife::ended(this);
+}
 
 Vertex* Polygon::addVertex(double x, double y, double z)
 {

@@ -14,6 +14,9 @@ namespace Korvid {
 // computed from its first three vertices.
 class Polygon : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     Polygon();
     virtual ~Polygon();
 

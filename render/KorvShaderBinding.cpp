@@ -1,6 +1,7 @@
 #include "KorvShaderBinding.h"
 
 #include "KorvLogger.h"
+#include "KorvObjectLife.h"
 
 #include <cstdio>
 
@@ -71,7 +72,10 @@ ShaderBinding::ShaderBinding(Shader* owner)
 {
 }
 
-ShaderBinding::~ShaderBinding() = default;
+ShaderBinding::~ShaderBinding()
+{
+    ObjectLife::ended(this);
+}
 
 Texture* ShaderBinding::getTexture(const String&)
 {

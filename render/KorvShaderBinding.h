@@ -60,6 +60,9 @@ struct RenderTargetBinding {
 // One user's values for one shader.
 class ShaderBinding : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     explicit ShaderBinding(Shader* shader);
     virtual ~ShaderBinding();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvBase.h"
+#include "KorvObjectLife.h"
 
 namespace Korvid {
 
@@ -8,8 +9,11 @@ namespace Korvid {
 // subclass holds the buffers.
 class VertexBuffer : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     VertexBuffer() = default;
-    virtual ~VertexBuffer() = default;
+    virtual ~VertexBuffer() { ObjectLife::ended(this); }
 
     int getVertexCount() const { return vertexCount; }
 

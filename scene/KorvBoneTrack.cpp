@@ -3,6 +3,7 @@
 #include "KorvBezierCurve.h"
 #include "KorvBezierPathTween.h"
 #include "KorvBone.h"
+#include "KorvObjectLife.h"
 #include "KorvQuaternionTween.h"
 #include "KorvTween.h"
 
@@ -16,6 +17,7 @@ BoneTrack::BoneTrack(Bone* bone, double length)
 
 BoneTrack::~BoneTrack()
 {
+    ObjectLife::ended(this);
     for (BezierPathTween* tween : pathTweens)
         delete tween;
     delete quatTween;

@@ -33,6 +33,9 @@ enum BoneTrackCurveType {
 // track's length once it is first played. The track owns its curves and its tweens.
 class BoneTrack : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     BoneTrack(Bone* bone, double length);
     virtual ~BoneTrack();
 

@@ -1,6 +1,7 @@
 #include "KorvSceneRenderTexture.h"
 
 #include "KorvCoreServices.h"
+#include "KorvObjectLife.h"
 #include "KorvRenderer.h"
 #include "KorvSceneManager.h"
 
@@ -20,6 +21,7 @@ SceneRenderTexture::SceneRenderTexture(
 
 SceneRenderTexture::~SceneRenderTexture()
 {
+    ObjectLife::ended(this);
     CoreServices* services = CoreServices::getInstance();
     services->getSceneManager()->unregisterRenderTexture(this);
     Renderer* renderer = services->getRenderer();

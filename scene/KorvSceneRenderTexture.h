@@ -13,6 +13,9 @@ class Texture;
 // first is forgotten, and the render texture is then skipped by the pass.
 class SceneRenderTexture : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int width, int height, bool floatingPoint = false);
     virtual ~SceneRenderTexture();
 

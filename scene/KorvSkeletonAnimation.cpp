@@ -1,6 +1,7 @@
 #include "KorvSkeletonAnimation.h"
 
 #include "KorvBoneTrack.h"
+#include "KorvObjectLife.h"
 
 namespace Korvid {
 
@@ -10,7 +11,10 @@ SkeletonAnimation::SkeletonAnimation(const String& name, double duration)
 {
 }
 
-SkeletonAnimation::~SkeletonAnimation() = default;
+SkeletonAnimation::~SkeletonAnimation()
+{
+    ObjectLife::ended(this);
+}
 
 void SkeletonAnimation::addBoneTrack(BoneTrack* track)
 {

@@ -14,6 +14,9 @@ class BoneTrack;
 // The animation owns its tracks.
 class SkeletonAnimation : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     SkeletonAnimation(const String& name, double duration);
     virtual ~SkeletonAnimation();
 

@@ -98,7 +98,7 @@ int reportFd = -1;
 // run on it (or a conversion that looks at it) crashes at once.
 void* standInWord = nullptr;
 std::map<std::string, const ScriptClass*> classesByName;
-const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr};
+const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr, false};
 
 void writeLine(const std::string& text)
 {
@@ -113,19 +113,27 @@ int note(lua_State* L)
     return 0;
 }
 
+// A handle of the stand-in word, made here: pushing it through the bindings would look at
+// its object to find the object's class.
+void pushStandIn(lua_State* L, const ScriptClass* scriptClass)
+{
+    auto* handle = static_cast<Korvid::Script::ScriptHandle*>(lua_newuserdata(L, sizeof(Korvid::Script::ScriptHandle)));
+    *handle = Korvid::Script::ScriptHandle{standInWord, scriptClass, {}, false, false, false};
+}
+
 int standIn(lua_State* L)
 {
     auto found = classesByName.find(luaL_checkstring(L, 1));
     if (found == classesByName.end())
         lua_pushnil(L);
     else
-        Korvid::Script::pushBorrowed(L, standInWord, found->second);
+        pushStandIn(L, found->second);
     return 1;
 }
 
 int outsider(lua_State* L)
 {
-    Korvid::Script::pushBorrowed(L, standInWord, &outsiderClass);
+    pushStandIn(L, &outsiderClass);
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "KorvModuleNames.h"
 
+#include "KorvScriptHandle.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -69,14 +71,13 @@ void expectIndexesMethods(lua_State* L, const std::string& name)
 void expectCollector(lua_State* L, const std::string& name, ExpectedNames::Collector collector)
 {
     expectIndexesMethods(L, name);
-    std::set<std::string> keys = keysOf(L);
+    EXPECT_EQ(keysOf(L), (std::set<std::string>{"__gc", "__index"})) << name;
+    lua_getfield(L, -1, "__gc");
     if (collector == ExpectedNames::Collector::None) {
-        EXPECT_EQ(keys, std::set<std::string>{"__index"}) << name;
-        lua_pop(L, 1);
+        EXPECT_EQ(lua_tocfunction(L, -1), Korvid::Script::forgetHandle) << name << "'s collector deletes";
+        lua_pop(L, 2);
         return;
     }
-    EXPECT_EQ(keys, (std::set<std::string>{"__gc", "__index"})) << name;
-    lua_getfield(L, -1, "__gc");
     if (collector == ExpectedNames::Collector::Own) {
         EXPECT_TRUE(lua_tocfunction(L, -1)) << name;
         lua_pop(L, 2);

@@ -165,6 +165,32 @@ TEST_F(EventDispatcherTest, RemovalKeepsTheOrderOfTheRest)
     }
 }
 
+TEST_F(EventDispatcherTest, AHandlerMayDeleteTheDispatcherDeliveringToIt)
+{
+    auto* doomed = new EventDispatcher;
+    for (char name : {'A', 'B'})
+        doomed->addEventListener(handler(name), 5);
+    handler('A')->firstEventAction = [doomed] { delete doomed; };
+    int deaths = 0;
+    doomed->dispatchEvent(new CountedEvent(deaths), 5);
+    EXPECT_EQ(log, "A");
+    EXPECT_EQ(deaths, 1);
+    handlers.clear();
+}
+
+TEST_F(EventDispatcherTest, ADeletedHandlerLeavesEveryDispatcherItWasRegisteredWith)
+{
+    listen("AB", 5);
+    EventDispatcher other;
+    other.addEventListener(handler('A'), 5);
+    other.addEventListener(handler('A'), 6);
+    handlers.erase('A');
+    EXPECT_EQ(deliveries(5), "B");
+    Event event;
+    other.dispatchEventNoDelete(&event, 5);
+    EXPECT_EQ(log, "B");
+}
+
 TEST_F(EventDispatcherTest, CopiesTakeTheListenerList)
 {
     listen("AB", 5);
@@ -221,8 +247,8 @@ TEST_F(EventDispatcherTest, NoDeleteDispatchesLeaveTheEventToTheCaller)
 
 // Handlers that change the listener list while an event is being delivered.
 // Delivery walks the list by position and rereads its length, so appended
-// entries are reached at once, removed ones never, and an entry that moves into
-// a freed place earlier in the list waits for the next event.
+// entries are reached at once; removed ones (also those of a deleted handler)
+// never, and they keep their place until the delivery ends, so no other is skipped.
 TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
 {
     struct Case {
@@ -235,13 +261,13 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
     };
     const Case cases[] = {
         {"removes itself", "ABC", 'A',
-            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "AC", "BC"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "ABC", "BC"},
         {"registered twice, removes itself", "AAB", 'A',
-            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "A", "B"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "AB", "B"},
         {"removes a later handler", "ABC", 'A',
             [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('B'), 5); }, "AC", "AC"},
         {"removes an earlier handler", "ABC", 'B',
-            [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "AB", "BC"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "ABC", "BC"},
         {"adds a handler for the same code", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("D", 5); }, "ABCD",
             "ABCD"},
         {"adds a handler for another code", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("D", 6); }, "ABC", "ABC"},
@@ -254,8 +280,8 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
                 t.dispatcher.removeAllHandlers();
                 t.listen("BC", 5);
             },
-            "AC", "BC"},
-        {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('A'); }, "AC", "BC"},
+            "ABC", "BC"},
+        {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('A'); }, "ABC", "BC"},
         {"removes and destroys a later handler", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('B'); }, "AC",
             "AC"},
         {"destroys an earlier handler and then itself", "ABC", 'B',
@@ -263,7 +289,11 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
                 t.destroy('A');
                 t.destroy('B');
             },
-            "AB", "C"},
+            "ABC", "C"},
+        {"deletes a later handler without removing it", "ABC", 'A', [](EventDispatcherTest& t) { t.handlers.erase('B'); },
+            "AC", "AC"},
+        {"deletes itself without removing it", "ABA", 'A', [](EventDispatcherTest& t) { t.handlers.erase('A'); }, "AB",
+            "B"},
         {"dispatches another event from the same dispatcher", "ABC", 'A',
             [](EventDispatcherTest& t) {
                 t.listen("E", 6);

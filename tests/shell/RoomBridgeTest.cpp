@@ -52,10 +52,7 @@ protected:
     {
         lua_State* L = console->lua();
         lua_newtable(L);
-        auto* handle =
-            static_cast<Korvid::Script::ScriptHandle*>(lua_newuserdata(L, sizeof(Korvid::Script::ScriptHandle)));
-        handle->word = Korvid::Script::toWord(entity);
-        handle->scriptClass = &Korvid::Script::scriptClass<Korvid::Entity>;
+        Korvid::Script::pushBorrowed(L, Korvid::Script::toWord(entity), &Korvid::Script::scriptClass<Korvid::Entity>);
         lua_setfield(L, -2, "__ptr");
         lua_setglobal(L, name);
     }
