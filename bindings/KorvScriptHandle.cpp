@@ -146,14 +146,6 @@ ScriptHandle* checkHandleToDeleteSlow(lua_State* L, int index, const ScriptClass
     return handle;
 }
 
-void* checkDataWord(lua_State* L, int index)
-{
-    ScriptHandle* handle = requireHandle(L, index, &rawDataClass);
-    if (!handle->word)
-        raiseClassError(L, index, &rawDataClass, "null handle");
-    return handle->word;
-}
-
 void* optionalWord(lua_State* L, int index, const ScriptClass* expected)
 {
     ScriptHandle* handle = toHandle(L, index);

@@ -78,10 +78,6 @@ inline ScriptHandle* checkHandleToDelete(lua_State* L, int index, const ScriptCl
     return checkHandleToDeleteSlow(L, index, expected, exactClass);
 }
 
-// The live word of any handle at `index`, for raw data parameters; raises the argument error
-// otherwise. Byte buffers are ScriptBytes (see KorvScriptBytes.h).
-void* checkDataWord(lua_State* L, int index);
-
 // The word of a live handle of `expected` at `index`; null for anything else (absent, nil,
 // light userdata, another class, a null word).
 void* optionalWord(lua_State* L, int index, const ScriptClass* expected);

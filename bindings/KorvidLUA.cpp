@@ -267,7 +267,7 @@ const HandleTable handleTables[] = {
     collected<BoneTrack>(),
     collected<Skeleton>(),
     collected<SkeletonAnimation>(),
-    HandleTable{&scriptClass<Particle>, destroyParticle},
+    collected<Particle, destroyParticle>(),
     collected<ParticleEmitter>(),
     kept<SceneParticleEmitter>(),
     kept<ScreenParticleEmitter>(),
