@@ -64,8 +64,7 @@ void EventDispatcher::removeListenersWhere(Match match)
         if (!hasEntryOf(handler))
             forgetIn(handler);
     }
-    if (!deliveries)
-        compactListeners();
+    compactListeners();
 }
 
 void EventDispatcher::removeEventListener(EventHandler* handler, int eventCode)
@@ -90,8 +89,7 @@ void EventDispatcher::dropEntriesOf(EventHandler* handler)
         if (entry.handler == handler)
             entry.handler = nullptr;
     }
-    if (!deliveries)
-        compactListeners();
+    compactListeners();
 }
 
 bool EventDispatcher::hasEntryOf(const EventHandler* handler) const
@@ -130,22 +128,27 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
     event->setEventCode(eventCode);
     Delivery delivery{false, deliveries};
     deliveries = &delivery;
-    // By position, never by iterator or reference: handlers may append entries,
-    // which may reallocate the list. Removed entries stay, cleared, until the end.
+    // By position, never by iterator or reference: handlers may add and remove
+    // entries, which moves them and may reallocate the list.
     for (std::size_t i = 0; i < listeners.size(); ++i) {
         EventHandler* handler = listeners[i].handler;
-        if (!handler || listeners[i].eventCode != eventCode)
+        if (listeners[i].eventCode != eventCode)
             continue;
         handler->handleEvent(event);
         if (delivery.dispatcherGone)
             return;
-        // A handler that was removed or deleted meanwhile has its entry cleared.
-        if (listeners[i].handler == handler)
+        // A handler that was removed or deleted meanwhile has no entry left.
+        if (isListening(handler, i))
             handler->secondaryHandler(event);
     }
     deliveries = delivery.outer;
-    if (!deliveries)
-        compactListeners();
+}
+
+bool EventDispatcher::isListening(const EventHandler* handler, std::size_t likelyPosition) const
+{
+    if (likelyPosition < listeners.size() && listeners[likelyPosition].handler == handler)
+        return true;
+    return hasEntryOf(handler);
 }
 
 } // namespace Korvid

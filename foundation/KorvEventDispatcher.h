@@ -14,10 +14,12 @@ struct EventListenerEntry {
 };
 
 // Delivers events to the handlers registered for their code, in registration
-// order. The listener list may change while an event is being delivered: an
-// entry appended during delivery is reached in the same delivery, and a removed
-// entry (also one of a handler deleted meanwhile) is never reached. A handler may
-// delete the dispatcher itself: delivery then ends at once.
+// order. The listener list may change while an event is being delivered:
+// delivery walks it by position and reads its length again before every step,
+// so an entry appended during delivery is reached in the same delivery, and a
+// removed entry (also one of a handler deleted meanwhile) is never reached,
+// although the entry that moves into its place is skipped until the next
+// delivery. A handler may delete the dispatcher itself: delivery then ends at once.
 // Handlers and dispatchers know each other's registrations, so deleting either
 // one takes its entries away. A copy takes the listener list.
 class EventDispatcher : public EventHandler {
@@ -46,19 +48,21 @@ public:
 private:
     friend class EventHandler;
 
-    // One running delivery, on the stack of __dispatchEvent; nested ones link outward.
+    // One running delivery, on the stack of __dispatchEvent; nested ones link outward, so
+    // that deleting the dispatcher ends them all.
     struct Delivery {
         bool dispatcherGone;
         Delivery* outer;
     };
 
-    // Removes the matching entries: at once, or while delivering by clearing them until the
-    // outermost delivery ends. Forgets this dispatcher in handlers left without entries.
+    // Removes the matching entries; forgets this dispatcher in handlers left without entries.
     template <typename Match>
     void removeListenersWhere(Match match);
     // Removes the entries of a handler that is being deleted.
     void dropEntriesOf(EventHandler* handler);
     bool hasEntryOf(const EventHandler* handler) const;
+    // Whether the handler still has an entry; likelyPosition is checked first.
+    bool isListening(const EventHandler* handler, std::size_t likelyPosition) const;
     void forgetIn(EventHandler* handler);
     void compactListeners();
     void addListenersOf(const EventDispatcher& other);

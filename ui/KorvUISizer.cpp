@@ -95,8 +95,19 @@ void UISizer::sizeShape(ScreenShape* shape, double size) const
         shape->setShapeSize(breadth(), size);
 }
 
-void UISizer::layPane(UIElement* pane, double offset, double size) const
+bool UISizer::holds(const UIElement* pane) const
 {
+    for (unsigned int i = 0; i < paneHolder->getNumChildren(); ++i) {
+        if (paneHolder->getChildAtIndex(i) == pane)
+            return true;
+    }
+    return false;
+}
+
+void UISizer::layPane(UIElement*& pane, double offset, double size)
+{
+    if (pane && !holds(pane))
+        pane = nullptr;
     if (!pane)
         return;
     place(pane, offset);

@@ -46,7 +46,10 @@ private:
     // Places an entity at `offset` along the axis with the given size along it.
     void place(ScreenEntity* entity, double offset) const;
     void sizeShape(ScreenShape* shape, double size) const;
-    void layPane(UIElement* pane, double offset, double size) const;
+    // Whether the pane is still in the holder's child list. A pane that left it (a script
+    // took it out, or its collected handle deleted it) is forgotten, never touched.
+    bool holds(const UIElement* pane) const;
+    void layPane(UIElement*& pane, double offset, double size);
 
     Axis axis;
     CoreInput* coreInput;

@@ -475,6 +475,20 @@ TEST_F(UIScript, ACollectedWidgetLeavesItsParentFirst)
     EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u);
 }
 
+// A sizer keeps its panes beside its child list: a pane whose only handle is collected
+// leaves the list and is deleted, and the sizer lays out without it.
+TEST_F(UIScript, ASizerForgetsAPaneWhoseHandleWasCollected)
+{
+    ASSERT_EQ(lua.run("sizer = U.UIVSizer(200, 200, 80, true)\n"
+                      "U.UIVSizer_addTopChild(sizer, U.UIVSizer(50, 50, 10, true))\n"
+                      "U.UIVSizer_addBottomChild(sizer, U.UIElement())\n"
+                      "collectgarbage(); collectgarbage()"),
+        "");
+    world.step(2);
+    EXPECT_EQ(lua.run("U.UIElement_Resize(sizer, 100, 100); U.UIVSizer_setMainHeight(sizer, 30)"), "");
+    EXPECT_EQ(lua.run("U.delete_UIVSizer(sizer)"), "");
+}
+
 TEST_F(UIScript, AWidgetDeletedInsideItsOwnEventLeavesAtOnceAndGoesAtTheNextUpdate)
 {
     ASSERT_EQ(lua.run("button = U.UIButton('Go', 80); place(button, root, 50, 50)\n"
