@@ -215,7 +215,8 @@ int methodOf(lua_State* L)
     checkHandle(L, 1, &scriptClass<Class>);
     Args::check(L);
     return guarded(L, [](lua_State* L) {
-        Class* self = Detail::selfAt<Class>(L);
+        // The member is called on the part of the object that declares it.
+        typename Traits::Class* self = Detail::selfAt<Class>(L);
         return Args::run(L, [self](lua_State* L, auto&... args) {
             int results = Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return (self->*Member)(args...); });
             if constexpr (Detail::isPointerResult<R>())

@@ -24,8 +24,8 @@ struct ScriptFuzzMode {
 
 // The modes the fuzz targets and the smoke test run.
 extern const std::vector<ScriptFuzzMode> scriptFuzzModes;
-// Objects the engine frees (a parent deleting its children) leave stale handles behind that
-// this mode keeps using; it joins the list above once deleted objects clear their handles.
+// Keeps using handles of deleted objects, which are cleared now; it joins the list above once
+// no engine object keeps a pointer to an object a script deleted (see fuzz/CMakeLists.txt).
 extern const ScriptFuzzMode staleHandlesMode;
 
 // The mode of that name in either place; aborts for an unknown name.
