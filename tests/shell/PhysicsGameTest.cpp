@@ -17,21 +17,13 @@ using KorvTest::pixelsOfColour;
 using KorvTest::readFile;
 using KorvTest::TanselSession;
 
-TanselSession::Setup cratesGame()
-{
-    TanselSession::Setup setup;
-    setup.debug = true;
-    setup.mod = KORV_TEST_SOURCE_DIR "/games/crates";
-    return setup;
-}
-
 // The drawing is 800 x 600, centred in the 640 x 400 window: x' = 2/3 x + 35.6, y' = 2/3 y.
 constexpr int kCrateX = 129, kCrateY = 173;
 constexpr int kBellX = 475, kBellY = 153;
 
 TEST(PhysicsGame, ClicksCollisionsAndTheSavedBestScoreSurviveTwoReloads)
 {
-    TanselSession session(cratesGame());
+    TanselSession session(TanselSession::debugGame("crates"));
     session.start();
     ASSERT_TRUE(session.waitForLog("Crate room loaded, best score 0")) << session.output() << session.log();
     ASSERT_TRUE(session.waitForLog("The ball landed on the ground")) << session.log();

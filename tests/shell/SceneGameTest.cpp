@@ -12,21 +12,13 @@ namespace {
 
 using KorvTest::TanselSession;
 
-TanselSession::Setup orbitGame()
-{
-    TanselSession::Setup setup;
-    setup.debug = true;
-    setup.mod = KORV_TEST_SOURCE_DIR "/games/orbit";
-    return setup;
-}
-
 // The window's text input and its button, in the 640 x 400 window.
 constexpr int kNameX = 70, kNameY = 296;
 constexpr int kPaintX = 190, kPaintY = 298;
 
 TEST(SceneGame, TypingAColourAndClickingPaintsTheLitSphereThroughTwoReloads)
 {
-    TanselSession session(orbitGame());
+    TanselSession session(TanselSession::debugGame("orbit"));
     session.start();
     ASSERT_TRUE(session.waitForLog("Orbit loaded")) << session.output() << session.log();
     for (int reload = 2; reload <= 3; ++reload) {

@@ -15,17 +15,9 @@ using KorvTest::PixelBox;
 using KorvTest::pixelsOfColour;
 using KorvTest::TanselSession;
 
-TanselSession::Setup breakoutGame()
-{
-    TanselSession::Setup setup;
-    setup.debug = true;
-    setup.mod = KORV_TEST_SOURCE_DIR "/games/breakout";
-    return setup;
-}
-
 TEST(ScreenGame, KeysSpritesTweenTimerAndSoundRunThroughTwoReloads)
 {
-    TanselSession session(breakoutGame());
+    TanselSession session(TanselSession::debugGame("breakout"));
     session.start();
     ASSERT_TRUE(session.waitForLog("Breakout running")) << session.output() << session.log();
     session.pressKey(XK_Right);

@@ -30,6 +30,14 @@ public:
         // A game folder (its media/init.txt and the rest) copied into the run folder's mod/.
         std::string mod;
     };
+    // The game of `folder` (below the shell tests' games/) in debug mode, so F4 reloads it.
+    static Setup debugGame(const std::string& folder)
+    {
+        Setup setup;
+        setup.debug = true;
+        setup.mod = std::string(KORV_TEST_SOURCE_DIR "/games/") + folder;
+        return setup;
+    }
 
     explicit TanselSession(const Setup& setup);
     // Ends the program and the server if they still run.
