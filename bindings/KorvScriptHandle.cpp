@@ -118,6 +118,16 @@ ScriptHandle* handleOfObject(lua_State* L, int index)
     return static_cast<ScriptHandle*>(block);
 }
 
+ScriptHandle* handleOfObjectOrSelf(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA)
+        luaL_checktype(L, index, LUA_TTABLE);
+    lua_pushvalue(L, index);
+    ScriptHandle* handle = toHandle(L, -1);
+    lua_pop(L, 1);
+    return handle;
+}
+
 void checkAnyObject(lua_State* L, int index)
 {
     if (!toHandle(L, index))

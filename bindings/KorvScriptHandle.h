@@ -50,6 +50,11 @@ inline ScriptHandle* toHandle(lua_State* L, int index)
     return lua_type(L, index) == LUA_TTABLE ? handleOfObject(L, index) : nullptr;
 }
 
+// The handle at `index`, or the one a table there holds in its raw "__ptr"; null for other
+// tables and userdata. Leaves the value at `index` in place; raises the argument error when it
+// is neither a table nor a userdata.
+ScriptHandle* handleOfObjectOrSelf(lua_State* L, int index);
+
 // Raises the argument error unless `index` holds a userdata or a script object; for entries
 // that ignore their object.
 void checkAnyObject(lua_State* L, int index);

@@ -227,12 +227,8 @@ const void* project_bridge::lightPointerFieldFromObject(lua_State* L, int index,
 int project_bridge::gcoptout(lua_State* L)
 {
     ptrFromObject(L, 2);
-    if (lua_istable(L, 2))
-        lua_getfield(L, 2, "__ptr");
-    else
-        lua_pushvalue(L, 2);
-    *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-    lua_pop(L, 1);
+    if (Korvid::Script::ScriptHandle* handle = Korvid::Script::handleOfObjectOrSelf(L, 2))
+        Korvid::Script::takeWord(handle);
     return 0;
 }
 

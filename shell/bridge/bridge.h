@@ -101,6 +101,8 @@ public:
     int saveTableIntoObject(lua_State* L);
 
     // Script objects.
+    // Releases the object's handle, so that collecting it deletes nothing; a "__ptr" userdata
+    // that is not a handle is left alone.
     int gcoptout(lua_State* L);
     int bindingId(lua_State* L);
     int luaTestAddOne(lua_State* L);

@@ -11,15 +11,8 @@
 template <class T>
 T* objectFromTable(lua_State* L, int index)
 {
-    if (lua_type(L, index) == LUA_TUSERDATA) {
-        lua_pushvalue(L, index);
-    } else {
-        luaL_checktype(L, index, LUA_TTABLE);
-        lua_getfield(L, index, "__ptr");
-    }
-    const Korvid::Script::ScriptHandle* handle = Korvid::Script::toHandle(L, -1);
+    const Korvid::Script::ScriptHandle* handle = Korvid::Script::handleOfObjectOrSelf(L, index);
     if (!handle || !handle->word || !handle->scriptClass->derivesFrom(&Korvid::Script::scriptClass<T>))
         luaL_argerror(L, index, lua_pushfstring(L, "%s object expected", Korvid::Script::ScriptClassOf<T>::name));
-    lua_pop(L, 1);
     return Korvid::Script::fromWord<T>(handle->word);
 }

@@ -52,6 +52,7 @@ TEST(ScriptObjects, HandlesCanBeReleasedAndIdentified)
     EXPECT_NE(lua.run("bridge:gcoptout(3)").find("bad argument #1"), std::string::npos);
     EXPECT_NE(lua.run("bridge:bindingId({__ptr = 'text'})").find("bad argument"), std::string::npos);
     EXPECT_NE(lua.run("bridge:gcoptout({})").find("bad argument"), std::string::npos);
+    EXPECT_EQ(lua.run("bridge:gcoptout({__ptr = io.stdout}) io.stdout:write('')"), "") << "other userdata stay whole";
 }
 
 TEST(ScriptObjects, OperationsOnObjectsAlsoTakeTheHandleItself)
