@@ -75,13 +75,15 @@ public:
     Interpreter& operator=(const Interpreter&) = delete;
 
     // Leaves on the stack a function that runs `body` n times with locals a, b (two vectors),
-    // vertex, bare, and every Korvcore entry used here.
+    // vertex, entity, its position (a field handle), bare, and every Korvcore entry used here.
     void compileLoop(const char* body)
     {
         std::string code = "local K = Korvcore\n"
                            "local a, b, vertex = K.Vector3(1, 2, 3), K.Vector3(4, 5, 6), Bench.Vertex(7, 8, 9)\n"
                            "local bare, bareCollected, Vector3 = bare, bareCollected, K.Vector3\n"
                            "local get_x, set_x, dot = K.Vector3_get_x, K.Vector3_set_x, K.Vector3_dot\n"
+                           "local entity = K.Entity()\n"
+                           "local get_position, position = K.Entity_get_position, K.Entity_get_position(entity)\n"
                            "return function(n) for i = 1, n do ";
         code += body;
         code += " end end";
@@ -113,6 +115,7 @@ const struct {
     {"bare_one_handle", "bare(a)"},
     {"Vector3_get_x", "get_x(a)"},
     {"Vector3_get_x_of_vertex", "get_x(vertex)"},
+    {"Vector3_get_x_of_field", "get_x(position)"},
     {"bare_handle_and_number", "bare(a, 1)"},
     {"Vector3_set_x", "set_x(a, 1)"},
     {"bare_two_handles", "bare(a, b)"},
@@ -121,6 +124,8 @@ const struct {
     {"table_xyz", "local t = {x = 1, y = 2, z = 3}"},
     {"userdata_with_collector", "local u = bareCollected()"},
     {"Vector3_construct_collect", "local v = Vector3(1, 2, 3)"},
+    // A class-typed field: each read makes a handle that views the entity's own vector.
+    {"Entity_get_position_collect", "local p = get_position(entity)"},
 };
 
 // Keeps each run's processor time per iteration (the wall clock of a shared machine says
@@ -147,11 +152,13 @@ public:
         } ratios[] = {
             {"Vector3_get_x", "bare_one_handle", 1.5},
             {"Vector3_get_x_of_vertex", "bare_one_handle", 1.5},
+            {"Vector3_get_x_of_field", "bare_one_handle", 1.5},
             {"Vector3_set_x", "bare_handle_and_number", 1.5},
             {"Vector3_dot", "bare_two_handles", 3.0},
             {"Vector3_construct_collect", "table_empty", 1.5},
             {"Vector3_construct_collect", "table_xyz", 1.5},
             {"Vector3_construct_collect", "userdata_with_collector", 0},
+            {"Entity_get_position_collect", "userdata_with_collector", 0},
             {"userdata_with_collector", "table_empty", 0},
         };
         std::printf("\nRatios (goal in brackets; none for the interpreter's own floor):\n");

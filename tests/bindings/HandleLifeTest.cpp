@@ -47,6 +47,24 @@ TEST_F(HandleLife, HandlesOfAnObjectTheEngineDeletedAreClearedAndCollectNothing)
     collect();
 }
 
+TEST_F(HandleLife, HandlesOfATreeNodeItsTreeRemovedAreClearedAndCollectNothing)
+{
+    ASSERT_EQ(lua.run("tree = U.UITree('icon.png', 'root', 200)\n"
+                      "node = U.UITree_addTreeChild(tree, 'icon.png', 'leaf')\n"
+                      "again = U.UITree_getTreeChild(tree, 0)\n"
+                      "U.UITree_removeTreeChild(tree, node)"),
+        "");
+    world.step(2);
+    EXPECT_EQ(lua.errorOf("U.UITree_getLabelText(node)"),
+        "bad argument #1 to 'UITree_getLabelText' (UITree expected, got null handle)");
+    EXPECT_EQ(lua.errorOf("U.UITree_setLabelText(again, 'x')"),
+        "bad argument #1 to 'UITree_setLabelText' (UITree expected, got null handle)");
+    EXPECT_EQ(lua.compare("U.UITree_getNumTreeChildren(tree)", "0"), "ok");
+    ASSERT_EQ(lua.run("node, again = nil, nil"), "");
+    collect();
+    EXPECT_EQ(lua.run("U.delete_UITree(tree)"), "");
+}
+
 TEST_F(HandleLife, FieldViewsCannotBeDeletedAndAreClearedWithTheirOwner)
 {
     ASSERT_EQ(lua.run("entity = K.Entity(); K.Entity_setPosition(entity, 1, 2, 3)\n"

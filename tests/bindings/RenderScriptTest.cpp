@@ -95,6 +95,21 @@ TEST_F(ScriptRendering, TextureFromBytesMustHoldEveryPixel)
         "");
 }
 
+// The renderer deletes the texture it destroys: every handle of it is cleared.
+TEST_F(ScriptRendering, HandlesOfATextureTheRendererDestroyedAreCleared)
+{
+    ASSERT_EQ(lua.run("image = K.Image('none'); K.Image_createEmpty(image, 4, 4)\n"
+                      "texture = K.Renderer_createTexture(renderer, 4, 4, K.Image_getPixels(image), false, false)\n"
+                      "held = {texture}\n"
+                      "K.Renderer_destroyTexture(renderer, texture)"),
+        "");
+    EXPECT_EQ(lua.errorOf("K.Texture_getWidth(texture)"),
+        "bad argument #1 to 'Texture_getWidth' (Texture expected, got null handle)");
+    EXPECT_EQ(lua.errorOf("K.Renderer_setTexture(renderer, held[1])"),
+        "bad argument #2 to 'Renderer_setTexture' (Texture expected, got null handle)");
+    EXPECT_EQ(lua.run("texture, held = nil, nil; collectgarbage(); collectgarbage(); K.delete_Image(image)"), "");
+}
+
 TEST_F(ScriptRendering, OptionalArgumentsOfClearColourAndOrthoModeTakeTheirDefaults)
 {
     ASSERT_EQ(lua.run("K.Renderer_setClearColor(renderer, 0.1, 0.2, 0.3)"), "");
