@@ -1,6 +1,9 @@
 #pragma once
 
+#include "KorvSceneEntity.h"
 #include "KorvScriptBinder.h"
+
+#include <type_traits>
 
 // Objects that the running engine goes on using, which scripts must not delete.
 namespace Korvid::Script {
@@ -9,22 +12,53 @@ namespace Korvid::Script {
 // or one of the hub's managers. Never creates the hub.
 bool isHeldByEngine(const void* word);
 
-// As destroy, but an object for which `Kept(word)` holds is not deleted (the handle's word is
-// still cleared); under argumentChecksOnly nothing is cleared or deleted.
-template <class Class, bool (*Kept)(const void* word)>
+// Clears the handle's word; the object is left to whoever holds it.
+inline void clearWord(ScriptHandle* handle)
+{
+    takeWord(handle);
+}
+
+// Clears the handle's word and marks its entity deletedWithHolder: the parent or scene that
+// lists the entity when that holder is deleted deletes it too.
+template <class Class>
+void handToHolder(ScriptHandle* handle)
+{
+    if (void* word = takeWord(handle))
+        fromWord<Class>(word)->deletedWithHolder = true;
+}
+
+// As destroy, but an object for which `Kept(word)` holds is not deleted: `Keep` lets go of it
+// instead; under argumentChecksOnly nothing is cleared or deleted.
+template <class Class, bool (*Kept)(const void* word), void (*Keep)(ScriptHandle*) = clearWord>
 int destroyUnless(lua_State* L)
 {
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
     if (!argumentChecksOnly && handle->word && Kept(handle->word))
-        takeWord(handle);
+        Keep(handle);
     return destroy<Class>(L);
 }
 
-// Whether a parent still lists the entity in `word`.
+// Whether a parent entity, or for a scene entity a scene, still lists the entity in `word`.
 template <class Class>
-bool isListedByParent(const void* word)
+bool isListedByHolder(const void* word)
 {
-    return fromWord<Class>(const_cast<void*>(word))->getParentEntity() != nullptr;
+    const Class* entity = fromWord<Class>(const_cast<void*>(word));
+    if constexpr (std::is_base_of_v<SceneEntity, Class>) {
+        if (entity->isListedByScene())
+            return true;
+    }
+    return entity->getParentEntity() != nullptr;
+}
+
+// The collector of entities that live until deleted or held (never deleted here): the handle
+// lets go, and the holder that lists the entity when it is itself deleted deletes it too.
+template <class Class>
+int handedToHolder(lua_State* L)
+{
+    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, false);
+    if (!argumentChecksOnly)
+        handToHolder<Class>(handle);
+    return 0;
 }
 
 // `delete_<Class>` for classes whose objects the engine may hold: as destroy, but an object
@@ -35,13 +69,13 @@ int destroyUnlessHeld(lua_State* L)
     return destroyUnless<Class, isHeldByEngine>(L);
 }
 
-// `delete_<Class>` for entities: an entity that a parent still lists is not deleted (the
-// handle's word is still cleared): from then on the scene graph holds it, as for a handle
-// released with gcoptout.
+// `delete_<Class>` for entities, also their collector entry: an entity that a parent or a
+// scene still lists is not deleted (the handle's word is still cleared) but handed to its holder, which
+// deletes it when it is itself deleted.
 template <class Class>
 int destroyUnlisted(lua_State* L)
 {
-    return destroyUnless<Class, isListedByParent<Class>>(L);
+    return destroyUnless<Class, isListedByHolder<Class>, handToHolder<Class>>(L);
 }
 
 } // namespace Korvid::Script
