@@ -5,12 +5,27 @@
 
 #include <type_traits>
 
+namespace Korvid {
+class Scene;
+class Screen;
+} // namespace Korvid
+
 // Objects that the running engine goes on using, which scripts must not delete.
 namespace Korvid::Script {
 
 // Whether `word` holds the service hub, its core, the core's input state, the hub's renderer
 // or one of the hub's managers. Never creates the hub.
 bool isHeldByEngine(const void* word);
+
+// Whether the hub's scene or screen manager lists the scene or screen. Never creates the hub.
+bool isListedByManager(const Scene* scene);
+bool isListedByManager(const Screen* screen);
+
+template <class Class>
+bool isListedByItsManager(const void* word)
+{
+    return isListedByManager(fromWord<Class>(const_cast<void*>(word)));
+}
 
 // Clears the handle's word; the object is left to whoever holds it.
 inline void clearWord(ScriptHandle* handle)
@@ -67,6 +82,18 @@ template <class Class>
 int destroyUnlessHeld(lua_State* L)
 {
     return destroyUnless<Class, isHeldByEngine>(L);
+}
+
+// The collector of a screen or scene kind that scripts may delete: one that its manager lists
+// is left to the manager (the scene manager deletes its scenes when it ends, the screen
+// manager the screens deletedWithHolder), any other is deleted.
+template <class Class>
+int collectUnlessManaged(lua_State* L)
+{
+    if constexpr (std::is_base_of_v<Screen, Class>)
+        return destroyUnless<Class, isListedByItsManager<Class>, handToHolder<Class>>(L);
+    else
+        return destroyUnless<Class, isListedByItsManager<Class>>(L);
 }
 
 // `delete_<Class>` for entities, also their collector entry: an entity that a parent or a

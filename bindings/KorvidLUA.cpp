@@ -244,7 +244,7 @@ const HandleTable handleTables[] = {
     kept<Vertex>(),
     collected<VertexBuffer>(),
     // The 2D layer.
-    kept<Screen>(),
+    collected<Screen, Script::handedToHolder<Screen>>(),
     collected<ScreenManager>(),
     collected<ScreenEvent>(),
     keptByHolder<ScreenEntity>(),

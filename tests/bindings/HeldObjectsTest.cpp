@@ -1,6 +1,8 @@
 #include "../ui/WidgetHarness.h"
 #include "KorvLuaTestState.h"
+#include "KorvCoreServices.h"
 #include "KorvScreen.h"
+#include "KorvScreenManager.h"
 #include "KorvScriptHandle.h"
 #include "KorvcoreClasses.h"
 
@@ -120,6 +122,24 @@ TEST_F(HeldObjects, ASizerLaysOutAPaneWhoseOnlyHandleWasCollected)
     EXPECT_EQ(lua.compare("K.ScreenEntity_getHeight(pane)", "19"), "ok");
     EXPECT_EQ(lua.run("U.delete_UIVSizer(s)"), "");
     EXPECT_EQ(lua.errorOf("K.ScreenEntity_getHeight(pane)").find("got null handle") != std::string::npos, true);
+}
+
+// A screen that the script made and let go of stays listed, drawn every frame with what it
+// holds, until the screen manager deletes it at the hub's end (else LeakSanitizer reports it).
+TEST_F(HeldObjects, AScreenTheScriptLetGoOfStaysDrawnWithWhatItHolds)
+{
+    for (const char* made : {"K.Screen()", "Physics2D.PhysicsScreen(10, 60)"}) {
+        SCOPED_TRACE(made);
+        ASSERT_EQ(lua.run(std::string("made = ") + made + "\n"
+                          "K.Screen_addChild(made, K.ScreenLabel('held', 12)); K.Screen_addChild(made, U.UIButton('Go', 80))"),
+            "");
+        auto* screen = static_cast<Screen*>(static_cast<KorvBase*>(lua.wordOf("made")));
+        ASSERT_EQ(lua.run("made = nil"), "");
+        collect();
+        world.step(2);
+        EXPECT_TRUE(world.core.getServices()->getScreenManager()->lists(screen));
+        EXPECT_EQ(screen->rootEntity.getNumChildren(), 2u);
+    }
 }
 
 // A held child that its holder lets go of stays alive, and the next holder deletes it.
