@@ -33,8 +33,8 @@ inline void clearWord(ScriptHandle* handle)
     takeWord(handle);
 }
 
-// Clears the handle's word and marks its entity deletedWithHolder: the parent or scene that
-// lists the entity when that holder is deleted deletes it too.
+// Clears the handle's word and marks its object deletedWithHolder: the holder that lists it
+// (a parent entity, a scene, the screen manager) deletes it when that holder is deleted.
 template <class Class>
 void handToHolder(ScriptHandle* handle)
 {
@@ -97,8 +97,8 @@ int collectUnlessManaged(lua_State* L)
 }
 
 // `delete_<Class>` for entities, also their collector entry: an entity that a parent or a
-// scene still lists is not deleted (the handle's word is still cleared) but handed to its holder, which
-// deletes it when it is itself deleted.
+// scene still lists is not deleted (the handle's word is still cleared) but handed to its
+// holder, which deletes it when it is itself deleted.
 template <class Class>
 int destroyUnlisted(lua_State* L)
 {

@@ -1,6 +1,6 @@
 #include "../ui/WidgetHarness.h"
-#include "KorvLuaTestState.h"
 #include "KorvCoreServices.h"
+#include "KorvLuaTestState.h"
 #include "KorvScreen.h"
 #include "KorvScreenManager.h"
 #include "KorvScriptHandle.h"
@@ -46,40 +46,50 @@ struct Container {
 };
 
 const Container containers[] = {
-    {"window", "holder = U.UIWindow('W', 200, 100); K.Entity_addChild(root, holder)\n"
-               "child = U.UIButton('Go', 80); K.Entity_addChild(holder, child)",
+    {"window",
+        "holder = U.UIWindow('W', 200, 100); K.Entity_addChild(root, holder)\n"
+        "child = U.UIButton('Go', 80); K.Entity_addChild(holder, child)",
         "U.UIWindow_showWindow(holder); U.UIWindow_setWindowSize(holder, 300, 200)", "K.Entity_getNumChildren(holder)",
         "U.delete_UIWindow(holder)"},
-    {"vertical sizer", "holder = U.UIVSizer(200, 200, 80, true)\n"
-                       "child = U.UIVSizer(50, 50, 10, true); U.UIVSizer_addBottomChild(holder, child)",
+    {"vertical sizer",
+        "holder = U.UIVSizer(200, 200, 80, true)\n"
+        "child = U.UIVSizer(50, 50, 10, true); U.UIVSizer_addBottomChild(holder, child)",
         "U.UIElement_Resize(holder, 100, 100); U.UIVSizer_setMainHeight(holder, 30)",
         "K.Entity_getNumChildren(K.Entity_getChildAtIndex(holder, 1))", "U.delete_UIVSizer(holder)"},
-    {"horizontal sizer", "holder = U.UIHSizer(200, 200, 80, true)\n"
-                         "child = U.UIElement(); U.UIHSizer_addLeftChild(holder, child)",
+    {"horizontal sizer",
+        "holder = U.UIHSizer(200, 200, 80, true)\n"
+        "child = U.UIElement(); U.UIHSizer_addLeftChild(holder, child)",
         "U.UIElement_Resize(holder, 100, 100); U.UIHSizer_setMainWidth(holder, 30)",
         "K.Entity_getNumChildren(K.Entity_getChildAtIndex(holder, 1))", "U.delete_UIHSizer(holder)"},
-    {"scroll container", "child = U.UIElement(); U.UIElement_Resize(child, 400, 400)\n"
-                         "holder = U.UIScrollContainer(child, true, true, 100, 100); K.Entity_addChild(root, holder)",
+    {"scroll container",
+        "child = U.UIElement(); U.UIElement_Resize(child, 400, 400)\n"
+        "holder = U.UIScrollContainer(child, true, true, 100, 100); K.Entity_addChild(root, holder)",
         "U.UIScrollContainer_Resize(holder, 150, 150); U.UIScrollContainer_setScrollValue(holder, 0.5, 0.5)",
         "K.Entity_getNumChildren(holder)", "U.delete_UIScrollContainer(holder)"},
-    {"widget parent", "holder = U.UIElement(); K.Entity_addChild(root, holder)\n"
-                      "child = U.UIButton('Go', 80); K.Entity_addChild(holder, child)",
+    {"widget parent",
+        "holder = U.UIElement(); K.Entity_addChild(root, holder)\n"
+        "child = U.UIButton('Go', 80); K.Entity_addChild(holder, child)",
         "U.UIElement_Resize(K.Entity_getChildAtIndex(holder, 0), 90, 30)", "K.Entity_getNumChildren(holder)",
         "U.delete_UIElement(holder)"},
-    {"screen", "holder = K.Screen()\n"
-               "child = K.ScreenSprite('sprite.png'); K.Screen_addChild(holder, child)",
-        "K.Screen_Render(holder); K.ScreenSprite_setSpriteSize(K.Entity_getChildAtIndex(K.Screen_get_rootEntity(holder), 0), 8, 8)",
+    {"screen",
+        "holder = K.Screen()\n"
+        "child = K.ScreenSprite('sprite.png'); K.Screen_addChild(holder, child)",
+        "K.Screen_Render(holder); "
+        "K.ScreenSprite_setSpriteSize(K.Entity_getChildAtIndex(K.Screen_get_rootEntity(holder), 0), 8, 8)",
         "K.Entity_getNumChildren(K.Screen_get_rootEntity(holder))", "K.delete_Screen(holder)"},
-    {"screen entity", "holder = K.ScreenEntity(); K.Entity_addChild(root, holder)\n"
-                      "child = K.ScreenShape(0, 10, 10); K.Entity_addChild(holder, child)",
+    {"screen entity",
+        "holder = K.ScreenEntity(); K.Entity_addChild(root, holder)\n"
+        "child = K.ScreenShape(0, 10, 10); K.Entity_addChild(holder, child)",
         "K.Entity_transformAndRender(holder); K.Entity_setPosition(K.Entity_getChildAtIndex(holder, 0), 4, 4, 0)",
         "K.Entity_getNumChildren(holder)", "K.delete_ScreenEntity(holder)"},
-    {"scene", "holder = K.Scene()\n"
-              "child = K.ScenePrimitive(0, 1, 1, 1); K.Scene_addEntity(holder, child)",
+    {"scene",
+        "holder = K.Scene()\n"
+        "child = K.ScenePrimitive(0, 1, 1, 1); K.Scene_addEntity(holder, child)",
         "K.Scene_Update(holder); K.Scene_Render(holder); K.Entity_setPosition(K.Scene_getEntity(holder, 0), 1, 2, 3)",
         "K.Scene_getNumEntities(holder)", "K.delete_Scene(holder)"},
-    {"scene, a collected kind", "holder = K.Scene()\n"
-                                "child = K.SceneSoundListener(); K.Scene_addEntity(holder, child)",
+    {"scene, a collected kind",
+        "holder = K.Scene()\n"
+        "child = K.SceneSoundListener(); K.Scene_addEntity(holder, child)",
         "K.Scene_Update(holder); K.Scene_Render(holder)", "K.Scene_getNumEntities(holder)", "K.delete_Scene(holder)"},
 };
 
@@ -130,8 +140,10 @@ TEST_F(HeldObjects, AScreenTheScriptLetGoOfStaysDrawnWithWhatItHolds)
 {
     for (const char* made : {"K.Screen()", "Physics2D.PhysicsScreen(10, 60)"}) {
         SCOPED_TRACE(made);
-        ASSERT_EQ(lua.run(std::string("made = ") + made + "\n"
-                          "K.Screen_addChild(made, K.ScreenLabel('held', 12)); K.Screen_addChild(made, U.UIButton('Go', 80))"),
+        ASSERT_EQ(
+            lua.run(std::string("made = ") + made
+                + "\n"
+                  "K.Screen_addChild(made, K.ScreenLabel('held', 12)); K.Screen_addChild(made, U.UIButton('Go', 80))"),
             "");
         auto* screen = static_cast<Screen*>(static_cast<KorvBase*>(lua.wordOf("made")));
         ASSERT_EQ(lua.run("made = nil"), "");
