@@ -41,4 +41,16 @@ bool isHeldByEngine(const void* word)
         || holds(word, hub->getFontManager());
 }
 
+bool isListedByManager(const Scene* scene)
+{
+    const CoreServices* hub = CoreServices::existingInstance();
+    return hub && hub->getSceneManager()->lists(scene);
+}
+
+bool isListedByManager(const Screen* screen)
+{
+    const CoreServices* hub = CoreServices::existingInstance();
+    return hub && hub->getScreenManager()->lists(screen);
+}
+
 } // namespace Korvid::Script

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "KorvSceneEntity.h"
 #include "KorvScriptBinder.h"
+
+#include <type_traits>
+
+namespace Korvid {
+class Scene;
+class Screen;
+} // namespace Korvid
 
 // Objects that the running engine goes on using, which scripts must not delete.
 namespace Korvid::Script {
@@ -9,22 +17,63 @@ namespace Korvid::Script {
 // or one of the hub's managers. Never creates the hub.
 bool isHeldByEngine(const void* word);
 
-// As destroy, but an object for which `Kept(word)` holds is not deleted (the handle's word is
-// still cleared); under argumentChecksOnly nothing is cleared or deleted.
-template <class Class, bool (*Kept)(const void* word)>
+// Whether the hub's scene or screen manager lists the scene or screen. Never creates the hub.
+bool isListedByManager(const Scene* scene);
+bool isListedByManager(const Screen* screen);
+
+template <class Class>
+bool isListedByItsManager(const void* word)
+{
+    return isListedByManager(fromWord<Class>(const_cast<void*>(word)));
+}
+
+// Clears the handle's word; the object is left to whoever holds it.
+inline void clearWord(ScriptHandle* handle)
+{
+    takeWord(handle);
+}
+
+// Clears the handle's word and marks its object deletedWithHolder: the holder that lists it
+// (a parent entity, a scene, the screen manager) deletes it when that holder is deleted.
+template <class Class>
+void handToHolder(ScriptHandle* handle)
+{
+    if (void* word = takeWord(handle))
+        fromWord<Class>(word)->deletedWithHolder = true;
+}
+
+// As destroy, but an object for which `Kept(word)` holds is not deleted: `Keep` lets go of it
+// instead; under argumentChecksOnly nothing is cleared or deleted.
+template <class Class, bool (*Kept)(const void* word), void (*Keep)(ScriptHandle*) = clearWord>
 int destroyUnless(lua_State* L)
 {
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
     if (!argumentChecksOnly && handle->word && Kept(handle->word))
-        takeWord(handle);
+        Keep(handle);
     return destroy<Class>(L);
 }
 
-// Whether a parent still lists the entity in `word`.
+// Whether a parent entity, or for a scene entity a scene, still lists the entity in `word`.
 template <class Class>
-bool isListedByParent(const void* word)
+bool isListedByHolder(const void* word)
 {
-    return fromWord<Class>(const_cast<void*>(word))->getParentEntity() != nullptr;
+    const Class* entity = fromWord<Class>(const_cast<void*>(word));
+    if constexpr (std::is_base_of_v<SceneEntity, Class>) {
+        if (entity->isListedByScene())
+            return true;
+    }
+    return entity->getParentEntity() != nullptr;
+}
+
+// The collector of entities that live until deleted or held (never deleted here): the handle
+// lets go, and the holder that lists the entity when it is itself deleted deletes it too.
+template <class Class>
+int handedToHolder(lua_State* L)
+{
+    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, false);
+    if (!argumentChecksOnly)
+        handToHolder<Class>(handle);
+    return 0;
 }
 
 // `delete_<Class>` for classes whose objects the engine may hold: as destroy, but an object
@@ -35,13 +84,25 @@ int destroyUnlessHeld(lua_State* L)
     return destroyUnless<Class, isHeldByEngine>(L);
 }
 
-// `delete_<Class>` for entities: an entity that a parent still lists is not deleted (the
-// handle's word is still cleared): from then on the scene graph holds it, as for a handle
-// released with gcoptout.
+// The collector of a screen or scene kind that scripts may delete: one that its manager lists
+// is left to the manager (the scene manager deletes its scenes when it ends, the screen
+// manager the screens deletedWithHolder), any other is deleted.
+template <class Class>
+int collectUnlessManaged(lua_State* L)
+{
+    if constexpr (std::is_base_of_v<Screen, Class>)
+        return destroyUnless<Class, isListedByItsManager<Class>, handToHolder<Class>>(L);
+    else
+        return destroyUnless<Class, isListedByItsManager<Class>>(L);
+}
+
+// `delete_<Class>` for entities, also their collector entry: an entity that a parent or a
+// scene still lists is not deleted (the handle's word is still cleared) but handed to its
+// holder, which deletes it when it is itself deleted.
 template <class Class>
 int destroyUnlisted(lua_State* L)
 {
-    return destroyUnless<Class, isListedByParent<Class>>(L);
+    return destroyUnless<Class, isListedByHolder<Class>, handToHolder<Class>>(L);
 }
 
 } // namespace Korvid::Script

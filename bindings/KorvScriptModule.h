@@ -6,10 +6,10 @@
 
 namespace Korvid::Script {
 
-// One handle table of a module: the class it stands for and its collector entry, the class's
-// `delete_` function (null for the classes that the scene graph or a manager takes over, whose
-// collection only takes the handle out of the registry). Every collector takes its handle's
-// word with takeWord.
+// One handle table of a module: the class it stands for and its collector entry: the class's
+// `delete_` function, one of its own (such as one that leaves a held object to its holder), or
+// null for the classes whose collection only takes the handle out of the registry. Every
+// collector takes its handle's word with takeWord.
 struct HandleTable {
     const ScriptClass* scriptClass;
     int (*collector)(lua_State*);

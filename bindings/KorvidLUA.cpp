@@ -109,11 +109,20 @@ constexpr HandleTable collectedUnlessHeld()
     return collected<Class, Script::destroyUnlessHeld<Class>>();
 }
 
-// Deletes an entity whose handle is collected unless a parent still lists it.
+// Deletes an entity whose handle is collected unless a parent or scene still lists it, which
+// then deletes it with itself.
 template <class Class>
 constexpr HandleTable collectedUnlisted()
 {
     return collected<Class, Script::destroyUnlisted<Class>>();
+}
+
+// The table of an entity class that lives until deleted or held: collecting deletes nothing,
+// and the parent or scene listing the entity when that holder is deleted deletes it too.
+template <class Class>
+constexpr HandleTable keptByHolder()
+{
+    return collected<Class, Script::handedToHolder<Class>>();
 }
 
 const luaL_Reg* const rowGroups[] = {
@@ -194,7 +203,7 @@ const HandleTable handleTables[] = {
     collected<Color>(),
     collected<Config>(),
     collected<Data>(),
-    kept<Entity>(),
+    keptByHolder<Entity>(),
     collected<Event>(),
     collected<EventDispatcher>(),
     collected<EventHandler>(),
@@ -235,14 +244,14 @@ const HandleTable handleTables[] = {
     kept<Vertex>(),
     collected<VertexBuffer>(),
     // The 2D layer.
-    kept<Screen>(),
+    collected<Screen, Script::handedToHolder<Screen>>(),
     collected<ScreenManager>(),
     collected<ScreenEvent>(),
-    kept<ScreenEntity>(),
-    kept<ScreenShape>(),
-    kept<ScreenImage>(),
-    kept<ScreenLabel>(),
-    kept<ScreenMesh>(),
+    keptByHolder<ScreenEntity>(),
+    keptByHolder<ScreenShape>(),
+    keptByHolder<ScreenImage>(),
+    keptByHolder<ScreenLabel>(),
+    keptByHolder<ScreenMesh>(),
     collectedUnlisted<ScreenLine>(),
     collectedUnlisted<ScreenCurve>(),
     collectedUnlisted<ScreenSprite>(),
@@ -252,25 +261,25 @@ const HandleTable handleTables[] = {
     collected<MouseEventResult>(),
     // The 3D layer.
     kept<Scene>(),
-    kept<Camera>(),
-    kept<SceneEntity>(),
+    keptByHolder<Camera>(),
+    keptByHolder<SceneEntity>(),
     collected<SceneManager>(),
     collected<SceneRenderTexture>(),
-    kept<SceneLabel>(),
-    kept<SceneLight>(),
-    kept<SceneLine>(),
-    kept<SceneMesh>(),
-    kept<ScenePrimitive>(),
-    kept<SceneSound>(),
-    collected<SceneSoundListener>(),
-    collected<Bone>(),
+    keptByHolder<SceneLabel>(),
+    keptByHolder<SceneLight>(),
+    keptByHolder<SceneLine>(),
+    keptByHolder<SceneMesh>(),
+    keptByHolder<ScenePrimitive>(),
+    keptByHolder<SceneSound>(),
+    collectedUnlisted<SceneSoundListener>(),
+    collectedUnlisted<Bone>(),
     collected<BoneTrack>(),
     collected<Skeleton>(),
     collected<SkeletonAnimation>(),
     collected<Particle, destroyParticle>(),
     collected<ParticleEmitter>(),
-    kept<SceneParticleEmitter>(),
-    kept<ScreenParticleEmitter>(),
+    keptByHolder<SceneParticleEmitter>(),
+    keptByHolder<ScreenParticleEmitter>(),
     collectedUnlessHeld<Core>(),
     collectedUnlessHeld<CoreInput>(),
     collectedUnlessHeld<CoreServices>(),

@@ -6,6 +6,7 @@
 #include "KorvPhysicsScreenEvent.h"
 #include "KorvScreenEntity.h"
 #include "KorvScriptBinder.h"
+#include "KorvEngineHeld.h"
 #include "KorvScriptModule.h"
 #include "KorvVector2.h"
 #include "Physics2DClasses.h"
@@ -120,7 +121,7 @@ const luaL_Reg entityRows[] = {
 const luaL_Reg* const rowGroups[] = {screenRows, jointRows, eventRows, entityRows};
 
 const HandleTable handleTables[] = {
-    collected<PhysicsScreen>(),
+    collected<PhysicsScreen, Script::collectUnlessManaged<PhysicsScreen>>(),
     collected<PhysicsJoint>(),
     collected<PhysicsScreenEvent>(),
     collected<PhysicsScreenEntity>(),

@@ -11,6 +11,7 @@
 #include "KorvPhysicsVehicle.h"
 #include "KorvSceneEntity.h"
 #include "KorvScriptBinder.h"
+#include "KorvEngineHeld.h"
 #include "KorvScriptModule.h"
 #include "Physics3DClasses.h"
 
@@ -193,9 +194,9 @@ const luaL_Reg* const rowGroups[] = {collisionSceneRows, collisionEntityRows, ph
     eventRows, physicsEntityRows, characterRows, vehicleRows};
 
 const HandleTable handleTables[] = {
-    collected<CollisionScene>(),
+    collected<CollisionScene, Script::collectUnlessManaged<CollisionScene>>(),
     collected<CollisionSceneEntity>(),
-    collected<PhysicsScene>(),
+    collected<PhysicsScene, Script::collectUnlessManaged<PhysicsScene>>(),
     collected<PhysicsHingeConstraint>(),
     collected<PhysicsSceneEvent>(),
     collected<PhysicsGenericConstraint>(),

@@ -39,7 +39,7 @@ using Script::HandleTable;
 template <class Widget>
 constexpr HandleTable widgetTable()
 {
-    return collected<Widget, destroyWidget<Widget>>();
+    return collected<Widget, collectWidget<Widget>>();
 }
 
 const luaL_Reg* const rowGroups[] = {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvScriptBinder.h"
+#include "KorvEngineHeld.h"
 #include "KorvUIDeferredDeletion.h"
 #include "UIClasses.h"
 
@@ -27,9 +27,9 @@ extern const luaL_Reg comboBoxRows[];
 extern const luaL_Reg treeRows[];
 extern const luaL_Reg textInputRows[];
 
-// `delete_<Widget>`, also its collector entry: a widget still in the scene graph leaves its
-// parent first, so it is never freed under a live parent; while events are being delivered
-// through widgets the deletion waits for the hub's next update (UIDeferredDeletion).
+// `delete_<Widget>`: a widget still in the scene graph leaves its parent first, so it is never
+// freed under a live parent; while events are being delivered through widgets the deletion
+// waits for the hub's next update (UIDeferredDeletion).
 template <class Widget>
 int destroyWidget(lua_State* L)
 {
@@ -44,6 +44,17 @@ int destroyWidget(lua_State* L)
         parent->removeChild(widget);
     UIDeferredDeletion::deleteWidget(widget);
     return 0;
+}
+
+// The collector entry of widgets: a widget that a parent lists stays there and is deleted with
+// its holder; any other is deleted as by destroyWidget.
+template <class Widget>
+int collectWidget(lua_State* L)
+{
+    Script::ScriptHandle* handle = Script::checkHandleToDelete(L, 1, &Script::scriptClass<Widget>, false);
+    if (!Script::argumentChecksOnly && handle->word && Script::isListedByHolder<Widget>(handle->word))
+        Script::handToHolder<Widget>(handle);
+    return destroyWidget<Widget>(L);
 }
 
 } // namespace Korvid::UIModule

@@ -100,8 +100,9 @@ CoreServices::~CoreServices()
 {
     if (core)
         core->getInput()->removeAllHandlersForListener(this);
-    delete materialManager;
+    // Screens that scripts let go of go first, while the managers they use are alive.
     delete screenManager;
+    delete materialManager;
     delete sceneManager;
     delete timerManager;
     delete tweenManager;

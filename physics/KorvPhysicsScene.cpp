@@ -201,14 +201,9 @@ void PhysicsScene::discardEntry(CollisionSceneEntity* entry)
     forgetPhysicsEntry(physicsEntry);
     if (auto* vehicle = dynamic_cast<PhysicsVehicle*>(physicsEntry)) {
         for (const PhysicsVehicleWheelInfo& wheel : vehicle->wheels)
-            removeFromEntityList(wheel.wheelEntity);
+            removeEntityEntries(wheel.wheelEntity);
     }
     delete physicsEntry;
-}
-
-void PhysicsScene::removeFromEntityList(SceneEntity* entity)
-{
-    entities.erase(std::remove(entities.begin(), entities.end(), entity), entities.end());
 }
 
 void PhysicsScene::removePhysicsChild(SceneEntity* entity)

@@ -103,7 +103,6 @@ private:
     void deleteConstraints(const btRigidBody* body);
     // Takes the entry off physicsChildren and collisionChildren.
     void forgetPhysicsEntry(PhysicsSceneEntity* entry);
-    void removeFromEntityList(SceneEntity* entity);
     // Whether anything of the world is tracked as a plain collision entry.
     bool hasCollisionOnlyEntries() const;
 

@@ -42,12 +42,15 @@ T* entryAt(const std::vector<T*>& list, unsigned int index)
     return index < list.size() ? list[index] : nullptr;
 }
 
+// Returns whether there was one.
 template <typename T>
-void removeFirst(std::vector<T*>& list, const T* entry)
+bool removeFirst(std::vector<T*>& list, const T* entry)
 {
     auto found = std::find(list.begin(), list.end(), entry);
-    if (found != list.end())
-        list.erase(found);
+    if (found == list.end())
+        return false;
+    list.erase(found);
+    return true;
 }
 
 } // namespace
@@ -72,10 +75,11 @@ Scene::Scene(bool virtualScene)
 
 Scene::~Scene()
 {
-    if (ownsChildren)
-        deleteEntities();
-    for (SceneEntity* entity : entities)
+    deleteEntities();
+    for (SceneEntity* entity : entities) {
         entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
+        --entity->sceneListings;
+    }
     sceneManager()->removeScene(this);
     sceneManager()->forgetScene(this);
     if (ownsCamera)
@@ -88,15 +92,26 @@ Scene::~Scene()
 
 void Scene::deleteEntities()
 {
-    std::vector<SceneEntity*> owned = std::move(entities);
-    entities.clear();
-    owned.insert(owned.end(), customEntities.begin(), customEntities.end());
-    customEntities.clear();
-    std::unordered_set<SceneEntity*> deleted;
-    for (SceneEntity* entity : owned) {
-        if (deleted.insert(entity).second)
-            delete entity;
+    std::vector<SceneEntity*> doomed;
+    std::unordered_set<SceneEntity*> chosen;
+    for (const auto* list : {&entities, &customEntities}) {
+        for (SceneEntity* entity : *list) {
+            if ((ownsChildren || entity->deletedWithHolder) && chosen.insert(entity).second)
+                doomed.push_back(entity);
+        }
     }
+    customEntities.clear();
+    for (SceneEntity* entity : doomed)
+        removeEntityEntries(entity);
+    for (SceneEntity* entity : doomed)
+        delete entity;
+}
+
+void Scene::removeEntityEntries(SceneEntity* entity)
+{
+    const auto kept = std::remove(entities.begin(), entities.end(), entity);
+    entity->sceneListings -= static_cast<unsigned int>(entities.end() - kept);
+    entities.erase(kept, entities.end());
 }
 
 void Scene::addEntity(SceneEntity* entity)
@@ -104,11 +119,13 @@ void Scene::addEntity(SceneEntity* entity)
     entity->setRenderer(hubRenderer());
     watchEntity(entity);
     entities.push_back(entity);
+    ++entity->sceneListings;
 }
 
 void Scene::removeEntity(SceneEntity* entity)
 {
-    removeFirst(entities, entity);
+    if (removeFirst(entities, entity))
+        --entity->sceneListings;
     unwatchEntity(entity);
 }
 

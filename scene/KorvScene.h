@@ -25,8 +25,9 @@ class Scene : public EventDispatcher {
 public:
     Scene();
     explicit Scene(bool virtualScene);
-    // Deletes the entities and custom entities while ownsChildren is on and the default camera while
-    // ownsCamera is on; render textures and cameras of this scene stop using it.
+    // Deletes the entities and custom entities while ownsChildren is on (else the entities
+    // deletedWithHolder) and the default camera while ownsCamera is on; render textures and
+    // cameras of this scene stop using it.
     ~Scene() override;
 
     // Gives the entity the hub's renderer and appends it; no duplicate test.
@@ -118,6 +119,8 @@ protected:
     void watchEntity(SceneEntity* entity);
     // Call after dropping a record of the entity: stops watching it once nothing refers to it.
     void unwatchEntity(SceneEntity* entity);
+    // Takes every entry of the entity out of the entity list.
+    void removeEntityEntries(SceneEntity* entity);
 
     std::vector<SceneLight*> lights;
     std::vector<SceneMesh*> staticGeometry;
@@ -137,7 +140,8 @@ protected:
 private:
     friend class SceneFile;
 
-    // Deletes each entry once, also one that was added twice.
+    // Deletes the entities and custom entities while ownsChildren is on, else those
+    // deletedWithHolder, each once (also one that was added twice); the rest stay listed.
     void deleteEntities();
     void updateEntities();
     void handLightsToRenderer();

@@ -19,6 +19,14 @@ public:
     bool castShadows = true;
     // The collision shape kind a collision scene builds for the entity.
     int32_t collisionShapeType = 0;
+
+    // Whether a scene's entity list holds the entity.
+    bool isListedByScene() const { return sceneListings > 0; }
+
+private:
+    friend class Scene;
+    // Entries in scenes' entity lists, kept by the scenes.
+    unsigned int sceneListings = 0;
 };
 
 } // namespace Korvid

@@ -32,6 +32,11 @@ void SceneManager::removeScene(Scene* scene)
     scenes.erase(std::remove(scenes.begin(), scenes.end(), scene), scenes.end());
 }
 
+bool SceneManager::lists(const Scene* scene) const
+{
+    return std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
+}
+
 void SceneManager::registerRenderTexture(SceneRenderTexture* renderTexture)
 {
     renderTextures.push_back(renderTexture);

@@ -22,6 +22,7 @@ public:
     void addScene(Scene* scene);
     // Removes every entry of the scene; the scene is not deleted.
     void removeScene(Scene* scene);
+    bool lists(const Scene* scene) const;
     void registerRenderTexture(SceneRenderTexture* renderTexture);
     // Removes every entry of the render texture.
     void unregisterRenderTexture(SceneRenderTexture* renderTexture);

@@ -83,14 +83,15 @@ Entity::~Entity()
         if (child)
             child->detachFrom(this);
     }
-    if (!ownsChildren)
-        return;
-    // A child listed twice is deleted once.
-    std::unordered_set<Entity*> deleted;
+    // Chosen before any is deleted; a child listed twice is deleted once.
+    std::vector<Entity*> doomed;
+    std::unordered_set<Entity*> chosen;
     for (Entity* child : listed) {
-        if (child && deleted.insert(child).second)
-            delete child;
+        if (child && (ownsChildren || child->deletedWithHolder) && chosen.insert(child).second)
+            doomed.push_back(child);
     }
+    for (Entity* child : doomed)
+        delete child;
 }
 
 void Entity::Render() {}

@@ -47,7 +47,7 @@ class Entity : public EventDispatcher {
 public:
     Entity();
     // Leaves every child list that holds the entity and clears the parent link of its
-    // children, then deletes them while ownsChildren is set.
+    // children, then deletes them while ownsChildren is set, else those deletedWithHolder.
     ~Entity() override;
 
     Entity(const Entity&) = delete;
@@ -177,6 +177,10 @@ public:
     void doUpdates();
 
     bool ownsChildren = false;
+    // Set when the script that made the entity lets go of it: the parent entity or scene that
+    // lists it when that holder is deleted deletes it too. A holder that removes it leaves it
+    // alive, and the next holder inherits the duty.
+    bool deletedWithHolder = false;
     String custEntityType;
     bool billboardMode = false;
     bool billboardRoll = false;

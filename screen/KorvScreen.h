@@ -67,6 +67,9 @@ public:
 
     bool enabled = true;
     bool processTouchEventsAsMouse = false;
+    // Set when the script that made the screen lets go of it: the screen manager that lists it
+    // deletes it when the manager ends.
+    bool deletedWithHolder = false;
     ScreenEntity rootEntity;
 
 protected:

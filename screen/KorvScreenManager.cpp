@@ -25,6 +25,18 @@ void setProjectionFor(Renderer* renderer, const Screen* screen)
 
 } // namespace
 
+ScreenManager::~ScreenManager()
+{
+    std::vector<Screen*> doomed;
+    for (Screen* screen : screens) {
+        if (screen->deletedWithHolder && std::find(doomed.begin(), doomed.end(), screen) == doomed.end())
+            doomed.push_back(screen);
+    }
+    screens.clear();
+    for (Screen* screen : doomed)
+        delete screen;
+}
+
 void ScreenManager::addScreen(Screen* screen)
 {
     screen->setRenderer(CoreServices::getInstance()->getRenderer());
@@ -34,6 +46,11 @@ void ScreenManager::addScreen(Screen* screen)
 void ScreenManager::removeScreen(Screen* screen)
 {
     screens.erase(std::remove(screens.begin(), screens.end(), screen), screens.end());
+}
+
+bool ScreenManager::lists(const Screen* screen) const
+{
+    return std::find(screens.begin(), screens.end(), screen) != screens.end();
 }
 
 void ScreenManager::handleEvent(Event* event)

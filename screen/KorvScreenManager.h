@@ -10,16 +10,18 @@ class Screen;
 
 // Keeps the screens in the order they were added, draws the enabled ones once per
 // frame and hands every input event the hub passes on to every screen. The screens
-// are not owned.
+// are not owned, except those deletedWithHolder (a script let go of them).
 class ScreenManager : public EventDispatcher {
 public:
     ScreenManager() = default;
-    ~ScreenManager() override = default;
+    // Deletes each listed screen that is deletedWithHolder once.
+    ~ScreenManager() override;
 
     // Gives the screen the hub's renderer and appends it; a screen added twice is listed twice.
     void addScreen(Screen* screen);
     // Removes every entry of the screen.
     void removeScreen(Screen* screen);
+    bool lists(const Screen* screen) const;
 
     // Hands the hub's input event, unchanged, to every screen in list order; any other
     // kind of event is ignored.

@@ -38,7 +38,7 @@ ExpectedNames readExpectedNames(const std::string& module)
         }
         words >> name >> collector;
         names.tables[name] = collector == "collected" ? ExpectedNames::Collector::DeleteEntry
-            : collector == "freed"                    ? ExpectedNames::Collector::Own
+            : collector == "own"                    ? ExpectedNames::Collector::Own
                                                       : ExpectedNames::Collector::None;
     }
     return names;

@@ -457,32 +457,39 @@ TEST_F(UIScript, EntriesRefuseHandlesOfOtherClasses)
     EXPECT_EQ(lua.run("K.delete_ScreenEntity(plain)"), "");
 }
 
-TEST_F(UIScript, ACollectedWidgetLeavesItsParentFirst)
+// A widget whose handle is collected while a window holds it stays in the window and goes
+// with it; one that nothing holds goes at once.
+TEST_F(UIScript, ACollectedWidgetStaysWhileHeldAndGoesWithItsHolder)
 {
     ASSERT_EQ(lua.run("window = U.UIWindow('W', 200, 100); place(window, root, 0, 0)\n"
-                      "button = U.UIButton('Go', 80); place(button, window, 10, 40)"),
+                      "button = U.UIButton('Go', 80); place(button, window, 10, 40)\n"
+                      "loose = U.UIButton('Loose', 80)"),
         "");
     auto* window = object<UIWindow>("window");
     const unsigned parts = window->getNumChildren();
-    KorvTest::DestructionWatch watch;
-    object<ScreenEntity>("button")->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
-    ASSERT_EQ(lua.run("button = nil; collectgarbage(); collectgarbage()"), "");
-    EXPECT_EQ(watch.destroyed, 1);
-    EXPECT_EQ(window->getNumChildren(), parts - 1);
+    KorvTest::DestructionWatch held;
+    object<ScreenEntity>("button")->addEventListener(&held, EVENT_DISPATCHER_DESTROYED);
+    KorvTest::DestructionWatch unheld;
+    object<ScreenEntity>("loose")->addEventListener(&unheld, EVENT_DISPATCHER_DESTROYED);
+    ASSERT_EQ(lua.run("button, loose = nil; collectgarbage(); collectgarbage()"), "");
+    EXPECT_EQ(held.destroyed, 0);
+    EXPECT_EQ(unheld.destroyed, 1);
+    EXPECT_EQ(window->getNumChildren(), parts);
     world.step(2);
 
     ASSERT_EQ(lua.run("U.delete_UIWindow(window); U.delete_UIWindow(window); window = nil; collectgarbage()"), "");
+    EXPECT_EQ(held.destroyed, 1);
     EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u);
 }
 
-// A sizer keeps its panes beside its child list: a pane whose only handle is collected
-// leaves the list and is deleted, and the sizer lays out without it.
-TEST_F(UIScript, ASizerForgetsAPaneWhoseHandleWasCollected)
+// A sizer keeps its panes beside its child list: a pane that a script deletes is forgotten,
+// and the sizer lays out without it.
+TEST_F(UIScript, ASizerForgetsAPaneDeletedByTheScript)
 {
     ASSERT_EQ(lua.run("sizer = U.UIVSizer(200, 200, 80, true)\n"
                       "U.UIVSizer_addTopChild(sizer, U.UIVSizer(50, 50, 10, true))\n"
-                      "U.UIVSizer_addBottomChild(sizer, U.UIElement())\n"
-                      "collectgarbage(); collectgarbage()"),
+                      "pane = U.UIElement(); U.UIVSizer_addBottomChild(sizer, pane)\n"
+                      "U.delete_UIElement(pane); collectgarbage(); collectgarbage()"),
         "");
     world.step(2);
     EXPECT_EQ(lua.run("U.UIElement_Resize(sizer, 100, 100); U.UIVSizer_setMainHeight(sizer, 30)"), "");
