@@ -53,6 +53,35 @@ TEST(ScriptMistakes, RawDataParametersTakeOnlyPlacesMadeForTheirData)
     EXPECT_EQ(lua.run("K.delete_Entity(e); K.delete_Image(image)"), "");
 }
 
+// A shader parameter never reaches past its place: a declared kind the place cannot hold is
+// refused, and an accessor of a larger kind reads the empty value and writes nothing.
+TEST(ScriptMistakes, AShaderParameterStaysInsideItsPlace)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("binding = K.ShaderBinding(K.FixedShader()); place = K.Vector2(1, 2)\n"
+                      "p = K.ShaderBinding_addLocalParam(binding, 'p', place)\n"
+                      "K.LocalShaderParam_setColor(p, K.Color(7, 7, 7, 7))\n"
+                      "K.LocalShaderParam_setVector3(p, K.Vector3(7, 7, 7))\n"
+                      "solid = K.ShaderBinding_addLocalParam(binding, 'solid', K.Vector3(0, 0, 0), 2)"),
+        "");
+    lua.expectAll({
+        {"K.Vector2_get_x(place)", "1"},
+        {"K.Vector2_get_y(place)", "2"},
+        {"K.Color_get_g(K.LocalShaderParam_getColor(p))", "1"},
+        {"K.Vector3_get_z(K.LocalShaderParam_getVector3(p))", "0"},
+        {"K.Vector2_get_y(K.LocalShaderParam_getVector2(p))", "2"},
+        {"K.LocalShaderParam_getNumber(p)", "1"},
+        {"K.LocalShaderParam_get_name(solid)", "'solid'"},
+    });
+    for (const char* call : {"K.ShaderBinding_addLocalParam(binding, 'q', place, 3)",
+             "K.ShaderBinding_addLocalParam(binding, 'q', K.Vector3(0, 0, 0), 4)"}) {
+        EXPECT_EQ(lua.errorOf(call),
+            "bad argument #4 to 'ShaderBinding_addLocalParam' (the place is too small for that kind)")
+            << call;
+    }
+    EXPECT_EQ(lua.compare("K.ShaderBinding_getNumLocalParams(binding)", "2"), "ok");
+}
+
 // Without a renderer there is nowhere to move the matrix to: nothing happens.
 TEST(ScriptMistakes, AdjustingTheMatrixForChildrenWithoutARendererDoesNothing)
 {
