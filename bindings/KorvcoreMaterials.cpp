@@ -40,21 +40,34 @@ int createTexture(lua_State* L)
     });
 }
 
-// The place holds a value of one of the parameter's kinds (a vector or a colour), or is a
-// byte buffer with room for the largest, a colour, since the parameter reads and writes it
-// as any of its kinds.
+// The bytes of a parameter's place: a value of one of its kinds (a vector or a colour), or a
+// byte buffer with room for the largest, a colour.
+std::size_t checkParamPlace(lua_State* L, int index)
+{
+    if (optionalWord(L, index, &scriptClass<Vector2>))
+        return sizeof(Vector2);
+    if (optionalWord(L, index, &scriptClass<Vector3>))
+        return sizeof(Vector3);
+    if (optionalWord(L, index, &scriptClass<Color>))
+        return sizeof(Color);
+    return checkBytes(L, index, sizeof(Color), false)->size();
+}
+
+// The parameter reads and writes its place as any of its kinds, within the place's size; a
+// declared kind must fit in the place.
 int addLocalParam(lua_State* L)
 {
     auto* self = fromWord<ShaderBinding>(checkHandle(L, 1, &scriptClass<ShaderBinding>)->word);
     checkArgument<String>(L, 2);
-    const bool value = optionalWord(L, 3, &scriptClass<Vector2>) || optionalWord(L, 3, &scriptClass<Vector3>)
-        || optionalWord(L, 3, &scriptClass<Color>);
-    if (!value)
-        checkBytes(L, 3, sizeof(Color), false);
-    return guarded(L, [self](lua_State* L) {
-        // Scripts give a place without a declared kind unless they name one.
-        const int32_t kind = lua_isnumber(L, 4) ? argument<int32_t>(L, 4) : int32_t(PARAM_UNKNOWN);
-        return pushResult(L, self->addLocalParam(argument<String>(L, 2), dataAddressAt(L, 3), kind));
+    const std::size_t room = checkParamPlace(L, 3);
+    // Scripts give a place without a declared kind unless they name one.
+    const bool declared = lua_isnumber(L, 4);
+    if (declared)
+        checkArgument<int32_t>(L, 4);
+    const int32_t kind = declared ? argument<int32_t>(L, 4) : int32_t(PARAM_UNKNOWN);
+    luaL_argcheck(L, ProgramParam::valueSize(kind) <= room, 4, "the place is too small for that kind");
+    return guarded(L, [self, room, kind](lua_State* L) {
+        return pushResult(L, self->addLocalParam(argument<String>(L, 2), dataAddressAt(L, 3), kind, room));
     });
 }
 

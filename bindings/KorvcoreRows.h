@@ -16,6 +16,9 @@ extern const luaL_Reg eventHandlerRows[];
 extern const luaL_Reg eventRows[];
 extern const luaL_Reg matrix4Rows[];
 extern const luaL_Reg objectRows[];
+// `delete_ObjectEntry`, also the collector of the entries scripts make: an entry goes with its
+// subtree. An entry a tree lists (a borrowed handle) is refused: its parent frees it.
+int destroyEntry(lua_State* L);
 extern const luaL_Reg perlinRows[];
 extern const luaL_Reg quaternionRows[];
 extern const luaL_Reg rectangleRows[];

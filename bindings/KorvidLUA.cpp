@@ -208,7 +208,7 @@ const HandleTable handleTables[] = {
     collected<EventDispatcher>(),
     collected<EventHandler>(),
     collected<Matrix4>(),
-    collected<ObjectEntry>(),
+    collected<ObjectEntry, Korvcore::destroyEntry>(),
     collected<Perlin>(),
     collected<Quaternion>(),
     collected<QuaternionCurve>(),

@@ -28,11 +28,24 @@ void EventDispatcher::addListenersOf(const EventDispatcher& other)
         addEventListener(entry.handler, entry.eventCode);
 }
 
+EventDispatcher::EndWatch::EndWatch(EventDispatcher* watched)
+    : dispatcher(watched)
+    , outer(watched->watches)
+{
+    watched->watches = this;
+}
+
+EventDispatcher::EndWatch::~EndWatch()
+{
+    if (dispatcher)
+        dispatcher->watches = outer;
+}
+
 EventDispatcher::~EventDispatcher()
 {
-    for (Delivery* delivery = deliveries; delivery; delivery = delivery->outer)
-        delivery->dispatcherGone = true;
-    deliveries = nullptr;
+    for (EndWatch* watch = watches; watch; watch = watch->outer)
+        watch->dispatcher = nullptr;
+    watches = nullptr;
     if (!listeners.empty()) {
         Event notice;
         __dispatchEvent(&notice, EVENT_DISPATCHER_DESTROYED);
@@ -126,8 +139,7 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
     event->setDispatcher(this);
     event->setEventCode(eventCode);
-    Delivery delivery{false, deliveries};
-    deliveries = &delivery;
+    const EndWatch delivery(this);
     // By position, never by iterator or reference: handlers may add and remove
     // entries, which moves them and may reallocate the list.
     for (std::size_t i = 0; i < listeners.size(); ++i) {
@@ -135,13 +147,12 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         if (listeners[i].eventCode != eventCode)
             continue;
         handler->handleEvent(event);
-        if (delivery.dispatcherGone)
+        if (delivery.ended())
             return;
         // A handler that was removed or deleted meanwhile has no entry left.
         if (isListening(handler, i))
             handler->secondaryHandler(event);
     }
-    deliveries = delivery.outer;
 }
 
 bool EventDispatcher::isListening(const EventHandler* handler, std::size_t likelyPosition) const

@@ -45,15 +45,26 @@ public:
     // The same as dispatchEventNoDelete, without the virtual call.
     void __dispatchEvent(Event* event, int eventCode);
 
+    // Tells code that calls out (a delivery, input routing) whether the dispatcher was deleted
+    // meanwhile. Lives on the stack: watches of one dispatcher end in reverse order.
+    class EndWatch {
+    public:
+        explicit EndWatch(EventDispatcher* dispatcher);
+        ~EndWatch();
+        EndWatch(const EndWatch&) = delete;
+        EndWatch& operator=(const EndWatch&) = delete;
+
+        bool ended() const { return !dispatcher; }
+
+    private:
+        friend class EventDispatcher;
+
+        EventDispatcher* dispatcher;
+        EndWatch* outer;
+    };
+
 private:
     friend class EventHandler;
-
-    // One running delivery, on the stack of __dispatchEvent; nested ones link outward, so
-    // that deleting the dispatcher ends them all.
-    struct Delivery {
-        bool dispatcherGone;
-        Delivery* outer;
-    };
 
     // Removes the matching entries; forgets this dispatcher in handlers left without entries.
     template <typename Match>
@@ -68,7 +79,7 @@ private:
     void addListenersOf(const EventDispatcher& other);
 
     std::vector<EventListenerEntry> listeners;
-    Delivery* deliveries = nullptr;
+    EndWatch* watches = nullptr;
 };
 
 } // namespace Korvid

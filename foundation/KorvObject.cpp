@@ -2,6 +2,7 @@
 
 #include "KorvBinaryObjects.h"
 #include "KorvLogger.h"
+#include "KorvObjectLife.h"
 #include "OSBasics.h"
 
 #include <algorithm>
@@ -185,6 +186,11 @@ const TiXmlText* elementText(const TiXmlElement* element)
 }
 
 } // namespace
+
+ObjectEntry::~ObjectEntry()
+{
+    ObjectLife::ended(this);
+}
 
 ObjectEntry* ObjectEntry::addChild(ObjectEntry* entry)
 {

@@ -23,10 +23,16 @@ enum ObjectEntryType : int32_t {
 };
 
 // One node of a typed data tree. Children are heap entries linked into the list;
-// destroying an entry does not delete them, Clear does.
+// destroying an entry does not delete them, Clear does. Copies share the children.
 class ObjectEntry : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     ObjectEntry() = default;
+    ObjectEntry(const ObjectEntry&) = default;
+    ObjectEntry& operator=(const ObjectEntry&) = default;
+    virtual ~ObjectEntry();
 
     ObjectEntry* addChild(ObjectEntry* entry);
     ObjectEntry* addChild(const String& name, const String& value);

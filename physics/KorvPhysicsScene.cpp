@@ -36,6 +36,15 @@ double lastFrameSeconds()
     return core ? core->getElapsed() : 0;
 }
 
+// The object that stands for the entry in the dynamics world.
+const btCollisionObject* worldObjectOf(const CollisionSceneEntity* entry)
+{
+    if (const auto* character = dynamic_cast<const PhysicsCharacter*>(entry))
+        return character->ghostObject;
+    const auto* physicsEntry = dynamic_cast<const PhysicsSceneEntity*>(entry);
+    return physicsEntry && physicsEntry->rigidBody ? physicsEntry->rigidBody : entry->collisionObject;
+}
+
 template <typename T>
 void eraseLast(std::vector<T*>& list, const T* entry)
 {
@@ -88,7 +97,9 @@ void PhysicsScene::Update()
     for (PhysicsSceneEntity* entry : physicsChildren)
         entry->Update();
     const int steps = maxSubSteps > 0 ? maxSubSteps : 1;
-    physicsWorld->stepSimulation(static_cast<btScalar>(lastFrameSeconds()), steps, FIXED_SUB_STEP);
+    withWorldBusy([this, steps] {
+        physicsWorld->stepSimulation(static_cast<btScalar>(lastFrameSeconds()), steps, FIXED_SUB_STEP);
+    });
     if (hasCollisionOnlyEntries()) {
         CollisionScene::Update();
         return;
@@ -190,20 +201,52 @@ void PhysicsScene::forgetPhysicsEntry(PhysicsSceneEntity* entry)
 
 void PhysicsScene::discardEntry(CollisionSceneEntity* entry)
 {
+    if (auto* physicsEntry = dynamic_cast<PhysicsSceneEntity*>(entry)) {
+        forgetPhysicsEntry(physicsEntry);
+        if (auto* vehicle = dynamic_cast<PhysicsVehicle*>(physicsEntry)) {
+            for (const PhysicsVehicleWheelInfo& wheel : vehicle->wheels)
+                removeEntityEntries(wheel.wheelEntity);
+        }
+    } else {
+        forgetCollisionEntry(entry);
+    }
+    if (worldBusy > 0)
+        leavingEntries.push_back(entry);
+    else
+        leaveWorld(entry);
+}
+
+void PhysicsScene::leaveWorld(CollisionSceneEntity* entry)
+{
     auto* physicsEntry = dynamic_cast<PhysicsSceneEntity*>(entry);
     if (!physicsEntry) {
-        CollisionScene::discardEntry(entry);
+        physicsWorld->removeCollisionObject(entry->collisionObject);
+    } else {
+        if (physicsEntry->rigidBody)
+            deleteConstraints(physicsEntry->rigidBody);
+        physicsEntry->removeFromWorld(physicsWorld.get());
+    }
+    delete entry;
+}
+
+template <typename Operation>
+void PhysicsScene::withWorldBusy(Operation operation)
+{
+    ++worldBusy;
+    operation();
+    if (--worldBusy > 0)
         return;
+    while (!leavingEntries.empty()) {
+        CollisionSceneEntity* entry = leavingEntries.back();
+        leavingEntries.pop_back();
+        leaveWorld(entry);
     }
-    if (physicsEntry->rigidBody)
-        deleteConstraints(physicsEntry->rigidBody);
-    physicsEntry->removeFromWorld(physicsWorld.get());
-    forgetPhysicsEntry(physicsEntry);
-    if (auto* vehicle = dynamic_cast<PhysicsVehicle*>(physicsEntry)) {
-        for (const PhysicsVehicleWheelInfo& wheel : vehicle->wheels)
-            removeEntityEntries(wheel.wheelEntity);
-    }
-    delete physicsEntry;
+}
+
+bool PhysicsScene::isLeaving(const btCollisionObject* object) const
+{
+    return std::any_of(leavingEntries.begin(), leavingEntries.end(),
+        [object](const CollisionSceneEntity* entry) { return worldObjectOf(entry) == object; });
 }
 
 void PhysicsScene::removePhysicsChild(SceneEntity* entity)
@@ -339,6 +382,11 @@ PhysicsGenericConstraint* PhysicsScene::createGenericConstraint(SceneEntity* ent
 
 void PhysicsScene::processWorldCollisions()
 {
+    withWorldBusy([this] { reportContacts(); });
+}
+
+void PhysicsScene::reportContacts()
+{
     // One event serves every point of this report: listeners see each point during its
     // delivery, as they would a fresh event, and no point allocates.
     PhysicsSceneEvent event;
@@ -348,7 +396,7 @@ void PhysicsScene::processWorldCollisions()
         const btPersistentManifold* manifold = contacts->getManifoldByIndexInternal(i);
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (!(point.getDistance() < 0))
+            if (!(point.getDistance() < 0) || isLeaving(manifold->getBody0()) || isLeaving(manifold->getBody1()))
                 continue;
             event.positionOnA = toVector3(point.getPositionWorldOnA());
             event.positionOnB = toVector3(point.getPositionWorldOnB());

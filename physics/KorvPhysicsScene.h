@@ -26,7 +26,9 @@ class PhysicsVehicle;
 // characters, or vehicles) that the world moves, and the entities follow them. Update steps
 // the world by the core's last frame time in fixed 1/60 s sub-steps and dispatches every
 // penetrating contact point after each sub-step as a PhysicsSceneEvent. The scene owns its
-// entries and its constraints; constraint handles belong to the caller.
+// entries and its constraints; constraint handles belong to the caller. An entry discarded
+// while the world steps or reports contacts (a listener deleting what it hit) leaves the
+// lists and the reports at once and the world when it is free again.
 class PhysicsScene : public CollisionScene {
 public:
     // maxSubSteps of 0 or less allows one sub-step a frame; size has no effect.
@@ -87,6 +89,7 @@ public:
 protected:
     // A physics entry also leaves physicsChildren, its constraints go with its body, and a
     // vehicle's wheel entities leave the scene's entity list before the vehicle deletes them.
+    // While the world is busy the entry waits in leavingEntries.
     void discardEntry(CollisionSceneEntity* entry) override;
 
 private:
@@ -103,6 +106,15 @@ private:
     void deleteConstraints(const btRigidBody* body);
     // Takes the entry off physicsChildren and collisionChildren.
     void forgetPhysicsEntry(PhysicsSceneEntity* entry);
+    // Takes the entry's objects and constraints out of the world and deletes it.
+    void leaveWorld(CollisionSceneEntity* entry);
+    // Runs an operation during which Bullet walks the world, then lets the entries that were
+    // discarded meanwhile leave it.
+    template <typename Operation>
+    void withWorldBusy(Operation operation);
+    bool isLeaving(const btCollisionObject* object) const;
+    // Dispatches the penetrating points whose objects are both staying in the world.
+    void reportContacts();
     // Whether anything of the world is tracked as a plain collision entry.
     bool hasCollisionOnlyEntries() const;
 
@@ -112,6 +124,8 @@ private:
     std::unique_ptr<btGhostPairCallback> ghostPairCallback;
     std::vector<PhysicsSceneEntity*> physicsChildren;
     std::vector<std::unique_ptr<btTypedConstraint>> constraints;
+    int worldBusy = 0;
+    std::vector<CollisionSceneEntity*> leavingEntries;
 };
 
 } // namespace Korvid

@@ -1,6 +1,8 @@
 #include "KorvLabel.h"
 
+#include "KorvCountCap.h"
 #include "KorvFont.h"
+#include "KorvLogger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +77,7 @@ ColorRange::ColorRange(const Color& color, uint32_t rangeStart, uint32_t rangeEn
 Label::Label(Font* font, const String& text, int size, LabelAntialiasMode antialiasMode, bool premultiplyAlpha)
     : premultiplyColors(premultiplyAlpha)
     , antialiasMode(antialiasMode)
-    , size(size)
+    , size(cappedCount(size, MAX_SIZE, "Label size"))
     , font(font)
 {
     setPixelType(IMAGE_RGBA);
@@ -92,6 +94,11 @@ bool Label::hasValidFont() const
 bool Label::smoothGlyphs() const
 {
     return antialiasMode == ANTIALIAS_FULL || antialiasMode == ANTIALIAS_STRONG;
+}
+
+void Label::setSize(int newSize)
+{
+    size = cappedCount(newSize, MAX_SIZE, "Label size");
 }
 
 void Label::setFont(Font* newFont)
@@ -157,7 +164,7 @@ int Label::getTextHeightForString(const String& measured)
 void Label::precacheGlyphs(String layoutText, GlyphData& data)
 {
     data.clearData();
-    const size_t count = layoutText.size();
+    const size_t count = cappedCount(layoutText.size(), MAX_GLYPHS, "Label glyphs");
     data.glyphs.assign(count, nullptr);
     data.positions.assign(count, GlyphPosition());
     if (!hasValidFont() || size < 1)
@@ -171,6 +178,10 @@ void Label::precacheGlyphs(String layoutText, GlyphData& data)
     int pen = 0;
     FT_UInt previous = 0;
     for (size_t i = 0; i < count; ++i) {
+        if (pen > MAX_WIDTH) {
+            Logger::log("Label text cut at %d pixels\n", MAX_WIDTH);
+            break;
+        }
         const unsigned char byte = static_cast<unsigned char>(layoutText[i]);
         const bool tab = byte == kTab;
         const FT_UInt index = FT_Get_Char_Index(face, tab ? kSpace : characterCode(byte));

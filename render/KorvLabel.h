@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,9 +55,15 @@ public:
 
 // An image holding one line of text, rendered with a font at a pixel size. Each byte of
 // the text is one glyph (bytes are not decoded as UTF-8), so glyph index k is byte k
-// while every glyph loads. The pixels hold the text bottom row first.
+// while every glyph loads. The pixels hold the text bottom row first. Sizes above MAX_SIZE
+// draw at MAX_SIZE, and the text is laid out up to MAX_GLYPHS bytes and MAX_WIDTH pixels,
+// each with a log line.
 class Label : public Image {
 public:
+    static constexpr int MAX_SIZE = 1024;
+    static constexpr std::size_t MAX_GLYPHS = 1 << 14;
+    static constexpr int MAX_WIDTH = 1 << 14;
+
     static constexpr LabelAntialiasMode ANTIALIAS_FULL = 0;
     static constexpr LabelAntialiasMode ANTIALIAS_NONE = 1;
     static constexpr LabelAntialiasMode ANTIALIAS_STRONG = 2;
@@ -70,7 +77,7 @@ public:
     // A null font is ignored. Like the settings below, it shows at the next setText.
     void setFont(Font* newFont);
     Font* getFont() const { return font; }
-    void setSize(int newSize) { size = newSize; }
+    void setSize(int newSize);
     int getSize() const { return size; }
     void setAntialiasMode(LabelAntialiasMode mode) { antialiasMode = mode; }
     LabelAntialiasMode getAntialiasMode() const { return antialiasMode; }

@@ -99,6 +99,8 @@ public:
     void createPlane(double width, double depth);
     void createVPlane(double width, double height);
     void createBox(double width, double height, double depth);
+    // Segment and ring counts above MAX_SEGMENTS make MAX_SEGMENTS (with a log line).
+    static constexpr int MAX_SEGMENTS = 256;
     void createCone(double height, double radius, int segments);
     void createCylinder(double height, double radius, int segments, bool capped);
     void createSphere(double radius, int rings, int segments);

@@ -1,5 +1,7 @@
 #include "KorvMesh.h"
 
+#include "KorvCountCap.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -28,6 +30,11 @@ void appendFace(Mesh& mesh, std::initializer_list<Corner> corners)
 Corner at(const Vector3& position, double u, double v)
 {
     return Corner{position.x, position.y, position.z, u, v};
+}
+
+int cappedSegments(int segments)
+{
+    return cappedCount(segments, Mesh::MAX_SEGMENTS, "Primitive segments");
 }
 
 } // namespace
@@ -86,6 +93,7 @@ void Mesh::createBox(double w, double h, double d)
 
 void Mesh::createCone(double height, double radius, int segments)
 {
+    segments = cappedSegments(segments);
     setMeshType(MESH_TRIANGLES);
     double step = segments > 0 ? TWO_PI / segments : 0;
     double px = 0, pz = 0;
@@ -106,6 +114,7 @@ void Mesh::createCone(double height, double radius, int segments)
 
 void Mesh::createCylinder(double height, double radius, int segments, bool capped)
 {
+    segments = cappedSegments(segments);
     setMeshType(MESH_TRIANGLES);
     double step = segments > 0 ? TWO_PI / segments : 0;
     // Cap texture coordinates: u from z, v from x.
@@ -139,6 +148,8 @@ void Mesh::createCylinder(double height, double radius, int segments, bool cappe
 
 void Mesh::createSphere(double radius, int rings, int segments)
 {
+    rings = cappedSegments(rings);
+    segments = cappedSegments(segments);
     setMeshType(MESH_TRIANGLES);
     if (rings >= 1 && segments >= 1) {
         const int R = rings, S = segments;
@@ -175,6 +186,8 @@ void Mesh::createSphere(double radius, int rings, int segments)
 
 void Mesh::createTorus(double radius, double tubeRadius, int rings, int segments)
 {
+    rings = cappedSegments(rings);
+    segments = cappedSegments(segments);
     setMeshType(MESH_TRIANGLES);
     if (rings >= 1 && segments >= 1) {
         const int R = rings, S = segments;

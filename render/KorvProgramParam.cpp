@@ -82,6 +82,22 @@ void* ProgramParam::createValue(int32_t paramType, const String& valueText)
     }
 }
 
+std::size_t ProgramParam::valueSize(int32_t paramType)
+{
+    switch (paramType) {
+    case PARAM_NUMBER:
+        return sizeof(double);
+    case PARAM_VECTOR2:
+        return sizeof(Vector2);
+    case PARAM_VECTOR3:
+        return sizeof(Vector3);
+    case PARAM_COLOR:
+        return sizeof(Color);
+    default:
+        return 0;
+    }
+}
+
 void ProgramParam::deleteValue(int32_t paramType, void* value)
 {
     switch (paramType) {

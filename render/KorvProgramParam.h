@@ -2,6 +2,7 @@
 
 #include "KorvString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,8 @@ struct ProgramParam {
     // spaces, else it keeps (0, 0), (0, 0, 0) or opaque white and logs the count.
     // Null for an unknown type. Free the result with deleteValue.
     static void* createValue(int32_t paramType, const String& valueText);
+    // The bytes a value of the type takes; 0 for an unknown type.
+    static std::size_t valueSize(int32_t paramType);
     static void deleteValue(int32_t paramType, void* value);
     // The same value, freed when the last owner lets go.
     static std::shared_ptr<void> createSharedValue(int32_t paramType, const String& valueText);

@@ -2,29 +2,43 @@
 
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
+#include "KorvProgramParam.h"
 
 #include <cstdio>
 
 namespace Korvid {
 
 template <typename T>
-T LocalShaderParam::read() const
+bool LocalShaderParam::holds() const
 {
     if (!data) {
         Logger::log("Shader parameter %s has no value\n", name.c_str());
-        return T();
+        return false;
     }
-    return *static_cast<const T*>(data);
+    if (dataSize > 0 && dataSize < sizeof(T)) {
+        Logger::log("Shader parameter %s holds %zu bytes, too few for a value of %zu\n", name.c_str(), dataSize,
+            sizeof(T));
+        return false;
+    }
+    return true;
+}
+
+template <typename T>
+T LocalShaderParam::read() const
+{
+    return holds<T>() ? *static_cast<const T*>(data) : T();
 }
 
 template <typename T>
 void LocalShaderParam::write(const T& value)
 {
-    if (!data) {
-        Logger::log("Shader parameter %s has no value\n", name.c_str());
-        return;
-    }
-    *static_cast<T*>(data) = value;
+    if (holds<T>())
+        *static_cast<T*>(data) = value;
+}
+
+bool LocalShaderParam::holdsValueOf(int32_t kind) const
+{
+    return dataSize == 0 || dataSize >= ProgramParam::valueSize(kind);
 }
 
 double LocalShaderParam::getNumber() const
@@ -90,12 +104,14 @@ void ShaderBinding::addParam(const String&, const String&, const String&) {}
 
 void ShaderBinding::addCubemap(const String&, Cubemap*) {}
 
-LocalShaderParam* ShaderBinding::addLocalParam(const String& name, void* data, int32_t paramType)
+LocalShaderParam* ShaderBinding::addLocalParam(
+    const String& name, void* data, int32_t paramType, std::size_t dataSize)
 {
     auto param = std::make_unique<LocalShaderParam>();
     param->name = name;
     param->data = data;
     param->paramType = paramType;
+    param->dataSize = dataSize > 0 ? dataSize : ProgramParam::valueSize(paramType);
     localParams.push_back(std::move(param));
     return localParams.back().get();
 }

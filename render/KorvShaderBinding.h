@@ -6,6 +6,7 @@
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,13 +19,19 @@ class Texture;
 
 // A named value fed to a shader; the record points at the value and does not own it.
 // The typed accessors read or overwrite the whole value; a record without a value
-// (an automatic parameter the renderer has nothing for) logs and reads as zero.
+// (an automatic parameter the renderer has nothing for), or whose place is too small for
+// the kind asked for, logs and reads as zero, and a write to it changes nothing.
 struct LocalShaderParam {
     String name;
     void* data = nullptr;
     // The kind of value `data` points at (a ShaderParamType); 0 when not known.
     int32_t paramType = 0;
+    // The bytes at `data`, which neither the accessors nor a shader reach past; 0 when the
+    // engine code that made the record vouches for the place.
+    std::size_t dataSize = 0;
 
+    // Whether the place has room for a value of the ShaderParamType.
+    bool holdsValueOf(int32_t kind) const;
     double getNumber() const;
     void setNumber(double value);
     Vector2 getVector2() const;
@@ -35,6 +42,9 @@ struct LocalShaderParam {
     void setColor(const Color& value);
 
 private:
+    // Whether the place has room for a T; logs why not.
+    template <typename T>
+    bool holds() const;
     template <typename T>
     T read() const;
     template <typename T>
@@ -75,8 +85,9 @@ public:
     virtual void addParam(const String& typeName, const String& name, const String& valueText);
     virtual void addCubemap(const String& name, Cubemap* cubemap);
 
-    // Appends a parameter even when one of that name exists.
-    LocalShaderParam* addLocalParam(const String& name, void* data, int32_t paramType = 0);
+    // Appends a parameter even when one of that name exists. The place holds dataSize bytes;
+    // 0 stands for the size of a value of paramType (of any kind, when that is unknown).
+    LocalShaderParam* addLocalParam(const String& name, void* data, int32_t paramType = 0, std::size_t dataSize = 0);
     // The same, for a value that lives as long as the binding (or its other owners).
     LocalShaderParam* addOwnedLocalParam(const String& name, std::shared_ptr<void> value, int32_t paramType = 0);
     // The first parameter of exactly that name, or null.

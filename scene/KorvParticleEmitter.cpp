@@ -1,6 +1,7 @@
 #include "KorvParticleEmitter.h"
 
 #include "KorvCoreServices.h"
+#include "KorvCountCap.h"
 #include "KorvEntity.h"
 #include "KorvMaterial.h"
 #include "KorvMaterialManager.h"
@@ -54,7 +55,7 @@ ParticleEmitter::ParticleEmitter(const String& textureFile, Mesh* particleMesh, 
     , particleType(particleType)
     , textureFile(textureFile)
     , perlinNoise(std::make_unique<Perlin>(3, 5.0, 1.0, randomInt()))
-    , numParticles(std::min(numParticles, MAX_PARTICLES))
+    , numParticles(cappedCount(numParticles, MAX_PARTICLES, "Particles"))
     , timer(std::make_unique<Timer>(true, 1))
 {
     for (BezierCurve* curve : {&scaleCurve, &colorCurveR, &colorCurveG, &colorCurveB, &colorCurveA})
@@ -242,7 +243,7 @@ void ParticleEmitter::enableEmitter(bool enabled)
 
 void ParticleEmitter::setParticleCount(int n)
 {
-    const unsigned int wanted = std::min(static_cast<unsigned int>(std::max(n, 0)), MAX_PARTICLES);
+    const unsigned int wanted = cappedCount(static_cast<unsigned int>(std::max(n, 0)), MAX_PARTICLES, "Particles");
     while (particles.size() < wanted)
         addParticle()->life = lifespan * randomFraction();
     numParticles = wanted;

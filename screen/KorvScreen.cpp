@@ -182,13 +182,22 @@ void Screen::handleInputEvent(InputEvent* event)
         rootEntity._onKeyUp(event->key, event->charCode);
         break;
     case EVENT_TOUCHES_BEGAN:
-        if (!processTouchEventsAsMouse)
-            break;
-        for (const TouchInfo& touch : event->touches)
-            rootEntity._onMouseDown(touch.position.x, touch.position.y, 0, event->timestamp, none);
+        if (processTouchEventsAsMouse)
+            routeTouches(event);
         break;
     default:
         break;
+    }
+}
+
+void Screen::routeTouches(const InputEvent* event)
+{
+    // A listener may delete the screen with its root entity.
+    const EventDispatcher::EndWatch root(&rootEntity);
+    for (const TouchInfo& touch : event->touches) {
+        rootEntity._onMouseDown(touch.position.x, touch.position.y, 0, event->timestamp, Vector2(0, 0));
+        if (root.ended())
+            return;
     }
 }
 

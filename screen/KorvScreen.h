@@ -63,6 +63,7 @@ public:
 
     // Routes one input event into the root entity: mouse events by hit testing, key
     // events to every entity, touches as presses while processTouchEventsAsMouse is set.
+    // A listener may delete what it was told of, up to the screen: routing stops there.
     virtual void handleInputEvent(InputEvent* event);
 
     bool enabled = true;
@@ -78,6 +79,8 @@ protected:
 private:
     // Draws the colour buffer through the material's passes, the last one to the window.
     void drawFilterPasses();
+    // Each touch as a press, until a listener deletes the screen.
+    void routeTouches(const InputEvent* event);
 
     Vector2 offset;
     bool useNormalizedCoordinates = false;

@@ -1,15 +1,14 @@
 #include "KorvScreenCurve.h"
 
 #include "KorvBezierCurve.h"
+#include "KorvCountCap.h"
 #include "KorvMesh.h"
-
-#include <algorithm>
 
 namespace Korvid {
 
 ScreenCurve::ScreenCurve(BezierCurve* curve, int pointCount)
     : ScreenShape(SHAPE_CUSTOM, 0, 0, 0, 0)
-    , numVertices(std::min(pointCount, MAX_POINTS))
+    , numVertices(cappedCount(pointCount, MAX_POINTS, "Curve outline points"))
     , curve(curve)
 {
     mesh->setMeshType(MESH_TRIANGLE_FAN);

@@ -291,49 +291,62 @@ void ScreenEntity::followMouse(double x, double y, Vector2 parentAdjust)
     matrixDirty = true;
 }
 
-void ScreenEntity::handleHit(const MouseRoute& route, double x, double y, Vector2 parentAdjust)
+bool ScreenEntity::handleHit(const MouseRoute& route, double x, double y, Vector2 parentAdjust)
 {
+    const EndWatch self(this);
     const Vector2 local = localPoint(x, y, parentAdjust);
     const Vector2 eventPosition = local - parentAdjust;
     switch (route.action) {
-    case MouseAction::Down:
-        onMouseDown(local.x, local.y);
-        dispatchInput(EVENT_MOUSEDOWN, eventPosition, route);
-        if (millisecondsBetween(lastClickTime, route.timestamp) < DOUBLE_CLICK_MS)
-            dispatchInput(EVENT_DOUBLECLICK, Vector2(x, y), route);
+    case MouseAction::Down: {
+        const bool doubleClick = millisecondsBetween(lastClickTime, route.timestamp) < DOUBLE_CLICK_MS;
         lastClickTime = route.timestamp;
+        onMouseDown(local.x, local.y);
+        if (self.ended())
+            return false;
+        dispatchInput(EVENT_MOUSEDOWN, eventPosition, route);
+        if (doubleClick && !self.ended())
+            dispatchInput(EVENT_DOUBLECLICK, Vector2(x, y), route);
         break;
+    }
     case MouseAction::Up:
         onMouseUp(local.x, local.y);
-        dispatchInput(EVENT_MOUSEUP, eventPosition, route);
+        if (!self.ended())
+            dispatchInput(EVENT_MOUSEUP, eventPosition, route);
         break;
-    case MouseAction::Move:
+    case MouseAction::Move: {
+        const bool entering = !mouseOver;
+        mouseOver = true;
         onMouseMove(local.x, local.y);
-        dispatchInput(EVENT_MOUSEMOVE, eventPosition, route);
-        if (!mouseOver) {
+        if (!self.ended())
+            dispatchInput(EVENT_MOUSEMOVE, eventPosition, route);
+        if (entering && !self.ended())
             dispatchInput(EVENT_MOUSEOVER, eventPosition, route);
-            mouseOver = true;
-        }
         break;
+    }
     case MouseAction::WheelUp:
         onMouseWheelUp(local.x, local.y);
-        dispatchInput(EVENT_MOUSEWHEEL_UP, eventPosition, route);
+        if (!self.ended())
+            dispatchInput(EVENT_MOUSEWHEEL_UP, eventPosition, route);
         break;
     case MouseAction::WheelDown:
         onMouseWheelDown(local.x, local.y);
-        dispatchInput(EVENT_MOUSEWHEEL_DOWN, eventPosition, route);
+        if (!self.ended())
+            dispatchInput(EVENT_MOUSEWHEEL_DOWN, eventPosition, route);
         break;
     }
+    return !self.ended();
 }
 
-void ScreenEntity::handleMiss(const MouseRoute& route, double x, double y, Vector2 parentAdjust)
+bool ScreenEntity::handleMiss(const MouseRoute& route, double x, double y, Vector2 parentAdjust)
 {
+    const EndWatch self(this);
     if (route.action == MouseAction::Up) {
         dispatchInput(EVENT_MOUSEUP_OUTSIDE, localPoint(x, y, parentAdjust) - parentAdjust, route);
     } else if (route.action == MouseAction::Move && mouseOver) {
-        dispatchInput(EVENT_MOUSEOUT, localPoint(x, y, parentAdjust) - parentAdjust, route);
         mouseOver = false;
+        dispatchInput(EVENT_MOUSEOUT, localPoint(x, y, parentAdjust) - parentAdjust, route);
     }
+    return !self.ended();
 }
 
 MouseEventResult ScreenEntity::routeMouse(const MouseRoute& route, double x, double y, Vector2 parentAdjust)
@@ -343,23 +356,26 @@ MouseEventResult ScreenEntity::routeMouse(const MouseRoute& route, double x, dou
     MouseEventResult result;
     if (!processInputEvents || !enabled)
         return result;
-    if (hitTest(x + parentAdjust.x, y + parentAdjust.y)) {
-        result.hit = true;
-        result.blocked = blockMouseInput;
-        handleHit(route, x, y, parentAdjust);
-    } else {
-        handleMiss(route, x, y, parentAdjust);
-    }
+    const bool hit = hitTest(x + parentAdjust.x, y + parentAdjust.y);
+    result.hit = hit;
+    result.blocked = hit && blockMouseInput;
+    const bool stays = hit ? handleHit(route, x, y, parentAdjust) : handleMiss(route, x, y, parentAdjust);
+    if (!stays)
+        return result;
 
     Vector2 childAdjust = parentAdjust;
     if (positionMode == POSITION_TOPLEFT)
         childAdjust += Vector2(width / 2, height / 2);
-    // Hooks and listeners may remove children: places past the end are skipped.
+    // Hooks and listeners may remove children, or delete this entity: places past the end
+    // are skipped, and routing stops with this entity.
+    const EndWatch self(this);
     for (size_t place = children.size(); place-- > 0;) {
         ScreenEntity* child = place < children.size() ? asScreenEntity(children[place]) : nullptr;
         if (!child)
             continue;
         const MouseEventResult childResult = child->routeMouse(route, x, y, childAdjust);
+        if (self.ended())
+            return result;
         result.hit = result.hit || childResult.hit;
         if (childResult.blocked) {
             result.blocked = true;
@@ -396,8 +412,10 @@ MouseEventResult ScreenEntity::_onMouseWheelDown(double x, double y, int timesta
 
 void ScreenEntity::routeKey(void (ScreenEntity::*hook)(KorvKEY, char16_t), KorvKEY key, char16_t charCode)
 {
+    // A widget's key hook may dispatch events whose listeners delete this entity.
+    const EndWatch self(this);
     (this->*hook)(key, charCode);
-    for (size_t place = 0; place < children.size(); ++place) {
+    for (size_t place = 0; !self.ended() && place < children.size(); ++place) {
         if (ScreenEntity* child = asScreenEntity(children[place]))
             child->routeKey(hook, key, charCode);
     }

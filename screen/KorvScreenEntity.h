@@ -143,8 +143,9 @@ private:
     // miss, then the children from the last to the first.
     MouseEventResult routeMouse(const MouseRoute& route, double x, double y, Vector2 parentAdjust);
     void followMouse(double x, double y, Vector2 parentAdjust);
-    void handleHit(const MouseRoute& route, double x, double y, Vector2 parentAdjust);
-    void handleMiss(const MouseRoute& route, double x, double y, Vector2 parentAdjust);
+    // Both tell whether the entity is still there once its hooks and listeners ran.
+    bool handleHit(const MouseRoute& route, double x, double y, Vector2 parentAdjust);
+    bool handleMiss(const MouseRoute& route, double x, double y, Vector2 parentAdjust);
     // The routed point in the entity's own coordinates.
     Vector2 localPoint(double x, double y, Vector2 parentAdjust);
     void dispatchInput(int eventCode, Vector2 position, const MouseRoute& route);

@@ -398,8 +398,9 @@ void GLSLShaderModule::updateGLSLParam(
     void* value = param.defaultData;
     for (ShaderBinding* binding : {materialOptions, localOptions}) {
         LocalShaderParam* local = binding ? binding->getLocalParamByName(param.name) : nullptr;
+        // A place too small for the declared kind has no value to upload either.
         if (local)
-            value = local->data;
+            value = local->holdsValueOf(param.paramType) ? local->data : nullptr;
     }
     // An automatic parameter the renderer bound to nothing has no value to upload.
     if (!value)

@@ -169,6 +169,50 @@ TEST_F(Physics3DScript, DeletingATrackedEntityDiscardsItsEntries)
         "");
 }
 
+// A listener that takes away a body it was told of (by where it touches the ground) while the
+// step reports contacts: the report goes on without that body, and the world loses it once the step is over.
+TEST_F(Physics3DScript, AListenerMayRemoveOrDeleteTheBodyItWasToldOf)
+{
+    const char* removals[] = {
+        "K.delete_SceneEntity(doomed)",
+        "P.PhysicsScene_removePhysicsChild(scene, doomed)",
+        "K.Scene_removeEntity(scene, doomed)",
+        "P.CollisionScene_removeCollision(scene, doomed)",
+    };
+    for (const char* removal : removals) {
+        ASSERT_EQ(lua.run("doomed = body('doomed', 1, 1, 1, 0, 3, 0); P.PhysicsScene_addPhysicsChild(scene, doomed, 0, 1)\n"
+                          "keeper = body('keeper', 1, 1, 1, 3, 3, 0); P.PhysicsScene_addPhysicsChild(scene, keeper, 0, 1)\n"
+                          "removed, doomedAfter, keeperAfter = false, 0, 0\n"
+                          "function __handleEvent(listener, event)\n"
+                          "  local x = K.Vector3_get_x(P.PhysicsSceneEvent_get_positionOnA(event))\n"
+                          "  local withDoomed = math.abs(x) < 1\n"
+                          "  if removed then\n"
+                          "    if withDoomed then doomedAfter = doomedAfter + 1 end\n"
+                          "    if math.abs(x - 3) < 1 then keeperAfter = keeperAfter + 1 end\n"
+                          "  elseif withDoomed then\n"
+                          "    removed = true; " +
+                              std::string(removal) +
+                              "\n"
+                              "  end\n"
+                              "end\n"
+                              "steps(90)"),
+            "")
+            << removal;
+        lua.expectAll({
+            {"removed", "true"},
+            {"doomedAfter", "0"},
+            {"keeperAfter > 0", "true"},
+            {"P.PhysicsScene_getPhysicsEntityBySceneEntity(scene, keeper) ~= nil", "true"},
+        });
+        EXPECT_EQ(object<PhysicsScene>("scene")->getPhysicsWorld()->getNumCollisionObjects(), 2) << removal;
+        ASSERT_EQ(lua.run("P.PhysicsScene_removePhysicsChild(scene, keeper); K.delete_SceneEntity(keeper)\n"
+                          "if not pcall(K.Entity_get_id, doomed) then doomed = nil end\n"
+                          "if doomed then K.Scene_removeEntity(scene, doomed); K.delete_SceneEntity(doomed) end"),
+            "")
+            << removal;
+    }
+}
+
 // Rays and contact queries see the scene's plain collision entries, which bodies meet as
 // fixed obstacles.
 TEST_F(Physics3DScript, ARayHitsTheFirstCollisionEntryOnItsWay)

@@ -2,6 +2,7 @@
 // ends in an argument error, or in nothing at all.
 
 #include "KorvLuaTestState.h"
+#include "KorvTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,35 @@ TEST(ScriptMistakes, RawDataParametersTakeOnlyPlacesMadeForTheirData)
     EXPECT_EQ(lua.run("K.delete_Entity(e); K.delete_Image(image)"), "");
 }
 
+// A shader parameter never reaches past its place: a declared kind the place cannot hold is
+// refused, and an accessor of a larger kind reads the empty value and writes nothing.
+TEST(ScriptMistakes, AShaderParameterStaysInsideItsPlace)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("binding = K.ShaderBinding(K.FixedShader()); place = K.Vector2(1, 2)\n"
+                      "p = K.ShaderBinding_addLocalParam(binding, 'p', place)\n"
+                      "K.LocalShaderParam_setColor(p, K.Color(7, 7, 7, 7))\n"
+                      "K.LocalShaderParam_setVector3(p, K.Vector3(7, 7, 7))\n"
+                      "solid = K.ShaderBinding_addLocalParam(binding, 'solid', K.Vector3(0, 0, 0), 2)"),
+        "");
+    lua.expectAll({
+        {"K.Vector2_get_x(place)", "1"},
+        {"K.Vector2_get_y(place)", "2"},
+        {"K.Color_get_g(K.LocalShaderParam_getColor(p))", "1"},
+        {"K.Vector3_get_z(K.LocalShaderParam_getVector3(p))", "0"},
+        {"K.Vector2_get_y(K.LocalShaderParam_getVector2(p))", "2"},
+        {"K.LocalShaderParam_getNumber(p)", "1"},
+        {"K.LocalShaderParam_get_name(solid)", "'solid'"},
+    });
+    for (const char* call : {"K.ShaderBinding_addLocalParam(binding, 'q', place, 3)",
+             "K.ShaderBinding_addLocalParam(binding, 'q', K.Vector3(0, 0, 0), 4)"}) {
+        EXPECT_EQ(lua.errorOf(call),
+            "bad argument #4 to 'ShaderBinding_addLocalParam' (the place is too small for that kind)")
+            << call;
+    }
+    EXPECT_EQ(lua.compare("K.ShaderBinding_getNumLocalParams(binding)", "2"), "ok");
+}
+
 // Without a renderer there is nowhere to move the matrix to: nothing happens.
 TEST(ScriptMistakes, AdjustingTheMatrixForChildrenWithoutARendererDoesNothing)
 {
@@ -71,6 +101,58 @@ TEST(ScriptMistakes, ACurveOutlineTakesAtMostItsCapOfPoints)
         "");
     EXPECT_EQ(lua.compare("K.Mesh_getVertexCount(K.ScreenMesh_getMesh(outline))", "16384"), "ok");
     EXPECT_EQ(lua.run("K.delete_ScreenCurve(outline)"), "");
+}
+
+// Segment counts stop at the mesh's cap, one log line each.
+TEST(ScriptMistakes, PrimitivesTakeAtMostTheCapOfSegments)
+{
+    LuaTestState lua;
+    const struct {
+        const char* made;
+        const char* polygons;
+    } primitives[] = {
+        {"K.ScenePrimitive(2, 1, 2^31 - 2, 4, 0, 0)", "2 * 255 * 4"},
+        {"K.ScenePrimitive(2, 1, 2^40, 2^40, 0, 0)", "0"},
+        {"K.ScenePrimitive(3, 1, 1, 1e9, 0, 0)", "4 * 256"},
+        {"K.ScenePrimitive(4, 1, 1, 2^31 - 2, 0, 0)", "2 * 256"},
+        {"K.ScenePrimitive(6, 2, 1, 4, 2^31 - 2, 0)", "2 * 4 * 256"},
+    };
+    for (const auto& primitive : primitives) {
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(lua.run(std::string("p = ") + primitive.made), "") << primitive.made;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lua.compare("K.Mesh_getPolygonCount(K.SceneMesh_getMesh(p))", primitive.polygons), "ok")
+            << primitive.made;
+        EXPECT_LE(KorvTest::occurrences(log, "Primitive segments"), 1) << primitive.made;
+        ASSERT_EQ(lua.run("K.delete_ScenePrimitive(p)"), "");
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(lua.run("m = K.Mesh(1); K.Mesh_createSphere(m, 1, 3, 2^31 - 1)"), "");
+    EXPECT_EQ(KorvTest::occurrences(testing::internal::GetCapturedStderr(), "Primitive segments"), 1);
+    EXPECT_EQ(lua.compare("K.Mesh_getPolygonCount(m)", "2 * 2 * 256"), "ok");
+    ASSERT_EQ(lua.run("K.delete_Mesh(m)"), "");
+}
+
+// A label's pixel size stops at its cap, and its text at a width: the image stays small
+// however large the size or long the text.
+TEST(ScriptMistakes, ALabelStaysWithinItsCaps)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("K.FontManager_registerFont(K.CoreServices_getFontManager(K.CoreServices_getInstance()),\n"
+                      "  'sans', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')\n"
+                      "big = K.ScreenLabel('W', 2^31 - 1, 'sans')\n"
+                      "long = K.ScreenLabel(string.rep('W', 2^20), 64, 'sans')\n"
+                      "function image(label) return K.ScreenLabel_getLabel(label) end"),
+        "");
+    lua.expectAll({
+        {"K.Label_getSize(image(big))", "1024"},
+        {"K.Image_getHeight(image(big)) <= 2 * 1024", "true"},
+        {"K.Image_getWidth(image(long)) > 1000", "true"},
+        {"K.Image_getWidth(image(long)) <= 16384 + 2 * 64", "true"},
+    });
+    ASSERT_EQ(lua.run("K.Label_setSize(image(long), 2^31 - 1)"), "");
+    EXPECT_EQ(lua.compare("K.Label_getSize(image(long))", "1024"), "ok");
+    ASSERT_EQ(lua.run("K.delete_ScreenLabel(big); K.delete_ScreenLabel(long)"), "");
 }
 
 // Brush moves stop at the ends of the int range instead of overflowing.

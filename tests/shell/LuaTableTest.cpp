@@ -213,6 +213,22 @@ TEST_F(LuaTables, ObjectEntriesConvertBothWays)
     EXPECT_NE(lua.run("bridge:saveTableIntoObject(5, {})").find("bad argument"), std::string::npos);
 }
 
+// An entry a script made takes what was saved into it along, whether the script deletes it or
+// drops it (the leak checker watches); an entry its tree lists is the tree's to free.
+TEST_F(LuaTables, AnEntryTheScriptMadeGoesWithItsChildren)
+{
+    ASSERT_EQ(lua.run("dropped = {__ptr = K.ObjectEntry()}\n"
+                      "bridge:saveTableIntoObject(dropped, {a = 1, b = {2, 3}})\n"
+                      "deleted = K.ObjectEntry()\n"
+                      "bridge:saveTableIntoObject({__ptr = deleted}, {c = {d = {4}}})\n"
+                      "child = K.ObjectEntry_addChild(deleted, 'e')"),
+        "");
+    EXPECT_NE(lua.run("K.delete_ObjectEntry(child)").find("entry of a tree; clear its parent instead"),
+        std::string::npos);
+    ASSERT_EQ(lua.run("K.delete_ObjectEntry(deleted); dropped = nil; collectgarbage()"), "");
+    EXPECT_NE(lua.run("K.ObjectEntry_get_name(child)").find("got null handle"), std::string::npos);
+}
+
 TEST_F(LuaTables, SettingsTreesReadAsTablesOrNil)
 {
     EXPECT_EQ(lua.eval("bridge:userSettings()"), "nil");
