@@ -45,15 +45,15 @@ TEST(ReloadedHandles, ObjectsKeptAcrossF4AndRebirthRaiseTheNullHandleErrorAndCol
 
     session.pressKey(XK_F4);
     ASSERT_TRUE(session.waitForLog("Room loaded 2")) << session.output() << session.log();
-    // Tab shows the console, which stays up for the lines that follow.
+    // Tab shows the console, which stays up for the lines that follow. The log also echoes each
+    // line typed, so a result is awaited whole at the start of a line.
     session.pressKey(XK_Tab);
     const auto submit = [&](const std::string& line) {
         session.type(line);
         session.pressKey(XK_Return);
     };
     submit("debugPrint('window: ' .. select(2, pcall(UI.UIElement_Resize, W.__ptr, 10, 10)))");
-    ASSERT_TRUE(session.waitForLog("window: ")) << session.output() << session.log();
-    EXPECT_NE(session.log().find("bad argument #1 to '?' (UIElement expected, got null handle)"), std::string::npos)
+    EXPECT_TRUE(session.waitForLog("\nwindow: bad argument #1 to '?' (UIElement expected, got null handle)"))
         << session.log();
     submit("W = nil; collectgarbage('collect'); debugPrint('window collected')");
     ASSERT_TRUE(session.waitForLog("window collected")) << session.output() << session.log();
@@ -61,8 +61,8 @@ TEST(ReloadedHandles, ObjectsKeptAcrossF4AndRebirthRaiseTheNullHandleErrorAndCol
     submit("project_bridge():rebirth()");
     ASSERT_TRUE(session.waitForLog("Room loaded 3")) << session.output() << session.log();
     submit("debugPrint('sprite: ' .. select(2, pcall(Korvcore.ScreenSprite_playAnimation, S.__ptr, 'spin', 0, false)))");
-    ASSERT_TRUE(session.waitForLog("sprite: ")) << session.output() << session.log();
-    EXPECT_NE(session.log().find("(ScreenSprite expected, got null handle)"), std::string::npos) << session.log();
+    EXPECT_TRUE(session.waitForLog("\nsprite: bad argument #1 to '?' (ScreenSprite expected, got null handle)"))
+        << session.log();
     submit("S = nil; collectgarbage('collect'); debugPrint('sprite collected')");
     ASSERT_TRUE(session.waitForLog("sprite collected")) << session.output() << session.log();
     session.pressKey(XK_F4);
