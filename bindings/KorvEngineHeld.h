@@ -44,4 +44,17 @@ int destroyUnlisted(lua_State* L)
     return destroyUnless<Class, isListedByParent<Class>>(L);
 }
 
+// `delete_<Class>` for objects that engine objects own and hand out (the fonts of a font
+// manager, the mesh of a mesh entity, a mesh's polygons): only the handle that owns the object
+// deletes it; through a handle a getter gave, the handle's word is cleared and the object is
+// left to its owner.
+template <class Class>
+int destroyOwned(lua_State* L)
+{
+    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
+    if (!argumentChecksOnly && handle->word && !handle->owned)
+        takeWord(handle);
+    return destroy<Class>(L);
+}
+
 } // namespace Korvid::Script

@@ -116,6 +116,13 @@ constexpr HandleTable collectedUnlisted()
     return collected<Class, Script::destroyUnlisted<Class>>();
 }
 
+// Deletes an object that engine objects may own and hand out only through its owning handle.
+template <class Class>
+constexpr HandleTable collectedOwned()
+{
+    return collected<Class, Script::destroyOwned<Class>>();
+}
+
 const luaL_Reg* const rowGroups[] = {
     colorRows,
     configRows,
@@ -217,11 +224,11 @@ const HandleTable handleTables[] = {
     collected<Cubemap>(),
     collected<FixedShader>(),
     collected<FixedShaderBinding>(),
-    collected<Font>(),
+    collectedOwned<Font>(),
     collectedUnlessHeld<FontManager>(),
     collected<GlyphData>(),
     kept<Image>(),
-    collected<Label>(),
+    collectedOwned<Label>(),
     collected<LocalShaderParam>(),
     kept<Material>(),
     collectedUnlessHeld<MaterialManager>(),
@@ -233,7 +240,7 @@ const HandleTable handleTables[] = {
     collected<ShaderBinding>(),
     kept<Texture>(),
     kept<Vertex>(),
-    collected<VertexBuffer>(),
+    collectedOwned<VertexBuffer>(),
     // The 2D layer.
     kept<Screen>(),
     collected<ScreenManager>(),
@@ -263,10 +270,10 @@ const HandleTable handleTables[] = {
     kept<ScenePrimitive>(),
     kept<SceneSound>(),
     collected<SceneSoundListener>(),
-    collected<Bone>(),
-    collected<BoneTrack>(),
-    collected<Skeleton>(),
-    collected<SkeletonAnimation>(),
+    collectedOwned<Bone>(),
+    collectedOwned<BoneTrack>(),
+    collectedOwned<Skeleton>(),
+    collectedOwned<SkeletonAnimation>(),
     collected<Particle, destroyParticle>(),
     collected<ParticleEmitter>(),
     kept<SceneParticleEmitter>(),
@@ -279,7 +286,7 @@ const HandleTable handleTables[] = {
     collected<KorvidViewBase>(),
     collected<Resource>(),
     collectedUnlessHeld<ResourceManager>(),
-    collected<Sound>(),
+    collectedOwned<Sound>(),
     collectedUnlessHeld<SoundManager>(),
 };
 
