@@ -306,6 +306,28 @@ int handingOver(lua_State* L)
     return results;
 }
 
+// As handingOver, but the handle at `Index` stays usable as a borrowed one: for objects that
+// announce their end, whose handles are cleared when their new owner deletes them.
+template <lua_CFunction Entry, int Index>
+int handingOverBorrowed(lua_State* L)
+{
+    int results = Entry(L);
+    if (!argumentChecksOnly)
+        disown(L, Index);
+    return results;
+}
+
+// An entry by which the caller comes to own the object at `Index`, which an engine object held
+// before: its handle takes the handle table of `Class`, whose collector deletes it.
+template <lua_CFunction Entry, int Index, class Class>
+int givingBack(lua_State* L)
+{
+    int results = Entry(L);
+    if (!argumentChecksOnly && lua_isuserdata(L, Index))
+        attachHandleTable(L, Index, &scriptClass<Class>);
+    return results;
+}
+
 // An entry whose pointer result the callee made for the caller: a non-null result comes back
 // in a handle carrying the handle table of `Result`, so that the collector deletes it.
 template <lua_CFunction Entry, class Result>

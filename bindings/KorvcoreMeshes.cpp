@@ -160,7 +160,7 @@ const luaL_Reg meshRows[] = {
     {"Mesh", construct<Mesh, int>},
     {"Mesh_get_useVertexColors", get<&Mesh::useVertexColors>},
     {"Mesh_set_useVertexColors", set<&Mesh::useVertexColors>},
-    {"Mesh_addPolygon", method<&Mesh::addPolygon>},
+    {"Mesh_addPolygon", handingOverBorrowed<method<&Mesh::addPolygon>, 2>},
     {"Mesh_loadMesh", method<&Mesh::loadMesh>},
     {"Mesh_clearMesh", method<&Mesh::clearMesh>},
     {"Mesh_saveToFile", method<overload<bool(const String&) const>(&Mesh::saveToFile)>},

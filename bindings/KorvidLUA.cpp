@@ -99,6 +99,7 @@ namespace Korvid::Korvcore {
 namespace {
 
 using Script::collected;
+using Script::collectedOwned;
 using Script::HandleTable;
 using Script::kept;
 
@@ -114,13 +115,6 @@ template <class Class>
 constexpr HandleTable collectedUnlisted()
 {
     return collected<Class, Script::destroyUnlisted<Class>>();
-}
-
-// Deletes an object that engine objects may own and hand out only through its owning handle.
-template <class Class>
-constexpr HandleTable collectedOwned()
-{
-    return collected<Class, Script::destroyOwned<Class>>();
 }
 
 const luaL_Reg* const rowGroups[] = {

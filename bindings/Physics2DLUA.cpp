@@ -113,7 +113,7 @@ const luaL_Reg entityRows[] = {
     {"PhysicsScreenEntity_applyTorque", method<&PhysicsScreenEntity::applyTorque>},
     {"PhysicsScreenEntity_get_collisionOnly", get<&PhysicsScreenEntity::collisionOnly>},
     {"PhysicsScreenEntity_set_collisionOnly", set<&PhysicsScreenEntity::collisionOnly>},
-    {"delete_PhysicsScreenEntity", destroy<PhysicsScreenEntity>},
+    {"delete_PhysicsScreenEntity", destroyOwned<PhysicsScreenEntity>},
     {nullptr, nullptr},
 };
 
@@ -123,7 +123,7 @@ const HandleTable handleTables[] = {
     collected<PhysicsScreen>(),
     collected<PhysicsJoint>(),
     collected<PhysicsScreenEvent>(),
-    collected<PhysicsScreenEntity>(),
+    collectedOwned<PhysicsScreenEntity>(),
 };
 
 } // namespace

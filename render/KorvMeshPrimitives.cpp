@@ -10,6 +10,13 @@ namespace {
 
 constexpr double PI = 3.14159265;
 constexpr double TWO_PI = 6.2831853;
+// More rings or segments than this add no visible detail: larger requests stop here.
+constexpr int MAX_DIVISIONS = 256;
+
+int divisions(int requested)
+{
+    return requested < MAX_DIVISIONS ? requested : MAX_DIVISIONS;
+}
 
 // A corner of a primitive's face: position and texture coordinate.
 struct Corner {
@@ -86,6 +93,7 @@ void Mesh::createBox(double w, double h, double d)
 
 void Mesh::createCone(double height, double radius, int segments)
 {
+    segments = divisions(segments);
     setMeshType(MESH_TRIANGLES);
     double step = segments > 0 ? TWO_PI / segments : 0;
     double px = 0, pz = 0;
@@ -106,6 +114,7 @@ void Mesh::createCone(double height, double radius, int segments)
 
 void Mesh::createCylinder(double height, double radius, int segments, bool capped)
 {
+    segments = divisions(segments);
     setMeshType(MESH_TRIANGLES);
     double step = segments > 0 ? TWO_PI / segments : 0;
     // Cap texture coordinates: u from z, v from x.
@@ -139,6 +148,8 @@ void Mesh::createCylinder(double height, double radius, int segments, bool cappe
 
 void Mesh::createSphere(double radius, int rings, int segments)
 {
+    rings = divisions(rings);
+    segments = divisions(segments);
     setMeshType(MESH_TRIANGLES);
     if (rings >= 1 && segments >= 1) {
         const int R = rings, S = segments;
@@ -175,6 +186,8 @@ void Mesh::createSphere(double radius, int rings, int segments)
 
 void Mesh::createTorus(double radius, double tubeRadius, int rings, int segments)
 {
+    rings = divisions(rings);
+    segments = divisions(segments);
     setMeshType(MESH_TRIANGLES);
     if (rings >= 1 && segments >= 1) {
         const int R = rings, S = segments;
