@@ -72,8 +72,8 @@ template <lua_CFunction Entry, int Referrer, int Referenced, auto Forget>
 int referring(lua_State* L)
 {
     using Traits = Detail::ForgetTraits<decltype(Forget)>;
-    static_assert(scriptClass<typename Traits::Referrer>.announcesEnd
-            && scriptClass<typename Traits::Referenced>.announcesEnd,
+    static_assert(
+        scriptClass<typename Traits::Referrer>.announcesEnd && scriptClass<typename Traits::Referenced>.announcesEnd,
         "a watch needs both ends announced");
     const int results = Entry(L);
     if (argumentChecksOnly || (Referrer == RESULT && results == 0))
@@ -81,8 +81,8 @@ int referring(lua_State* L)
     const ScriptHandle* referrer = toHandle(L, Referrer);
     const ScriptHandle* referenced = toHandle(L, Referenced);
     if (referrer && referenced)
-        ReferenceWatch::watch(referrer->word, referenced->word,
-            fromWord<typename Traits::Referenced>(referenced->word), Detail::forgetObject<Forget>);
+        ReferenceWatch::watch(referrer->word, referenced->word, fromWord<typename Traits::Referenced>(referenced->word),
+            Detail::forgetObject<Forget>);
     return results;
 }
 

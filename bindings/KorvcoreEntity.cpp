@@ -1,6 +1,6 @@
 #include "KorvEntity.h"
-#include "KorvRenderer.h"
 #include "KorvReferenceWatch.h"
+#include "KorvRenderer.h"
 #include "KorvScriptBinder.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"

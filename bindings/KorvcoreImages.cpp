@@ -1,5 +1,5 @@
-#include "KorvEngineHeld.h"
 #include "KorvCubemap.h"
+#include "KorvEngineHeld.h"
 #include "KorvImage.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptBytes.h"

@@ -1,7 +1,7 @@
-#include "KorvEngineHeld.h"
 #include "KorvBone.h"
 #include "KorvBoneTrack.h"
 #include "KorvColor.h"
+#include "KorvEngineHeld.h"
 #include "KorvMatrix4.h"
 #include "KorvQuaternion.h"
 #include "KorvScriptBinder.h"

@@ -29,17 +29,22 @@ protected:
 
 TEST_F(ReferenceLife, ALabelLetsGoOfAFontTheScriptDeleted)
 {
-    ASSERT_EQ(lua.run("made = K.Font('no/such.ttf'); set = K.Font('other.ttf')\n"
-                      "fallback = K.FontManager_getFontByName(K.CoreServices_getFontManager(K.CoreServices_getInstance()), '')\n"
-                      "constructed = K.Label(made, 'a', 12, 0, false)\n"
-                      "changed = K.Label(made, 'b', 12, 0, false); K.Label_setFont(changed, set)\n"
-                      "K.Label_setFont(changed, set)\n"
-                      "K.delete_Font(made); K.delete_Font(set)"),
+    ASSERT_EQ(
+        lua.run(
+            "made = K.Font('no/such.ttf'); set = K.Font('other.ttf')\n"
+            "fallback = K.FontManager_getFontByName(K.CoreServices_getFontManager(K.CoreServices_getInstance()), '')\n"
+            "constructed = K.Label(made, 'a', 12, 0, false)\n"
+            "changed = K.Label(made, 'b', 12, 0, false); K.Label_setFont(changed, set)\n"
+            "K.Label_setFont(changed, set)\n"
+            "K.delete_Font(made); K.delete_Font(set)"),
         "");
     for (const char* label : {"constructed", "changed"}) {
-        EXPECT_EQ(lua.run(std::string("got = K.Label_getFont(") + label + ")\n"
-                          "assert(got == nil and fallback == nil or K.Font_getFontPath(got) == K.Font_getFontPath(fallback))\n"
-                          "K.Label_setText(" + label + ", 'still drawn')"),
+        EXPECT_EQ(
+            lua.run(std::string("got = K.Label_getFont(") + label
+                + ")\n"
+                  "assert(got == nil and fallback == nil or K.Font_getFontPath(got) == K.Font_getFontPath(fallback))\n"
+                  "K.Label_setText("
+                + label + ", 'still drawn')"),
             "")
             << label;
     }
@@ -127,19 +132,21 @@ TEST_F(ReferenceLife, PhysicsEntriesFollowNothingOnceTheirEntityIsDeleted)
                       "tracked = P3.CollisionSceneEntity(entity, 0)\n"
                       "K.delete_SceneEntity(entity)"),
         "");
-    EXPECT_EQ(lua.run("P3.PhysicsCharacter_warpCharacter(character, K.Vector3(0, 5, 0))\n"
-                      "P3.PhysicsSceneEntity_Update(body); P3.PhysicsSceneEntity_warpTo(body, K.Vector3(1, 1, 1), false)\n"
-                      "P3.CollisionSceneEntity_Update(tracked)\n"
-                      "P3.delete_PhysicsCharacter(character); P3.delete_PhysicsSceneEntity(body)\n"
-                      "P3.delete_CollisionSceneEntity(tracked)"),
+    EXPECT_EQ(
+        lua.run("P3.PhysicsCharacter_warpCharacter(character, K.Vector3(0, 5, 0))\n"
+                "P3.PhysicsSceneEntity_Update(body); P3.PhysicsSceneEntity_warpTo(body, K.Vector3(1, 1, 1), false)\n"
+                "P3.CollisionSceneEntity_Update(tracked)\n"
+                "P3.delete_PhysicsCharacter(character); P3.delete_PhysicsSceneEntity(body)\n"
+                "P3.delete_CollisionSceneEntity(tracked)"),
         "");
 }
 
 TEST_F(ReferenceLife, HugePrimitiveDivisionsAndCopiesOfEmptyImagesStayBounded)
 {
-    ASSERT_EQ(lua.run("sphere = K.Mesh(1); K.Mesh_createSphere(sphere, 1, 2^31 - 1, 2^31 - 1)\n"
-                      "cone = K.Mesh(1); K.Mesh_createCone(cone, 1, 1, 2^31 - 1)\n"
-                      "label = K.ScreenLabel('', 12); K.ScreenLabel_addDropShadow(label, K.Color(0, 0, 0, 1), 2, 1, 1)"),
+    ASSERT_EQ(
+        lua.run("sphere = K.Mesh(1); K.Mesh_createSphere(sphere, 1, 2^31 - 1, 2^31 - 1)\n"
+                "cone = K.Mesh(1); K.Mesh_createCone(cone, 1, 1, 2^31 - 1)\n"
+                "label = K.ScreenLabel('', 12); K.ScreenLabel_addDropShadow(label, K.Color(0, 0, 0, 1), 2, 1, 1)"),
         "");
     EXPECT_EQ(lua.compare("K.Mesh_getPolygonCount(sphere) <= 2 * 256 * 256", "true"), "ok");
     EXPECT_EQ(lua.compare("K.Mesh_getPolygonCount(cone) <= 1024", "true"), "ok");
