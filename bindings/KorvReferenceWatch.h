@@ -80,7 +80,10 @@ int referring(lua_State* L)
         return results;
     const ScriptHandle* referrer = toHandle(L, Referrer);
     const ScriptHandle* referenced = toHandle(L, Referenced);
-    if (referrer && referenced)
+    // An optional parameter takes nil for a handle of another class: nothing is referred to then.
+    if (referrer && referenced && referrer->word && referenced->word
+        && referrer->scriptClass->derivesFrom(&scriptClass<typename Traits::Referrer>)
+        && referenced->scriptClass->derivesFrom(&scriptClass<typename Traits::Referenced>))
         ReferenceWatch::watch(referrer->word, referenced->word, fromWord<typename Traits::Referenced>(referenced->word),
             Detail::forgetObject<Forget>);
     return results;
