@@ -33,12 +33,15 @@ inline void clearWord(ScriptHandle* handle)
     takeWord(handle);
 }
 
-// Clears the handle's word and marks its object deletedWithHolder: the holder that lists it
-// (a parent entity, a scene, the screen manager) deletes it when that holder is deleted.
+// Clears the handle's word; through the handle that owns it, also marks its object
+// deletedWithHolder: the holder that lists it (a parent entity, a scene, the screen manager)
+// deletes it when that holder is deleted. An object a getter gave is left to its owner, which
+// need not be the holder (a skeleton owns its bones, which their parent bones list).
 template <class Class>
 void handToHolder(ScriptHandle* handle)
 {
-    if (void* word = takeWord(handle))
+    const bool owned = handle->owned;
+    if (void* word = takeWord(handle); word && owned)
         fromWord<Class>(word)->deletedWithHolder = true;
 }
 
@@ -103,6 +106,19 @@ template <class Class>
 int destroyUnlisted(lua_State* L)
 {
     return destroyUnless<Class, isListedByHolder<Class>, handToHolder<Class>>(L);
+}
+
+// `delete_<Class>` for objects that engine objects own and hand out (the fonts of a font
+// manager, the mesh of a mesh entity, a mesh's polygons): only the handle that owns the object
+// deletes it; through a handle a getter gave, the handle's word is cleared and the object is
+// left to its owner.
+template <class Class>
+int destroyOwned(lua_State* L)
+{
+    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
+    if (!argumentChecksOnly && handle->word && !handle->owned)
+        takeWord(handle);
+    return destroy<Class>(L);
 }
 
 } // namespace Korvid::Script

@@ -306,6 +306,28 @@ int handingOver(lua_State* L)
     return results;
 }
 
+// As handingOver, but the handle at `Index` stays usable as a borrowed one: for objects that
+// announce their end, whose handles are cleared when their new owner deletes them.
+template <lua_CFunction Entry, int Index>
+int handingOverBorrowed(lua_State* L)
+{
+    int results = Entry(L);
+    if (!argumentChecksOnly)
+        disown(L, Index);
+    return results;
+}
+
+// An entry by which the caller comes to own the object at `Index`, which an engine object held
+// before: its handle takes the handle table of `Class`, whose collector deletes it.
+template <lua_CFunction Entry, int Index, class Class>
+int givingBack(lua_State* L)
+{
+    int results = Entry(L);
+    if (!argumentChecksOnly && lua_isuserdata(L, Index))
+        attachHandleTable(L, Index, &scriptClass<Class>);
+    return results;
+}
+
 // An entry whose pointer result the callee made for the caller: a non-null result comes back
 // in a handle carrying the handle table of `Result`, so that the collector deletes it.
 template <lua_CFunction Entry, class Result>
@@ -329,9 +351,13 @@ int givingColorWord(lua_State* L)
     return results;
 }
 
+// Whether `word` holds the hub or one of its parts (KorvEngineHeld.h).
+bool isHeldByEngine(const void* word);
+
 // `delete_<Class>`, also the collector entry: deletes the object once and clears the word.
 // Without a virtual destructor only a handle of the class itself is taken; a view never is.
 // Views into the object are cleared: by the object's own announcement of its end, or here.
+// Through a base class the hub and its parts are never deleted (the word is cleared).
 template <class Class>
 int destroy(lua_State* L)
 {
@@ -341,6 +367,10 @@ int destroy(lua_State* L)
     void* word = takeWord(handle);
     if (!word)
         return 0;
+    if constexpr (std::has_virtual_destructor_v<Class>) {
+        if (isHeldByEngine(word))
+            return 0;
+    }
     if constexpr (!scriptClass<Class>.announcesEnd)
         HandleRegistry::ended(word);
     delete fromWord<Class>(word);

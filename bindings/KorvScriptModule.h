@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvEngineHeld.h"
 #include "KorvScriptBinder.h"
 
 #include <cstddef>
@@ -20,6 +21,14 @@ template <class Class, lua_CFunction Collector = destroy<Class>>
 constexpr HandleTable collected()
 {
     return HandleTable{&scriptClass<Class>, Collector};
+}
+
+// The table of a class whose objects engine objects may own and hand out, whose `delete_` is
+// destroyOwned.
+template <class Class>
+constexpr HandleTable collectedOwned()
+{
+    return collected<Class, destroyOwned<Class>>();
 }
 
 // The table of a class whose objects an owner takes over: collecting a handle deletes nothing.

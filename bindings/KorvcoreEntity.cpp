@@ -1,4 +1,5 @@
 #include "KorvEntity.h"
+#include "KorvReferenceWatch.h"
 #include "KorvRenderer.h"
 #include "KorvScriptBinder.h"
 #include "KorvcoreClasses.h"
@@ -7,6 +8,17 @@
 namespace Korvid::Korvcore {
 
 using namespace Script;
+
+namespace {
+
+// A parent set without listing the child is forgotten once it ends.
+void forgetParent(Entity* child, Entity* ended)
+{
+    if (child->getParentEntity() == ended)
+        child->setParentEntity(nullptr);
+}
+
+} // namespace
 
 const luaL_Reg entityRows[] = {
     {"Entity", construct<Entity>},
@@ -78,7 +90,7 @@ const luaL_Reg entityRows[] = {
     {"Entity_addEntity", method<&Entity::addEntity>},
     {"Entity_addChild", method<&Entity::addChild>},
     {"Entity_removeChild", method<&Entity::removeChild>},
-    {"Entity_setParentEntity", method<&Entity::setParentEntity>},
+    {"Entity_setParentEntity", referring<method<&Entity::setParentEntity>, 1, 2, forgetParent>},
     {"Entity_getParentEntity", method<&Entity::getParentEntity>},
     {"Entity_getNumChildren", method<&Entity::getNumChildren>},
     {"Entity_getChildAtIndex", method<&Entity::getChildAtIndex>},

@@ -1,4 +1,5 @@
 #include "KorvCubemap.h"
+#include "KorvEngineHeld.h"
 #include "KorvImage.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptBytes.h"
@@ -141,7 +142,7 @@ const luaL_Reg imageRows[] = {
     {"Image_loadImage", method<&Image::loadImage>},
     {"Image_savePNG", method<&Image::savePNG>},
     {"Image_saveImage", method<&Image::saveImage>},
-    {"delete_Image", destroy<Image>},
+    {"delete_Image", destroyOwned<Image>},
     {"Texture_get_scrollSpeedX", get<&Texture::scrollSpeedX>},
     {"Texture_set_scrollSpeedX", set<&Texture::scrollSpeedX>},
     {"Texture_get_scrollSpeedY", get<&Texture::scrollSpeedY>},

@@ -1,3 +1,4 @@
+#include "KorvCoreServices.h"
 #include "KorvEngineHeld.h"
 #include "KorvFont.h"
 #include "KorvFontManager.h"
@@ -5,6 +6,7 @@
 #include "KorvLabel.h"
 #include "KorvMesh.h"
 #include "KorvPolygon.h"
+#include "KorvReferenceWatch.h"
 #include "KorvScriptBinder.h"
 #include "KorvVertex.h"
 #include "KorvVertexBuffer.h"
@@ -78,6 +80,13 @@ int computeStringBbox(lua_State* L)
     });
 }
 
+// A label whose font ended takes the hub's default font.
+void forgetFont(Label* label, Font* ended)
+{
+    const CoreServices* hub = CoreServices::existingInstance();
+    label->forgetFont(ended, hub ? hub->getFontManager()->getFontByName(String()) : nullptr);
+}
+
 // The field `loaded`, kept by the font behind accessors.
 int fontLoaded(lua_State* L)
 {
@@ -125,8 +134,8 @@ const luaL_Reg meshRows[] = {
     {"Font_setFontName", method<&Font::setFontName>},
     {"Font_getFontName", method<&Font::getFontName>},
     {"Font_getFontPath", method<&Font::getFontPath>},
-    {"delete_Font", destroy<Font>},
-    {"Label", constructWith<Label, labelDefaults, Font*, String, int, int, bool>},
+    {"delete_Font", destroyOwned<Font>},
+    {"Label", referring<constructWith<Label, labelDefaults, Font*, String, int, int, bool>, RESULT, 1, forgetFont>},
     {"Label_setText", method<&Label::setText>},
     {"Label_getText", method<&Label::getText>},
     {"Label_getTextWidthForString", method<&Label::getTextWidthForString>},
@@ -140,18 +149,18 @@ const luaL_Reg meshRows[] = {
     {"Label_clearColors", method<&Label::clearColors>},
     {"Label_setColorForRange", method<&Label::setColorForRange>},
     {"Label_getColorForIndex", method<&Label::getColorForIndex>},
-    {"Label_setFont", method<&Label::setFont>},
+    {"Label_setFont", referring<method<&Label::setFont>, 1, 2, forgetFont>},
     {"Label_getFont", method<&Label::getFont>},
     {"Label_setSize", method<&Label::setSize>},
     {"Label_getSize", method<&Label::getSize>},
     {"Label_getAntialiasMode", method<&Label::getAntialiasMode>},
     {"Label_setAntialiasMode", method<&Label::setAntialiasMode>},
     {"Label_getBaselineAdjust", method<&Label::getBaselineAdjust>},
-    {"delete_Label", destroy<Label>},
+    {"delete_Label", destroyOwned<Label>},
     {"Mesh", construct<Mesh, int>},
     {"Mesh_get_useVertexColors", get<&Mesh::useVertexColors>},
     {"Mesh_set_useVertexColors", set<&Mesh::useVertexColors>},
-    {"Mesh_addPolygon", method<&Mesh::addPolygon>},
+    {"Mesh_addPolygon", handingOverBorrowed<method<&Mesh::addPolygon>, 2>},
     {"Mesh_loadMesh", method<&Mesh::loadMesh>},
     {"Mesh_clearMesh", method<&Mesh::clearMesh>},
     {"Mesh_saveToFile", method<overload<bool(const String&) const>(&Mesh::saveToFile)>},
@@ -180,7 +189,7 @@ const luaL_Reg meshRows[] = {
     {"Mesh_dirtyArrays", method<&Mesh::dirtyArrays>},
     {"Mesh_calculateBBox", method<&Mesh::calculateBBox>},
     {"Mesh_hasVertexBuffer", method<&Mesh::hasVertexBuffer>},
-    {"delete_Mesh", destroy<Mesh>},
+    {"delete_Mesh", destroyOwned<Mesh>},
     {"Polygon", construct<Polygon>},
     {"Polygon_get_useVertexNormals", get<&Polygon::useVertexNormals>},
     {"Polygon_set_useVertexNormals", set<&Polygon::useVertexNormals>},
@@ -195,7 +204,7 @@ const luaL_Reg meshRows[] = {
     {"Polygon_getBounds2D", method<&Polygon::getBounds2D>},
     {"Polygon_setNormal", method<&Polygon::setNormal>},
     {"Polygon_flipUVY", method<&Polygon::flipUVY>},
-    {"delete_Polygon", destroy<Polygon>},
+    {"delete_Polygon", destroyOwned<Polygon>},
     {"Vertex", construct<Vertex>},
     {"Vertex_get_restNormal", get<&Vertex::restNormal>},
     {"Vertex_set_restNormal", set<&Vertex::restNormal>},
@@ -218,14 +227,14 @@ const luaL_Reg meshRows[] = {
     {"Vertex_getTexCoord", method<&Vertex::getTexCoord>},
     {"Vertex_setTexCoord", method<&Vertex::setTexCoord>},
     {"Vertex_setNormal", method<&Vertex::setNormal>},
-    {"delete_Vertex", destroy<Vertex>},
+    {"delete_Vertex", destroyOwned<Vertex>},
     {"VertexBuffer", construct<VertexBuffer>},
     {"VertexBuffer_get_verticesPerFace", get<&VertexBuffer::verticesPerFace>},
     {"VertexBuffer_set_verticesPerFace", set<&VertexBuffer::verticesPerFace>},
     {"VertexBuffer_get_meshType", get<&VertexBuffer::meshType>},
     {"VertexBuffer_set_meshType", set<&VertexBuffer::meshType>},
     {"VertexBuffer_getVertexCount", method<&VertexBuffer::getVertexCount>},
-    {"delete_VertexBuffer", destroy<VertexBuffer>},
+    {"delete_VertexBuffer", destroyOwned<VertexBuffer>},
     {nullptr, nullptr},
 };
 

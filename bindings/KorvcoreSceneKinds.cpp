@@ -2,6 +2,7 @@
 #include "KorvMaterial.h"
 #include "KorvMatrix4.h"
 #include "KorvMesh.h"
+#include "KorvReferenceWatch.h"
 #include "KorvScene.h"
 #include "KorvSceneLabel.h"
 #include "KorvSceneLight.h"
@@ -32,6 +33,12 @@ constexpr auto textureDefaults = defaults(optional<1>(true));
 constexpr auto primitiveDefaults =
     defaults(optional<1>(1.0), optional<2>(1.0), optional<3>(1.0), optional<4>(0.0), optional<5>(0.0));
 constexpr auto soundDefaults = defaults(optional<3>(false));
+
+// A scene mesh whose mesh a script deleted draws an empty mesh of its own.
+void forgetMesh(SceneMesh* sceneMesh, Mesh* ended)
+{
+    sceneMesh->forgetMesh(ended);
+}
 
 } // namespace
 
@@ -106,7 +113,7 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_set_ownsSkeleton", set<&SceneMesh::ownsSkeleton>},
     {"SceneMesh_get_ownsTexture", get<&SceneMesh::ownsTexture>},
     {"SceneMesh_set_ownsTexture", set<&SceneMesh::ownsTexture>},
-    {"SceneMesh_SceneMeshFromMesh", function<&SceneMesh::SceneMeshFromMesh>},
+    {"SceneMesh_SceneMeshFromMesh", handingOverBorrowed<function<&SceneMesh::SceneMeshFromMesh>, 1>},
     {"SceneMesh_Render", method<&SceneMesh::Render>},
     {"SceneMesh_getLocalShaderOptions", method<&SceneMesh::getLocalShaderOptions>},
     {"SceneMesh_getMesh", method<&SceneMesh::getMesh>},
@@ -118,7 +125,7 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_clearMaterial", method<&SceneMesh::clearMaterial>},
     {"SceneMesh_setMaterial", method<&SceneMesh::setMaterial>},
     {"SceneMesh_setMaterialByName", method<&SceneMesh::setMaterialByName>},
-    {"SceneMesh_setMesh", method<&SceneMesh::setMesh>},
+    {"SceneMesh_setMesh", referring<method<&SceneMesh::setMesh>, 1, 2, forgetMesh>},
     {"SceneMesh_setSkeleton", method<&SceneMesh::setSkeleton>},
     {"SceneMesh_getSkeleton", method<&SceneMesh::getSkeleton>},
     {"SceneMesh_renderMeshLocally", method<&SceneMesh::renderMeshLocally>},

@@ -84,7 +84,7 @@ const luaL_Reg screenMeshRows[] = {
     {"ScreenMesh_get_ownsMesh", get<&ScreenMesh::ownsMesh>},
     {"ScreenMesh_set_ownsMesh", set<&ScreenMesh::ownsMesh>},
     {"ScreenMesh_ScreenMeshWithType", function<&ScreenMesh::ScreenMeshWithType>},
-    {"ScreenMesh_ScreenMeshWithMesh", function<&ScreenMesh::ScreenMeshWithMesh>},
+    {"ScreenMesh_ScreenMeshWithMesh", handingOverBorrowed<function<&ScreenMesh::ScreenMeshWithMesh>, 1>},
     {"ScreenMesh_Render", method<&ScreenMesh::Render>},
     {"ScreenMesh_getMesh", method<&ScreenMesh::getMesh>},
     {"ScreenMesh_getTexture", method<&ScreenMesh::getTexture>},

@@ -1,6 +1,7 @@
 #include "KorvBone.h"
 #include "KorvBoneTrack.h"
 #include "KorvColor.h"
+#include "KorvEngineHeld.h"
 #include "KorvMatrix4.h"
 #include "KorvQuaternion.h"
 #include "KorvScriptBinder.h"
@@ -65,7 +66,7 @@ const luaL_Reg boneRows[] = {
     {"Bone_setBaseMatrix", method<&Bone::setBaseMatrix>},
     {"Bone_getBaseMatrix", method<&Bone::getBaseMatrix>},
     {"Bone_getFullBaseMatrix", method<&Bone::getFullBaseMatrix>},
-    {"delete_Bone", destroy<Bone>},
+    {"delete_Bone", destroyOwned<Bone>},
     {nullptr, nullptr},
 };
 
@@ -97,7 +98,7 @@ const luaL_Reg boneTrackRows[] = {
     {"BoneTrack_Stop", method<&BoneTrack::Stop>},
     {"BoneTrack_Update", method<&BoneTrack::Update>},
     {"BoneTrack_setSpeed", method<&BoneTrack::setSpeed>},
-    {"delete_BoneTrack", destroy<BoneTrack>},
+    {"delete_BoneTrack", destroyOwned<BoneTrack>},
     {nullptr, nullptr},
 };
 
@@ -115,7 +116,7 @@ const luaL_Reg skeletonRows[] = {
     {"Skeleton_getNumBones", method<&Skeleton::getNumBones>},
     {"Skeleton_getBone", method<&Skeleton::getBone>},
     {"Skeleton_getCurrentAnimation", method<&Skeleton::getCurrentAnimation>},
-    {"delete_Skeleton", destroy<Skeleton>},
+    {"delete_Skeleton", destroyOwned<Skeleton>},
     {nullptr, nullptr},
 };
 
@@ -127,7 +128,7 @@ const luaL_Reg skeletonAnimationRows[] = {
     {"SkeletonAnimation_Stop", method<&SkeletonAnimation::Stop>},
     {"SkeletonAnimation_Update", method<&SkeletonAnimation::Update>},
     {"SkeletonAnimation_setSpeed", method<&SkeletonAnimation::setSpeed>},
-    {"delete_SkeletonAnimation", destroy<SkeletonAnimation>},
+    {"delete_SkeletonAnimation", destroyOwned<SkeletonAnimation>},
     {nullptr, nullptr},
 };
 

@@ -1,5 +1,6 @@
 #include "KorvEngineHeld.h"
 #include "KorvModule.h"
+#include "KorvReferenceWatch.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
 #include "KorvSound.h"
@@ -38,6 +39,12 @@ int loadBytes(lua_State* L)
 
 constexpr auto recursiveByDefault = defaults(optional<1>(true));
 constexpr auto playOnceByDefault = defaults(optional<0>(false));
+// A resource manager forgets a resource a script made it list once that ends.
+void forgetResource(ResourceManager* manager, Resource* ended)
+{
+    manager->removeResource(ended);
+}
+
 } // namespace
 
 const luaL_Reg resourceRows[] = {
@@ -49,7 +56,7 @@ const luaL_Reg resourceRows[] = {
     {"Resource_getResourcePath", method<&Resource::getResourcePath>},
     {"delete_Resource", destroy<Resource>},
     {"ResourceManager", construct<ResourceManager>},
-    {"ResourceManager_addResource", method<&ResourceManager::addResource>},
+    {"ResourceManager_addResource", referring<method<&ResourceManager::addResource>, 1, 2, forgetResource>},
     {"ResourceManager_addDirResource", method<&ResourceManager::addDirResource, recursiveByDefault>},
     {"ResourceManager_addArchive", method<&ResourceManager::addArchive>},
     {"ResourceManager_removeArchive", method<&ResourceManager::removeArchive>},
@@ -100,7 +107,7 @@ const luaL_Reg soundRows[] = {
     {"Sound_checkALError", functionOnObject<&Sound::checkALError>},
     {"Sound_soundError", functionOnObject<&Sound::soundError>},
     {"Sound_soundCheck", functionOnObject<&Sound::soundCheck>},
-    {"delete_Sound", destroy<Sound>},
+    {"delete_Sound", destroyOwned<Sound>},
     {"SoundManager", construct<SoundManager>},
     {"SoundManager_setListenerPosition", method<&SoundManager::setListenerPosition>},
     {"SoundManager_setListenerOrientation", method<&SoundManager::setListenerOrientation>},

@@ -5,10 +5,10 @@
 #include "KorvQuaternion.h"
 #include "KorvQuaternionTween.h"
 #include "KorvRectangle.h"
+#include "KorvReferenceWatch.h"
 #include "KorvScriptBinder.h"
 #include "KorvTween.h"
 #include "KorvTweenManager.h"
-#include "KorvTweenTargetWatch.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 #include "KorvcoreClasses.h"
@@ -74,6 +74,12 @@ void keepAlive(lua_State* L, int first, int last)
     lua_setfenv(L, -2);
 }
 
+// A tween whose target's owner ended writes no more.
+void stopTween(void* tween, void*)
+{
+    fromWord<Tween>(tween)->stop();
+}
+
 // The new tween stops when the object its target (at 1) lies in ends.
 template <class Class, class... Params>
 int pushTween(lua_State* L, int keptFirst, int keptLast, Params... params)
@@ -82,7 +88,7 @@ int pushTween(lua_State* L, int keptFirst, int keptLast, Params... params)
     return guarded(L, [=](lua_State* L) {
         auto* tween = new Class(params...);
         pushOwned(L, toWord(tween), &scriptClass<Class>, &scriptClass<Class>);
-        TweenTargetWatch::watch(tween, targetOwner);
+        ReferenceWatch::watch(toWord(tween), targetOwner, nullptr, stopTween);
         keepAlive(L, keptFirst, keptLast);
         return 1;
     });

@@ -99,6 +99,7 @@ namespace Korvid::Korvcore {
 namespace {
 
 using Script::collected;
+using Script::collectedOwned;
 using Script::HandleTable;
 using Script::kept;
 
@@ -226,11 +227,11 @@ const HandleTable handleTables[] = {
     collected<Cubemap>(),
     collected<FixedShader>(),
     collected<FixedShaderBinding>(),
-    collected<Font>(),
+    collectedOwned<Font>(),
     collectedUnlessHeld<FontManager>(),
     collected<GlyphData>(),
     kept<Image>(),
-    collected<Label>(),
+    collectedOwned<Label>(),
     collected<LocalShaderParam>(),
     kept<Material>(),
     collectedUnlessHeld<MaterialManager>(),
@@ -242,7 +243,7 @@ const HandleTable handleTables[] = {
     collected<ShaderBinding>(),
     kept<Texture>(),
     kept<Vertex>(),
-    collected<VertexBuffer>(),
+    collectedOwned<VertexBuffer>(),
     // The 2D layer.
     collected<Screen, Script::handedToHolder<Screen>>(),
     collected<ScreenManager>(),
@@ -273,9 +274,9 @@ const HandleTable handleTables[] = {
     keptByHolder<SceneSound>(),
     collectedUnlisted<SceneSoundListener>(),
     collectedUnlisted<Bone>(),
-    collected<BoneTrack>(),
-    collected<Skeleton>(),
-    collected<SkeletonAnimation>(),
+    collectedOwned<BoneTrack>(),
+    collectedOwned<Skeleton>(),
+    collectedOwned<SkeletonAnimation>(),
     collected<Particle, destroyParticle>(),
     collected<ParticleEmitter>(),
     keptByHolder<SceneParticleEmitter>(),
@@ -288,7 +289,7 @@ const HandleTable handleTables[] = {
     collected<KorvidViewBase>(),
     collected<Resource>(),
     collectedUnlessHeld<ResourceManager>(),
-    collected<Sound>(),
+    collectedOwned<Sound>(),
     collectedUnlessHeld<SoundManager>(),
 };
 

@@ -114,7 +114,7 @@ const luaL_Reg entityRows[] = {
     {"PhysicsScreenEntity_applyTorque", method<&PhysicsScreenEntity::applyTorque>},
     {"PhysicsScreenEntity_get_collisionOnly", get<&PhysicsScreenEntity::collisionOnly>},
     {"PhysicsScreenEntity_set_collisionOnly", set<&PhysicsScreenEntity::collisionOnly>},
-    {"delete_PhysicsScreenEntity", destroy<PhysicsScreenEntity>},
+    {"delete_PhysicsScreenEntity", destroyOwned<PhysicsScreenEntity>},
     {nullptr, nullptr},
 };
 
@@ -124,7 +124,7 @@ const HandleTable handleTables[] = {
     collected<PhysicsScreen, Script::collectUnlessManaged<PhysicsScreen>>(),
     collected<PhysicsJoint>(),
     collected<PhysicsScreenEvent>(),
-    collected<PhysicsScreenEntity>(),
+    collectedOwned<PhysicsScreenEntity>(),
 };
 
 } // namespace

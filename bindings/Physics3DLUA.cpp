@@ -9,6 +9,7 @@
 #include "KorvPhysicsSceneEntity.h"
 #include "KorvPhysicsSceneEvent.h"
 #include "KorvPhysicsVehicle.h"
+#include "KorvReferenceWatch.h"
 #include "KorvSceneEntity.h"
 #include "KorvScriptBinder.h"
 #include "KorvEngineHeld.h"
@@ -24,6 +25,14 @@ namespace Korvid::Physics3D {
 namespace {
 
 using namespace Script;
+
+// An entry whose entity a script deleted follows nothing from then on.
+template <class Entry>
+void forgetEntity(Entry* entry, SceneEntity* ended)
+{
+    if (entry->getSceneEntity() == ended)
+        entry->forgetSceneEntity();
+}
 
 constexpr auto collisionSceneDefaults = defaults(optional<1>(false), optional<2>(false));
 constexpr auto trackDefaults = defaults(optional<1>(0), optional<2>(1));
@@ -67,7 +76,9 @@ const luaL_Reg collisionSceneRows[] = {
 };
 
 const luaL_Reg collisionEntityRows[] = {
-    {"CollisionSceneEntity", constructWith<CollisionSceneEntity, compoundDefaults, SceneEntity*, int, bool>},
+    {"CollisionSceneEntity",
+        referring<constructWith<CollisionSceneEntity, compoundDefaults, SceneEntity*, int, bool>, RESULT, 1,
+            forgetEntity<CollisionSceneEntity>>},
     {"CollisionSceneEntity_Update", method<&CollisionSceneEntity::Update>},
     {"CollisionSceneEntity_getSceneEntity", method<&CollisionSceneEntity::getSceneEntity>},
     {"CollisionSceneEntity_getType", method<&CollisionSceneEntity::getType>},
@@ -78,7 +89,7 @@ const luaL_Reg collisionEntityRows[] = {
     {"CollisionSceneEntity_set_lastPosition", set<&CollisionSceneEntity::lastPosition>},
     {"CollisionSceneEntity_get_enabled", get<&CollisionSceneEntity::enabled>},
     {"CollisionSceneEntity_set_enabled", set<&CollisionSceneEntity::enabled>},
-    {"delete_CollisionSceneEntity", destroy<CollisionSceneEntity>},
+    {"delete_CollisionSceneEntity", destroyOwned<CollisionSceneEntity>},
     {nullptr, nullptr},
 };
 
@@ -98,7 +109,7 @@ const luaL_Reg physicsSceneRows[] = {
     {"PhysicsScene_getPhysicsEntityBySceneEntity", method<&PhysicsScene::getPhysicsEntityBySceneEntity>},
     {"PhysicsScene_getPhysicsEntityByCollisionObject", method<&PhysicsScene::getPhysicsEntityByCollisionObject>},
     {"PhysicsScene_addCharacterChild", method<&PhysicsScene::addCharacterChild, characterDefaults>},
-    {"PhysicsScene_removeCharacterChild", method<&PhysicsScene::removeCharacterChild>},
+    {"PhysicsScene_removeCharacterChild", givingBack<method<&PhysicsScene::removeCharacterChild>, 2, PhysicsCharacter>},
     {"PhysicsScene_addVehicleChild", method<&PhysicsScene::addVehicleChild, vehicleDefaults>},
     {"PhysicsScene_createHingeConstraint",
         givingOwned<method<&PhysicsScene::createHingeConstraint>, PhysicsHingeConstraint>},
@@ -144,7 +155,8 @@ const luaL_Reg eventRows[] = {
 // physics entry's own names; `enabled` is the collision entry's switch.
 const luaL_Reg physicsEntityRows[] = {
     {"PhysicsSceneEntity",
-        constructWith<PhysicsSceneEntity, entityDefaults, SceneEntity*, int, double, double, double, bool>},
+        referring<constructWith<PhysicsSceneEntity, entityDefaults, SceneEntity*, int, double, double, double, bool>,
+            RESULT, 1, forgetEntity<PhysicsSceneEntity>>},
     {"PhysicsSceneEntity_Update", method<&PhysicsSceneEntity::Update>},
     {"PhysicsSceneEntity_getSceneEntity", methodOf<PhysicsSceneEntity, &CollisionSceneEntity::getSceneEntity>},
     {"PhysicsSceneEntity_getType", methodOf<PhysicsSceneEntity, &CollisionSceneEntity::getType>},
@@ -156,12 +168,14 @@ const luaL_Reg physicsEntityRows[] = {
     {"PhysicsSceneEntity_applyImpulse", method<&PhysicsSceneEntity::applyImpulse>},
     {"PhysicsSceneEntity_get_enabled", get<&PhysicsSceneEntity::enabled>},
     {"PhysicsSceneEntity_set_enabled", set<&PhysicsSceneEntity::enabled>},
-    {"delete_PhysicsSceneEntity", destroy<PhysicsSceneEntity>},
+    {"delete_PhysicsSceneEntity", destroyOwned<PhysicsSceneEntity>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg characterRows[] = {
-    {"PhysicsCharacter", construct<PhysicsCharacter, SceneEntity*, double, double, double>},
+    {"PhysicsCharacter",
+        referring<construct<PhysicsCharacter, SceneEntity*, double, double, double>, RESULT, 1,
+            forgetEntity<PhysicsCharacter>>},
     {"PhysicsCharacter_Update", method<&PhysicsCharacter::Update>},
     {"PhysicsCharacter_setWalkDirection", method<&PhysicsCharacter::setWalkDirection>},
     {"PhysicsCharacter_warpCharacter", method<&PhysicsCharacter::warpCharacter>},
@@ -170,14 +184,16 @@ const luaL_Reg characterRows[] = {
     {"PhysicsCharacter_setFallSpeed", method<&PhysicsCharacter::setFallSpeed>},
     {"PhysicsCharacter_setMaxJumpHeight", method<&PhysicsCharacter::setMaxJumpHeight>},
     {"PhysicsCharacter_onGround", method<&PhysicsCharacter::onGround>},
-    {"delete_PhysicsCharacter", destroy<PhysicsCharacter>},
+    {"delete_PhysicsCharacter", destroyOwned<PhysicsCharacter>},
     {nullptr, nullptr},
 };
 
 // The raycaster parameter takes no handle a script can hold: the vehicle deletes its
 // raycaster, and none was made for it. Vehicles come from "PhysicsScene_addVehicleChild".
 const luaL_Reg vehicleRows[] = {
-    {"PhysicsVehicle", construct<PhysicsVehicle, SceneEntity*, double, double, btDefaultVehicleRaycaster*>},
+    {"PhysicsVehicle",
+        referring<construct<PhysicsVehicle, SceneEntity*, double, double, btDefaultVehicleRaycaster*>, RESULT, 1,
+            forgetEntity<PhysicsVehicle>>},
     {"PhysicsVehicle_addWheel", method<&PhysicsVehicle::addWheel, wheelDefaults>},
     {"PhysicsVehicle_applyEngineForce", method<&PhysicsVehicle::applyEngineForce>},
     {"PhysicsVehicle_setSteeringValue", method<&PhysicsVehicle::setSteeringValue>},
@@ -186,7 +202,7 @@ const luaL_Reg vehicleRows[] = {
     {"PhysicsVehicle_Update", method<&PhysicsVehicle::Update>},
     {"PhysicsVehicle_get_tuning", get<&PhysicsVehicle::tuning>},
     {"PhysicsVehicle_set_tuning", set<&PhysicsVehicle::tuning>},
-    {"delete_PhysicsVehicle", destroy<PhysicsVehicle>},
+    {"delete_PhysicsVehicle", destroyOwned<PhysicsVehicle>},
     {nullptr, nullptr},
 };
 
@@ -195,14 +211,14 @@ const luaL_Reg* const rowGroups[] = {collisionSceneRows, collisionEntityRows, ph
 
 const HandleTable handleTables[] = {
     collected<CollisionScene, Script::collectUnlessManaged<CollisionScene>>(),
-    collected<CollisionSceneEntity>(),
+    collectedOwned<CollisionSceneEntity>(),
     collected<PhysicsScene, Script::collectUnlessManaged<PhysicsScene>>(),
     collected<PhysicsHingeConstraint>(),
     collected<PhysicsSceneEvent>(),
     collected<PhysicsGenericConstraint>(),
-    collected<PhysicsSceneEntity>(),
-    collected<PhysicsCharacter>(),
-    collected<PhysicsVehicle>(),
+    collectedOwned<PhysicsSceneEntity>(),
+    collectedOwned<PhysicsCharacter>(),
+    collectedOwned<PhysicsVehicle>(),
 };
 
 // Objects made for the caller that scripts cannot name: the test results and new shapes.

@@ -1,6 +1,7 @@
 #include "KorvResourceManager.h"
 
 #include "KorvLogger.h"
+#include "KorvObjectLife.h"
 
 #include <physfs.h>
 
@@ -33,6 +34,7 @@ ResourceManager::ResourceManager()
 
 ResourceManager::~ResourceManager()
 {
+    ObjectLife::ended(this);
     printf("Shutting down resource manager...\n");
     if (--archiveLayerUsers == 0)
         PHYSFS_deinit();

@@ -16,6 +16,9 @@ class KorvidShaderModule;
 // to its destruction, and archives and folders are mounted through it.
 class ResourceManager : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     // The texture that stands in for a missing one.
     static const char* const DEFAULT_TEXTURE_NAME;
 

@@ -39,9 +39,8 @@ const std::vector<ScriptFuzzMode> scriptFuzzModes = {
     {"values", false, false, false},
     {"deletes", true, false, false},
     {"classes", false, true, false},
+    {"stale-handles", true, true, true},
 };
-
-const ScriptFuzzMode staleHandlesMode = {"stale-handles", true, true, true};
 
 const ScriptFuzzMode& scriptFuzzMode(const std::string& name)
 {
@@ -49,8 +48,6 @@ const ScriptFuzzMode& scriptFuzzMode(const std::string& name)
         if (name == mode.name)
             return mode;
     }
-    if (name == staleHandlesMode.name)
-        return staleHandlesMode;
     std::fprintf(stderr, "script fuzz: no mode %s\n", name.c_str());
     std::abort();
 }

@@ -24,11 +24,8 @@ struct ScriptFuzzMode {
 
 // The modes the fuzz targets and the smoke test run.
 extern const std::vector<ScriptFuzzMode> scriptFuzzModes;
-// Keeps using handles of deleted objects, which are cleared now; it joins the list above once
-// no engine object keeps a pointer to an object a script deleted (see fuzz/CMakeLists.txt).
-extern const ScriptFuzzMode staleHandlesMode;
 
-// The mode of that name in either place; aborts for an unknown name.
+// The mode of that name; aborts for an unknown name.
 const ScriptFuzzMode& scriptFuzzMode(const std::string& name);
 
 // Whether this build can tell a freed object from a live one (AddressSanitizer): without it,

@@ -3,6 +3,7 @@
 #include "KorvBulletConversions.h"
 #include "KorvLogger.h"
 #include "KorvMesh.h"
+#include "KorvObjectLife.h"
 #include "KorvPolygon.h"
 #include "KorvSceneEntity.h"
 #include "KorvSceneMesh.h"
@@ -81,6 +82,7 @@ CollisionSceneEntity::CollisionSceneEntity(SceneEntity* entity, int type, bool c
 
 CollisionSceneEntity::~CollisionSceneEntity()
 {
+    ObjectLife::ended(this);
     delete collisionObject;
     delete shape;
 }
@@ -134,6 +136,8 @@ btCollisionShape* CollisionSceneEntity::createCompoundShape(SceneEntity* entity)
 
 void CollisionSceneEntity::Update()
 {
+    if (!sceneEntity)
+        return;
     sceneEntity->rebuildTransformMatrix();
     collisionObject->setWorldTransform(toBullet(sceneEntity->getConcatenatedMatrix()));
 }

@@ -78,6 +78,8 @@ void PhysicsCharacter::setJumpSpeed(double speed)
 
 void PhysicsCharacter::Update()
 {
+    if (!sceneEntity)
+        return;
     sceneEntity->setPosition(toVector3(ghostObject->getWorldTransform().getOrigin()));
     sceneEntity->rebuildTransformMatrix();
     sceneEntity->dirtyMatrix(true);

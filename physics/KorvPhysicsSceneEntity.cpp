@@ -48,7 +48,7 @@ PhysicsSceneEntity* PhysicsSceneEntity::ofBody(const btCollisionObject* object)
 
 void PhysicsSceneEntity::Update()
 {
-    if (rigidBody)
+    if (rigidBody && sceneEntity)
         sceneEntity->setTransformByMatrixPure(toMatrix4(rigidBody->getWorldTransform()));
 }
 
@@ -87,7 +87,7 @@ void PhysicsSceneEntity::warpTo(Vector3 position, bool resetRotation)
     if (!rigidBody)
         return;
     btTransform transform = btTransform::getIdentity();
-    if (!resetRotation)
+    if (!resetRotation && sceneEntity)
         transform = toBullet(sceneEntity->getConcatenatedMatrix());
     transform.setOrigin(toBullet(position));
     rigidBody->setCenterOfMassTransform(transform);

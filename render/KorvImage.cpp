@@ -302,7 +302,7 @@ Image::Image(const Image* other)
     if (!other)
         return;
     setPixelType(other->imageType);
-    if (createEmpty(other->width, other->height))
+    if (createEmpty(other->width, other->height) && other->pixels)
         std::memcpy(pixels.get(), other->pixels.get(), static_cast<size_t>(width) * height * pixelSize);
 }
 

@@ -107,6 +107,12 @@ void Label::setFont(Font* newFont)
         font = newFont;
 }
 
+void Label::forgetFont(const Font* ended, Font* fallback)
+{
+    if (font == ended)
+        font = fallback == ended ? nullptr : fallback;
+}
+
 void Label::setColorForRange(const Color& color, unsigned int rangeStart, unsigned int rangeEnd)
 {
     colorRanges.emplace_back(color, rangeStart, rangeEnd);

@@ -77,6 +77,9 @@ public:
     // A null font is ignored. Like the settings below, it shows at the next setText.
     void setFont(Font* newFont);
     Font* getFont() const { return font; }
+    // Lets go of the font if it is `ended`, an ending font that is not read: the label takes
+    // `fallback` instead, or no font (it then draws nothing) when that is the ended one too.
+    void forgetFont(const Font* ended, Font* fallback);
     void setSize(int newSize);
     int getSize() const { return size; }
     void setAntialiasMode(LabelAntialiasMode mode) { antialiasMode = mode; }

@@ -95,7 +95,7 @@ public:
 
     // Primitive builders: append the shape, then smooth the normals and compute the
     // tangents of the whole mesh. The quad builders keep the mesh type; the others set
-    // triangles.
+    // triangles. Rings and segments stop at 256.
     void createPlane(double width, double depth);
     void createVPlane(double width, double height);
     void createBox(double width, double height, double depth);

@@ -12,7 +12,6 @@ namespace {
 
 constexpr double PI = 3.14159265;
 constexpr double TWO_PI = 6.2831853;
-
 // A corner of a primitive's face: position and texture coordinate.
 struct Corner {
     double x, y, z;

@@ -3,6 +3,7 @@
 #include "KorvCamera.h"
 #include "KorvCoreServices.h"
 #include "KorvLogger.h"
+#include "KorvObjectLife.h"
 #include "KorvRenderer.h"
 #include "KorvScene.h"
 #include "KorvSceneRenderTexture.h"
@@ -14,6 +15,7 @@ namespace Korvid {
 
 SceneManager::~SceneManager()
 {
+    ObjectLife::ended(this);
     while (!scenes.empty()) {
         Scene* scene = scenes.front();
         scenes.erase(std::remove(scenes.begin(), scenes.end(), scene), scenes.end());

@@ -15,6 +15,9 @@ class SceneRenderTexture;
 // them once per frame: first the render textures, then the enabled visible scenes.
 class SceneManager : public KorvBase {
 public:
+    // Its end clears the script handles of it (see KorvObjectLife.h).
+    static constexpr bool announcesEnd = true;
+
     SceneManager() = default;
     // Deletes every scene still listed.
     virtual ~SceneManager();

@@ -68,6 +68,16 @@ void SceneMesh::fitBoundsToMesh()
     bBox = mesh->calculateBBox();
 }
 
+void SceneMesh::forgetMesh(const Mesh* ended)
+{
+    if (mesh != ended)
+        return;
+    mesh = new Mesh(MESH_TRIANGLES);
+    ownsMesh = true;
+    useVertexBuffer = false;
+    fitBoundsToMesh();
+}
+
 void SceneMesh::setMesh(Mesh* newMesh)
 {
     mesh = newMesh;

@@ -45,6 +45,9 @@ public:
 
     // The previous mesh is left alive; the new one is not owned.
     void setMesh(Mesh* newMesh);
+    // Lets go of the mesh if it is `ended`, an ending mesh that is not read: an empty mesh of
+    // its own takes its place.
+    void forgetMesh(const Mesh* ended);
     // The texture is not owned.
     void setTexture(Texture* newTexture);
     // Through the material manager, which keeps the texture.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Korvid {
 
@@ -106,7 +107,9 @@ void UIScrollContainer::Resize(double newWidth, double newHeight)
     width = newWidth;
     height = newHeight;
     setHitbox(newWidth, newHeight);
-    vScrollBar->Resize(static_cast<int>(std::trunc(newHeight)));
+    // A height beyond the bar's int range (or not a number) leaves the bar none.
+    const double barHeight = std::trunc(newHeight);
+    vScrollBar->Resize(std::fabs(barHeight) <= std::numeric_limits<int>::max() ? static_cast<int>(barHeight) : 0);
     setContentSize(contentWidth, contentHeight);
     vScrollBar->setPosition(newWidth - vScrollBar->getWidth(), 0);
     dirtyMatrix(true);

@@ -405,6 +405,9 @@ TEST_F(UIScript, VirtualEntriesRunTheOverrideOfTheHandlesClass)
         {"K.ScreenEntity_getHeight(bar)", "60"},
     });
     EXPECT_DOUBLE_EQ(object<UIScrollContainer>("view")->getVScrollBar()->getHeight(), 160);
+    ASSERT_EQ(lua.run("U.UIElement_Resize(view, 200, 2^31)"), "");
+    EXPECT_DOUBLE_EQ(object<UIScrollContainer>("view")->getVScrollBar()->getHeight(), 0)
+        << "a height beyond the int range gives the bar none";
     EXPECT_NE(lua.errorOf("U.UIElement_Resize(U.UIBox('box.png', 1, 1, 1, 1, 10, 10), 5, 5)").find("bad argument #1"),
         std::string::npos)
         << "the box is no UIElement";
