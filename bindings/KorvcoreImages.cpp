@@ -160,7 +160,7 @@ const luaL_Reg imageRows[] = {
     {"Texture_getTextureData", textureData},
     {"Texture_getWidth", method<&Texture::getWidth>},
     {"Texture_getHeight", method<&Texture::getHeight>},
-    {"delete_Texture", destroy<Texture>},
+    {"delete_Texture", destroyOwned<Texture>},
     {"Cubemap", construct<Cubemap, Texture*, Texture*, Texture*, Texture*, Texture*, Texture*>},
     {"delete_Cubemap", destroy<Cubemap>},
     {"delete_ScriptBytes", destroy<ScriptBytes>},

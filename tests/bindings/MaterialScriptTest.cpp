@@ -158,6 +158,20 @@ TEST_F(ScriptRendering, CubeMapsAndNewTexturesFromScripts)
         "");
 }
 
+TEST_F(ScriptRendering, ATextureTheManagerKeepsIsNotDeletedThroughItsHandle)
+{
+    ASSERT_EQ(lua.run("t = K.MaterialManager_createNewTexture(mm, 2, 2); kept = t\n"
+                      "holder = K.ScreenMesh('none'); K.ScreenMesh_setTexture(holder, t)\n"
+                      "again = K.ScreenMesh_getTexture(holder); K.delete_Texture(t)"),
+        "");
+    EXPECT_EQ(lua.errorOf("K.Texture_getWidth(kept)"),
+        "bad argument #1 to 'Texture_getWidth' (Texture expected, got null handle)");
+    EXPECT_EQ(lua.run("K.MaterialManager_reloadTextures(mm); assert(K.Texture_getWidth(again) == 2)\n"
+                      "K.MaterialManager_deleteTexture(mm, again); K.delete_ScreenEntity(holder)"),
+        "")
+        << "the manager's texture is whole until the manager deletes it";
+}
+
 TEST(ScriptImageSwap, SwapExchangesTheFirstIntegersOfTwoBuffers)
 {
     KorvTest::LuaTestState lua;
