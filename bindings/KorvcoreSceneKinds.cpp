@@ -121,7 +121,7 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_getMaterial", method<&SceneMesh::getMaterial>},
     {"SceneMesh_loadTexture", method<&SceneMesh::loadTexture, textureDefaults>},
     {"SceneMesh_loadSkeleton", method<&SceneMesh::loadSkeleton>},
-    {"SceneMesh_setTexture", method<&SceneMesh::setTexture>},
+    {"SceneMesh_setTexture", referring<method<&SceneMesh::setTexture>, 1, 2, forgetTexture<SceneMesh>>},
     {"SceneMesh_clearMaterial", method<&SceneMesh::clearMaterial>},
     {"SceneMesh_setMaterial", method<&SceneMesh::setMaterial>},
     {"SceneMesh_setMaterialByName", method<&SceneMesh::setMaterialByName>},

@@ -93,6 +93,15 @@ void SceneMesh::setTexture(Texture* newTexture)
     ownsTexture = false;
 }
 
+void SceneMesh::forgetTexture(const Texture* ended)
+{
+    if (texture != ended)
+        return;
+    texture = nullptr;
+    if (localShaderOptions)
+        localShaderOptions->clearTexture(DIFFUSE);
+}
+
 void SceneMesh::loadTexture(const String& fileName, bool clamp)
 {
     texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(fileName, clamp, true);

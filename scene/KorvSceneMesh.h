@@ -50,6 +50,9 @@ public:
     void forgetMesh(const Mesh* ended);
     // The texture is not owned.
     void setTexture(Texture* newTexture);
+    // Lets go of the texture if it is `ended`, an ending texture that is not read, also as the
+    // local binding's "diffuse": the mesh is drawn untextured.
+    void forgetTexture(const Texture* ended);
     // Through the material manager, which keeps the texture.
     void loadTexture(const String& fileName, bool clamp);
     // Drops the current material first; null or a material without shaders leaves none.

@@ -29,6 +29,13 @@ public:
     Texture* getTexture() const { return texture; }
     // The texture stays the material manager's (or the caller's).
     void setTexture(Texture* newTexture) { texture = newTexture; }
+    // Lets go of the texture if it is `ended`, an ending texture that is not read: the mesh is
+    // drawn untextured.
+    void forgetTexture(const Texture* ended)
+    {
+        if (texture == ended)
+            texture = nullptr;
+    }
     // Through the material manager: one texture per file, the default one for an unreadable file.
     void loadTexture(const String& fileName);
     void loadTexture(Image* image);

@@ -172,6 +172,20 @@ TEST_F(ScriptRendering, ATextureTheManagerKeepsIsNotDeletedThroughItsHandle)
         << "the manager's texture is whole until the manager deletes it";
 }
 
+TEST_F(ScriptRendering, MeshesLetGoOfATextureTheManagerDeleted)
+{
+    ASSERT_EQ(lua.run("t = K.MaterialManager_createNewTexture(mm, 2, 2)\n"
+                      "flat = K.ScreenMesh('none'); K.ScreenMesh_setTexture(flat, t)\n"
+                      "solid = K.SceneMesh('none'); K.SceneMesh_setTexture(solid, t)\n"
+                      "K.MaterialManager_deleteTexture(mm, t)"),
+        "");
+    lua.expectAll({
+        {"K.ScreenMesh_getTexture(flat)", "nil"},
+        {"K.SceneMesh_getTexture(solid)", "nil"},
+    });
+    EXPECT_EQ(lua.run("K.delete_ScreenEntity(flat); K.delete_SceneEntity(solid)"), "");
+}
+
 TEST(ScriptImageSwap, SwapExchangesTheFirstIntegersOfTwoBuffers)
 {
     KorvTest::LuaTestState lua;
