@@ -40,6 +40,12 @@ void forgetMesh(SceneMesh* sceneMesh, Mesh* ended)
     sceneMesh->forgetMesh(ended);
 }
 
+// A scene mesh whose skeleton a script deleted keeps its last pose.
+void forgetSkeleton(SceneMesh* sceneMesh, Skeleton* ended)
+{
+    sceneMesh->forgetSkeleton(ended);
+}
+
 } // namespace
 
 const luaL_Reg sceneLabelRows[] = {
@@ -126,7 +132,7 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_setMaterial", method<&SceneMesh::setMaterial>},
     {"SceneMesh_setMaterialByName", method<&SceneMesh::setMaterialByName>},
     {"SceneMesh_setMesh", referring<method<&SceneMesh::setMesh>, 1, 2, forgetMesh>},
-    {"SceneMesh_setSkeleton", method<&SceneMesh::setSkeleton>},
+    {"SceneMesh_setSkeleton", referring<method<&SceneMesh::setSkeleton>, 1, 2, forgetSkeleton>},
     {"SceneMesh_getSkeleton", method<&SceneMesh::getSkeleton>},
     {"SceneMesh_renderMeshLocally", method<&SceneMesh::renderMeshLocally>},
     {"SceneMesh_cacheToVertexBuffer", method<&SceneMesh::cacheToVertexBuffer>},

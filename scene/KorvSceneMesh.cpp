@@ -156,6 +156,12 @@ void SceneMesh::setSkeleton(Skeleton* newSkeleton)
     ownsSkeleton = false;
 }
 
+void SceneMesh::forgetSkeleton(const Skeleton* ended)
+{
+    if (skeleton == ended)
+        setSkeleton(nullptr);
+}
+
 void SceneMesh::loadSkeleton(const String& fileName)
 {
     skeleton = new Skeleton(fileName);

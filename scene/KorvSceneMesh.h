@@ -53,6 +53,9 @@ public:
     // Lets go of the texture if it is `ended`, an ending texture that is not read, also as the
     // local binding's "diffuse": the mesh is drawn untextured.
     void forgetTexture(const Texture* ended);
+    // Lets go of the skeleton if it is `ended`, an ending skeleton that is not read: the bone
+    // assignments point nowhere and the mesh keeps its last pose.
+    void forgetSkeleton(const Skeleton* ended);
     // Through the material manager, which keeps the texture.
     void loadTexture(const String& fileName, bool clamp);
     // Drops the current material first; null or a material without shaders leaves none.

@@ -143,6 +143,24 @@ TEST_F(ScriptScenePixels, SkinnedPrimitiveMovesWithItsAnimationBetweenFrames)
     EXPECT_THAT(pixelAt(shifted, 0.5), NearColor(0, 1, 1));
 }
 
+TEST_F(ScriptScenePixels, ASkinnedMeshKeepsItsLastPoseOnceTheScriptDeletesItsSkeleton)
+{
+    ASSERT_EQ(lua.run("scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
+                      "plane = K.ScenePrimitive(5, 2, 2)\n"
+                      "K.Entity_setPosition(plane, 0, 0, -5); K.Entity_setColor(plane, 0, 1, 1, 1)\n"
+                  + skinnedAndSliding("plane")),
+        "");
+    for (int step = 0; step < 10; ++step)
+        advance(125);
+    frame();
+    ASSERT_EQ(lua.run("K.delete_Skeleton(skeleton)"), "");
+    frame();
+    const double shifted = 0.5 + 0.5 * 1.5 / halfWidthAt(5);
+    EXPECT_THAT(centre(), NearColor(0, 0, 0));
+    EXPECT_THAT(pixelAt(shifted, 0.5), NearColor(0, 1, 1)) << "drawn where the skeleton left it";
+    EXPECT_EQ(lua.compare("K.SceneMesh_getSkeleton(plane)", "nil"), "ok");
+}
+
 // The material's shader takes one light; the script's light is what colours the primitive.
 TEST_F(ScriptScenePixels, PrimitiveIsLitByTheScriptsLight)
 {
