@@ -93,7 +93,7 @@ const luaL_Reg materialRows[] = {
     {"Material_loadMaterial", method<&Material::loadMaterial>},
     {"Material_setName", method<&Material::setName>},
     {"Material_clearShaders", method<&Material::clearShaders>},
-    {"delete_Material", destroyOwned<Material>},
+    {"delete_Material", destroy<Material>},
     {"MaterialManager", construct<MaterialManager>},
     {"MaterialManager_get_premultiplyAlphaOnLoad", get<&MaterialManager::premultiplyAlphaOnLoad>},
     {"MaterialManager_set_premultiplyAlphaOnLoad", set<&MaterialManager::premultiplyAlphaOnLoad>},
