@@ -1,5 +1,6 @@
 #include "KorvPhysicsScreen.h"
 
+#include "KorvBox2DInput.h"
 #include "KorvEvent.h"
 #include "KorvPhysicsScreenEntity.h"
 #include "KorvPhysicsScreenEvent.h"
@@ -7,12 +8,21 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Korvid {
 
 namespace {
 
 constexpr double degreesToRadians = 0.0174532925;
+constexpr double defaultWorldScale = 10;
+constexpr double defaultTimeStep = 1.0 / 60.0;
+
+// The value where it is a finite number above zero, else the fallback with one log line.
+double positiveOr(double value, double fallback, const char* what)
+{
+    return finiteOr(value > 0 ? value : NAN, fallback, what);
+}
 
 b2Vec2 toVec(const Vector2& v)
 {
@@ -59,10 +69,11 @@ void PhysicsScreen::init(double worldScale, double timeStep, int iterations, Vec
         contacts.clear();
         doomedJoints.clear();
     }
-    this->worldScale = worldScale;
-    this->timeStep = timeStep;
+    this->worldScale = positiveOr(worldScale, defaultWorldScale, "world scale");
+    this->timeStep = positiveOr(timeStep, defaultTimeStep, "time step");
     this->iterations = iterations;
-    world = std::make_unique<b2World>(toVec(gravity));
+    world = std::make_unique<b2World>(b2Vec2(0, 10));
+    setGravity(gravity);
     world->SetAllowSleeping(true);
     world->SetContactListener(this);
     world->SetDestructionListener(this);
@@ -279,7 +290,7 @@ Vector2 PhysicsScreen::getVelocity(ScreenEntity* entity) const
 void PhysicsScreen::setSpin(ScreenEntity* entity, double spin)
 {
     PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity);
-    if (!child || child->getBody()->GetType() == b2_staticBody)
+    if (!child || child->getBody()->GetType() == b2_staticBody || !finiteOrRefused("spin", {spin}))
         return;
     if (spin * spin > 0)
         child->getBody()->SetAwake(true);
@@ -302,7 +313,8 @@ void PhysicsScreen::setTransform(ScreenEntity* entity, Vector2 position, double 
 
 void PhysicsScreen::setGravity(Vector2 gravity)
 {
-    world->SetGravity(toVec(gravity));
+    if (finiteOrRefused("gravity", {gravity.x, gravity.y}))
+        world->SetGravity(toVec(gravity));
 }
 
 ScreenEntity* PhysicsScreen::getEntityAtPosition(double x, double y) const
