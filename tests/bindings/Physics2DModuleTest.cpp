@@ -241,6 +241,7 @@ TEST_F(Physics2DScript, ShapesWithoutAreaGiveBodiesWithoutFixtures)
 TEST_F(Physics2DScript, NumbersThatAreNotFiniteNeverReachTheWorld)
 {
     ASSERT_EQ(lua.run("odd = P.PhysicsScreen(0, 0/0)\n"
+                      "K.Entity_set_ownsChildren(K.Screen_get_rootEntity(odd), true)\n"
                       "nowhere = box(0/0, 1/0, 20, 20); K.ScreenEntity_setRotation(nowhere, 0/0)\n"
                       "P.PhysicsScreen_addPhysicsChild(odd, nowhere, 1, false, 0/0, 0/0, 1/0)\n"
                       "crate = box(0, 0, 20, 20); body = P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
