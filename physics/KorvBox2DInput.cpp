@@ -27,6 +27,14 @@ double finiteOr(double value, double fallback, const char* what)
     return fallback;
 }
 
+double positiveOr(double value, double fallback, const char* what)
+{
+    if (std::isfinite(value) && value > 0)
+        return value;
+    Logger::log("A physics %s is not a finite number above zero; it uses %g\n", what, fallback);
+    return fallback;
+}
+
 bool spansArea(double area)
 {
     // Box2D computes the mass in floats and asserts an area above its epsilon; twice that

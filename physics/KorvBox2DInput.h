@@ -12,6 +12,8 @@ bool finiteOrRefused(const char* what, std::initializer_list<double> values);
 
 // The value where it is finite, else the fallback with one log line naming what it replaced.
 double finiteOr(double value, double fallback, const char* what);
+// The value where it is finite and above zero, else the fallback with one log line.
+double positiveOr(double value, double fallback, const char* what);
 
 // Whether a polygon of this area (world units squared) gives Box2D a mass it accepts.
 bool spansArea(double area);

@@ -8,7 +8,6 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace Korvid {
 
@@ -17,12 +16,7 @@ namespace {
 constexpr double degreesToRadians = 0.0174532925;
 constexpr double defaultWorldScale = 10;
 constexpr double defaultTimeStep = 1.0 / 60.0;
-
-// The value where it is a finite number above zero, else the fallback with one log line.
-double positiveOr(double value, double fallback, const char* what)
-{
-    return finiteOr(value > 0 ? value : NAN, fallback, what);
-}
+const b2Vec2 defaultGravity(0, 10);
 
 b2Vec2 toVec(const Vector2& v)
 {
@@ -72,7 +66,7 @@ void PhysicsScreen::init(double worldScale, double timeStep, int iterations, Vec
     this->worldScale = positiveOr(worldScale, defaultWorldScale, "world scale");
     this->timeStep = positiveOr(timeStep, defaultTimeStep, "time step");
     this->iterations = iterations;
-    world = std::make_unique<b2World>(b2Vec2(0, 10));
+    world = std::make_unique<b2World>(defaultGravity);
     setGravity(gravity);
     world->SetAllowSleeping(true);
     world->SetContactListener(this);

@@ -147,12 +147,14 @@ TEST_F(Physics2DScript, DeletingATrackedEntityTakesItsBodyOutOfTheWorld)
 
     // Inside a contact event of the step: the body goes once the step is over, and the world
     // steps on with the bodies left.
-    ASSERT_EQ(lua.run("crate = box(0, 150, 20, 20, 'crate'); P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
-                      "other = box(100, 150, 20, 20, 'other'); P.PhysicsScreen_addPhysicsChild(screen, other, 1, false)\n"
-                      "function onContact(event)\n"
-                      "  if crate and K.Event_getEventCode(event) == 2048 then K.delete_ScreenEntity(crate); crate = nil end\n"
-                      "end\n"
-                      "steps(60)"),
+    ASSERT_EQ(
+        lua.run(
+            "crate = box(0, 150, 20, 20, 'crate'); P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+            "other = box(100, 150, 20, 20, 'other'); P.PhysicsScreen_addPhysicsChild(screen, other, 1, false)\n"
+            "function onContact(event)\n"
+            "  if crate and K.Event_getEventCode(event) == 2048 then K.delete_ScreenEntity(crate); crate = nil end\n"
+            "end\n"
+            "steps(60)"),
         "");
     EXPECT_EQ(lua.compare("crate", "nil"), "ok");
     EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 2);
@@ -227,8 +229,8 @@ TEST_F(Physics2DScript, ShapesWithoutAreaGiveBodiesWithoutFixtures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entity);
-        ASSERT_EQ(lua.run(std::string("e = ") + c.entity + "\nP.PhysicsScreen_addPhysicsChild(screen, e, " +
-                      std::to_string(c.shapeKind) + ", false)\nsteps(3)"),
+        ASSERT_EQ(lua.run(std::string("e = ") + c.entity + "\nP.PhysicsScreen_addPhysicsChild(screen, e, "
+                      + std::to_string(c.shapeKind) + ", false)\nsteps(3)"),
             "");
         auto* entity = static_cast<ScreenEntity*>(static_cast<KorvBase*>(lua.wordOf("e")));
         EXPECT_EQ(screen()->getPhysicsByScreenEntity(entity)->getFixture() != nullptr, c.hasFixture);
