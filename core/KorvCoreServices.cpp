@@ -53,7 +53,6 @@ InputEvent* copyForScreens(const InputEvent* source)
 } // namespace
 
 CoreServices* CoreServices::overrideInstance = nullptr;
-CoreMutex* CoreServices::renderMutex = nullptr;
 
 CoreServices* CoreServices::getInstance()
 {
@@ -73,12 +72,12 @@ void CoreServices::setInstance(CoreServices* services)
 
 CoreMutex* CoreServices::getRenderMutex()
 {
-    Core* core = getInstance()->getCore();
-    if (!renderMutex && core) {
+    CoreServices* services = getInstance();
+    if (!services->renderMutex && services->core) {
         Logger::log("Creating render mutex...\n");
-        renderMutex = core->createMutex();
+        services->renderMutex = services->core->createMutex();
     }
-    return renderMutex;
+    return services->renderMutex;
 }
 
 CoreServices::CoreServices()
@@ -116,6 +115,8 @@ CoreServices::~CoreServices()
 
 void CoreServices::setCore(Core* core)
 {
+    if (core != this->core)
+        renderMutex = nullptr;
     this->core = core;
     subscribeToInput();
 }

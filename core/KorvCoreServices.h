@@ -31,7 +31,8 @@ public:
     // The hub if one exists; never creates it.
     static CoreServices* existingInstance() { return overrideInstance; }
     static void setInstance(CoreServices* services);
-    // A mutex for code that renders from other threads, made by the core on first use.
+    // A mutex for code that renders from other threads, made by the hub's core on first use;
+    // the core owns it, so the hub forgets it when the core changes or the hub ends.
     static CoreMutex* getRenderMutex();
 
     ~CoreServices() override;
@@ -78,7 +79,6 @@ private:
     void projectionStep();
 
     static CoreServices* overrideInstance;
-    static CoreMutex* renderMutex;
 
     std::vector<KorvidModule*> modules;
     std::vector<KorvidModule*> updateModules;
@@ -93,6 +93,7 @@ private:
     SoundManager* soundManager;
     FontManager* fontManager;
     Renderer* renderer = nullptr;
+    CoreMutex* renderMutex = nullptr;
 };
 
 } // namespace Korvid

@@ -2,12 +2,17 @@
 
 #include "KorvRandom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace Korvid {
 
 namespace {
+
+// Past this many octaves an octave's weight is below the rounding of the first and its
+// coordinates have doubled past any lattice detail: more only costs time.
+constexpr int MAX_OCTAVES = 64;
 
 double sCurve(double r)
 {
@@ -148,7 +153,8 @@ double Perlin::fractalNoise(double* vec, double (Perlin::*noise)(const double*))
 
     double sum = 0.0;
     double weight = mAmplitude;
-    for (int octave = 0; octave < mOctaves; ++octave) {
+    const int octaves = std::min(mOctaves, MAX_OCTAVES);
+    for (int octave = 0; octave < octaves; ++octave) {
         sum += (this->*noise)(vec)*weight;
         for (int k = 0; k < Dimensions; ++k)
             vec[k] *= 2.0;

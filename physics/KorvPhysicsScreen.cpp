@@ -1,5 +1,6 @@
 #include "KorvPhysicsScreen.h"
 
+#include "KorvBox2DInput.h"
 #include "KorvEvent.h"
 #include "KorvPhysicsScreenEntity.h"
 #include "KorvPhysicsScreenEvent.h"
@@ -13,6 +14,9 @@ namespace Korvid {
 namespace {
 
 constexpr double degreesToRadians = 0.0174532925;
+constexpr double defaultWorldScale = 10;
+constexpr double defaultTimeStep = 1.0 / 60.0;
+const b2Vec2 defaultGravity(0, 10);
 
 b2Vec2 toVec(const Vector2& v)
 {
@@ -59,10 +63,11 @@ void PhysicsScreen::init(double worldScale, double timeStep, int iterations, Vec
         contacts.clear();
         doomedJoints.clear();
     }
-    this->worldScale = worldScale;
-    this->timeStep = timeStep;
+    this->worldScale = positiveOr(worldScale, defaultWorldScale, "world scale");
+    this->timeStep = positiveOr(timeStep, defaultTimeStep, "time step");
     this->iterations = iterations;
-    world = std::make_unique<b2World>(toVec(gravity));
+    world = std::make_unique<b2World>(defaultGravity);
+    setGravity(gravity);
     world->SetAllowSleeping(true);
     world->SetContactListener(this);
     world->SetDestructionListener(this);
@@ -279,7 +284,7 @@ Vector2 PhysicsScreen::getVelocity(ScreenEntity* entity) const
 void PhysicsScreen::setSpin(ScreenEntity* entity, double spin)
 {
     PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity);
-    if (!child || child->getBody()->GetType() == b2_staticBody)
+    if (!child || child->getBody()->GetType() == b2_staticBody || !finiteOrRefused("spin", {spin}))
         return;
     if (spin * spin > 0)
         child->getBody()->SetAwake(true);
@@ -302,7 +307,8 @@ void PhysicsScreen::setTransform(ScreenEntity* entity, Vector2 position, double 
 
 void PhysicsScreen::setGravity(Vector2 gravity)
 {
-    world->SetGravity(toVec(gravity));
+    if (finiteOrRefused("gravity", {gravity.x, gravity.y}))
+        world->SetGravity(toVec(gravity));
 }
 
 ScreenEntity* PhysicsScreen::getEntityAtPosition(double x, double y) const

@@ -1,5 +1,6 @@
 #include "KorvPhysicsScreenEntity.h"
 
+#include "KorvBox2DInput.h"
 #include "KorvConvexOutline.h"
 #include "KorvLogger.h"
 #include "KorvMesh.h"
@@ -8,6 +9,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korvid {
@@ -16,6 +18,21 @@ namespace {
 
 constexpr double degreesToRadians = 0.0174532925;
 constexpr double radiansToDegrees = 57.29577957855229;
+
+// The area of a counter-clockwise outline.
+double outlineArea(const std::vector<Vector2>& outline)
+{
+    double twiceArea = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i)
+        twiceArea += outline[i].crossProduct(outline[(i + 1) % outline.size()]);
+    return twiceArea / 2;
+}
+
+std::unique_ptr<b2Shape> refuseArealess(const char* shapeName)
+{
+    Logger::log("A %s collision object needs finite points that span an area; it gets no fixture\n", shapeName);
+    return nullptr;
+}
 
 } // namespace
 
@@ -28,11 +45,13 @@ PhysicsScreenEntity::PhysicsScreenEntity(ScreenEntity* entity, b2World* world, d
     const Vector3 compoundScale = entity->getCompoundScale();
     const Matrix4 matrix = entity->getConcatenatedMatrix();
 
+    const double x = matrix.m[3][0] / worldScale;
+    const double y = matrix.m[3][1] / worldScale;
     b2BodyDef bodyDef;
     bodyDef.type = isStatic ? b2_staticBody : b2_dynamicBody;
-    bodyDef.position.Set(
-        static_cast<float>(matrix.m[3][0] / worldScale), static_cast<float>(matrix.m[3][1] / worldScale));
-    bodyDef.angle = static_cast<float>(entity->getRotation() * degreesToRadians);
+    if (finiteOrRefused("body position", {x, y}))
+        bodyDef.position.Set(static_cast<float>(x), static_cast<float>(y));
+    bodyDef.angle = static_cast<float>(finiteOr(entity->getRotation(), 0, "body angle") * degreesToRadians);
     bodyDef.fixedRotation = fixedRotation;
     bodyDef.bullet = isSensor;
     body = world->CreateBody(&bodyDef);
@@ -42,9 +61,9 @@ PhysicsScreenEntity::PhysicsScreenEntity(ScreenEntity* entity, b2World* world, d
         return;
     b2FixtureDef fixtureDef;
     fixtureDef.shape = shape.get();
-    fixtureDef.friction = static_cast<float>(friction);
-    fixtureDef.restitution = static_cast<float>(restitution);
-    fixtureDef.density = static_cast<float>(density);
+    fixtureDef.friction = static_cast<float>(finiteOr(friction, 0, "friction"));
+    fixtureDef.restitution = static_cast<float>(finiteOr(restitution, 0, "restitution"));
+    fixtureDef.density = static_cast<float>(std::max(finiteOr(density, 0, "density"), 0.0));
     fixtureDef.isSensor = isSensor;
     fixtureDef.filter.groupIndex = static_cast<int16>(groupIndex);
     fixtureDef.userData.pointer = reinterpret_cast<uintptr_t>(this);
@@ -70,14 +89,21 @@ std::unique_ptr<b2Shape> PhysicsScreenEntity::makeShape(int shapeKind, double sc
     const double height = screenEntity->getHeight();
     switch (shapeKind) {
     case PHYSICS_SHAPE_BOX: {
+        // A mirrored entity has a negative scale; its box is the same.
+        const double halfWidth = std::fabs(width / (2 * worldScale) * scaleX);
+        const double halfHeight = std::fabs(height / (2 * worldScale) * scaleY);
+        if (!spansArea(4 * halfWidth * halfHeight))
+            return refuseArealess("box");
         auto box = std::make_unique<b2PolygonShape>();
-        box->SetAsBox(static_cast<float>(width / (2 * worldScale) * scaleX),
-            static_cast<float>(height / (2 * worldScale) * scaleY));
+        box->SetAsBox(static_cast<float>(halfWidth), static_cast<float>(halfHeight));
         return box;
     }
     case PHYSICS_SHAPE_CIRCLE: {
+        const double radius = std::fabs(width / (2 * worldScale));
+        if (!spansArea(radius * radius))
+            return refuseArealess("circle");
         auto circle = std::make_unique<b2CircleShape>();
-        circle->m_radius = static_cast<float>(width / (2 * worldScale));
+        circle->m_radius = static_cast<float>(radius);
         return circle;
     }
     case PHYSICS_SHAPE_MESH: {
@@ -99,14 +125,14 @@ std::unique_ptr<b2Shape> PhysicsScreenEntity::makeMeshShape(const Mesh& mesh) co
         const Polygon* polygon = mesh.getPolygon(p);
         for (unsigned int v = 0; v < polygon->getVertexCount(); ++v) {
             const Vertex* vertex = polygon->getVertex(v);
-            points.emplace_back(vertex->x / worldScale, vertex->y / worldScale);
+            const Vector2 point(vertex->x / worldScale, vertex->y / worldScale);
+            if (std::isfinite(point.x) && std::isfinite(point.y))
+                points.push_back(point);
         }
     }
     const std::vector<Vector2> outline = convexOutline(std::move(points), b2_maxPolygonVertices, b2_linearSlop);
-    if (outline.empty()) {
-        Logger::log("A mesh collision object needs at least 3 points that span an area; it gets no fixture\n");
-        return nullptr;
-    }
+    if (outline.empty() || !spansArea(outlineArea(outline)))
+        return refuseArealess("mesh");
     b2Vec2 vertices[b2_maxPolygonVertices];
     for (std::size_t i = 0; i < outline.size(); ++i)
         vertices[i].Set(static_cast<float>(outline[i].x), static_cast<float>(outline[i].y));
@@ -144,18 +170,25 @@ void PhysicsScreenEntity::followEntity()
     double degrees = theta * 57.2957795;
     if (degrees < 0)
         degrees += 360;
+    // The script set the entity an unusable place every frame; the body stays where it was.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(degrees))
+        return;
     body->SetAwake(true);
     body->SetTransform(position, static_cast<float>(std::fabs(degrees) * degreesToRadians));
 }
 
 void PhysicsScreenEntity::setTransform(Vector2 position, double angle)
 {
+    if (!finiteOrRefused("transform", {position.x / worldScale, position.y / worldScale, angle}))
+        return;
     body->SetTransform(b2Vec2(static_cast<float>(position.x / worldScale), static_cast<float>(position.y / worldScale)),
         static_cast<float>(angle * degreesToRadians));
 }
 
 void PhysicsScreenEntity::setVelocity(double vx, double vy)
 {
+    if (!finiteOrRefused("velocity", {vx, vy}))
+        return;
     body->SetAwake(true);
     if (body->GetType() == b2_staticBody)
         return;
@@ -166,6 +199,8 @@ void PhysicsScreenEntity::setVelocity(double vx, double vy)
 
 void PhysicsScreenEntity::setVelocityX(double vx)
 {
+    if (!finiteOrRefused("velocity", {vx}))
+        return;
     body->SetAwake(true);
     if (body->GetType() != b2_staticBody)
         body->SetLinearVelocity(b2Vec2(static_cast<float>(vx), body->GetLinearVelocity().y));
@@ -173,6 +208,8 @@ void PhysicsScreenEntity::setVelocityX(double vx)
 
 void PhysicsScreenEntity::setVelocityY(double vy)
 {
+    if (!finiteOrRefused("velocity", {vy}))
+        return;
     body->SetAwake(true);
     if (body->GetType() != b2_staticBody)
         body->SetLinearVelocity(b2Vec2(body->GetLinearVelocity().x, static_cast<float>(vy)));
@@ -180,18 +217,24 @@ void PhysicsScreenEntity::setVelocityY(double vy)
 
 void PhysicsScreenEntity::applyForce(Vector2 force)
 {
+    if (!finiteOrRefused("force", {force.x, force.y}))
+        return;
     body->SetAwake(true);
     body->ApplyForce(b2Vec2(static_cast<float>(force.x), static_cast<float>(force.y)), body->GetPosition(), true);
 }
 
 void PhysicsScreenEntity::applyImpulse(double ix, double iy)
 {
+    if (!finiteOrRefused("impulse", {ix, iy}))
+        return;
     body->SetAwake(true);
     body->ApplyLinearImpulse(b2Vec2(static_cast<float>(ix), static_cast<float>(iy)), body->GetPosition(), true);
 }
 
 void PhysicsScreenEntity::applyTorque(double torque)
 {
+    if (!finiteOrRefused("torque", {torque}))
+        return;
     if (body->GetType() == b2_dynamicBody)
         body->ApplyTorque(static_cast<float>(torque), true);
 }

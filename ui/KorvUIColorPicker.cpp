@@ -41,9 +41,11 @@ ScreenImage* topLeftImage(const String& fileName, double x, double y)
     return image;
 }
 
+// A script may set any number as a component; the fields show it within 0..255.
 int channelByte(double component)
 {
-    return static_cast<int>(std::floor(component * 255 + CHANNEL_EPSILON));
+    const double within = std::isnan(component) ? 0 : std::clamp(component, 0.0, 1.0);
+    return static_cast<int>(std::floor(within * 255 + CHANNEL_EPSILON));
 }
 
 int fieldByte(const UITextInput* field)

@@ -15,6 +15,7 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,24 @@ TEST_F(ScriptResources, LoadBytesTakesAByteCountWithinTheBufferHandedOut)
     EXPECT_NE(lua.errorOf("K.Sound_loadBytes(s, pcm, 401, 44100, 2)").find("bad argument #3"), std::string::npos);
     EXPECT_NE(lua.errorOf("K.Sound_loadBytes(s, pcm, -4, 44100, 2)").find("bad argument #3"), std::string::npos);
     EXPECT_NE(lua.errorOf("K.Sound_loadBytes(s, pcm, 400, 44100)").find("bad argument #5"), std::string::npos);
+}
+
+// A later game's core makes its own render mutex: the one the ended core made went with it.
+TEST(ScriptRenderMutex, IsTheRunningCoresAfterAnEarlierCoreEnded)
+{
+    auto earlier = std::make_unique<KorvTest::TestCore>();
+    auto lua = std::make_unique<LuaTestState>();
+    ASSERT_EQ(lua->run("K.CoreServices_getRenderMutex()"), "");
+    earlier.reset();
+    KorvTest::TestCore running;
+    ASSERT_EQ(lua->run("local core = K.CoreServices_getCore(K.CoreServices_getInstance())\n"
+                       "local mutex = K.CoreServices_getRenderMutex()\n"
+                       "K.Core_lockMutex(core, mutex)\n"
+                       "K.Core_unlockMutex(core, mutex)"),
+        "");
+    EXPECT_EQ(running.locks, 1);
+    EXPECT_EQ(running.unlocks, 1);
+    lua.reset();
 }
 
 } // namespace

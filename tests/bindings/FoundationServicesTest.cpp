@@ -379,4 +379,16 @@ TEST(ScriptNoise, TiledSamplesMatchAtBothEdgesAndSeedsRepeat)
     EXPECT_EQ(lua.errorOf("K.Perlin(4, 2, 1)"), "bad argument #4 to 'Perlin' (number expected, got no value)");
 }
 
+// A script asking for billions of octaves gets its sample at once: octaves that can no
+// longer change it are not summed.
+TEST(ScriptNoise, OctavesPastWhatChangesTheSampleAreSkipped)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("many = K.Perlin(2^31 - 1, 1, 1, 7)\nenough = K.Perlin(64, 1, 1, 7)"), "");
+    lua.expectAll({
+        {"K.Perlin_Get2D(many, 0.25, 0.5)", "K.Perlin_Get2D(enough, 0.25, 0.5)"},
+        {"K.Perlin_Get3D(many, 0.25, 0.5, 0.75)", "K.Perlin_Get3D(enough, 0.25, 0.5, 0.75)"},
+    });
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace Korvid;
@@ -146,12 +147,14 @@ TEST_F(Physics2DScript, DeletingATrackedEntityTakesItsBodyOutOfTheWorld)
 
     // Inside a contact event of the step: the body goes once the step is over, and the world
     // steps on with the bodies left.
-    ASSERT_EQ(lua.run("crate = box(0, 150, 20, 20, 'crate'); P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
-                      "other = box(100, 150, 20, 20, 'other'); P.PhysicsScreen_addPhysicsChild(screen, other, 1, false)\n"
-                      "function onContact(event)\n"
-                      "  if crate and K.Event_getEventCode(event) == 2048 then K.delete_ScreenEntity(crate); crate = nil end\n"
-                      "end\n"
-                      "steps(60)"),
+    ASSERT_EQ(
+        lua.run(
+            "crate = box(0, 150, 20, 20, 'crate'); P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+            "other = box(100, 150, 20, 20, 'other'); P.PhysicsScreen_addPhysicsChild(screen, other, 1, false)\n"
+            "function onContact(event)\n"
+            "  if crate and K.Event_getEventCode(event) == 2048 then K.delete_ScreenEntity(crate); crate = nil end\n"
+            "end\n"
+            "steps(60)"),
         "");
     EXPECT_EQ(lua.compare("crate", "nil"), "ok");
     EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 2);
@@ -203,6 +206,74 @@ TEST_F(Physics2DScript, PushesMoveBodiesInWorldUnitsPerSecond)
     EXPECT_NEAR(bodyOf("crate")->GetPosition().x, 10, 1e-4);
     EXPECT_NEAR(bodyOf("crate")->GetAngle(), b2_pi / 2, 1e-4);
     EXPECT_EQ(lua.run("K.delete_ScreenEntity(loose)"), "");
+}
+
+// Box2D asserts on a fixture without area: such a shape gives a body without a fixture, and
+// the world steps on.
+TEST_F(Physics2DScript, ShapesWithoutAreaGiveBodiesWithoutFixtures)
+{
+    struct Case {
+        const char* entity;
+        int shapeKind;
+        bool hasFixture;
+    };
+    const Case cases[] = {
+        {"box(0, 0, 0, 20)", 1, false},
+        {"box(0, 0, 20, 0)", 1, false},
+        {"box(0, 0, 0/0, 20)", 1, false},
+        {"box(0, 0, 1/0, 20)", 1, false},
+        {"box(0, 0, 0, 20)", 2, false},
+        {"box(0, 0, 0/0, 20)", 2, false},
+        {"box(0, 0, -20, 20)", 1, true},
+        {"box(0, 0, 20, 20)", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entity);
+        ASSERT_EQ(lua.run(std::string("e = ") + c.entity + "\nP.PhysicsScreen_addPhysicsChild(screen, e, "
+                      + std::to_string(c.shapeKind) + ", false)\nsteps(3)"),
+            "");
+        auto* entity = static_cast<ScreenEntity*>(static_cast<KorvBase*>(lua.wordOf("e")));
+        EXPECT_EQ(screen()->getPhysicsByScreenEntity(entity)->getFixture() != nullptr, c.hasFixture);
+    }
+}
+
+// Numbers that are not finite never reach the world: a body made at such a place starts at
+// the origin, a screen made with such a scale or rate takes the defaults, and pushes, moves
+// and gravity of such numbers are ignored.
+TEST_F(Physics2DScript, NumbersThatAreNotFiniteNeverReachTheWorld)
+{
+    ASSERT_EQ(lua.run("odd = P.PhysicsScreen(0, 0/0)\n"
+                      "K.Entity_set_ownsChildren(K.Screen_get_rootEntity(odd), true)\n"
+                      "nowhere = box(0/0, 1/0, 20, 20); K.ScreenEntity_setRotation(nowhere, 0/0)\n"
+                      "P.PhysicsScreen_addPhysicsChild(odd, nowhere, 1, false, 0/0, 0/0, 1/0)\n"
+                      "crate = box(0, 0, 20, 20); body = P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+                      "for _, bad in ipairs({0/0, 1/0, -1/0}) do\n"
+                      "  P.PhysicsScreen_setTransform(screen, crate, K.Vector2(bad, 0), 0)\n"
+                      "  P.PhysicsScreen_setTransform(screen, crate, K.Vector2(0, 0), bad)\n"
+                      "  P.PhysicsScreen_setVelocity(screen, crate, bad, 1)\n"
+                      "  P.PhysicsScreen_setVelocityX(screen, crate, bad)\n"
+                      "  P.PhysicsScreen_setVelocityY(screen, crate, bad)\n"
+                      "  P.PhysicsScreen_applyForce(screen, crate, bad, 0)\n"
+                      "  P.PhysicsScreen_applyImpulse(screen, crate, 0, bad)\n"
+                      "  P.PhysicsScreen_setSpin(screen, crate, bad)\n"
+                      "  P.PhysicsScreenEntity_applyTorque(body, bad)\n"
+                      "  P.PhysicsScreen_setGravity(screen, K.Vector2(bad, 0))\n"
+                      "  P.PhysicsScreen_setGravity(odd, K.Vector2(0, bad))\n"
+                      "end\n"
+                      "steps(30); P.PhysicsScreen_Update(odd)"),
+        "");
+    const b2Vec2 position = bodyOf("crate")->GetPosition();
+    EXPECT_NEAR(position.x, 0, 1e-4);
+    EXPECT_GT(position.y, 0) << "fell under the default gravity";
+    EXPECT_NEAR(bodyOf("crate")->GetAngle(), 0, 1e-4);
+    auto* odd = static_cast<PhysicsScreen*>(static_cast<KorvBase*>(lua.wordOf("odd")));
+    EXPECT_EQ(odd->getWorldScale(), 10);
+    EXPECT_NEAR(odd->getTimeStep(), 1.0 / 60, 1e-6);
+    auto* nowhere = static_cast<ScreenEntity*>(static_cast<KorvBase*>(lua.wordOf("nowhere")));
+    const b2Body* lost = odd->getPhysicsByScreenEntity(nowhere)->getBody();
+    EXPECT_TRUE(lost->GetPosition().IsValid());
+    EXPECT_TRUE(std::isfinite(lost->GetAngle()));
+    EXPECT_EQ(lua.run("P.delete_PhysicsScreen(odd)"), "");
 }
 
 TEST_F(Physics2DScript, JointsJoinBodiesAndDestroyingThemAgainOrAfterTheirBodyIsHarmless)

@@ -386,6 +386,23 @@ TEST_F(UIScript, ColourEntriesBoxTheirColoursAndRewriteTheFieldsUnlessToldNot)
     });
 }
 
+TEST_F(UIScript, AColourBeyondTheChannelsShowsInTheFieldsClamped)
+{
+    struct Case {
+        const char* colour;
+        const char* redField;
+    };
+    for (const Case& c : {Case{"K.Color(-2^31, 0, 0, 1)", "0"}, Case{"K.Color(2^32, 0, 0, 1)", "255"},
+             Case{"K.Color(0/0, 0, 0, 1)", "0"}}) {
+        ASSERT_EQ(lua.run(std::string("picker = U.UIColorPicker(); place(picker, root, 0, 0)\n"
+                                      "U.UIColorPicker_setPickerColor(picker, ")
+                      + c.colour + ")"),
+            "");
+        auto* red = static_cast<UITextInput*>(KorvTest::part(object<ScreenEntity>("picker"), 12));
+        EXPECT_EQ(red->getText(), c.redField) << c.colour;
+    }
+}
+
 TEST_F(UIScript, VirtualEntriesRunTheOverrideOfTheHandlesClass)
 {
     ASSERT_EQ(lua.run("sizer = U.UIHSizer(300, 100, 120, true)\n"
