@@ -19,7 +19,7 @@ build-test: deps
 test: test-sanitized test-release
 
 test-sanitized: build-test
-	$(XVFB) bash scripts/run-sanitized-tests.sh build/test $(JOBS)
+	$(XVFB) ctest --test-dir build/test --output-on-failure --timeout 900 -j $(JOBS)
 
 # The same tests optimised and without sanitizers.
 build-test-release: deps
