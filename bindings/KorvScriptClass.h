@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 
 #include <type_traits>
 #include <typeinfo>
@@ -54,6 +54,12 @@ struct RootOf<T, void> {
 template <class T>
 using ScriptRoot = std::conditional_t<std::is_base_of_v<KorvBase, T>, KorvBase, typename Detail::RootOf<T>::type>;
 
+// The object in the word of a class that announces its end.
+inline ObjectLife* lifeOfWord(void* word)
+{
+    return static_cast<ObjectLife*>(static_cast<KorvBase*>(word));
+}
+
 template <class T>
 void* toWord(const T* object)
 {
@@ -67,14 +73,6 @@ T* fromWord(void* word)
 }
 
 namespace Detail {
-
-template <class T, class = void>
-struct AnnouncesEnd : std::false_type {
-};
-
-template <class T>
-struct AnnouncesEnd<T, std::void_t<decltype(T::announcesEnd)>> : std::bool_constant<T::announcesEnd> {
-};
 
 template <class T>
 const std::type_info* dynamicTypeOf(void* word)
@@ -106,8 +104,7 @@ constexpr ScriptClass makeScriptClass()
     const std::type_info* (*dynamic)(void*) = nullptr;
     if constexpr (std::is_polymorphic_v<T>)
         dynamic = &dynamicTypeOf<T>;
-    constexpr bool announcesEnd = AnnouncesEnd<T>::value;
-    static_assert(!announcesEnd || std::is_base_of_v<KorvBase, T>, "an object announces its end by its KorvBase part");
+    constexpr bool announcesEnd = std::is_base_of_v<ObjectLife, T>;
     return ScriptClass{ScriptClassOf<T>::name, parent, &typeid(T), dynamic, announcesEnd};
 }
 

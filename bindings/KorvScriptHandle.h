@@ -28,13 +28,6 @@ struct ScriptHandle {
     bool field;
 };
 
-// The word of the object whose end clears what lies in the handle's object: its own, or for a
-// view the object the view lies in.
-inline const void* ownerKey(const ScriptHandle* handle)
-{
-    return handle->view ? handle->life.key : handle->word;
-}
-
 // The class of raw addresses that are not byte buffers (user pointers, value places).
 extern const ScriptClass rawDataClass;
 
@@ -97,6 +90,9 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int owne
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.
 void makeView(lua_State* L, int ownerIndex);
+// Links `link` to learn of the end that clears `handle`: its object's, or for a view the end of
+// the object the view lies in. A null handle leaves it out.
+void linkToEndOf(LifeLink* link, const ScriptHandle* handle);
 
 // Pushes a handle with the handle table of `tableClass`, whose collector entry (if any)
 // deletes the object.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvVector3.h"
 
 #include <memory>
@@ -30,11 +30,8 @@ public:
 // from a table of 100 heights (getHeightAt).
 //
 // The curve owns its points. Copies are deep: each copy owns points of its own.
-class BezierCurve : public KorvBase {
+class BezierCurve : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     static constexpr int HEIGHT_BUFFER_SIZE = 100;
 
     BezierCurve();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvBase.h"
 #include "KorvColor.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
@@ -68,11 +68,8 @@ struct RenderTargetBinding {
 };
 
 // One user's values for one shader.
-class ShaderBinding : public KorvBase {
+class ShaderBinding : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     explicit ShaderBinding(Shader* shader);
     virtual ~ShaderBinding();
 
