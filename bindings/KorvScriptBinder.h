@@ -351,32 +351,6 @@ int givingColorWord(lua_State* L)
     return results;
 }
 
-// Whether `word` holds the hub or one of its parts (KorvEngineHeld.h).
-bool isHeldByEngine(const void* word);
-
-// `delete_<Class>`, also the collector entry: deletes the object once and clears the word.
-// Without a virtual destructor only a handle of the class itself is taken; a view never is.
-// Views into the object are cleared: by the object's own announcement of its end, or here.
-// Through a base class the hub and its parts are never deleted (the word is cleared).
-template <class Class>
-int destroy(lua_State* L)
-{
-    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
-    if (argumentChecksOnly)
-        return 0;
-    void* word = takeWord(handle);
-    if (!word)
-        return 0;
-    if constexpr (std::has_virtual_destructor_v<Class>) {
-        if (isHeldByEngine(word))
-            return 0;
-    }
-    if constexpr (!scriptClass<Class>.announcesEnd)
-        HandleRegistry::ended(word);
-    delete fromWord<Class>(word);
-    return 0;
-}
-
 // `<Class>_get_<field>`: numbers, truth values and text by value; a field of class type as a
 // view of the field inside the object, which shows later changes and is cleared with it.
 template <auto Field>

@@ -4,7 +4,7 @@
 
 namespace Korvid::Script {
 
-const ScriptClass rawDataClass{"data", nullptr, &typeid(void), nullptr, false};
+const ScriptClass rawDataClass{"data", nullptr, &typeid(void), nullptr, false, Owner::Element, nullptr};
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "KorvResourceManager.h"
 #include "KorvSceneManager.h"
 #include "KorvScreenManager.h"
+#include "KorvScriptOwnership.h"
 #include "KorvSoundManager.h"
 #include "KorvTimerManager.h"
 #include "KorvTweenManager.h"
@@ -82,7 +83,7 @@ const luaL_Reg coreRows[] = {
     {"Core_makeApplicationMain", method<&Core::makeApplicationMain>},
     {"Core_getEventMutex", method<&Core::getEventMutex>},
     {"Core_removeThread", method<&Core::removeThread>},
-    {"delete_Core", destroyUnlessHeld<Core>},
+    {"delete_Core", destroy<Core>},
     {nullptr, nullptr},
 };
 
@@ -113,7 +114,7 @@ const luaL_Reg coreInputRows[] = {
     {"CoreInput_touchesEnded", method<&CoreInput::touchesEnded>},
     {"CoreInput_createEvent", inputEventOf},
     {"CoreInput_clearInput", method<&CoreInput::clearInput>},
-    {"delete_CoreInput", destroyUnlessHeld<CoreInput>},
+    {"delete_CoreInput", destroy<CoreInput>},
     {nullptr, nullptr},
 };
 
@@ -139,7 +140,7 @@ const luaL_Reg coreServicesRows[] = {
     {"CoreServices_getSoundManager", method<&CoreServices::getSoundManager>},
     {"CoreServices_getFontManager", method<&CoreServices::getFontManager>},
     {"CoreServices_getConfig", method<&CoreServices::getConfig>},
-    {"delete_CoreServices", destroyUnlessHeld<CoreServices>},
+    {"delete_CoreServices", destroy<CoreServices>},
     {nullptr, nullptr},
 };
 

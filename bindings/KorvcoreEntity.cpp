@@ -2,6 +2,7 @@
 #include "KorvReferenceWatch.h"
 #include "KorvRenderer.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 

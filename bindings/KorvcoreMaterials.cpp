@@ -9,6 +9,7 @@
 #include "KorvModule.h"
 #include "KorvProgramParam.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
 #include "KorvTexture.h"
@@ -111,7 +112,7 @@ const luaL_Reg materialRows[] = {
     {"MaterialManager_getTextureByResourcePath", method<&MaterialManager::getTextureByResourcePath>},
     {"MaterialManager_cubemapFromXMLNode", method<&MaterialManager::cubemapFromXMLNode>},
     {"MaterialManager_materialFromXMLNode", method<&MaterialManager::materialFromXMLNode>},
-    {"MaterialManager_createMaterial", method<&MaterialManager::createMaterial>},
+    {"MaterialManager_createMaterial", givingOwned<method<&MaterialManager::createMaterial>, Material>},
     {"MaterialManager_setShaderFromXMLNode", method<&MaterialManager::setShaderFromXMLNode>},
     {"MaterialManager_createShaderFromXMLNode", method<&MaterialManager::createShaderFromXMLNode>},
     {"MaterialManager_registerShader", method<&MaterialManager::registerShader>},
@@ -119,13 +120,13 @@ const luaL_Reg materialRows[] = {
     {"MaterialManager_addMaterial", method<&MaterialManager::addMaterial>},
     {"MaterialManager_getNumShaders", method<&MaterialManager::getNumShaders>},
     {"MaterialManager_getShaderByIndex", method<&MaterialManager::getShaderByIndex>},
-    {"delete_MaterialManager", destroyUnlessHeld<MaterialManager>},
+    {"delete_MaterialManager", destroy<MaterialManager>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg shaderRows[] = {
     {"FixedShader", construct<FixedShader>},
-    {"FixedShader_createBinding", method<&FixedShader::createBinding>},
+    {"FixedShader_createBinding", givingOwned<method<&FixedShader::createBinding>, ShaderBinding>},
     {"delete_FixedShader", destroy<FixedShader>},
     {"FixedShaderBinding", construct<FixedShaderBinding, FixedShader*>},
     {"FixedShaderBinding_addTexture", method<&FixedShaderBinding::addTexture>},
@@ -153,7 +154,7 @@ const luaL_Reg shaderRows[] = {
     {"Shader_getType", method<&Shader::getType>},
     {"Shader_setName", method<&Shader::setName>},
     {"Shader_getName", method<&Shader::getName>},
-    {"Shader_createBinding", method<&Shader::createBinding>},
+    {"Shader_createBinding", givingOwned<method<&Shader::createBinding>, ShaderBinding>},
     {"Shader_reload", method<&Shader::reload>},
     {"delete_Shader", destroy<Shader>},
     {"ShaderBinding", construct<ShaderBinding, Shader*>},

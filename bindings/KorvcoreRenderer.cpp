@@ -7,6 +7,7 @@
 #include "KorvPolygon.h"
 #include "KorvRenderer.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
 #include "KorvTexture.h"
@@ -93,7 +94,7 @@ const luaL_Reg rendererRows[] = {
     {"Renderer_Resize", method<&Renderer::Resize>},
     {"Renderer_BeginRender", method<&Renderer::BeginRender>},
     {"Renderer_EndRender", method<&Renderer::EndRender>},
-    {"Renderer_createCubemap", method<&Renderer::createCubemap>},
+    {"Renderer_createCubemap", givingOwned<method<&Renderer::createCubemap>, Cubemap>},
     {"Renderer_createTexture", createTexture},
     {"Renderer_destroyTexture", method<&Renderer::destroyTexture>},
     {"Renderer_createRenderTextures", createRenderTextures},
@@ -190,7 +191,7 @@ const luaL_Reg rendererRows[] = {
     {"Renderer_getNumLights", method<&Renderer::getNumLights>},
     {"Renderer_getAreaLights", method<&Renderer::getAreaLights>},
     {"Renderer_getSpotLights", method<&Renderer::getSpotLights>},
-    {"delete_Renderer", destroyUnlessHeld<Renderer>},
+    {"delete_Renderer", destroy<Renderer>},
     {nullptr, nullptr},
 };
 

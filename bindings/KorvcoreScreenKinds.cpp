@@ -15,6 +15,7 @@
 #include "KorvScreenSoundListener.h"
 #include "KorvScreenSprite.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvSound.h"
 #include "KorvSpriteAnimation.h"
 #include "KorvTexture.h"
@@ -84,8 +85,9 @@ const luaL_Reg screenMeshRows[] = {
     {"ScreenMesh_set_lineWidth", set<&ScreenMesh::lineWidth>},
     {"ScreenMesh_get_ownsMesh", get<&ScreenMesh::ownsMesh>},
     {"ScreenMesh_set_ownsMesh", set<&ScreenMesh::ownsMesh>},
-    {"ScreenMesh_ScreenMeshWithType", function<&ScreenMesh::ScreenMeshWithType>},
-    {"ScreenMesh_ScreenMeshWithMesh", handingOverBorrowed<function<&ScreenMesh::ScreenMeshWithMesh>, 1>},
+    {"ScreenMesh_ScreenMeshWithType", givingOwned<function<&ScreenMesh::ScreenMeshWithType>, ScreenMesh>},
+    {"ScreenMesh_ScreenMeshWithMesh",
+        givingOwned<handingOverBorrowed<function<&ScreenMesh::ScreenMeshWithMesh>, 1>, ScreenMesh>},
     {"ScreenMesh_Render", method<&ScreenMesh::Render>},
     {"ScreenMesh_getMesh", method<&ScreenMesh::getMesh>},
     {"ScreenMesh_getTexture", method<&ScreenMesh::getTexture>},
@@ -100,7 +102,7 @@ const luaL_Reg screenLineRows[] = {
     {"ScreenLine", construct<ScreenLine, Vector2, Vector2>},
     {"ScreenLine_setStart", method<&ScreenLine::setStart>},
     {"ScreenLine_setEnd", method<&ScreenLine::setEnd>},
-    {"ScreenLine_ScreenLineBetweenEntities", function<&ScreenLine::ScreenLineBetweenEntities>},
+    {"ScreenLine_ScreenLineBetweenEntities", givingOwned<function<&ScreenLine::ScreenLineBetweenEntities>, ScreenLine>},
     {"ScreenLine_Update", method<&ScreenLine::Update>},
     {"ScreenLine_Render", method<&ScreenLine::Render>},
     {"ScreenLine_setLineWidth", method<&ScreenLine::setLineWidth>},

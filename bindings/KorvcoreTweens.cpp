@@ -7,6 +7,7 @@
 #include "KorvRectangle.h"
 #include "KorvReferenceWatch.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvTween.h"
 #include "KorvTweenManager.h"
 #include "KorvVector2.h"

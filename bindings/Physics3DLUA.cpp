@@ -2,6 +2,7 @@
 
 #include "KorvCollisionScene.h"
 #include "KorvCollisionSceneEntity.h"
+#include "KorvEngineHeld.h"
 #include "KorvPhysicsCharacter.h"
 #include "KorvPhysicsGenericConstraint.h"
 #include "KorvPhysicsHingeConstraint.h"
@@ -12,8 +13,8 @@
 #include "KorvReferenceWatch.h"
 #include "KorvSceneEntity.h"
 #include "KorvScriptBinder.h"
-#include "KorvEngineHeld.h"
 #include "KorvScriptModule.h"
+#include "KorvScriptOwnership.h"
 #include "Physics3DClasses.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -89,7 +90,7 @@ const luaL_Reg collisionEntityRows[] = {
     {"CollisionSceneEntity_set_lastPosition", set<&CollisionSceneEntity::lastPosition>},
     {"CollisionSceneEntity_get_enabled", get<&CollisionSceneEntity::enabled>},
     {"CollisionSceneEntity_set_enabled", set<&CollisionSceneEntity::enabled>},
-    {"delete_CollisionSceneEntity", destroyOwned<CollisionSceneEntity>},
+    {"delete_CollisionSceneEntity", destroy<CollisionSceneEntity>},
     {nullptr, nullptr},
 };
 
@@ -168,7 +169,7 @@ const luaL_Reg physicsEntityRows[] = {
     {"PhysicsSceneEntity_applyImpulse", method<&PhysicsSceneEntity::applyImpulse>},
     {"PhysicsSceneEntity_get_enabled", get<&PhysicsSceneEntity::enabled>},
     {"PhysicsSceneEntity_set_enabled", set<&PhysicsSceneEntity::enabled>},
-    {"delete_PhysicsSceneEntity", destroyOwned<PhysicsSceneEntity>},
+    {"delete_PhysicsSceneEntity", destroy<PhysicsSceneEntity>},
     {nullptr, nullptr},
 };
 
@@ -184,7 +185,7 @@ const luaL_Reg characterRows[] = {
     {"PhysicsCharacter_setFallSpeed", method<&PhysicsCharacter::setFallSpeed>},
     {"PhysicsCharacter_setMaxJumpHeight", method<&PhysicsCharacter::setMaxJumpHeight>},
     {"PhysicsCharacter_onGround", method<&PhysicsCharacter::onGround>},
-    {"delete_PhysicsCharacter", destroyOwned<PhysicsCharacter>},
+    {"delete_PhysicsCharacter", destroy<PhysicsCharacter>},
     {nullptr, nullptr},
 };
 
@@ -202,7 +203,7 @@ const luaL_Reg vehicleRows[] = {
     {"PhysicsVehicle_Update", method<&PhysicsVehicle::Update>},
     {"PhysicsVehicle_get_tuning", get<&PhysicsVehicle::tuning>},
     {"PhysicsVehicle_set_tuning", set<&PhysicsVehicle::tuning>},
-    {"delete_PhysicsVehicle", destroyOwned<PhysicsVehicle>},
+    {"delete_PhysicsVehicle", destroy<PhysicsVehicle>},
     {nullptr, nullptr},
 };
 
@@ -210,24 +211,24 @@ const luaL_Reg* const rowGroups[] = {collisionSceneRows, collisionEntityRows, ph
     eventRows, physicsEntityRows, characterRows, vehicleRows};
 
 const HandleTable handleTables[] = {
-    collected<CollisionScene, Script::collectUnlessManaged<CollisionScene>>(),
-    collectedOwned<CollisionSceneEntity>(),
-    collected<PhysicsScene, Script::collectUnlessManaged<PhysicsScene>>(),
-    collected<PhysicsHingeConstraint>(),
-    collected<PhysicsSceneEvent>(),
-    collected<PhysicsGenericConstraint>(),
-    collectedOwned<PhysicsSceneEntity>(),
-    collectedOwned<PhysicsCharacter>(),
-    collectedOwned<PhysicsVehicle>(),
+    table<CollisionScene>(),
+    table<CollisionSceneEntity>(),
+    table<PhysicsScene>(),
+    table<PhysicsHingeConstraint>(),
+    table<PhysicsSceneEvent>(),
+    table<PhysicsGenericConstraint>(),
+    table<PhysicsSceneEntity>(),
+    table<PhysicsCharacter>(),
+    table<PhysicsVehicle>(),
 };
 
 // Objects made for the caller that scripts cannot name: the test results and new shapes.
 // Their tables are kept under the class alone, so their handles stay opaque and the
 // collector frees each copy.
 const HandleTable madeForCaller[] = {
-    collected<CollisionResult>(),
-    collected<RayTestResult>(),
-    collected<btCollisionShape>(),
+    table<CollisionResult>(),
+    table<RayTestResult>(),
+    table<btCollisionShape>(),
 };
 
 } // namespace

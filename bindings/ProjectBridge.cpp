@@ -14,6 +14,7 @@
 #include "KorvScreenLabel.h"
 #include "KorvScreenMesh.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvShaderBinding.h"
 #include "KorvSound.h"
 #include "KorvVector2.h"
