@@ -188,6 +188,16 @@ void makeView(lua_State* L, int ownerIndex)
     linkToEndOf(&view->life, owner);
 }
 
+void linkViewTo(ScriptHandle* view, ObjectLife* owner)
+{
+    if (!owner) {
+        takeWord(view);
+        return;
+    }
+    view->view = true;
+    owner->watchLife(&view->life);
+}
+
 void linkToEndOf(LifeLink* link, const ScriptHandle* handle)
 {
     // A view of a view lies in the object that one lies in.

@@ -121,7 +121,7 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_get_ownsTexture", get<&SceneMesh::ownsTexture>},
     {"SceneMesh_set_ownsTexture", set<&SceneMesh::ownsTexture>},
     {"SceneMesh_SceneMeshFromMesh",
-        givingOwned<handingOverBorrowed<function<&SceneMesh::SceneMeshFromMesh>, 1>, SceneMesh>},
+        handingOverBorrowed<function<&SceneMesh::SceneMeshFromMesh, noDefaults, Result::MadeForCaller>, 1>},
     {"SceneMesh_Render", method<&SceneMesh::Render>},
     {"SceneMesh_getLocalShaderOptions", method<&SceneMesh::getLocalShaderOptions>},
     {"SceneMesh_getMesh", method<&SceneMesh::getMesh>},

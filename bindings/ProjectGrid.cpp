@@ -33,7 +33,7 @@ const luaL_Reg gridRows[] = {
     {"type_automaton_singleton", function<&type_automaton::singleton>},
     {"type_automaton_insert", method<&type_automaton::insert>},
     {"type_automaton_BackOut", method<&type_automaton::BackOut>},
-    {"type_automaton_toGfx", method<&type_automaton::toGfx>},
+    {"type_automaton_toGfx", viewMethod<&type_automaton::toGfx>},
     {"type_automaton_displayScene", method<&type_automaton::displayScene>},
     {"type_automaton_clear", method<&type_automaton::clear>},
     {"type_automaton_get", method<&type_automaton::get>},

@@ -31,7 +31,7 @@ const luaL_Reg treeRows[] = {
     {"UITree_getSelectedNode", method<&UITree::getSelectedNode>},
     {"UITree_setParent", method<&UITree::setParent>},
     {"UITree_setUserData", method<&UITree::setUserData>},
-    {"UITree_getUserData", method<&UITree::getUserData>},
+    {"UITree_getUserData", viewMethod<&UITree::getUserData>},
     {"UITree_getTreeHeight", method<&UITree::getTreeHeight>},
     {"UITree_setIcon", method<&UITree::setIcon>},
     {"UITree_getLabelText", method<&UITree::getLabelText>},

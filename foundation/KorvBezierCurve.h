@@ -9,7 +9,8 @@
 namespace Korvid {
 
 // One control point of a Bezier curve with its two handles.
-class BezierPoint {
+// One control point; its curve owns it, and a script handle of it ends with it.
+class BezierPoint : public ObjectLife {
 public:
     BezierPoint(const Vector3& inHandle, const Vector3& point, const Vector3& outHandle)
         : inHandle(inHandle)
