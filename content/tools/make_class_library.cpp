@@ -108,7 +108,7 @@ bool writeModule(const std::string& folder, const Module& module, const std::vec
     std::ofstream out(path, std::ios::binary);
     out << "-- Made at build time from the handle tables of the module " << module.name
         << ": its classes, each with its script base.\n";
-    out << "Korvid.declareModule(" << module.name << ", {\n";
+    out << "Korvid.declareModule(\"" << module.name << "\", {\n";
     for (const ScriptClass* c : classes) {
         out << "\t{\"" << c->name << "\"";
         if (c->parent)

@@ -101,7 +101,9 @@ TEST_F(Rooms, ClickTextThatDoesNotCompileIsReportedAndInstallsNoMouseListeners)
     room_auto* room = loadRoom("media/wall.svg");
     EXPECT_TRUE(room->onClickFunctions.empty());
     EXPECT_FALSE(room->clickHandlerInstalled);
-    EXPECT_THAT(logLines(), ElementsAre("Error compiling: LUA_ERRSYNTAX"));
+    EXPECT_THAT(logLines(),
+        ElementsAre(
+            "Error compiling: LUA_ERRSYNTAX", "media/wall.svg (line 1) onClick:1: unexpected symbol near 'not'"));
 }
 
 TEST_F(Rooms, PressAndReleaseOverAnEntityRunItsClickFunctionTwiceWithThePositions)
