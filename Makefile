@@ -42,7 +42,9 @@ bench: build-release
 	@for b in build/release/bench/bench_*; do echo "== $$b"; ALSOFT_DRIVERS=null $(XVFB) $$b || exit 1; done
 
 # The fuzz targets of fuzz/, built with clang in a folder of their own; each runs FUZZ_SECONDS.
+# FUZZ_TARGETS picks targets by name (`make fuzz FUZZ_TARGETS='script_*'`).
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= *
 build-fuzz: deps
 	@bash scripts/install-deps.sh fuzz
 	cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
@@ -51,7 +53,7 @@ build-fuzz: deps
 	cmake --build build/fuzz -j $(JOBS) --target korv_fuzz
 
 fuzz: build-fuzz
-	bash scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
+	bash scripts/run-fuzz.sh build/fuzz $(FUZZ_SECONDS) '$(FUZZ_TARGETS)'
 
 clean:
 	rm -rf build

@@ -4,6 +4,7 @@
 #include "KorvRandom.h"
 #include "KorvRecordingRenderer.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptGenerator.h"
 #include "KorvScriptHandle.h"
 #include "KorvTestCore.h"
 #include "KorvTestSupport.h"
@@ -15,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,37 +31,13 @@
 #define KORV_FUZZ_ASAN 1
 #endif
 #ifdef KORV_FUZZ_ASAN
-#include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
 namespace KorvFuzz {
 
-const std::vector<ScriptFuzzMode> scriptFuzzModes = {
-    {"values", false, false, false},
-    {"deletes", true, false, false},
-    {"classes", false, true, false},
-    {"stale-handles", true, true, true},
-};
-
-const ScriptFuzzMode& scriptFuzzMode(const std::string& name)
-{
-    for (const ScriptFuzzMode& mode : scriptFuzzModes) {
-        if (name == mode.name)
-            return mode;
-    }
-    std::fprintf(stderr, "script fuzz: no mode %s\n", name.c_str());
-    std::abort();
-}
-
-bool tellsFreedObjects()
-{
-#ifdef KORV_FUZZ_ASAN
-    return true;
-#else
-    return false;
-#endif
-}
+const std::vector<std::string> scriptFuzzModes = {
+    "values", "deletes", "classes", "stale-handles", "references", "callbacks", "edges"};
 
 std::string seededChoices(unsigned int seed, std::size_t count)
 {
@@ -75,211 +53,23 @@ namespace {
 using Korvid::Script::ScriptClass;
 using Korvid::Script::ScriptHandle;
 
-// The generator. The host sets MODE and the functions pick(n) (1..n; raises "choices used
-// up" at the end), checksOnly(on), outsider(), classOf(v), derives(class, base),
-// accepts(v, class), isLive(v) and say(text). Each statement runs as a chunk of its own, so
-// the statements said form the program; `o` holds its objects and `keep` adds results there.
-const char* const GENERATOR = R"lua(
-local MODULES = {'Korvcore', 'Project', 'Physics2D', 'UI', 'Physics3D'}
-local MAX_STEPS, MAX_OBJECTS, MAX_ARGUMENTS, MAX_DEPTH = 300, 160, 16, 2
-local NUMBERS = {'0', '-1', '1', '3', '255', '65536', '2^31', '-2^31', '2^31 - 1', '2^32', '2^53', '-2^53',
-    '0/0', '1/0', '-1/0', '0.5', '-0.25', '1e308'}
-local STRINGS = {"''", "'a'", "'box.png'", "'a\\0b'", "'%s%n'", "'\\255\\254'", "string.rep('x', 70000)"}
-local SAMPLES = {number = 0, string = '', boolean = false, table = {}, ['function'] = print}
-local LITERALS = {table = '{}', ['function'] = 'print', ['nil'] = 'nil'}
-local EXTRA_KINDS = {'nil', 'number', 'string', 'boolean', 'any'}
-
-o = {}
-local count = 0
-local made = {}
-
-local function add(value)
-    if type(value) == 'table' then
-        for _, element in ipairs(value) do add(element) end
-    elseif classOf(value) and count < MAX_OBJECTS then
-        count = count + 1
-        o[count] = value
-    end
-end
-
-function keep(ok, ...)
-    if not ok then return end
-    for i = 1, select('#', ...) do add((select(i, ...))) end
-end
-
-local function run(statement)
-    say(statement)
-    assert(loadstring(statement))()
-end
-
-local function choose(list)
-    if #list == 0 then return nil end
-    return list[pick(#list)]
-end
-
-local entries, deleters, constructors = {}, {}, {}
-for _, module in ipairs(MODULES) do
-    local names = {}
-    for name, value in pairs(_G[module]) do
-        if type(name) == 'string' and type(value) == 'function' then names[#names + 1] = name end
-    end
-    table.sort(names)
-    for _, name in ipairs(names) do
-        local entry = {module = module, name = name}
-        entries[#entries + 1] = entry
-        local class = string.match(name, '^delete_(.+)$')
-        if class then deleters[class] = entry end
-    end
-end
-for _, entry in ipairs(entries) do
-    local deleter = deleters[entry.name]
-    if deleter and deleter.module == entry.module then constructors[#constructors + 1] = entry end
-end
-
-local function usable(k)
-    return o[k] ~= nil and (MODE.staleHandles or isLive(o[k]))
-end
-
-local function objectsOf(class)
-    local found = {}
-    for k = 1, count do
-        if usable(k) and accepts(o[k], class) then found[#found + 1] = k end
-    end
-    return found
-end
-
--- The argument kinds of an entry's required parameters, read from its argument errors while
--- entries only check their arguments; an object position that no object can fill yet ends
--- the list, which is then probed again next time.
-local signatures = {}
-
-local function errorOf(entry, args, n)
-    local ok, message = pcall(_G[entry.module][entry.name], unpack(args, 1, n))
-    return not ok and tostring(message) or nil
-end
-
-local function expected(message, n, got)
-    return message and string.match(message, '^bad argument #' .. n .. ' [^(]*%((.-) expected, got ' .. got .. '%)$')
-end
-
-local function probe(entry)
-    local kinds, args, complete = {}, {}, false
-    checksOnly(true)
-    for n = 1, MAX_ARGUMENTS do
-        local kind = expected(errorOf(entry, args, n - 1), n, 'no value')
-        if not kind then complete = true break end
-        if kind == 'userdata' then
-            args[n] = outsider()
-            kind = expected(errorOf(entry, args, n), n, 'Outsider') or 'any'
-        end
-        kinds[n] = kind
-        if kind ~= 'any' and SAMPLES[kind] == nil then
-            local found = objectsOf(kind)
-            if #found == 0 then break end
-            args[n] = o[found[1]]
-        elseif kind ~= 'any' then
-            args[n] = SAMPLES[kind]
-        end
-    end
-    checksOnly(false)
-    if complete then signatures[entry] = kinds end
-    return kinds
-end
-
-local call
-
-local function anyObject()
-    if count == 0 then return 'outsider()' end
-    return 'o[' .. pick(count) .. ']'
-end
-
-local function construct(class, depth)
-    if depth > MAX_DEPTH then return nil end
-    local options = {}
-    for _, entry in ipairs(constructors) do
-        if derives(entry.name, class) then options[#options + 1] = entry end
-    end
-    local entry = choose(options)
-    if not entry then return nil end
-    local before = count
-    call(entry, depth + 1)
-    if count == before then return nil end
-    made[#made + 1] = count
-    return count
-end
-
-local function objectFor(class, depth)
-    if MODE.crossClasses and pick(4) == 1 then return anyObject() end
-    local found = objectsOf(class)
-    if #found > 0 and pick(4) > 1 then return 'o[' .. choose(found) .. ']' end
-    local k = construct(class, depth) or choose(found)
-    return k and 'o[' .. k .. ']' or 'nil'
-end
-
-local function valueOf(kind, depth)
-    if kind == 'number' then return choose(NUMBERS) end
-    if kind == 'string' then return choose(STRINGS) end
-    if kind == 'boolean' then return choose({'true', 'false'}) end
-    if LITERALS[kind] then return LITERALS[kind] end
-    if kind == 'any' then return anyObject() end
-    return objectFor(kind, depth)
-end
-
-call = function(entry, depth)
-    local args = {}
-    for n, kind in ipairs(signatures[entry] or probe(entry)) do args[n] = valueOf(kind, depth) end
-    -- Optional parameters after the required ones: none, or values of some kind.
-    for _ = 2, pick(3) do args[#args + 1] = valueOf(choose(EXTRA_KINDS), depth) end
-    local list = #args > 0 and ', ' .. table.concat(args, ', ') or ''
-    run('keep(pcall(' .. entry.module .. '.' .. entry.name .. list .. '))')
-end
-
-local function deleteOne()
-    local k = choose(made)
-    local deleter = k and usable(k) and deleters[classOf(o[k])]
-    if deleter then run('pcall(' .. deleter.module .. '.' .. deleter.name .. ', o[' .. k .. '])') end
-end
-
-for _ = 1, MAX_STEPS do
-    local roll = pick(16)
-    if MODE.deletes and roll == 1 then
-        deleteOne()
-    elseif MODE.deletes and roll == 2 and count > 0 then
-        run('o[' .. pick(count) .. '] = nil')
-    elseif MODE.deletes and roll == 3 then
-        run("collectgarbage('collect')")
-    elseif roll <= 6 then
-        call(choose(constructors), 0)
-    else
-        call(choose(entries), 0)
-    end
-end
-)lua";
-
 constexpr const char* CHOICES_USED_UP = "choices used up";
 
-const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr, false};
+const ScriptClass outsiderClass{
+    "Outsider", nullptr, &typeid(void), nullptr, false, Korvid::Script::Owner::Script, nullptr};
 // What an outsider handle points at: zeros that no entry may take for an object.
 alignas(16) unsigned char outsiderObject[64];
 
-// The running program's choices and classes, for the host functions.
+// The running program's choices (none for a program read from a file), classes and core, for
+// the host functions.
 struct Program {
-    const std::string& choices;
+    const std::string* choices;
     std::size_t next;
     std::map<std::string, const ScriptClass*> classes;
-    bool echo;
+    KorvTest::TestCore* core;
+    std::FILE* echo;
 };
 Program* running = nullptr;
-
-bool isFreed(const void* address)
-{
-#ifdef KORV_FUZZ_ASAN
-    return __asan_address_is_poisoned(address) != 0;
-#else
-    (void)address;
-    return false;
-#endif
-}
 
 const ScriptClass* classNamed(const char* name)
 {
@@ -290,11 +80,11 @@ const ScriptClass* classNamed(const char* name)
 int pick(lua_State* L)
 {
     const int n = static_cast<int>(luaL_checkinteger(L, 1));
-    const std::string& choices = running->choices;
-    if (n <= 0 || running->next + 2 > choices.size())
+    const std::string* choices = running->choices;
+    if (n <= 0 || !choices || running->next + 2 > choices->size())
         return luaL_error(L, "%s", CHOICES_USED_UP);
-    const unsigned high = static_cast<unsigned char>(choices[running->next]);
-    const unsigned low = static_cast<unsigned char>(choices[running->next + 1]);
+    const unsigned high = static_cast<unsigned char>((*choices)[running->next]);
+    const unsigned low = static_cast<unsigned char>((*choices)[running->next + 1]);
     running->next += 2;
     lua_pushinteger(L, static_cast<lua_Integer>(1 + (high << 8 | low) % static_cast<unsigned>(n)));
     return 1;
@@ -309,6 +99,13 @@ int checksOnly(lua_State* L)
 int outsider(lua_State* L)
 {
     Korvid::Script::pushBorrowed(L, outsiderObject, &outsiderClass);
+    return 1;
+}
+
+int hasObject(lua_State* L)
+{
+    const ScriptHandle* handle = Korvid::Script::toHandle(L, 1);
+    lua_pushboolean(L, handle && handle->word);
     return 1;
 }
 
@@ -334,21 +131,24 @@ int accepts(lua_State* L)
 {
     const ScriptHandle* handle = Korvid::Script::toHandle(L, 1);
     const ScriptClass* expected = classNamed(luaL_checkstring(L, 2));
-    lua_pushboolean(L, handle && handle->word && expected && handle->scriptClass->derivesFrom(expected));
-    return 1;
-}
-
-int isLive(lua_State* L)
-{
-    const ScriptHandle* handle = Korvid::Script::toHandle(L, 1);
-    lua_pushboolean(L, handle && handle->word && !isFreed(handle->word));
+    lua_pushboolean(L, handle && expected && handle->scriptClass->derivesFrom(expected));
     return 1;
 }
 
 int say(lua_State* L)
 {
-    if (running->echo)
-        std::fprintf(stderr, "%s\n", luaL_checkstring(L, 1));
+    if (running->echo) {
+        std::fprintf(running->echo, "%s\n", luaL_checkstring(L, 1));
+        std::fflush(running->echo);
+    }
+    return 0;
+}
+
+int frame(lua_State* L)
+{
+    const lua_Integer milliseconds = luaL_checkinteger(L, 1);
+    running->core->clock += static_cast<uint32_t>(milliseconds);
+    running->core->updateCore();
     return 0;
 }
 
@@ -376,26 +176,17 @@ void openModules(lua_State* L)
         lua_pop(L, 1);
     }
     const luaL_Reg host[] = {{"pick", pick}, {"checksOnly", checksOnly}, {"outsider", outsider},
-        {"classOf", classOf}, {"derives", derives}, {"accepts", accepts}, {"isLive", isLive}, {"say", say}};
+        {"hasObject", hasObject}, {"classOf", classOf}, {"derives", derives}, {"accepts", accepts}, {"say", say},
+        {"frame", frame}};
     for (const luaL_Reg& function : host)
         lua_register(L, function.name, function.func);
 }
 
-void setMode(lua_State* L, const ScriptFuzzMode& mode)
+// Runs a chunk of the fuzzer's own; one that fails for any reason but the end of the choices
+// is broken itself. Leaves `results` results.
+void runOwnChunk(lua_State* L, const char* chunk, int results)
 {
-    lua_createtable(L, 0, 3);
-    for (const auto& [name, on] : {std::pair{"deletes", mode.deletes}, std::pair{"crossClasses", mode.crossClasses},
-             std::pair{"staleHandles", mode.staleHandles}}) {
-        lua_pushboolean(L, on);
-        lua_setfield(L, -2, name);
-    }
-    lua_setglobal(L, "MODE");
-}
-
-// A generator that fails for any reason but the end of its choices is broken itself.
-void runGenerator(lua_State* L)
-{
-    if (luaL_loadstring(L, GENERATOR) == 0 && lua_pcall(L, 0, 0, 0) == 0)
+    if (luaL_loadstring(L, chunk) == 0 && lua_pcall(L, 0, results, 0) == 0)
         return;
     const char* message = lua_tostring(L, -1);
     if (message && std::strstr(message, CHOICES_USED_UP))
@@ -427,32 +218,109 @@ private:
     char* previous;
 };
 
+// Where a program runs: a scratch folder, a test core and a recording renderer on the hub, an
+// interpreter with the five modules and the host functions.
+class ProgramRun {
+public:
+    explicit ProgramRun(const std::string* choices)
+        : installed(&renderer)
+        , L(luaL_newstate())
+    {
+#ifdef KORV_FUZZ_ASAN
+        // Programs leave objects that nothing deletes, as scripts may: not the faults sought.
+        __lsan_disable();
+#endif
+        openModules(L);
+        program = Program{choices, 0, classesOf(L), &core, nullptr};
+        running = &program;
+    }
+    ~ProgramRun()
+    {
+        lua_close(L);
+        Korvid::Script::argumentChecksOnly = false;
+        running = nullptr;
+        if (program.echo && program.echo != stderr)
+            std::fclose(program.echo);
+#ifdef KORV_FUZZ_ASAN
+        __lsan_enable();
+#endif
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    lua_State* state() const
+    {
+        return L;
+    }
+    Program& info()
+    {
+        return program;
+    }
+
+private:
+    ScratchFolder scratch;
+    KorvTest::TestCore core;
+    KorvTest::RecordingRenderer renderer;
+    KorvTest::HubRenderer installed;
+    lua_State* L;
+    Program program{};
+};
+
+// The probe's table text, made once in an interpreter of its own: the argument kinds do not
+// depend on the program, and the probe leaves nothing in the programs' interpreters.
+const std::string& signatures()
+{
+    static const std::string text = [] {
+        ProgramRun probe(nullptr);
+        lua_State* L = probe.state();
+        runOwnChunk(L, SCRIPT_PRELUDE, 0);
+        runOwnChunk(L, SCRIPT_KINDS, 0);
+        runOwnChunk(L, SCRIPT_PROBE, 1);
+        return std::string(lua_tostring(L, -1));
+    }();
+    return text;
+}
+
+std::FILE* echoStream()
+{
+    const char* echo = std::getenv("KORV_SCRIPT_FUZZ_ECHO");
+    if (!echo)
+        return nullptr;
+    if (std::strcmp(echo, "1") == 0)
+        return stderr;
+    return std::fopen(echo, "w");
+}
+
 } // namespace
 
-void runScriptProgram(const ScriptFuzzMode& mode, const std::string& choices)
+void runScriptProgram(const std::string& mode, const std::string& choices)
 {
-#ifdef KORV_FUZZ_ASAN
-    // Programs leave objects that nothing deletes, as scripts may: not the faults sought.
-    __lsan_disable();
-#endif
-    {
-        ScratchFolder scratch;
-        KorvTest::TestCore core;
-        KorvTest::RecordingRenderer renderer;
-        KorvTest::HubRenderer installed(&renderer);
-        lua_State* L = luaL_newstate();
-        openModules(L);
-        setMode(L, mode);
-        Program program{choices, 0, classesOf(L), std::getenv("KORV_SCRIPT_FUZZ_ECHO") != nullptr};
-        running = &program;
-        runGenerator(L);
-        Korvid::Script::argumentChecksOnly = false;
-        lua_close(L);
-        running = nullptr;
+    if (std::find(scriptFuzzModes.begin(), scriptFuzzModes.end(), mode) == scriptFuzzModes.end()) {
+        std::fprintf(stderr, "script fuzz: no mode %s\n", mode.c_str());
+        std::abort();
     }
-#ifdef KORV_FUZZ_ASAN
-    __lsan_enable();
-#endif
+    const std::string kinds = "SIGNATURES = " + signatures();
+    ProgramRun run(&choices);
+    lua_State* L = run.state();
+    runOwnChunk(L, kinds.c_str(), 0);
+    lua_pushstring(L, mode.c_str());
+    lua_setglobal(L, "MODE");
+    run.info().echo = echoStream();
+    if (run.info().echo)
+        std::fprintf(run.info().echo, "%s\n", SCRIPT_PRELUDE);
+    runOwnChunk(L, SCRIPT_PRELUDE, 0);
+    runOwnChunk(L, SCRIPT_KINDS, 0);
+    runOwnChunk(L, SCRIPT_GENERATOR, 0);
+}
+
+std::string runScriptFile(const std::string& path)
+{
+    ProgramRun run(nullptr);
+    lua_State* L = run.state();
+    if (luaL_loadfile(L, path.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0)
+        return std::string();
+    const char* message = lua_tostring(L, -1);
+    return message ? message : "?";
 }
 
 } // namespace KorvFuzz

@@ -7,11 +7,11 @@ std::vector<KorvFuzz::Bytes> KorvFuzz::seeds()
 {
     std::vector<Bytes> made;
     for (unsigned int seed = 1; seed <= 4; ++seed)
-        made.push_back(seededChoices(seed, 2048));
+        made.push_back(seededChoices(seed, 8192));
     return made;
 }
 
 void KorvFuzz::read(const Bytes& input)
 {
-    runScriptProgram(scriptFuzzMode(KORV_SCRIPT_FUZZ_MODE), input);
+    runScriptProgram(KORV_SCRIPT_FUZZ_MODE, input);
 }

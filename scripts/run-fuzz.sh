@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for the given time each, on a corpus that
-# starts from the target's seeds and grows from run to run.
-# Usage: run-fuzz.sh <fuzz build folder> [seconds per target, default 60]
+# starts from the target's seeds and grows from run to run, and says how many inputs
+# (for the script targets: programs) each ran.
+# Usage: run-fuzz.sh <fuzz build folder> [seconds per target, default 60] [target name pattern]
 set -euo pipefail
 
 build="$1"
 seconds="${2:-60}"
-targets=("$build"/fuzz/fuzz_*)
+pattern="${3:-*}"
+targets=("$build"/fuzz/fuzz_$pattern)
 if [ ! -x "${targets[0]}" ]; then
   echo "run-fuzz: no fuzz targets in $build/fuzz" >&2
   exit 1
@@ -17,22 +19,37 @@ if [ -z "${TMPDIR:-}" ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
 
+# An input that runs longer than this is a hang.
+timeout=60
 failed=()
+summary=()
+mkdir -p "$build/logs"
 for target in "${targets[@]}"; do
   name="$(basename "$target")"
   corpus="$build/corpus/$name"
   artifacts="$build/artifacts/$name/"
+  log="$build/logs/$name.log"
   mkdir -p "$corpus" "$artifacts"
   echo "== $name: $seconds s"
+  # The script programs leave objects to the end of their run, as scripts may (the target
+  # does not count them as leaks): libFuzzer need not run each again to look for leaks.
+  leaks=""
+  case "$name" in fuzz_script_*) leaks="-detect_leaks=0" ;; esac
   # The engine's log lines go to closed streams; libFuzzer's own report still shows.
-  if ! KORV_FUZZ_SEEDS="$corpus" ALSOFT_DRIVERS=null "$target" -max_total_time="$seconds" \
-      -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus"; then
+  status=ok
+  if ! KORV_FUZZ_SEEDS="$corpus" ALSOFT_DRIVERS=null "$target" -max_total_time="$seconds" -timeout="$timeout" \
+      -close_fd_mask=3 -print_final_stats=1 $leaks -artifact_prefix="$artifacts" "$corpus" 2>&1 | tee "$log"; then
     failed+=("$name")
+    status=FAILED
   fi
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  summary+=("$(printf '%-28s %8s runs in %5s s  %s' "$name" "${runs:-?}" "$seconds" "$status")")
 done
 
+echo "== inputs run per target (script targets: programs)"
+printf '%s\n' "${summary[@]}"
 if [ ${#failed[@]} -ne 0 ]; then
-  echo "run-fuzz: failures in ${failed[*]} (inputs kept in $build/artifacts)" >&2
+  echo "run-fuzz: failures in ${failed[*]} (inputs kept in $build/artifacts, output in $build/logs)" >&2
   exit 1
 fi
 echo "run-fuzz: ${#targets[@]} targets ran $seconds s each without a failure"
