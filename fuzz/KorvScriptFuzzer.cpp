@@ -230,6 +230,8 @@ public:
         // Programs leave objects that nothing deletes, as scripts may: not the faults sought.
         __lsan_disable();
 #endif
+        // What programs draw at random (colours, noise, particles) is the same in every run.
+        Korvid::seedRandom(1);
         openModules(L);
         program = Program{choices, 0, classesOf(L), &core, nullptr};
         running = &program;

@@ -163,7 +163,8 @@ local PLAIN_KINDS = {number = true, string = true, boolean = true, table = true,
     ['nil'] = true, any = true}
 local EXTRA_KINDS = {'nil', 'number', 'string', 'boolean', 'any'}
 local FRAME_LENGTHS = {'1', '16', '100', '1000', '10000'}
-local CHAIN_LENGTHS = {'100', '2000', '20000'}
+-- Chains of entities grow deep enough to reach the stack's limit; other objects may be large.
+local CHAIN_LENGTHS, ENTITY_CHAIN_LENGTHS = {'100', '1000'}, {'100', '2000', '20000'}
 local REPEATS = {'1000', '10000'}
 local KEYS = {'13', '27', '32', '273', '285'}
 -- Words in the names of entries that draw, step or deliver; that take something out; that add.
@@ -171,6 +172,7 @@ local DRAWING = {'Render', 'Update', 'update', 'draw', 'Draw', 'step', 'Step', '
 local ENDING = {'remove', 'Remove', 'delete', 'Delete', 'clear', 'Clear', 'destroy', 'Destroy', 'unload',
     'release', 'Release'}
 local ADDING = {'add', 'Add', 'push', 'insert', 'create', 'append'}
+local LINKING = {'add', 'Add', 'Parent', 'parent', 'insert', 'attach', 'Attach'}
 
 -- A mode is the weights of the moves its programs are made of and the numbers it prefers.
 --   construct  an object of any class, through its constructor
@@ -185,7 +187,7 @@ local ADDING = {'add', 'Add', 'push', 'insert', 'create', 'append'}
 --              own), whose handling deletes or changes the dispatcher, the event, the handler
 --              or other objects and registers again, and makes the dispatcher deliver
 --   stretch    calls an entry on an object with numbers at the edges, then uses it
---   chain      links a long chain of new objects through an entry that takes two of one kind
+--   chain      links a long chain of new objects through an entry that adds or parents one to another
 --   repeat     calls an entry that adds something many times with the same arguments
 -- `crossClasses` passes objects of any class (or a stranger's) where objects are expected;
 -- `falling` makes the numbers of some calls fall from one parameter to the next.
@@ -205,8 +207,15 @@ local STRATEGIES = {
 local strategy = STRATEGIES[MODE] or error('no mode ' .. tostring(MODE))
 local numberLists = strategy.numbers or {NUMBERS}
 
+-- A statement after one that added objects first sets their count, so that the program still
+-- means the same objects when statements before it are taken out.
+local counted = 0
 local function run(statement)
     if statement == '' then return end
+    if o.n ~= counted then
+        statement = 'o.n = ' .. o.n .. ' ' .. statement
+        counted = o.n
+    end
     say(statement)
     assert(loadstring(statement))()
 end
@@ -306,7 +315,7 @@ local registrars = filter(methods, function(entry)
 end)
 local chainers = filter(methods, function(entry)
     local parent, child = entry.kinds[1], entry.kinds[2]
-    return isObjectKind(child) and (derives(child, parent) or derives(parent, child))
+    return named(entry.name, LINKING) and isObjectKind(child) and (derives(child, parent) or derives(parent, child))
 end)
 local adders = filter(entries, function(entry) return named(entry.name, ADDING) end)
 
@@ -634,12 +643,15 @@ local function chain()
     if not entry then return end
     local parent, child = entry.kinds[1], entry.kinds[2]
     local class = derives(child, parent) and child or parent
-    local maker = choose(constructorsOf(class))
+    -- The class's own constructor half the time: its objects are the plainest.
+    local own = pick(2) == 1 and filter(constructorsOf(class), function(entry) return entry.name == class end)
+    local maker = choose(own and #own > 0 and own or constructorsOf(class))
     local root = indexIn(objectFor(class, 0))
     if not maker or not root then return end
     local links = pick(2) == 1 and {'p', 'c'} or {'c', 'p'}
     local rest = argumentsOf(entry, MAX_DEPTH + 1, links)
-    run('do local p = ' .. ref(root) .. ' for _ = 1, ' .. choose(CHAIN_LENGTHS) .. ' do local ok, c = pcall('
+    local length = choose(derives(class, 'Entity') and ENTITY_CHAIN_LENGTHS or CHAIN_LENGTHS)
+    run('do local p = ' .. ref(root) .. ' for _ = 1, ' .. length .. ' do local ok, c = pcall('
         .. maker.path .. listed(argumentsOf(maker, MAX_DEPTH + 1)) .. ') if not ok or c == nil then break end pcall('
         .. entry.path .. listed(rest) .. ') p = c end keep(true, p) end')
     use(root)
