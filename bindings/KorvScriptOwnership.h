@@ -92,12 +92,13 @@ int destroy(lua_State* L)
     return Detail::end<Class>(L, handle, Detail::endingOfDelete(handle));
 }
 
-// The collector entry of the handle table of `Class`: it runs for handles the script owns.
+// The collector entry of the handle table of `Class`, whose handles are of `Class` or a class
+// derived from it; it never raises an error.
 template <class Class>
 int collect(lua_State* L)
 {
-    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
-    if (argumentChecksOnly)
+    ScriptHandle* handle = toHandle(L, 1);
+    if (argumentChecksOnly || !handle)
         return 0;
     if (!handle->word || !handle->owned)
         return forgetHandle(L);
