@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <vector>
@@ -18,8 +18,9 @@ class ShaderBinding;
 enum ModuleType : int { TYPE_GENERIC = 0, TYPE_SHADER = 1 };
 
 // An engine extension installed into the service hub. A module that asks for
-// updates is given every frame's elapsed time in milliseconds.
-class KorvidModule : public KorvBase {
+// updates is given every frame's elapsed time in milliseconds. The hub does not own it, and
+// forgets it when it ends.
+class KorvidModule : public ObjectLife {
 public:
     KorvidModule() = default;
     virtual ~KorvidModule() = default;

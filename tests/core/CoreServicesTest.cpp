@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,17 @@ TEST_F(CoreServicesTest, PlainModuleWithoutUpdatesIsKeptButNeverUpdated)
     services->Update(16);
     EXPECT_EQ(std::count(log.begin(), log.end(), "module"), 0);
     EXPECT_TRUE(renderer.shaderModules.empty());
+}
+
+// The hub does not own its modules: one deleted after it was installed leaves the hub.
+TEST_F(CoreServicesTest, AModuleDeletedAfterItWasInstalledIsUpdatedNoMore)
+{
+    auto module = std::make_unique<LoggingModule>(log, true);
+    services->installModule(module.get());
+    services->Update(16);
+    module.reset();
+    services->Update(16);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "module"), 1);
 }
 
 class NullShaderModule : public KorvidShaderModule {
