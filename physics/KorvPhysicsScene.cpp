@@ -3,7 +3,6 @@
 #include "KorvBulletConversions.h"
 #include "KorvCore.h"
 #include "KorvCoreServices.h"
-#include "KorvDeferredDeletion.h"
 #include "KorvLogger.h"
 #include "KorvPhysicsCharacter.h"
 #include "KorvPhysicsGenericConstraint.h"
@@ -91,14 +90,6 @@ void PhysicsScene::initPhysicsScene(Vector3)
     broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairCallback.get());
     world = physicsWorld.get();
     physicsWorld->setInternalTickCallback(reportContactsAfterStep, this);
-}
-
-void PhysicsScene::dispose(PhysicsScene* scene)
-{
-    if (scene->isInUse())
-        DeferredDeletion::deleteLater(scene);
-    else
-        delete scene;
 }
 
 void PhysicsScene::Update()

@@ -93,12 +93,9 @@ public:
     // after each internal step.
     void processWorldCollisions();
 
-    // Whether a step, a contact report or a change waiting for them is running: the scene
-    // must then outlive the call (see dispose).
-    bool isInUse() const { return busy.inUse(); }
     // Deletes a scene whose end was announced: at once, or at the hub's next update when one
     // of its calls is running (a listener of its own contact report deleted it).
-    static void dispose(PhysicsScene* scene);
+    static void dispose(PhysicsScene* scene) { scene->busy.deleteOwner(scene); }
     // Deletes a character whose end was announced: at once, or once it is out of the world
     // of the scene it is leaving.
     static void disposeCharacter(PhysicsCharacter* character);

@@ -1,7 +1,6 @@
 #include "KorvPhysicsScreen.h"
 
 #include "KorvBox2DInput.h"
-#include "KorvDeferredDeletion.h"
 #include "KorvEvent.h"
 #include "KorvLogger.h"
 #include "KorvPhysicsScreenEntity.h"
@@ -52,14 +51,6 @@ PhysicsScreen::~PhysicsScreen()
     world->SetContactListener(nullptr);
     deleteChildren();
     clearJointHandles();
-}
-
-void PhysicsScreen::dispose(PhysicsScreen* screen)
-{
-    if (screen->isInUse())
-        DeferredDeletion::deleteLater(screen);
-    else
-        delete screen;
 }
 
 void PhysicsScreen::init(double worldScale, double timeStep, int iterations, Vector2 gravity)

@@ -117,12 +117,9 @@ public:
     void SayGoodbye(b2Joint* joint) override;
     void SayGoodbye(b2Fixture*) override {}
 
-    // Whether a step, a body's destruction or a change waiting for them is running: the
-    // screen must then outlive the call (see dispose).
-    bool isInUse() const { return busy.inUse(); }
     // Deletes a screen whose end was announced: at once, or at the hub's next update when
     // one of its calls is running (a listener of its own step deleted it).
-    static void dispose(PhysicsScreen* screen);
+    static void dispose(PhysicsScreen* screen) { screen->busy.deleteOwner(screen); }
 
 private:
     // Makes a joint between the two children's bodies; null (with a log line) when a setting
