@@ -1,5 +1,6 @@
 #include "KorvCollisionResult.h"
 #include "KorvCollisionScene.h"
+#include "KorvCoreServices.h"
 #include "KorvDeferredDeletion.h"
 #include "KorvLuaTestState.h"
 #include "KorvModuleNames.h"
@@ -8,6 +9,7 @@
 #include "KorvPhysicsVehicle.h"
 #include "KorvRayTestResult.h"
 #include "KorvSceneEntity.h"
+#include "KorvSceneManager.h"
 #include "KorvTestCore.h"
 #include "Physics3DClasses.h"
 #include "Physics3DLUA.h"
@@ -676,6 +678,21 @@ TEST_F(Physics3DScript, RemovingAnEntityTheScriptLetGoOfDeletesIt)
     });
     EXPECT_EQ(object<PhysicsScene>("scene")->getPhysicsWorld()->getNumCollisionObjects(), 1);
     ASSERT_EQ(lua.run("K.delete_SceneEntity(kept)"), "");
+}
+
+// Scenes the script lets go of leave the scene manager and are deleted, as they would be
+// through their delete entries.
+TEST_F(Physics3DScript, ScenesTheScriptLetsGoOfLeaveTheSceneManager)
+{
+    ASSERT_EQ(
+        lua.run("dropped = {P.PhysicsScene(1, K.Vector3(10, 10, 10)), P.CollisionScene(K.Vector3(10, 10, 10))}"), "");
+    const SceneManager* manager = CoreServices::getInstance()->getSceneManager();
+    const Scene* scenes[] = {object<PhysicsScene>("dropped[1]"), object<CollisionScene>("dropped[2]")};
+    for (const Scene* scene : scenes)
+        EXPECT_TRUE(manager->lists(scene));
+    ASSERT_EQ(lua.run("dropped = nil; collectgarbage()"), "");
+    for (const Scene* scene : scenes)
+        EXPECT_FALSE(manager->lists(scene));
 }
 
 } // namespace
