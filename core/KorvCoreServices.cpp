@@ -99,6 +99,8 @@ CoreServices::CoreServices()
 
 CoreServices::~CoreServices()
 {
+    // What waits for the hub's end goes while the managers still live.
+    announceEnd();
     if (core)
         core->getInput()->removeAllHandlersForListener(this);
     // Screens that scripts let go of go first, while the managers they use are alive.
