@@ -68,7 +68,7 @@ void deleteObject(ScriptHandle* handle)
 }
 
 template <class Class>
-int end(lua_State* L, ScriptHandle* handle, Ending ending)
+int end(ScriptHandle* handle, Ending ending)
 {
     if (ending == Ending::Delete)
         deleteObject<Class>(handle);
@@ -89,7 +89,7 @@ int destroy(lua_State* L)
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
     if (argumentChecksOnly || !handle->word)
         return 0;
-    return Detail::end<Class>(L, handle, Detail::endingOfDelete(handle));
+    return Detail::end<Class>(handle, Detail::endingOfDelete(handle));
 }
 
 // The collector entry of the handle table of `Class`, whose handles are of `Class` or a class
@@ -102,7 +102,7 @@ int collect(lua_State* L)
         return 0;
     if (!handle->word || !handle->owned)
         return forgetHandle(L);
-    return Detail::end<Class>(L, handle, Detail::endingOfCollection<Class>(handle));
+    return Detail::end<Class>(handle, Detail::endingOfCollection<Class>(handle));
 }
 
 } // namespace Korvid::Script
