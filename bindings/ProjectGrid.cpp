@@ -101,7 +101,7 @@ const luaL_Reg pixelRows[] = {
     {"gfxcontainer_get_gfx_dirty", get<&gfxcontainer::gfx_dirty>},
     {"gfxcontainer_set_gfx_dirty", set<&gfxcontainer::gfx_dirty>},
     {"gfxcontainer_within", method<&gfxcontainer::within>},
-    {"gfxcontainer_px", givingColorWord<method<overload<uint32_t(int, int) const>(&gfxcontainer::px)>>},
+    {"gfxcontainer_px", method<overload<uint32_t(int, int) const>(&gfxcontainer::px)>},
     {"gfxcontainer_pxhas", method<&gfxcontainer::pxhas>},
     {"gfxcontainer_pxc", method<&gfxcontainer::pxc>},
     {"gfxcontainer_pxset", method<&gfxcontainer::pxset>},
