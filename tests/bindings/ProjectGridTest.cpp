@@ -71,6 +71,24 @@ TEST_F(ProjectGrid, PixelWordsArriveAsSigned32BitIntegers)
     });
 }
 
+// Saving a buffer is not provided: any full userdata is taken as the target and nothing
+// happens, not even the buffer's change mark.
+TEST_F(ProjectGrid, SavingAnImageTakesAnyFullUserdataAndDoesNothing)
+{
+    ASSERT_EQ(lua.run("P.gfxcontainer_pxset(a, 0, 0, true); P.gfxcontainer_set_gfx_dirty(a, false)"), "");
+    for (const char* target : {"io.stdout", "newproxy()", "K.Vector3(1, 2, 3)", "{__ptr = K.Vector3(1, 2, 3)}", "a"})
+        EXPECT_EQ(lua.run(std::string("P.gfxcontainer_save_image(a, ") + target + ")"), "") << target;
+    lua.expectAll({
+        {"P.gfxcontainer_get_gfx_dirty(a)", "false"},
+        {"P.gfxcontainer_px(a, 0, 0)", "-1"},
+        {"io.stdout:write('')", "true"},
+    });
+    EXPECT_EQ(lua.errorOf("P.gfxcontainer_save_image(a, 'picture.png')"),
+        "bad argument #2 to 'gfxcontainer_save_image' (userdata expected, got string)");
+    EXPECT_EQ(lua.errorOf("P.gfxcontainer_save_image(a)"),
+        "bad argument #2 to 'gfxcontainer_save_image' (userdata expected, got no value)");
+}
+
 TEST_F(ProjectGrid, CopiesClipAgainstBothBuffers)
 {
     // dst columns 0..9 of `d` from the source corner and width shown; -1 for an untouched pixel.
