@@ -4,11 +4,7 @@
 // Usage: make_class_library <API folder>
 
 #include "KorvScriptClass.h"
-#include "KorvidLUA.h"
-#include "Physics2DLUA.h"
-#include "Physics3DLUA.h"
-#include "ProjectLUA.h"
-#include "UILUA.h"
+#include "KorvScriptModuleList.h"
 
 #include <lua.hpp>
 
@@ -21,25 +17,13 @@
 
 namespace {
 
+using Korvid::Script::ModuleOpening;
 using Korvid::Script::ScriptClass;
-
-struct Module {
-    const char* name;
-    lua_CFunction open;
-};
-
-// In the order the shell opens them; a base always lies in its class's module or an earlier one.
-constexpr Module kModules[] = {
-    {"Korvcore", luaopen_Korvid},
-    {"Project", luaopen_Project},
-    {"Physics2D", luaopen_Physics2D},
-    {"UI", luaopen_UI},
-    {"Physics3D", luaopen_Physics3D},
-};
+using Korvid::Script::scriptModules;
 
 // The classes whose handle tables the module, opened in a state of its own, named
 // "<module>.<class>" in the registry.
-std::vector<const ScriptClass*> tableClasses(const Module& module)
+std::vector<const ScriptClass*> tableClasses(const ModuleOpening& module)
 {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
@@ -79,7 +63,7 @@ std::vector<std::vector<const ScriptClass*>> declaredClasses()
 {
     std::vector<std::vector<const ScriptClass*>> tabled;
     std::set<std::string> named;
-    for (const Module& module : kModules) {
+    for (const ModuleOpening& module : scriptModules) {
         tabled.push_back(tableClasses(module));
         for (const ScriptClass* c : tabled.back())
             named.insert(c->name);
@@ -102,7 +86,7 @@ std::vector<std::vector<const ScriptClass*>> declaredClasses()
     return declared;
 }
 
-bool writeModule(const std::string& folder, const Module& module, const std::vector<const ScriptClass*>& classes)
+bool writeModule(const std::string& folder, const ModuleOpening& module, const std::vector<const ScriptClass*>& classes)
 {
     const std::string path = folder + "/" + module.name + "Classes.lua";
     std::ofstream out(path, std::ios::binary);
@@ -134,7 +118,7 @@ int main(int argc, char** argv)
     }
     const auto declared = declaredClasses();
     for (std::size_t i = 0; i < declared.size(); ++i) {
-        if (!writeModule(argv[1], kModules[i], declared[i]))
+        if (!writeModule(argv[1], scriptModules[i], declared[i]))
             return 1;
     }
     return 0;
