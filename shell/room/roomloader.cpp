@@ -108,6 +108,13 @@ std::optional<std::string> roomloader::Attribute(TiXmlElement* element, const ch
     return entry->stringVal.getSTLString();
 }
 
+void roomloader::report(const std::string& line)
+{
+    svgloader::report(line);
+    if (terminal_auto* host = terminal_auto::singleton())
+        host->print_lines(line, terminal_auto::error_color, 0);
+}
+
 int roomloader::korvidInt(const TiXmlElement* element, const char* name, int fallback)
 {
     int value = fallback;

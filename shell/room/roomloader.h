@@ -39,4 +39,8 @@ public:
 
     room_auto* room;
     Korvid::Object* overlay;
+
+protected:
+    // Also on the console, where the game maker looks in debug mode.
+    void report(const std::string& line) override;
 };
