@@ -1,72 +1,66 @@
 #include "KorvHandleRegistry.h"
 
-#include "KorvObjectLife.h"
-
 #include <unordered_map>
 
 namespace Korvid::Script {
 
 namespace {
 
-// The first link of each word that has any.
-std::unordered_map<const void*, LifeLink*>& firstLinks()
+// The lists of the words of objects that are no ObjectLife; nodes keep their place.
+std::unordered_map<const void*, LifeList>& sharedLists()
 {
-    static std::unordered_map<const void*, LifeLink*> links;
-    return links;
+    static std::unordered_map<const void*, LifeList> lists;
+    return lists;
 }
 
 } // namespace
 
-void HandleRegistry::listen()
+void HandleRegistry::link(LifeLink* link, void* word, bool announces) noexcept
 {
-    ObjectLife::setListener(objectEnded);
-}
-
-void HandleRegistry::link(LifeLink* link, const void* key) noexcept
-{
+    if (announces) {
+        static_cast<ObjectLife*>(static_cast<KorvBase*>(word))->watchLife(link);
+        return;
+    }
     unlink(link);
     try {
-        auto [first, isNew] = firstLinks().try_emplace(key, link);
-        link->next = isNew ? nullptr : first->second;
-        if (!isNew) {
-            first->second->previous = link;
-            first->second = link;
-        }
-        link->key = key;
+        LifeList& list = sharedLists()[word];
+        list.sharedKey = word;
+        ObjectLife::link(link, list);
     } catch (...) {
-        // Out of memory: the link stays out, as before registries existed.
+        // Out of memory: the link stays out.
     }
+}
+
+void HandleRegistry::linkBeside(LifeLink* link, const LifeLink* other) noexcept
+{
+    if (link == other)
+        return;
+    unlink(link);
+    if (other->list)
+        ObjectLife::link(link, *other->list);
 }
 
 void HandleRegistry::unlink(LifeLink* link) noexcept
 {
-    if (!link->key)
+    LifeList* list = link->list;
+    ObjectLife::unwatchLife(link);
+    if (list && list->sharedKey && !list->first)
+        sharedLists().erase(list->sharedKey);
+}
+
+void HandleRegistry::ended(const void* word)
+{
+    auto found = sharedLists().find(word);
+    if (found == sharedLists().end())
         return;
-    if (link->next)
-        link->next->previous = link->previous;
-    if (link->previous)
-        link->previous->next = link->next;
-    else if (link->next)
-        firstLinks()[link->key] = link->next;
+    // Kept in place while its links are told, then dropped unless one was linked meanwhile.
+    LifeList& list = found->second;
+    list.sharedKey = nullptr;
+    ObjectLife::endList(list);
+    if (list.first)
+        list.sharedKey = word;
     else
-        firstLinks().erase(link->key);
-    link->key = nullptr;
-    link->previous = link->next = nullptr;
-}
-
-void HandleRegistry::ended(const void* key)
-{
-    auto& links = firstLinks();
-    for (auto first = links.find(key); first != links.end(); first = links.find(key)) {
-        LifeLink* link = first->second;
-        unlink(link);
-        link->ended(link);
-    }
-}
-
-void HandleRegistry::objectEnded(const KorvBase* object)
-{
-    ended(object);
+        sharedLists().erase(word);
 }
 
 } // namespace Korvid::Script

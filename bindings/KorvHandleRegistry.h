@@ -1,39 +1,25 @@
 #pragma once
 
-namespace Korvid {
-class KorvBase;
-}
+#include "KorvObjectLife.h"
 
 namespace Korvid::Script {
 
-// One entry of the registry: a handle, or another watcher, that must learn when the object
-// whose word is `key` ends. Its memory must not move while it is linked.
-struct LifeLink {
-    // Called once the object ended, after the link was taken out of the registry.
-    void (*ended)(LifeLink* link);
-    const void* key;
-    LifeLink* previous;
-    LifeLink* next;
-};
-
-// The links of every word that something must be told the end of, each word's in a list of
-// its own. Objects that announce their end (ObjectLife) and the deletes of the script modules
-// tell it; a word without links costs one lookup. Main thread only, like all script work.
+// Where a script handle (or another watcher) is linked to learn of its object's end. An object
+// that announces its end (an ObjectLife) keeps its own list; for any other object the registry
+// keeps a list under its word, which the script modules' delete entries end. Main thread only,
+// like all script work.
 class HandleRegistry {
 public:
-    // Makes the registry hear of every announced end; the modules' opening does it.
-    static void listen();
-
-    // Links `link` under `key`; a link already linked elsewhere leaves there first. Without
-    // memory for it the link stays out.
-    static void link(LifeLink* link, const void* key) noexcept;
+    // Links `link` to the object in `word`; `announces` says whether that is an ObjectLife (the
+    // word then holds its KorvBase part). A link already linked elsewhere leaves there first;
+    // without memory for a list the link stays out.
+    static void link(LifeLink* link, void* word, bool announces) noexcept;
+    // Links `link` into the list that `other` is linked in; leaves it out when `other` is out.
+    static void linkBeside(LifeLink* link, const LifeLink* other) noexcept;
     // Takes `link` out of its list; an unlinked one is left alone.
     static void unlink(LifeLink* link) noexcept;
-    // Takes each link of `key` out and calls its `ended`, until none is left.
-    static void ended(const void* key);
-
-private:
-    static void objectEnded(const KorvBase* object);
+    // Tells the links kept under `word` for an object that does not announce its end.
+    static void ended(const void* word);
 };
 
 } // namespace Korvid::Script

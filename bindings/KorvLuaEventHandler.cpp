@@ -1,6 +1,7 @@
 #include "KorvLuaEventHandler.h"
 
 #include "KorvEvent.h"
+#include "KorvLogger.h"
 #include "KorvScriptHandle.h"
 #include "KorvcoreClasses.h"
 
@@ -29,6 +30,14 @@ int deliver(lua_State* L)
 
 } // namespace
 
+void (*LuaEventHandler::reportFailure)(lua_State* L, int status) = LuaEventHandler::logFailure;
+
+void LuaEventHandler::logFailure(lua_State* L, int)
+{
+    const char* message = lua_tostring(L, -1);
+    Logger::log("Error in an event handler: %s\n", message ? message : "(no message)");
+}
+
 LuaEventHandler::LuaEventHandler(lua_State* mainState, int scriptRef)
     : scriptRef(scriptRef)
     , luaState(mainState)
@@ -42,10 +51,14 @@ LuaEventHandler::~LuaEventHandler()
 
 void LuaEventHandler::handleEvent(Event* event)
 {
-    int height = lua_gettop(luaState);
+    // The script may delete this handler while it runs: only locals after the call.
+    lua_State* L = luaState;
+    const int height = lua_gettop(L);
     Delivery delivery{this, event};
-    lua_cpcall(luaState, deliver, &delivery);
-    lua_settop(luaState, height);
+    const int status = lua_cpcall(L, deliver, &delivery);
+    if (status != 0 && reportFailure)
+        reportFailure(L, status);
+    lua_settop(L, height);
 }
 
 void LuaEventHandler::rememberMainState(lua_State* L)

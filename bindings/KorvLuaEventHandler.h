@@ -8,10 +8,17 @@ namespace Korvid {
 
 // Forwards every event it receives to the script global "__handleEvent" with the script
 // object it stands for and a borrowed handle of the event, in a protected call whose errors
-// are dropped. It delivers on the interpreter's main state, whichever state created it, and
-// gives its registry reference back when deleted.
+// go to `reportFailure`. It delivers on the interpreter's main state, whichever state created
+// it, and gives its registry reference back when deleted.
 class LuaEventHandler : public EventHandler {
 public:
+    // Told of every error a delivery raised, with the interpreter's status; the error value
+    // is on top of L's stack. The dispatcher goes on to its other handlers afterwards. The
+    // host sets it; by default it is logFailure.
+    static void (*reportFailure)(lua_State* L, int status);
+    // Writes the message to the Logger.
+    static void logFailure(lua_State* L, int status);
+
     // Takes over `scriptRef`, a reference in the registry of `mainState`.
     LuaEventHandler(lua_State* mainState, int scriptRef);
     ~LuaEventHandler() override;

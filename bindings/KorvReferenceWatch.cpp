@@ -19,55 +19,57 @@ std::set<Key>& watched()
 
 } // namespace
 
-ReferenceWatch::ReferenceWatch(void* referrer, const void* referenced, void* object, Forget forget)
+ReferenceWatch::ReferenceWatch(ObjectLife* referrer, const void* referenced, void* object, Forget forget)
     : referrer(referrer)
     , referenced(referenced)
     , object(object)
     , forget(forget)
-    , onReferenced{{referencedEnded, nullptr, nullptr, nullptr}, this}
-    , onReferrer{{referrerEnded, nullptr, nullptr, nullptr}, this}
+    , onReferenced{LifeLink{referencedEnded}, this}
+    , onReferrer{LifeLink{referrerEnded}, this}
 {
 }
 
 ReferenceWatch::~ReferenceWatch()
 {
-    HandleRegistry::unlink(&onReferenced);
-    HandleRegistry::unlink(&onReferrer);
+    HandleRegistry::unlink(&onReferenced.link);
+    ObjectLife::unwatchLife(&onReferrer.link);
     watched().erase(Key{referrer, referenced, forget});
 }
 
-void ReferenceWatch::watch(void* referrer, const void* referenced, void* object, Forget forget)
+void ReferenceWatch::watch(ObjectLife* referrer, const ScriptHandle* referenced, void* object, Forget forget)
 {
     // An object that refers to itself ends with what it refers to.
-    if (!referrer || !referenced || referrer == referenced)
+    if (!referrer || !referenced || !referenced->word || static_cast<KorvBase*>(referrer) == referenced->word)
         return;
+    const Key key{referrer, referenced->word, forget};
     try {
-        if (!watched().emplace(referrer, referenced, forget).second)
+        if (!watched().insert(key).second)
             return;
     } catch (...) {
         return;
     }
-    auto* watch = new (std::nothrow) ReferenceWatch(referrer, referenced, object, forget);
+    auto* watch = new (std::nothrow) ReferenceWatch(referrer, referenced->word, object, forget);
     if (!watch) {
-        watched().erase(Key{referrer, referenced, forget});
+        watched().erase(key);
         return;
     }
-    HandleRegistry::link(&watch->onReferenced, referenced);
-    HandleRegistry::link(&watch->onReferrer, referrer);
-    if (!watch->onReferenced.key || !watch->onReferrer.key)
-        delete watch;
+    linkToEndOf(&watch->onReferenced.link, referenced);
+    referrer->watchLife(&watch->onReferrer.link);
 }
 
 void ReferenceWatch::referencedEnded(LifeLink* link)
 {
-    ReferenceWatch* watch = static_cast<Side*>(link)->watch;
-    watch->forget(watch->referrer, watch->object);
+    ReferenceWatch* watch = reinterpret_cast<Side*>(link)->watch;
+    const Forget forget = watch->forget;
+    void* referrer = watch->referrer;
+    void* object = watch->object;
     delete watch;
+    forget(referrer, object);
 }
 
 void ReferenceWatch::referrerEnded(LifeLink* link)
 {
-    delete static_cast<Side*>(link)->watch;
+    delete reinterpret_cast<Side*>(link)->watch;
 }
 
 } // namespace Korvid::Script

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvHandleRegistry.h"
 #include "KorvScriptBinder.h"
 
 namespace Korvid::Script {
@@ -16,23 +15,26 @@ public:
     // go of it since, so a forget compares before it changes anything.
     using Forget = void (*)(void* referrer, void* object);
 
-    static void watch(void* referrer, const void* referenced, void* object, Forget forget);
+    // `referenced` is a handle of the referenced object: its end (for a view, the end of the
+    // object the view lies in) is the one watched.
+    static void watch(ObjectLife* referrer, const ScriptHandle* referenced, void* object, Forget forget);
 
     ReferenceWatch(const ReferenceWatch&) = delete;
     ReferenceWatch& operator=(const ReferenceWatch&) = delete;
 
 private:
-    struct Side : LifeLink {
+    struct Side {
+        LifeLink link;
         ReferenceWatch* watch;
     };
 
-    ReferenceWatch(void* referrer, const void* referenced, void* object, Forget forget);
+    ReferenceWatch(ObjectLife* referrer, const void* referenced, void* object, Forget forget);
     ~ReferenceWatch();
 
     static void referencedEnded(LifeLink* link);
     static void referrerEnded(LifeLink* link);
 
-    void* referrer;
+    ObjectLife* referrer;
     const void* referenced;
     void* object;
     Forget forget;
@@ -57,7 +59,8 @@ template <auto Forget>
 void forgetObject(void* referrer, void* object)
 {
     using Traits = ForgetTraits<decltype(Forget)>;
-    Forget(fromWord<typename Traits::Referrer>(referrer), static_cast<typename Traits::Referenced*>(object));
+    Forget(static_cast<typename Traits::Referrer*>(static_cast<ObjectLife*>(referrer)),
+        static_cast<typename Traits::Referenced*>(object));
 }
 
 } // namespace Detail
@@ -84,8 +87,8 @@ int referring(lua_State* L)
     if (referrer && referenced && referrer->word && referenced->word
         && referrer->scriptClass->derivesFrom(&scriptClass<typename Traits::Referrer>)
         && referenced->scriptClass->derivesFrom(&scriptClass<typename Traits::Referenced>))
-        ReferenceWatch::watch(referrer->word, referenced->word, fromWord<typename Traits::Referenced>(referenced->word),
-            Detail::forgetObject<Forget>);
+        ReferenceWatch::watch(lifeOfWord(referrer->word), referenced,
+            fromWord<typename Traits::Referenced>(referenced->word), Detail::forgetObject<Forget>);
     return results;
 }
 

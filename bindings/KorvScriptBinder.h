@@ -178,19 +178,34 @@ struct ResultOf<Signature<R, P...>> {
     using type = R;
 };
 
+// Whether a pointer result lies in the object it came from rather than being an object whose
+// handles follow its own end: raw data, or a class that does not announce its end.
 template <class R>
-constexpr bool isPointerResult()
+constexpr bool isViewResult()
 {
     if constexpr (std::is_void_v<R>)
         return false;
+    else if constexpr (kindOf<Bare<R>>() == Kind::DataPointer)
+        return true;
+    else if constexpr (kindOf<Bare<R>>() == Kind::ClassPointer)
+        return !scriptClass<Pointee<Bare<R>>>.announcesEnd;
     else
-        return kindOf<Bare<R>>() == Kind::ClassPointer || kindOf<Bare<R>>() == Kind::DataPointer;
+        return false;
 }
 
 template <class Class>
 Class* selfAt(lua_State* L)
 {
     return fromWord<Class>(wordAt(L, 1));
+}
+
+// Gives the pointer result at the top of the stack the handle table of its class.
+template <class R>
+void ownResult(lua_State* L)
+{
+    static_assert(kindOf<Bare<R>>() == Kind::ClassPointer, "only an object can be made for the caller");
+    if (lua_isuserdata(L, -1))
+        attachHandleTable(L, -1, &scriptClass<Pointee<Bare<R>>>);
 }
 
 } // namespace Detail
@@ -202,10 +217,17 @@ constexpr Sig Class::*overload(Sig Class::*member)
     return member;
 }
 
+// What a member's pointer result is to the script: an object of its own (cleared when it ends,
+// if its class announces that), or a view into the object the member was called on, cleared
+// when that one ends. A pointer to raw data or to a class that does not announce its end can
+// only be a view, and its row says so (viewMethod).
+// A member that makes its result for the caller declares that too (making): the script owns
+// the new object.
+enum class Result { Object, ViewOfObject, MadeForCaller };
+
 // A member of `Class` (which may be a class derived from the member's own): the object at 1,
-// the arguments from 2. A virtual member runs the override of the object's class. A pointer
-// result of a class that does not announce its end is taken to lie in the object: a view.
-template <class Class, auto Member, const auto& Optionals = noDefaults>
+// the arguments from 2. A virtual member runs the override of the object's class.
+template <class Class, auto Member, const auto& Optionals = noDefaults, Result Results = Result::Object>
 int methodOf(lua_State* L)
 {
     using Traits = Detail::MemberTraits<decltype(Member)>;
@@ -219,8 +241,12 @@ int methodOf(lua_State* L)
         typename Traits::Class* self = Detail::selfAt<Class>(L);
         return Args::run(L, [self](lua_State* L, auto&... args) {
             int results = Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return (self->*Member)(args...); });
-            if constexpr (Detail::isPointerResult<R>())
+            static_assert(!Detail::isViewResult<R>() || Results != Result::Object,
+                "a pointer into the object is declared in its row: viewMethod<&Class::member>");
+            if constexpr (Results == Result::ViewOfObject)
                 makeView(L, 1);
+            else if constexpr (Results == Result::MadeForCaller)
+                Detail::ownResult<R>(L);
             return results;
         });
     });
@@ -230,6 +256,21 @@ template <auto Member, const auto& Optionals = noDefaults>
 int method(lua_State* L)
 {
     return methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals>(L);
+}
+
+// A member whose pointer result lies in the object: a view of it.
+template <auto Member, const auto& Optionals = noDefaults>
+int viewMethod(lua_State* L)
+{
+    return methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals, Result::ViewOfObject>(L);
+}
+
+// A member that makes its pointer result for the caller, who owns it.
+template <auto Member, const auto& Optionals = noDefaults>
+int making(lua_State* L)
+{
+    return methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals, Result::MadeForCaller>(
+        L);
 }
 
 // A member that reads its own arguments from the stack and pushes its own results, whose
@@ -245,35 +286,44 @@ int stackMethod(lua_State* L)
     return (self->*Member)(L);
 }
 
-// A static member or free function: the arguments from 1.
-template <auto Function, const auto& Optionals = noDefaults>
-int function(lua_State* L)
+namespace Detail {
+
+// A static member or free function with its arguments from `First`; a pointer result cannot be
+// a view (there is no object for it to lie in), but can be made for the caller.
+template <auto Function, const auto& Optionals, int First, Result Results>
+int callFunction(lua_State* L)
 {
-    using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
-    using Args = Detail::Params<Sig, Optionals, 1>;
-    using R = typename Detail::ResultOf<Sig>::type;
+    using Sig = typename FunctionTraits<decltype(Function)>::Sig;
+    using Args = Params<Sig, Optionals, First>;
+    using R = typename ResultOf<Sig>::type;
+    static_assert(Results != Result::ViewOfObject && (!isViewResult<R>() || Results == Result::MadeForCaller),
+        "a function has no object for its pointer result to lie in");
     Args::check(L);
     return guarded(L, [](lua_State* L) {
         return Args::run(L, [](lua_State* L, auto&... args) {
-            return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
+            int results = callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
+            if constexpr (Results == Result::MadeForCaller)
+                ownResult<R>(L);
+            return results;
         });
     });
 }
 
+} // namespace Detail
+
+// A static member or free function: the arguments from 1.
+template <auto Function, const auto& Optionals = noDefaults, Result Results = Result::Object>
+int function(lua_State* L)
+{
+    return Detail::callFunction<Function, Optionals, 1, Results>(L);
+}
+
 // A static member listed as a member: it takes an object at 1, which it ignores.
-template <auto Function, const auto& Optionals = noDefaults>
+template <auto Function, const auto& Optionals = noDefaults, Result Results = Result::Object>
 int functionOnObject(lua_State* L)
 {
-    using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
-    using Args = Detail::Params<Sig, Optionals, 2>;
-    using R = typename Detail::ResultOf<Sig>::type;
     checkAnyObject(L, 1);
-    Args::check(L);
-    return guarded(L, [](lua_State* L) {
-        return Args::run(L, [](lua_State* L, auto&... args) {
-            return Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
-        });
-    });
+    return Detail::callFunction<Function, Optionals, 2, Results>(L);
 }
 
 // The constructor of `Class` taking `P...`: a new object in a handle the script owns.
@@ -326,43 +376,6 @@ int givingBack(lua_State* L)
     if (!argumentChecksOnly && lua_isuserdata(L, Index))
         attachHandleTable(L, Index, &scriptClass<Class>);
     return results;
-}
-
-// An entry whose pointer result the callee made for the caller: a non-null result comes back
-// in a handle carrying the handle table of `Result`, so that the collector deletes it.
-template <lua_CFunction Entry, class Result>
-int givingOwned(lua_State* L)
-{
-    int results = Entry(L);
-    if (lua_isuserdata(L, -1))
-        attachHandleTable(L, -1, &scriptClass<Result>);
-    return results;
-}
-
-// Whether `word` holds the hub or one of its parts (KorvEngineHeld.h).
-bool isHeldByEngine(const void* word);
-
-// `delete_<Class>`, also the collector entry: deletes the object once and clears the word.
-// Without a virtual destructor only a handle of the class itself is taken; a view never is.
-// Views into the object are cleared: by the object's own announcement of its end, or here.
-// Through a base class the hub and its parts are never deleted (the word is cleared).
-template <class Class>
-int destroy(lua_State* L)
-{
-    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
-    if (argumentChecksOnly)
-        return 0;
-    void* word = takeWord(handle);
-    if (!word)
-        return 0;
-    if constexpr (std::has_virtual_destructor_v<Class>) {
-        if (isHeldByEngine(word))
-            return 0;
-    }
-    if constexpr (!scriptClass<Class>.announcesEnd)
-        HandleRegistry::ended(word);
-    delete fromWord<Class>(word);
-    return 0;
 }
 
 // `<Class>_get_<field>`: numbers, truth values and text by value; a field of class type as a

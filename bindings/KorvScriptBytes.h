@@ -30,6 +30,7 @@ template <>
 struct ScriptClassOf<ScriptBytes> {
     static constexpr char name[] = "ScriptBytes";
     using Base = void;
+    static constexpr Owner owner = Owner::Script;
 };
 
 // Pushes `bytes` in a new handle that owns them.
@@ -57,8 +58,8 @@ constexpr DataPlace dataPlaceOf()
     if constexpr (std::is_void_v<Data>)
         return {DataPlace::Kind::Untyped, 1, 1};
     else
-        return {std::is_same_v<Data, double> ? DataPlace::Kind::Real : DataPlace::Kind::Other, sizeof(Data),
-            alignof(Data)};
+        return {
+            std::is_same_v<Data, double> ? DataPlace::Kind::Real : DataPlace::Kind::Other, sizeof(Data), alignof(Data)};
 }
 
 // The address of the place at `index`, raising the argument error unless it is a live byte

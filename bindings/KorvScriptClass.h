@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
+#include "KorvScriptOwner.h"
 
 #include <type_traits>
 #include <typeinfo>
@@ -18,6 +19,10 @@ struct ScriptClass {
     const std::type_info* (*dynamicType)(void* word);
     // Whether its objects announce their end (see KorvObjectLife.h), so handles can follow it.
     bool announcesEnd;
+    Owner owner;
+    // How the bindings delete an object of the class, where it is not a plain delete: the
+    // class's own, or the nearest base's (see disposerOf).
+    void (*dispose)(void* word);
 
     bool derivesFrom(const ScriptClass* ancestor) const
     {
@@ -30,8 +35,15 @@ struct ScriptClass {
 };
 
 // Every class type that appears in a bound signature is declared once by specialising this
-// template with `name` (the script name) and `Base` (its script base class, or void):
-//     template <> struct ScriptClassOf<Vertex> { static constexpr char name[] = "Vertex"; using Base = Vector3; };
+// template with `name` (the script name), `Base` (its script base class, or void) and `owner`
+// (who deletes its objects, see KorvScriptOwner.h):
+//     template <> struct ScriptClassOf<Vertex> {
+//         static constexpr char name[] = "Vertex";
+//         using Base = Vector3;
+//         static constexpr Owner owner = Owner::KeptElement;
+//     };
+// A class whose objects the bindings delete in a way of their own declares it too:
+//         static void dispose(void* word);
 template <class T>
 struct ScriptClassOf;
 
@@ -54,6 +66,12 @@ struct RootOf<T, void> {
 template <class T>
 using ScriptRoot = std::conditional_t<std::is_base_of_v<KorvBase, T>, KorvBase, typename Detail::RootOf<T>::type>;
 
+// The object in the word of a class that announces its end.
+inline ObjectLife* lifeOfWord(void* word)
+{
+    return static_cast<ObjectLife*>(static_cast<KorvBase*>(word));
+}
+
 template <class T>
 void* toWord(const T* object)
 {
@@ -68,19 +86,21 @@ T* fromWord(void* word)
 
 namespace Detail {
 
-template <class T, class = void>
-struct AnnouncesEnd : std::false_type {
-};
-
-template <class T>
-struct AnnouncesEnd<T, std::void_t<decltype(T::announcesEnd)>> : std::bool_constant<T::announcesEnd> {
-};
-
 template <class T>
 const std::type_info* dynamicTypeOf(void* word)
 {
     return &typeid(*fromWord<T>(word));
 }
+
+template <class T, class = void>
+struct DisposeOf {
+    static constexpr void (*value)(void*) = nullptr;
+};
+
+template <class T>
+struct DisposeOf<T, std::void_t<decltype(&ScriptClassOf<T>::dispose)>> {
+    static constexpr void (*value)(void*) = &ScriptClassOf<T>::dispose;
+};
 
 template <class T>
 constexpr ScriptClass makeScriptClass();
@@ -106,12 +126,23 @@ constexpr ScriptClass makeScriptClass()
     const std::type_info* (*dynamic)(void*) = nullptr;
     if constexpr (std::is_polymorphic_v<T>)
         dynamic = &dynamicTypeOf<T>;
-    constexpr bool announcesEnd = AnnouncesEnd<T>::value;
-    static_assert(!announcesEnd || std::is_base_of_v<KorvBase, T>, "an object announces its end by its KorvBase part");
-    return ScriptClass{ScriptClassOf<T>::name, parent, &typeid(T), dynamic, announcesEnd};
+    constexpr bool announcesEnd = std::is_base_of_v<ObjectLife, T>;
+    return ScriptClass{ScriptClassOf<T>::name, parent, &typeid(T), dynamic, announcesEnd, ScriptClassOf<T>::owner,
+        DisposeOf<T>::value};
 }
 
 } // namespace Detail
+
+// The way the bindings delete an object of the class: its own dispose or the nearest base's;
+// null for a plain delete.
+inline void (*disposerOf(const ScriptClass* scriptClass))(void*)
+{
+    for (const ScriptClass* c = scriptClass; c; c = c->parent) {
+        if (c->dispose)
+            return c->dispose;
+    }
+    return nullptr;
+}
 
 // Makes the class and its bases known to dynamic narrowing; the module opening does it for
 // every class with a handle table.

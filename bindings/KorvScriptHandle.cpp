@@ -4,7 +4,7 @@
 
 namespace Korvid::Script {
 
-const ScriptClass rawDataClass{"data", nullptr, &typeid(void), nullptr, false};
+const ScriptClass rawDataClass{"data", nullptr, &typeid(void), nullptr, false, Owner::Element, nullptr};
 
 namespace {
 
@@ -46,7 +46,7 @@ void clearHandle(LifeLink* link)
 ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
     auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
-    *handle = ScriptHandle{nullptr, classOfObject(scriptClass, word), {clearHandle, nullptr, nullptr, nullptr}, false, false, false};
+    *handle = ScriptHandle{nullptr, classOfObject(scriptClass, word), LifeLink{clearHandle}, false, false, false};
     adoptWord(handle, word);
     return handle;
 }
@@ -182,10 +182,29 @@ void makeView(lua_State* L, int ownerIndex)
 {
     ScriptHandle* view = toHandle(L, -1);
     const ScriptHandle* owner = toHandle(L, ownerIndex);
-    if (!view || !view->word || view->scriptClass->announcesEnd || !owner || !ownerKey(owner))
+    if (!view || !view->word || view->scriptClass->announcesEnd || !owner || !owner->word)
         return;
     view->view = true;
-    HandleRegistry::link(&view->life, ownerKey(owner));
+    linkToEndOf(&view->life, owner);
+}
+
+void linkViewTo(ScriptHandle* view, ObjectLife* owner)
+{
+    if (!owner) {
+        takeWord(view);
+        return;
+    }
+    view->view = true;
+    owner->watchLife(&view->life);
+}
+
+void linkToEndOf(LifeLink* link, const ScriptHandle* handle)
+{
+    // A view of a view lies in the object that one lies in.
+    if (handle->view)
+        HandleRegistry::linkBeside(link, &handle->life);
+    else if (handle->word)
+        HandleRegistry::link(link, handle->word, handle->scriptClass->announcesEnd);
 }
 
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass)
@@ -213,9 +232,15 @@ void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
 
 void adoptWord(ScriptHandle* handle, void* word)
 {
+    if (!word || !handle->scriptClass->announcesEnd) {
+        handle->word = word;
+        return;
+    }
+    // An object whose end was announced is out of the script's reach: its handle is null.
+    if (lifeOfWord(word)->isEnding())
+        return;
     handle->word = word;
-    if (word && handle->scriptClass->announcesEnd)
-        HandleRegistry::link(&handle->life, word);
+    HandleRegistry::link(&handle->life, word, true);
 }
 
 bool isOwned(lua_State* L, int index)

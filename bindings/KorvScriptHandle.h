@@ -28,13 +28,6 @@ struct ScriptHandle {
     bool field;
 };
 
-// The word of the object whose end clears what lies in the handle's object: its own, or for a
-// view the object the view lies in.
-inline const void* ownerKey(const ScriptHandle* handle)
-{
-    return handle->view ? handle->life.key : handle->word;
-}
-
 // The class of raw addresses that are not byte buffers (user pointers, value places).
 extern const ScriptClass rawDataClass;
 
@@ -97,6 +90,26 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int owne
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.
 void makeView(lua_State* L, int ownerIndex);
+// Makes `view` a view of `owner`: cleared when that one ends (at once, without an owner).
+void linkViewTo(ScriptHandle* view, ObjectLife* owner);
+
+// Pushes a borrowed handle of `object`, which lies in `owner`, as a view of it; nil for a null
+// object. Returns 1.
+template <class T>
+int pushViewOf(lua_State* L, T* object, ObjectLife* owner)
+{
+    static_assert(!scriptClass<T>.announcesEnd, "an object that announces its end is no view");
+    if (!object) {
+        lua_pushnil(L);
+        return 1;
+    }
+    pushBorrowed(L, toWord(object), &scriptClass<T>);
+    linkViewTo(toHandle(L, -1), owner);
+    return 1;
+}
+// Links `link` to learn of the end that clears `handle`: its object's, or for a view the end of
+// the object the view lies in. A null handle leaves it out.
+void linkToEndOf(LifeLink* link, const ScriptHandle* handle);
 
 // Pushes a handle with the handle table of `tableClass`, whose collector entry (if any)
 // deletes the object.

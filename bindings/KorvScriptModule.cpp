@@ -32,7 +32,6 @@ void openHandleTable(lua_State* L, const char* moduleName, const HandleTable& ta
 int openScriptModule(lua_State* L, const ScriptModule& module)
 {
     static const luaL_Reg noRows[] = {{nullptr, nullptr}};
-    HandleRegistry::listen();
     luaL_register(L, module.name, module.rowGroupCount ? module.rowGroups[0] : noRows);
     for (std::size_t group = 1; group < module.rowGroupCount; ++group)
         luaL_register(L, nullptr, module.rowGroups[group]);

@@ -1,41 +1,23 @@
 #pragma once
 
-#include "KorvEngineHeld.h"
-#include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 
 #include <cstddef>
 
 namespace Korvid::Script {
 
-// One handle table of a module: the class it stands for and its collector entry: the class's
-// `delete_` function, one of its own (such as one that leaves a held object to its holder), or
-// null for the classes whose collection only takes the handle out of the registry. Every
-// collector takes its handle's word with takeWord.
+// One handle table of a module: the class it stands for and its collector entry, which takes
+// the handle out of the registry and, for a handle the script owns, does what the class's owner
+// says (KorvScriptOwnership.h).
 struct HandleTable {
     const ScriptClass* scriptClass;
     int (*collector)(lua_State*);
 };
 
-// The table of a class whose collected handles delete their object through `Collector`.
-template <class Class, lua_CFunction Collector = destroy<Class>>
-constexpr HandleTable collected()
-{
-    return HandleTable{&scriptClass<Class>, Collector};
-}
-
-// The table of a class whose objects engine objects may own and hand out, whose `delete_` is
-// destroyOwned.
 template <class Class>
-constexpr HandleTable collectedOwned()
+constexpr HandleTable table()
 {
-    return collected<Class, destroyOwned<Class>>();
-}
-
-// The table of a class whose objects an owner takes over: collecting a handle deletes nothing.
-template <class Class>
-constexpr HandleTable kept()
-{
-    return HandleTable{&scriptClass<Class>, nullptr};
+    return HandleTable{&scriptClass<Class>, collect<Class>};
 }
 
 // A script module: its name, its rows in registration order (groups of rows, each ended by an

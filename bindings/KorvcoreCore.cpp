@@ -11,6 +11,7 @@
 #include "KorvResourceManager.h"
 #include "KorvSceneManager.h"
 #include "KorvScreenManager.h"
+#include "KorvScriptOwnership.h"
 #include "KorvSoundManager.h"
 #include "KorvTimerManager.h"
 #include "KorvTweenManager.h"
@@ -36,6 +37,13 @@ int inputEventOf(lua_State* L)
     return function<&CoreInput::createEvent>(L);
 }
 
+// `CoreServices_getRenderMutex`: the hub's render mutex, as a view that ends with the hub.
+int renderMutex(lua_State* L)
+{
+    return guarded(L,
+        [](lua_State* L) { return pushViewOf(L, CoreServices::getRenderMutex(), CoreServices::existingInstance()); });
+}
+
 } // namespace
 
 const luaL_Reg coreRows[] = {
@@ -46,7 +54,7 @@ const luaL_Reg coreRows[] = {
     {"Core_createThread", method<&Core::createThread>},
     {"Core_lockMutex", method<&Core::lockMutex>},
     {"Core_unlockMutex", method<&Core::unlockMutex>},
-    {"Core_createMutex", method<&Core::createMutex>},
+    {"Core_createMutex", making<&Core::createMutex>},
     {"Core_copyStringToClipboard", method<&Core::copyStringToClipboard>},
     {"Core_getClipboardString", method<&Core::getClipboardString>},
     {"Core_getServices", method<&Core::getServices>},
@@ -75,14 +83,14 @@ const luaL_Reg coreRows[] = {
     {"Core_getTicks", method<&Core::getTicks>},
     {"Core_getTicksFloat", method<&Core::getTicksFloat>},
     {"Core_setUserPointer", method<&Core::setUserPointer>},
-    {"Core_getUserPointer", method<&Core::getUserPointer>},
+    {"Core_getUserPointer", viewMethod<&Core::getUserPointer>},
     {"Core_executeExternalCommand", method<&Core::executeExternalCommand>},
     {"Core_getDefaultWorkingDirectory", method<&Core::getDefaultWorkingDirectory>},
     {"Core_getUserHomeDirectory", method<&Core::getUserHomeDirectory>},
     {"Core_makeApplicationMain", method<&Core::makeApplicationMain>},
-    {"Core_getEventMutex", method<&Core::getEventMutex>},
+    {"Core_getEventMutex", viewMethod<&Core::getEventMutex>},
     {"Core_removeThread", method<&Core::removeThread>},
-    {"delete_Core", destroyUnlessHeld<Core>},
+    {"delete_Core", destroy<Core>},
     {nullptr, nullptr},
 };
 
@@ -95,8 +103,8 @@ const luaL_Reg coreInputRows[] = {
     {"CoreInput_getMouseDelta", method<&CoreInput::getMouseDelta>},
     {"CoreInput_getMouseButtonState", method<&CoreInput::getMouseButtonState>},
     {"CoreInput_getNumJoysticks", method<&CoreInput::getNumJoysticks>},
-    {"CoreInput_getJoystickInfoByIndex", method<&CoreInput::getJoystickInfoByIndex>},
-    {"CoreInput_getJoystickInfoByID", method<&CoreInput::getJoystickInfoByID>},
+    {"CoreInput_getJoystickInfoByIndex", viewMethod<&CoreInput::getJoystickInfoByIndex>},
+    {"CoreInput_getJoystickInfoByID", viewMethod<&CoreInput::getJoystickInfoByID>},
     {"CoreInput_addJoystick", method<&CoreInput::addJoystick>},
     {"CoreInput_removeJoystick", method<&CoreInput::removeJoystick>},
     {"CoreInput_joystickAxisMoved", method<&CoreInput::joystickAxisMoved>},
@@ -113,7 +121,7 @@ const luaL_Reg coreInputRows[] = {
     {"CoreInput_touchesEnded", method<&CoreInput::touchesEnded>},
     {"CoreInput_createEvent", inputEventOf},
     {"CoreInput_clearInput", method<&CoreInput::clearInput>},
-    {"delete_CoreInput", destroyUnlessHeld<CoreInput>},
+    {"delete_CoreInput", destroy<CoreInput>},
     {nullptr, nullptr},
 };
 
@@ -122,24 +130,24 @@ const luaL_Reg coreServicesRows[] = {
     {"CoreServices_set_drawScreensFirst", set<&CoreServices::drawScreensFirst>},
     {"CoreServices_getInstance", function<&CoreServices::getInstance>},
     {"CoreServices_setInstance", function<&CoreServices::setInstance>},
-    {"CoreServices_getRenderMutex", function<&CoreServices::getRenderMutex>},
+    {"CoreServices_getRenderMutex", renderMutex},
     {"CoreServices_setRenderer", method<&CoreServices::setRenderer>},
-    {"CoreServices_getRenderer", method<&CoreServices::getRenderer>},
+    {"CoreServices_getRenderer", viewMethod<&CoreServices::getRenderer>},
     {"CoreServices_Update", method<&CoreServices::Update>},
     {"CoreServices_setCore", method<&CoreServices::setCore>},
     {"CoreServices_setupBasicListeners", method<&CoreServices::setupBasicListeners>},
     {"CoreServices_getCore", method<&CoreServices::getCore>},
     {"CoreServices_installModule", method<&CoreServices::installModule>},
-    {"CoreServices_getMaterialManager", method<&CoreServices::getMaterialManager>},
+    {"CoreServices_getMaterialManager", viewMethod<&CoreServices::getMaterialManager>},
     {"CoreServices_getScreenManager", method<&CoreServices::getScreenManager>},
     {"CoreServices_getSceneManager", method<&CoreServices::getSceneManager>},
-    {"CoreServices_getTimerManager", method<&CoreServices::getTimerManager>},
-    {"CoreServices_getTweenManager", method<&CoreServices::getTweenManager>},
+    {"CoreServices_getTimerManager", viewMethod<&CoreServices::getTimerManager>},
+    {"CoreServices_getTweenManager", viewMethod<&CoreServices::getTweenManager>},
     {"CoreServices_getResourceManager", method<&CoreServices::getResourceManager>},
-    {"CoreServices_getSoundManager", method<&CoreServices::getSoundManager>},
-    {"CoreServices_getFontManager", method<&CoreServices::getFontManager>},
-    {"CoreServices_getConfig", method<&CoreServices::getConfig>},
-    {"delete_CoreServices", destroyUnlessHeld<CoreServices>},
+    {"CoreServices_getSoundManager", viewMethod<&CoreServices::getSoundManager>},
+    {"CoreServices_getFontManager", viewMethod<&CoreServices::getFontManager>},
+    {"CoreServices_getConfig", viewMethod<&CoreServices::getConfig>},
+    {"delete_CoreServices", destroy<CoreServices>},
     {nullptr, nullptr},
 };
 

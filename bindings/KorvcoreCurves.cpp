@@ -1,6 +1,7 @@
 #include "KorvBezierCurve.h"
 #include "KorvQuaternionCurve.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 

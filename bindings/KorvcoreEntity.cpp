@@ -2,6 +2,7 @@
 #include "KorvReferenceWatch.h"
 #include "KorvRenderer.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 
@@ -133,7 +134,7 @@ const luaL_Reg entityRows[] = {
     {"Entity_getCompoundBBoxRadius", method<&Entity::getCompoundBBoxRadius>},
     {"Entity_setBBoxRadius", method<&Entity::setBBoxRadius>},
     {"Entity_setUserData", method<&Entity::setUserData>},
-    {"Entity_getUserData", method<&Entity::getUserData>},
+    {"Entity_getUserData", viewMethod<&Entity::getUserData>},
     {"Entity_setBlendingMode", method<&Entity::setBlendingMode>},
     {"Entity_getEntityById", method<&Entity::getEntityById>},
     {"Entity_getEntitiesByTag", method<&Entity::getEntitiesByTag>},

@@ -1,5 +1,6 @@
 #include "KorvLuaEventHandler.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 

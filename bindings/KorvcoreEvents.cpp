@@ -1,6 +1,7 @@
 #include "KorvEvent.h"
 #include "KorvEventDispatcher.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 

@@ -3,6 +3,7 @@
 #include "KorvImage.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptBytes.h"
+#include "KorvScriptOwnership.h"
 #include "KorvTexture.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
@@ -142,7 +143,7 @@ const luaL_Reg imageRows[] = {
     {"Image_loadImage", method<&Image::loadImage>},
     {"Image_savePNG", method<&Image::savePNG>},
     {"Image_saveImage", method<&Image::saveImage>},
-    {"delete_Image", destroyOwned<Image>},
+    {"delete_Image", destroy<Image>},
     {"Texture_get_scrollSpeedX", get<&Texture::scrollSpeedX>},
     {"Texture_set_scrollSpeedX", set<&Texture::scrollSpeedX>},
     {"Texture_get_scrollSpeedY", get<&Texture::scrollSpeedY>},
@@ -160,7 +161,7 @@ const luaL_Reg imageRows[] = {
     {"Texture_getTextureData", textureData},
     {"Texture_getWidth", method<&Texture::getWidth>},
     {"Texture_getHeight", method<&Texture::getHeight>},
-    {"delete_Texture", destroyOwned<Texture>},
+    {"delete_Texture", destroy<Texture>},
     {"Cubemap", construct<Cubemap, Texture*, Texture*, Texture*, Texture*, Texture*, Texture*>},
     {"delete_Cubemap", destroy<Cubemap>},
     {"delete_ScriptBytes", destroy<ScriptBytes>},

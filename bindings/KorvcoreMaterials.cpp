@@ -9,6 +9,7 @@
 #include "KorvModule.h"
 #include "KorvProgramParam.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
 #include "KorvTexture.h"
@@ -86,7 +87,7 @@ const luaL_Reg materialRows[] = {
     {"Material_getNumShaders", method<&Material::getNumShaders>},
     {"Material_addShaderRenderTarget", method<&Material::addShaderRenderTarget>},
     {"Material_getNumShaderRenderTargets", method<&Material::getNumShaderRenderTargets>},
-    {"Material_getShaderRenderTarget", method<&Material::getShaderRenderTarget>},
+    {"Material_getShaderRenderTarget", viewMethod<&Material::getShaderRenderTarget>},
     {"Material_getName", method<&Material::getName>},
     {"Material_getShader", method<&Material::getShader>},
     {"Material_getShaderBinding", method<&Material::getShaderBinding>},
@@ -111,7 +112,7 @@ const luaL_Reg materialRows[] = {
     {"MaterialManager_getTextureByResourcePath", method<&MaterialManager::getTextureByResourcePath>},
     {"MaterialManager_cubemapFromXMLNode", method<&MaterialManager::cubemapFromXMLNode>},
     {"MaterialManager_materialFromXMLNode", method<&MaterialManager::materialFromXMLNode>},
-    {"MaterialManager_createMaterial", method<&MaterialManager::createMaterial>},
+    {"MaterialManager_createMaterial", making<&MaterialManager::createMaterial>},
     {"MaterialManager_setShaderFromXMLNode", method<&MaterialManager::setShaderFromXMLNode>},
     {"MaterialManager_createShaderFromXMLNode", method<&MaterialManager::createShaderFromXMLNode>},
     {"MaterialManager_registerShader", method<&MaterialManager::registerShader>},
@@ -119,13 +120,13 @@ const luaL_Reg materialRows[] = {
     {"MaterialManager_addMaterial", method<&MaterialManager::addMaterial>},
     {"MaterialManager_getNumShaders", method<&MaterialManager::getNumShaders>},
     {"MaterialManager_getShaderByIndex", method<&MaterialManager::getShaderByIndex>},
-    {"delete_MaterialManager", destroyUnlessHeld<MaterialManager>},
+    {"delete_MaterialManager", destroy<MaterialManager>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg shaderRows[] = {
     {"FixedShader", construct<FixedShader>},
-    {"FixedShader_createBinding", method<&FixedShader::createBinding>},
+    {"FixedShader_createBinding", making<&FixedShader::createBinding>},
     {"delete_FixedShader", destroy<FixedShader>},
     {"FixedShaderBinding", construct<FixedShaderBinding, FixedShader*>},
     {"FixedShaderBinding_addTexture", method<&FixedShaderBinding::addTexture>},
@@ -153,7 +154,7 @@ const luaL_Reg shaderRows[] = {
     {"Shader_getType", method<&Shader::getType>},
     {"Shader_setName", method<&Shader::setName>},
     {"Shader_getName", method<&Shader::getName>},
-    {"Shader_createBinding", method<&Shader::createBinding>},
+    {"Shader_createBinding", making<&Shader::createBinding>},
     {"Shader_reload", method<&Shader::reload>},
     {"delete_Shader", destroy<Shader>},
     {"ShaderBinding", construct<ShaderBinding, Shader*>},

@@ -1,6 +1,7 @@
 #include "KorvMatrix4.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptBytes.h"
+#include "KorvScriptOwnership.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 

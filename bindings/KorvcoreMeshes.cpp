@@ -8,6 +8,7 @@
 #include "KorvPolygon.h"
 #include "KorvReferenceWatch.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvVertex.h"
 #include "KorvVertexBuffer.h"
 #include "KorvcoreClasses.h"
@@ -118,10 +119,10 @@ const luaL_Reg fontRows[] = {
     {"FontManager_registerFont", method<&FontManager::registerFont>},
     {"FontManager_getFontByName", method<&FontManager::getFontByName>},
     {"FontManager_getNumFonts", method<&FontManager::getNumFonts>},
-    {"FontManager_getFontEntryByIndex", method<&FontManager::getFontEntryByIndex>},
-    {"FontManager_getFontEntryByFontPath", method<&FontManager::getFontEntryByFontPath>},
+    {"FontManager_getFontEntryByIndex", viewMethod<&FontManager::getFontEntryByIndex>},
+    {"FontManager_getFontEntryByFontPath", viewMethod<&FontManager::getFontEntryByFontPath>},
     {"FontManager_removeFontEntry", method<&FontManager::removeFontEntry>},
-    {"delete_FontManager", destroyUnlessHeld<FontManager>},
+    {"delete_FontManager", destroy<FontManager>},
     {nullptr, nullptr},
 };
 
@@ -129,12 +130,12 @@ const luaL_Reg meshRows[] = {
     {"Font", construct<Font, String>},
     {"Font_get_loaded", fontLoaded},
     {"Font_set_loaded", setFontLoaded},
-    {"Font_getFace", method<&Font::getFace>},
+    {"Font_getFace", viewMethod<&Font::getFace>},
     {"Font_isValid", method<&Font::isValid>},
     {"Font_setFontName", method<&Font::setFontName>},
     {"Font_getFontName", method<&Font::getFontName>},
     {"Font_getFontPath", method<&Font::getFontPath>},
-    {"delete_Font", destroyOwned<Font>},
+    {"delete_Font", destroy<Font>},
     {"Label", referring<constructWith<Label, labelDefaults, Font*, String, int, int, bool>, RESULT, 1, forgetFont>},
     {"Label_setText", method<&Label::setText>},
     {"Label_getText", method<&Label::getText>},
@@ -156,7 +157,7 @@ const luaL_Reg meshRows[] = {
     {"Label_getAntialiasMode", method<&Label::getAntialiasMode>},
     {"Label_setAntialiasMode", method<&Label::setAntialiasMode>},
     {"Label_getBaselineAdjust", method<&Label::getBaselineAdjust>},
-    {"delete_Label", destroyOwned<Label>},
+    {"delete_Label", destroy<Label>},
     {"Mesh", construct<Mesh, int>},
     {"Mesh_get_useVertexColors", get<&Mesh::useVertexColors>},
     {"Mesh_set_useVertexColors", set<&Mesh::useVertexColors>},
@@ -189,13 +190,13 @@ const luaL_Reg meshRows[] = {
     {"Mesh_dirtyArrays", method<&Mesh::dirtyArrays>},
     {"Mesh_calculateBBox", method<&Mesh::calculateBBox>},
     {"Mesh_hasVertexBuffer", method<&Mesh::hasVertexBuffer>},
-    {"delete_Mesh", destroyOwned<Mesh>},
+    {"delete_Mesh", destroy<Mesh>},
     {"Polygon", construct<Polygon>},
     {"Polygon_get_useVertexNormals", get<&Polygon::useVertexNormals>},
     {"Polygon_set_useVertexNormals", set<&Polygon::useVertexNormals>},
     {"Polygon_getVertexCount", method<&Polygon::getVertexCount>},
     {"Polygon_getVertex", atIndex<Polygon, &Polygon::getVertex, &Polygon::getVertexCount>},
-    {"Polygon_addVertex", method<overload<Vertex*(double, double, double, double, double)>(&Polygon::addVertex)>},
+    {"Polygon_addVertex", viewMethod<overload<Vertex*(double, double, double, double, double)>(&Polygon::addVertex)>},
     {"Polygon_removeVertex", removeVertex},
     {"Polygon_calculateNormal", method<&Polygon::calculateNormal>},
     {"Polygon_calculateTangent", method<&Polygon::calculateTangent>},
@@ -204,7 +205,7 @@ const luaL_Reg meshRows[] = {
     {"Polygon_getBounds2D", method<&Polygon::getBounds2D>},
     {"Polygon_setNormal", method<&Polygon::setNormal>},
     {"Polygon_flipUVY", method<&Polygon::flipUVY>},
-    {"delete_Polygon", destroyOwned<Polygon>},
+    {"delete_Polygon", destroy<Polygon>},
     {"Vertex", construct<Vertex>},
     {"Vertex_get_restNormal", get<&Vertex::restNormal>},
     {"Vertex_set_restNormal", set<&Vertex::restNormal>},
@@ -227,14 +228,14 @@ const luaL_Reg meshRows[] = {
     {"Vertex_getTexCoord", method<&Vertex::getTexCoord>},
     {"Vertex_setTexCoord", method<&Vertex::setTexCoord>},
     {"Vertex_setNormal", method<&Vertex::setNormal>},
-    {"delete_Vertex", destroyOwned<Vertex>},
+    {"delete_Vertex", destroy<Vertex>},
     {"VertexBuffer", construct<VertexBuffer>},
     {"VertexBuffer_get_verticesPerFace", get<&VertexBuffer::verticesPerFace>},
     {"VertexBuffer_set_verticesPerFace", set<&VertexBuffer::verticesPerFace>},
     {"VertexBuffer_get_meshType", get<&VertexBuffer::meshType>},
     {"VertexBuffer_set_meshType", set<&VertexBuffer::meshType>},
     {"VertexBuffer_getVertexCount", method<&VertexBuffer::getVertexCount>},
-    {"delete_VertexBuffer", destroyOwned<VertexBuffer>},
+    {"delete_VertexBuffer", destroy<VertexBuffer>},
     {nullptr, nullptr},
 };
 

@@ -1,10 +1,23 @@
 #include "KorvBinaryObjects.h"
 #include "KorvObject.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 
 #include <memory>
+
+namespace Korvid::Script {
+
+// An entry a script made goes with its subtree.
+void ScriptClassOf<ObjectEntry>::dispose(void* word)
+{
+    auto* entry = fromWord<ObjectEntry>(word);
+    entry->Clear();
+    delete entry;
+}
+
+} // namespace Korvid::Script
 
 namespace Korvid::Korvcore {
 
@@ -28,21 +41,6 @@ int addNamedChild(lua_State* L)
 
 } // namespace
 
-int destroyEntry(lua_State* L)
-{
-    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<ObjectEntry>, false);
-    luaL_argcheck(L, !handle->word || handle->owned, 1, "entry of a tree; clear its parent instead");
-    if (argumentChecksOnly)
-        return 0;
-    void* word = takeWord(handle);
-    if (!word)
-        return 0;
-    auto* entry = fromWord<ObjectEntry>(word);
-    entry->Clear();
-    delete entry;
-    return 0;
-}
-
 const luaL_Reg objectRows[] = {
     {"ObjectEntry", construct<ObjectEntry>},
     {"ObjectEntry_get_type", get<&ObjectEntry::type>},
@@ -63,7 +61,7 @@ const luaL_Reg objectRows[] = {
     {"ObjectEntry_Clear", method<&ObjectEntry::Clear>},
     {"ObjectEntry_getTypedName", method<&ObjectEntry::getTypedName>},
     {"ObjectEntry_setTypedName", method<&ObjectEntry::setTypedName>},
-    {"delete_ObjectEntry", destroyEntry},
+    {"delete_ObjectEntry", destroy<ObjectEntry>},
     {"BinaryObjectReader", construct<BinaryObjectReader, String, Object*>},
     {"BinaryObjectReader_get_success", get<&BinaryObjectReader::success>},
     {"BinaryObjectReader_set_success", set<&BinaryObjectReader::success>},

@@ -10,10 +10,26 @@
 #include "KorvScreenMesh.h"
 #include "KorvScreenParticleEmitter.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvTexture.h"
 #include "KorvVector3.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
+
+namespace Korvid::Script {
+
+// A particle does not delete its body, which its emitter frees; the body of a particle made
+// by a script, which no entity lists and no script can reach, goes with the particle.
+void ScriptClassOf<Particle>::dispose(void* word)
+{
+    auto* particle = fromWord<Particle>(word);
+    Entity* body = particle->particleBody;
+    if (body && !body->getParentEntity())
+        delete body;
+    delete particle;
+}
+
+} // namespace Korvid::Script
 
 namespace Korvid::Korvcore {
 
@@ -24,19 +40,6 @@ namespace {
 constexpr auto emitterDefaults = defaults(optional<9>(nullptr), optional<10>(nullptr));
 
 } // namespace
-
-// A particle does not delete its body, which its emitter frees; the body of a particle made
-// by a script, which no entity lists and no script can reach, goes with the particle.
-int destroyParticle(lua_State* L)
-{
-    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Particle>, true);
-    if (!argumentChecksOnly && handle->word) {
-        Entity* body = fromWord<Particle>(handle->word)->particleBody;
-        if (body && !body->getParentEntity())
-            delete body;
-    }
-    return destroy<Particle>(L);
-}
 
 const luaL_Reg particleRows[] = {
     {"Particle", construct<Particle, int, bool, Material*, Texture*, Mesh*>},
@@ -61,7 +64,7 @@ const luaL_Reg particleRows[] = {
     {"Particle_Reset", method<&Particle::Reset>},
     {"Particle_createSceneParticle", method<&Particle::createSceneParticle>},
     {"Particle_createScreenParticle", method<&Particle::createScreenParticle>},
-    {"delete_Particle", destroyParticle},
+    {"delete_Particle", destroy<Particle>},
     {nullptr, nullptr},
 };
 
@@ -144,7 +147,8 @@ const luaL_Reg sceneParticleEmitterRows[] = {
     {"SceneParticleEmitter",
         constructWith<SceneParticleEmitter, emitterDefaults, String, int, int, double, unsigned int, Vector3, Vector3,
             Vector3, Vector3, Mesh*, SceneMesh*>},
-    {"SceneParticleEmitter_getEmitter", methodOf<SceneParticleEmitter, &SceneParticleEmitter::getEmitter>},
+    {"SceneParticleEmitter_getEmitter",
+        methodOf<SceneParticleEmitter, &SceneParticleEmitter::getEmitter, noDefaults, Result::ViewOfObject>},
     {"SceneParticleEmitter_respawnSceneParticles",
         methodOf<SceneParticleEmitter, &SceneParticleEmitter::respawnSceneParticles>},
     {"SceneParticleEmitter_addParticleBody", methodOf<SceneParticleEmitter, &SceneParticleEmitter::addParticleBody>},
@@ -162,7 +166,8 @@ const luaL_Reg screenParticleEmitterRows[] = {
     {"ScreenParticleEmitter",
         constructWith<ScreenParticleEmitter, emitterDefaults, String, int, int, double, unsigned int, Vector3, Vector3,
             Vector3, Vector3, Mesh*, ScreenMesh*>},
-    {"ScreenParticleEmitter_getEmitter", methodOf<ScreenParticleEmitter, &ScreenParticleEmitter::getEmitter>},
+    {"ScreenParticleEmitter_getEmitter",
+        methodOf<ScreenParticleEmitter, &ScreenParticleEmitter::getEmitter, noDefaults, Result::ViewOfObject>},
     {"ScreenParticleEmitter_dispatchTriggerCompleteEvent",
         methodOf<ScreenParticleEmitter, &ScreenParticleEmitter::dispatchTriggerCompleteEvent>},
     {"ScreenParticleEmitter_addParticleBody", methodOf<ScreenParticleEmitter, &ScreenParticleEmitter::addParticleBody>},

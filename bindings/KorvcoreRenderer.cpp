@@ -7,6 +7,7 @@
 #include "KorvPolygon.h"
 #include "KorvRenderer.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
 #include "KorvTexture.h"
@@ -93,7 +94,7 @@ const luaL_Reg rendererRows[] = {
     {"Renderer_Resize", method<&Renderer::Resize>},
     {"Renderer_BeginRender", method<&Renderer::BeginRender>},
     {"Renderer_EndRender", method<&Renderer::EndRender>},
-    {"Renderer_createCubemap", method<&Renderer::createCubemap>},
+    {"Renderer_createCubemap", making<&Renderer::createCubemap>},
     {"Renderer_createTexture", createTexture},
     {"Renderer_destroyTexture", method<&Renderer::destroyTexture>},
     {"Renderer_createRenderTextures", createRenderTextures},
@@ -121,8 +122,8 @@ const luaL_Reg rendererRows[] = {
     {"Renderer_setVertexColor", method<&Renderer::setVertexColor>},
     {"Renderer_pushDataArrayForMesh", method<&Renderer::pushDataArrayForMesh>},
     {"Renderer_pushRenderDataArray", method<&Renderer::pushRenderDataArray>},
-    {"Renderer_createRenderDataArrayForMesh", method<&Renderer::createRenderDataArrayForMesh>},
-    {"Renderer_createRenderDataArray", method<&Renderer::createRenderDataArray>},
+    {"Renderer_createRenderDataArrayForMesh", making<&Renderer::createRenderDataArrayForMesh>},
+    {"Renderer_createRenderDataArray", making<&Renderer::createRenderDataArray>},
     {"Renderer_setRenderArrayData", method<&Renderer::setRenderArrayData>},
     {"Renderer_drawArrays", method<&Renderer::drawArrays>},
     {"Renderer_translate3D", method<overload<void(Vector3*)>(&Renderer::translate3D)>},
@@ -190,7 +191,7 @@ const luaL_Reg rendererRows[] = {
     {"Renderer_getNumLights", method<&Renderer::getNumLights>},
     {"Renderer_getAreaLights", method<&Renderer::getAreaLights>},
     {"Renderer_getSpotLights", method<&Renderer::getSpotLights>},
-    {"delete_Renderer", destroyUnlessHeld<Renderer>},
+    {"delete_Renderer", destroy<Renderer>},
     {nullptr, nullptr},
 };
 

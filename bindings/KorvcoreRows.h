@@ -20,9 +20,6 @@ extern const luaL_Reg eventHandlerRows[];
 extern const luaL_Reg eventRows[];
 extern const luaL_Reg matrix4Rows[];
 extern const luaL_Reg objectRows[];
-// `delete_ObjectEntry`, also the collector of the entries scripts make: an entry goes with its
-// subtree. An entry a tree lists (a borrowed handle) is refused: its parent frees it.
-int destroyEntry(lua_State* L);
 extern const luaL_Reg perlinRows[];
 extern const luaL_Reg quaternionRows[];
 extern const luaL_Reg rectangleRows[];
@@ -78,9 +75,8 @@ extern const luaL_Reg boneRows[];
 extern const luaL_Reg boneTrackRows[];
 extern const luaL_Reg skeletonRows[];
 extern const luaL_Reg skeletonAnimationRows[];
-// Particles; destroyParticle is both the delete entry and the collector entry of a particle.
+// Particles.
 extern const luaL_Reg particleRows[];
-int destroyParticle(lua_State* L);
 extern const luaL_Reg particleEmitterRows[];
 extern const luaL_Reg sceneParticleEmitterRows[];
 extern const luaL_Reg screenParticleEmitterRows[];

@@ -12,6 +12,7 @@
 #include "KorvSceneSound.h"
 #include "KorvSceneSoundListener.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvShaderBinding.h"
 #include "KorvSkeleton.h"
 #include "KorvSound.h"
@@ -119,7 +120,8 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_set_ownsSkeleton", set<&SceneMesh::ownsSkeleton>},
     {"SceneMesh_get_ownsTexture", get<&SceneMesh::ownsTexture>},
     {"SceneMesh_set_ownsTexture", set<&SceneMesh::ownsTexture>},
-    {"SceneMesh_SceneMeshFromMesh", handingOverBorrowed<function<&SceneMesh::SceneMeshFromMesh>, 1>},
+    {"SceneMesh_SceneMeshFromMesh",
+        handingOverBorrowed<function<&SceneMesh::SceneMeshFromMesh, noDefaults, Result::MadeForCaller>, 1>},
     {"SceneMesh_Render", method<&SceneMesh::Render>},
     {"SceneMesh_getLocalShaderOptions", method<&SceneMesh::getLocalShaderOptions>},
     {"SceneMesh_getMesh", method<&SceneMesh::getMesh>},

@@ -8,6 +8,7 @@
 #include "KorvSceneMesh.h"
 #include "KorvSceneRenderTexture.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvShaderBinding.h"
 #include "KorvTexture.h"
 #include "KorvcoreClasses.h"

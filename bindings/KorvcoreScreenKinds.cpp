@@ -15,6 +15,7 @@
 #include "KorvScreenSoundListener.h"
 #include "KorvScreenSprite.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvSound.h"
 #include "KorvSpriteAnimation.h"
 #include "KorvTexture.h"
@@ -84,8 +85,9 @@ const luaL_Reg screenMeshRows[] = {
     {"ScreenMesh_set_lineWidth", set<&ScreenMesh::lineWidth>},
     {"ScreenMesh_get_ownsMesh", get<&ScreenMesh::ownsMesh>},
     {"ScreenMesh_set_ownsMesh", set<&ScreenMesh::ownsMesh>},
-    {"ScreenMesh_ScreenMeshWithType", function<&ScreenMesh::ScreenMeshWithType>},
-    {"ScreenMesh_ScreenMeshWithMesh", handingOverBorrowed<function<&ScreenMesh::ScreenMeshWithMesh>, 1>},
+    {"ScreenMesh_ScreenMeshWithType", function<&ScreenMesh::ScreenMeshWithType, noDefaults, Result::MadeForCaller>},
+    {"ScreenMesh_ScreenMeshWithMesh",
+        handingOverBorrowed<function<&ScreenMesh::ScreenMeshWithMesh, noDefaults, Result::MadeForCaller>, 1>},
     {"ScreenMesh_Render", method<&ScreenMesh::Render>},
     {"ScreenMesh_getMesh", method<&ScreenMesh::getMesh>},
     {"ScreenMesh_getTexture", method<&ScreenMesh::getTexture>},
@@ -100,7 +102,8 @@ const luaL_Reg screenLineRows[] = {
     {"ScreenLine", construct<ScreenLine, Vector2, Vector2>},
     {"ScreenLine_setStart", method<&ScreenLine::setStart>},
     {"ScreenLine_setEnd", method<&ScreenLine::setEnd>},
-    {"ScreenLine_ScreenLineBetweenEntities", function<&ScreenLine::ScreenLineBetweenEntities>},
+    {"ScreenLine_ScreenLineBetweenEntities",
+        function<&ScreenLine::ScreenLineBetweenEntities, noDefaults, Result::MadeForCaller>},
     {"ScreenLine_Update", method<&ScreenLine::Update>},
     {"ScreenLine_Render", method<&ScreenLine::Render>},
     {"ScreenLine_setLineWidth", method<&ScreenLine::setLineWidth>},
@@ -116,7 +119,7 @@ const luaL_Reg screenCurveRows[] = {
 
 const luaL_Reg screenSpriteRows[] = {
     {"ScreenSprite", construct<ScreenSprite, String>},
-    {"ScreenSprite_addAnimation", method<&ScreenSprite::addAnimation>},
+    {"ScreenSprite_addAnimation", viewMethod<&ScreenSprite::addAnimation>},
     {"ScreenSprite_showFrame", method<&ScreenSprite::showFrame>},
     {"ScreenSprite_playAnimation", method<&ScreenSprite::playAnimation>},
     {"ScreenSprite_Update", method<&ScreenSprite::Update>},
@@ -127,8 +130,8 @@ const luaL_Reg screenSpriteRows[] = {
     {"ScreenSprite_loadFromFile", method<&ScreenSprite::loadFromFile>},
     {"ScreenSprite_Pause", method<&ScreenSprite::Pause>},
     {"ScreenSprite_getNumAnimations", method<&ScreenSprite::getNumAnimations>},
-    {"ScreenSprite_getAnimationAtIndex", method<&ScreenSprite::getAnimationAtIndex>},
-    {"ScreenSprite_getCurrentAnimation", method<&ScreenSprite::getCurrentAnimation>},
+    {"ScreenSprite_getAnimationAtIndex", viewMethod<&ScreenSprite::getAnimationAtIndex>},
+    {"ScreenSprite_getCurrentAnimation", viewMethod<&ScreenSprite::getCurrentAnimation>},
     {"ScreenSprite_updateSprite", method<&ScreenSprite::updateSprite>},
     {"delete_ScreenSprite", destroy<ScreenSprite>},
     {nullptr, nullptr},

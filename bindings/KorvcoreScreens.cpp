@@ -6,6 +6,7 @@
 #include "KorvScreenEvent.h"
 #include "KorvScreenManager.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"
 

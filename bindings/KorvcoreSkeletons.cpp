@@ -5,6 +5,7 @@
 #include "KorvMatrix4.h"
 #include "KorvQuaternion.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvSkeleton.h"
 #include "KorvSkeletonAnimation.h"
 #include "KorvVector3.h"
@@ -66,7 +67,7 @@ const luaL_Reg boneRows[] = {
     {"Bone_setBaseMatrix", method<&Bone::setBaseMatrix>},
     {"Bone_getBaseMatrix", method<&Bone::getBaseMatrix>},
     {"Bone_getFullBaseMatrix", method<&Bone::getFullBaseMatrix>},
-    {"delete_Bone", destroyOwned<Bone>},
+    {"delete_Bone", destroy<Bone>},
     {nullptr, nullptr},
 };
 
@@ -98,7 +99,7 @@ const luaL_Reg boneTrackRows[] = {
     {"BoneTrack_Stop", method<&BoneTrack::Stop>},
     {"BoneTrack_Update", method<&BoneTrack::Update>},
     {"BoneTrack_setSpeed", method<&BoneTrack::setSpeed>},
-    {"delete_BoneTrack", destroyOwned<BoneTrack>},
+    {"delete_BoneTrack", destroy<BoneTrack>},
     {nullptr, nullptr},
 };
 
@@ -116,7 +117,7 @@ const luaL_Reg skeletonRows[] = {
     {"Skeleton_getNumBones", method<&Skeleton::getNumBones>},
     {"Skeleton_getBone", method<&Skeleton::getBone>},
     {"Skeleton_getCurrentAnimation", method<&Skeleton::getCurrentAnimation>},
-    {"delete_Skeleton", destroyOwned<Skeleton>},
+    {"delete_Skeleton", destroy<Skeleton>},
     {nullptr, nullptr},
 };
 
@@ -128,7 +129,7 @@ const luaL_Reg skeletonAnimationRows[] = {
     {"SkeletonAnimation_Stop", method<&SkeletonAnimation::Stop>},
     {"SkeletonAnimation_Update", method<&SkeletonAnimation::Update>},
     {"SkeletonAnimation_setSpeed", method<&SkeletonAnimation::setSpeed>},
-    {"delete_SkeletonAnimation", destroyOwned<SkeletonAnimation>},
+    {"delete_SkeletonAnimation", destroy<SkeletonAnimation>},
     {nullptr, nullptr},
 };
 

@@ -3,6 +3,7 @@
 #include "KorvReferenceWatch.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
+#include "KorvScriptOwnership.h"
 #include "KorvSound.h"
 #include "KorvSoundManager.h"
 #include "KorvcoreClasses.h"
@@ -70,7 +71,7 @@ const luaL_Reg resourceRows[] = {
     {"ResourceManager_getResource", method<&ResourceManager::getResource>},
     {"ResourceManager_getResources", method<&ResourceManager::getResources>},
     {"ResourceManager_addShaderModule", method<&ResourceManager::addShaderModule>},
-    {"delete_ResourceManager", destroyUnlessHeld<ResourceManager>},
+    {"delete_ResourceManager", destroy<ResourceManager>},
     {nullptr, nullptr},
 };
 
@@ -107,13 +108,13 @@ const luaL_Reg soundRows[] = {
     {"Sound_checkALError", functionOnObject<&Sound::checkALError>},
     {"Sound_soundError", functionOnObject<&Sound::soundError>},
     {"Sound_soundCheck", functionOnObject<&Sound::soundCheck>},
-    {"delete_Sound", destroyOwned<Sound>},
+    {"delete_Sound", destroy<Sound>},
     {"SoundManager", construct<SoundManager>},
     {"SoundManager_setListenerPosition", method<&SoundManager::setListenerPosition>},
     {"SoundManager_setListenerOrientation", method<&SoundManager::setListenerOrientation>},
     {"SoundManager_initAL", method<&SoundManager::initAL>},
     {"SoundManager_setGlobalVolume", method<&SoundManager::setGlobalVolume>},
-    {"delete_SoundManager", destroyUnlessHeld<SoundManager>},
+    {"delete_SoundManager", destroy<SoundManager>},
     {nullptr, nullptr},
 };
 

@@ -1,4 +1,5 @@
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvString.h"
 #include "KorvcoreClasses.h"
 #include "KorvcoreRows.h"

@@ -1,4 +1,5 @@
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvTimer.h"
 #include "KorvTimerManager.h"
 #include "KorvcoreClasses.h"

@@ -7,6 +7,7 @@
 #include "KorvRectangle.h"
 #include "KorvReferenceWatch.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvTween.h"
 #include "KorvTweenManager.h"
 #include "KorvVector2.h"
@@ -77,18 +78,18 @@ void keepAlive(lua_State* L, int first, int last)
 // A tween whose target's owner ended writes no more.
 void stopTween(void* tween, void*)
 {
-    fromWord<Tween>(tween)->stop();
+    static_cast<Tween*>(static_cast<ObjectLife*>(tween))->stop();
 }
 
 // The new tween stops when the object its target (at 1) lies in ends.
 template <class Class, class... Params>
 int pushTween(lua_State* L, int keptFirst, int keptLast, Params... params)
 {
-    const void* targetOwner = ownerKey(toHandle(L, 1));
+    const ScriptHandle* target = toHandle(L, 1);
     return guarded(L, [=](lua_State* L) {
         auto* tween = new Class(params...);
         pushOwned(L, toWord(tween), &scriptClass<Class>, &scriptClass<Class>);
-        ReferenceWatch::watch(toWord(tween), targetOwner, nullptr, stopTween);
+        ReferenceWatch::watch(tween, target, nullptr, stopTween);
         keepAlive(L, keptFirst, keptLast);
         return 1;
     });

@@ -1,4 +1,5 @@
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 #include "KorvcoreClasses.h"

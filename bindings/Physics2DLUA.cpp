@@ -1,13 +1,14 @@
 #include "Physics2DLUA.h"
 
+#include "KorvEngineHeld.h"
 #include "KorvPhysicsJoint.h"
 #include "KorvPhysicsScreen.h"
 #include "KorvPhysicsScreenEntity.h"
 #include "KorvPhysicsScreenEvent.h"
 #include "KorvScreenEntity.h"
 #include "KorvScriptBinder.h"
-#include "KorvEngineHeld.h"
 #include "KorvScriptModule.h"
+#include "KorvScriptOwnership.h"
 #include "KorvVector2.h"
 #include "Physics2DClasses.h"
 
@@ -33,7 +34,7 @@ constexpr auto entityDefaults = defaults(optional<10>(0));
 // A joint made by the screen comes back in a handle the script owns: collecting it frees the
 // handle object and leaves the joint in the world, as deleting a PhysicsJoint does.
 template <auto Create, const auto& Optionals>
-constexpr lua_CFunction createJoint = givingOwned<method<Create, Optionals>, PhysicsJoint>;
+constexpr lua_CFunction createJoint = making<Create, Optionals>;
 
 const luaL_Reg screenRows[] = {
     {"PhysicsScreen", construct<PhysicsScreen, double, double>},
@@ -114,17 +115,17 @@ const luaL_Reg entityRows[] = {
     {"PhysicsScreenEntity_applyTorque", method<&PhysicsScreenEntity::applyTorque>},
     {"PhysicsScreenEntity_get_collisionOnly", get<&PhysicsScreenEntity::collisionOnly>},
     {"PhysicsScreenEntity_set_collisionOnly", set<&PhysicsScreenEntity::collisionOnly>},
-    {"delete_PhysicsScreenEntity", destroyOwned<PhysicsScreenEntity>},
+    {"delete_PhysicsScreenEntity", destroy<PhysicsScreenEntity>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg* const rowGroups[] = {screenRows, jointRows, eventRows, entityRows};
 
 const HandleTable handleTables[] = {
-    collected<PhysicsScreen, Script::collectUnlessManaged<PhysicsScreen>>(),
-    collected<PhysicsJoint>(),
-    collected<PhysicsScreenEvent>(),
-    collectedOwned<PhysicsScreenEntity>(),
+    table<PhysicsScreen>(),
+    table<PhysicsJoint>(),
+    table<PhysicsScreenEvent>(),
+    table<PhysicsScreenEntity>(),
 };
 
 } // namespace

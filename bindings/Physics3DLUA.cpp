@@ -2,6 +2,7 @@
 
 #include "KorvCollisionScene.h"
 #include "KorvCollisionSceneEntity.h"
+#include "KorvEngineHeld.h"
 #include "KorvPhysicsCharacter.h"
 #include "KorvPhysicsGenericConstraint.h"
 #include "KorvPhysicsHingeConstraint.h"
@@ -12,8 +13,8 @@
 #include "KorvReferenceWatch.h"
 #include "KorvSceneEntity.h"
 #include "KorvScriptBinder.h"
-#include "KorvEngineHeld.h"
 #include "KorvScriptModule.h"
+#include "KorvScriptOwnership.h"
 #include "Physics3DClasses.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -82,14 +83,14 @@ const luaL_Reg collisionEntityRows[] = {
     {"CollisionSceneEntity_Update", method<&CollisionSceneEntity::Update>},
     {"CollisionSceneEntity_getSceneEntity", method<&CollisionSceneEntity::getSceneEntity>},
     {"CollisionSceneEntity_getType", method<&CollisionSceneEntity::getType>},
-    {"CollisionSceneEntity_getConvexShape", method<&CollisionSceneEntity::getConvexShape>},
+    {"CollisionSceneEntity_getConvexShape", viewMethod<&CollisionSceneEntity::getConvexShape>},
     {"CollisionSceneEntity_createCollisionShape",
-        givingOwned<functionOnObject<&CollisionSceneEntity::createCollisionShape>, btCollisionShape>},
+        functionOnObject<&CollisionSceneEntity::createCollisionShape, noDefaults, Result::MadeForCaller>},
     {"CollisionSceneEntity_get_lastPosition", get<&CollisionSceneEntity::lastPosition>},
     {"CollisionSceneEntity_set_lastPosition", set<&CollisionSceneEntity::lastPosition>},
     {"CollisionSceneEntity_get_enabled", get<&CollisionSceneEntity::enabled>},
     {"CollisionSceneEntity_set_enabled", set<&CollisionSceneEntity::enabled>},
-    {"delete_CollisionSceneEntity", destroyOwned<CollisionSceneEntity>},
+    {"delete_CollisionSceneEntity", destroy<CollisionSceneEntity>},
     {nullptr, nullptr},
 };
 
@@ -101,7 +102,7 @@ const luaL_Reg physicsSceneRows[] = {
     {"PhysicsScene_removeEntity", method<&PhysicsScene::removeEntity>},
     {"PhysicsScene_processWorldCollisions", method<&PhysicsScene::processWorldCollisions>},
     {"PhysicsScene_setGravity", method<&PhysicsScene::setGravity>},
-    {"PhysicsScene_getPhysicsWorld", method<&PhysicsScene::getPhysicsWorld>},
+    {"PhysicsScene_getPhysicsWorld", viewMethod<&PhysicsScene::getPhysicsWorld>},
     {"PhysicsScene_getPhysicsChildren", getPhysicsChildren},
     {"PhysicsScene_trackPhysicsChild", method<&PhysicsScene::trackPhysicsChild, bodyDefaults>},
     {"PhysicsScene_addPhysicsChild", method<&PhysicsScene::addPhysicsChild, bodyDefaults>},
@@ -111,11 +112,9 @@ const luaL_Reg physicsSceneRows[] = {
     {"PhysicsScene_addCharacterChild", method<&PhysicsScene::addCharacterChild, characterDefaults>},
     {"PhysicsScene_removeCharacterChild", givingBack<method<&PhysicsScene::removeCharacterChild>, 2, PhysicsCharacter>},
     {"PhysicsScene_addVehicleChild", method<&PhysicsScene::addVehicleChild, vehicleDefaults>},
-    {"PhysicsScene_createHingeConstraint",
-        givingOwned<method<&PhysicsScene::createHingeConstraint>, PhysicsHingeConstraint>},
-    {"PhysicsScene_createHingeJoint", givingOwned<method<&PhysicsScene::createHingeJoint>, PhysicsHingeConstraint>},
-    {"PhysicsScene_createGenericConstraint",
-        givingOwned<method<&PhysicsScene::createGenericConstraint>, PhysicsGenericConstraint>},
+    {"PhysicsScene_createHingeConstraint", making<&PhysicsScene::createHingeConstraint>},
+    {"PhysicsScene_createHingeJoint", making<&PhysicsScene::createHingeJoint>},
+    {"PhysicsScene_createGenericConstraint", making<&PhysicsScene::createGenericConstraint>},
     {"PhysicsScene_setVelocity", method<&PhysicsScene::setVelocity>},
     {"PhysicsScene_setSpin", method<&PhysicsScene::setSpin>},
     {"PhysicsScene_warpEntity", method<&PhysicsScene::warpEntity, warpDefaults>},
@@ -168,7 +167,7 @@ const luaL_Reg physicsEntityRows[] = {
     {"PhysicsSceneEntity_applyImpulse", method<&PhysicsSceneEntity::applyImpulse>},
     {"PhysicsSceneEntity_get_enabled", get<&PhysicsSceneEntity::enabled>},
     {"PhysicsSceneEntity_set_enabled", set<&PhysicsSceneEntity::enabled>},
-    {"delete_PhysicsSceneEntity", destroyOwned<PhysicsSceneEntity>},
+    {"delete_PhysicsSceneEntity", destroy<PhysicsSceneEntity>},
     {nullptr, nullptr},
 };
 
@@ -184,7 +183,7 @@ const luaL_Reg characterRows[] = {
     {"PhysicsCharacter_setFallSpeed", method<&PhysicsCharacter::setFallSpeed>},
     {"PhysicsCharacter_setMaxJumpHeight", method<&PhysicsCharacter::setMaxJumpHeight>},
     {"PhysicsCharacter_onGround", method<&PhysicsCharacter::onGround>},
-    {"delete_PhysicsCharacter", destroyOwned<PhysicsCharacter>},
+    {"delete_PhysicsCharacter", destroy<PhysicsCharacter>},
     {nullptr, nullptr},
 };
 
@@ -202,7 +201,7 @@ const luaL_Reg vehicleRows[] = {
     {"PhysicsVehicle_Update", method<&PhysicsVehicle::Update>},
     {"PhysicsVehicle_get_tuning", get<&PhysicsVehicle::tuning>},
     {"PhysicsVehicle_set_tuning", set<&PhysicsVehicle::tuning>},
-    {"delete_PhysicsVehicle", destroyOwned<PhysicsVehicle>},
+    {"delete_PhysicsVehicle", destroy<PhysicsVehicle>},
     {nullptr, nullptr},
 };
 
@@ -210,24 +209,24 @@ const luaL_Reg* const rowGroups[] = {collisionSceneRows, collisionEntityRows, ph
     eventRows, physicsEntityRows, characterRows, vehicleRows};
 
 const HandleTable handleTables[] = {
-    collected<CollisionScene, Script::collectUnlessManaged<CollisionScene>>(),
-    collectedOwned<CollisionSceneEntity>(),
-    collected<PhysicsScene, Script::collectUnlessManaged<PhysicsScene>>(),
-    collected<PhysicsHingeConstraint>(),
-    collected<PhysicsSceneEvent>(),
-    collected<PhysicsGenericConstraint>(),
-    collectedOwned<PhysicsSceneEntity>(),
-    collectedOwned<PhysicsCharacter>(),
-    collectedOwned<PhysicsVehicle>(),
+    table<CollisionScene>(),
+    table<CollisionSceneEntity>(),
+    table<PhysicsScene>(),
+    table<PhysicsHingeConstraint>(),
+    table<PhysicsSceneEvent>(),
+    table<PhysicsGenericConstraint>(),
+    table<PhysicsSceneEntity>(),
+    table<PhysicsCharacter>(),
+    table<PhysicsVehicle>(),
 };
 
 // Objects made for the caller that scripts cannot name: the test results and new shapes.
 // Their tables are kept under the class alone, so their handles stay opaque and the
 // collector frees each copy.
 const HandleTable madeForCaller[] = {
-    collected<CollisionResult>(),
-    collected<RayTestResult>(),
-    collected<btCollisionShape>(),
+    table<CollisionResult>(),
+    table<RayTestResult>(),
+    table<btCollisionShape>(),
 };
 
 } // namespace

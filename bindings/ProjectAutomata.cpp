@@ -1,34 +1,20 @@
-#include "ProjectAutomata.h"
 
 #include "KorvEngineHeld.h"
 #include "KorvEntity.h"
 #include "KorvLogger.h"
+#include "KorvScriptOwnership.h"
 #include "KorvVector3.h"
+#include "ProjectClasses.h"
 #include "ProjectRows.h"
 #include "sceneecho.h"
 #include "screenecho.h"
 #include "scriptarray.h"
-
-#include <unordered_map>
 
 namespace Korvid::Project {
 
 namespace {
 
 using namespace Script;
-
-std::unordered_map<automaton*, ScriptHandle*> handleOfAutomaton;
-std::unordered_map<ScriptHandle*, automaton*> automatonOfHandle;
-
-void clearOwnedHandle(automaton* dying)
-{
-    const auto found = handleOfAutomaton.find(dying);
-    if (found == handleOfAutomaton.end())
-        return;
-    found->second->word = nullptr;
-    automatonOfHandle.erase(found->second);
-    handleOfAutomaton.erase(found);
-}
 
 // Only the automaton's own list position is taken: the frame loop erases the node that
 // `anchor` names when the automaton dies, so any other position would corrupt the list.
@@ -45,27 +31,9 @@ int setAnchor(lua_State* L)
 
 } // namespace
 
-void trackOwnedAutomaton(lua_State* L)
-{
-    automaton_destroyed = clearOwnedHandle;
-    ScriptHandle* handle = toHandle(L, -1);
-    automaton* made = fromWord<automaton>(handle->word);
-    handleOfAutomaton[made] = handle;
-    automatonOfHandle[handle] = made;
-}
-
-void forgetOwnedAutomaton(lua_State* L)
-{
-    const auto found = automatonOfHandle.find(toHandle(L, 1));
-    if (found == automatonOfHandle.end())
-        return;
-    handleOfAutomaton.erase(found->second);
-    automatonOfHandle.erase(found);
-}
-
 const luaL_Reg automatonRows[] = {
-    {"automaton", constructAutomaton<automaton>},
-    {"delete_automaton", destroyAutomaton<automaton>},
+    {"automaton", construct<automaton>},
+    {"delete_automaton", destroy<automaton>},
     {"automaton_insert", method<&automaton::insert>},
     {"automaton_tick", method<&automaton::tick>},
     {"automaton_die", method<&automaton::die>},
@@ -89,11 +57,11 @@ const luaL_Reg echoRows[] = {
     {"ScreenEcho", construct<ScreenEcho, Entity*>},
     {"ScreenEcho_transformAndRender", methodOf<ScreenEcho, &Entity::transformAndRender>},
     {"ScreenEcho_getEntity", method<&ScreenEcho::getEntity>},
-    {"delete_ScreenEcho", destroyUnlisted<ScreenEcho>},
+    {"delete_ScreenEcho", destroy<ScreenEcho>},
     {"SceneEcho", construct<SceneEcho, Entity*>},
     {"SceneEcho_transformAndRender", methodOf<SceneEcho, &Entity::transformAndRender>},
     {"SceneEcho_getEntity", method<&SceneEcho::getEntity>},
-    {"delete_SceneEcho", destroyUnlisted<SceneEcho>},
+    {"delete_SceneEcho", destroy<SceneEcho>},
     {nullptr, nullptr},
 };
 

@@ -14,6 +14,7 @@
 #include "KorvScreenLabel.h"
 #include "KorvScreenMesh.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptOwnership.h"
 #include "KorvShaderBinding.h"
 #include "KorvSound.h"
 #include "KorvVector2.h"
@@ -97,9 +98,9 @@ const luaL_Reg bridgeRows[] = {
     // Rooms, levels and quitting.
     {"project_bridge_room_screen", method<&project_bridge::room_screen>},
     {"project_bridge_room_scene", method<&project_bridge::room_scene>},
-    {"project_bridge_room_objs", method<&project_bridge::room_objs>},
-    {"project_bridge_room_onclick_objs", method<&project_bridge::room_onclick_objs>},
-    {"project_bridge_room_oncollide_objs", method<&project_bridge::room_oncollide_objs>},
+    {"project_bridge_room_objs", making<&project_bridge::room_objs>},
+    {"project_bridge_room_onclick_objs", making<&project_bridge::room_onclick_objs>},
+    {"project_bridge_room_oncollide_objs", making<&project_bridge::room_oncollide_objs>},
     {"project_bridge_room_id", function<&roomId>},
     {"project_bridge_room_name", method<&project_bridge::room_name>},
     {"project_bridge_room_a", method<&project_bridge::room_a>},

@@ -1,5 +1,6 @@
 #include "KorvColor.h"
-#include "ProjectAutomata.h"
+#include "KorvScriptOwnership.h"
+#include "ProjectClasses.h"
 #include "ProjectRows.h"
 #include "freetype_automaton.h"
 #include "gfxcontainer.h"
@@ -40,23 +41,13 @@ int saveImage(lua_State* L)
 
 } // namespace
 
-int destroyPixelBuffer(lua_State* L)
-{
-    checkHandleToDelete(L, 1, &scriptClass<gfxcontainer>, true);
-    if (isOwned(L, 1))
-        return destroy<gfxcontainer>(L);
-    if (!argumentChecksOnly)
-        takeWord(toHandle(L, 1));
-    return 0;
-}
-
 const luaL_Reg gridRows[] = {
-    {"type_automaton", constructAutomaton<type_automaton>},
-    {"delete_type_automaton", destroyAutomaton<type_automaton>},
+    {"type_automaton", construct<type_automaton>},
+    {"delete_type_automaton", destroy<type_automaton>},
     {"type_automaton_singleton", function<&type_automaton::singleton>},
     {"type_automaton_insert", method<&type_automaton::insert>},
     {"type_automaton_BackOut", method<&type_automaton::BackOut>},
-    {"type_automaton_toGfx", method<&type_automaton::toGfx>},
+    {"type_automaton_toGfx", viewMethod<&type_automaton::toGfx>},
     {"type_automaton_displayScene", method<&type_automaton::displayScene>},
     {"type_automaton_clear", method<&type_automaton::clear>},
     {"type_automaton_get", method<&type_automaton::get>},
@@ -86,8 +77,8 @@ const luaL_Reg gridRows[] = {
 };
 
 const luaL_Reg editorRows[] = {
-    {"freetype_automaton", constructAutomaton<freetype_automaton>},
-    {"delete_freetype_automaton", destroyAutomaton<freetype_automaton>},
+    {"freetype_automaton", construct<freetype_automaton>},
+    {"delete_freetype_automaton", destroy<freetype_automaton>},
     {"freetype_automaton_next", method<&freetype_automaton::next>},
     {"freetype_automaton_get_x", get<&freetype_automaton::x>},
     {"freetype_automaton_set_x", set<&freetype_automaton::x>},
@@ -106,7 +97,7 @@ const luaL_Reg editorRows[] = {
 
 const luaL_Reg pixelRows[] = {
     {"gfxcontainer", constructWith<gfxcontainer, sizeDefaults, int, int>},
-    {"delete_gfxcontainer", destroyPixelBuffer},
+    {"delete_gfxcontainer", destroy<gfxcontainer>},
     {"gfxcontainer_init", method<&gfxcontainer::init>},
     {"gfxcontainer_get_w", get<&gfxcontainer::w>},
     {"gfxcontainer_set_w", set<&gfxcontainer::w>},

@@ -1,8 +1,7 @@
 #include "ProjectLUA.h"
 
-#include "KorvEngineHeld.h"
 #include "KorvScriptModule.h"
-#include "ProjectAutomata.h"
+#include "ProjectClasses.h"
 #include "ProjectRows.h"
 #include "bridge.h"
 #include "freetype_automaton.h"
@@ -22,17 +21,17 @@ using namespace Script;
 const luaL_Reg* const rowGroups[] = {bridgeRows, automatonRows, echoRows, arrayRows, gridRows, editorRows, pixelRows};
 
 const HandleTable handleTables[] = {
-    collected<automaton, destroyAutomaton<automaton>>(),
-    collected<ScreenEcho, destroyUnlisted<ScreenEcho>>(),
-    collected<EntityArray>(),
-    collected<VectorArray>(),
-    collected<project_bridge>(),
-    collected<NumberArray>(),
-    collected<SceneEcho, destroyUnlisted<SceneEcho>>(),
-    collected<StringArray>(),
-    collected<type_automaton, destroyAutomaton<type_automaton>>(),
-    collected<freetype_automaton, destroyAutomaton<freetype_automaton>>(),
-    collected<gfxcontainer, destroyPixelBuffer>(),
+    table<automaton>(),
+    table<ScreenEcho>(),
+    table<EntityArray>(),
+    table<VectorArray>(),
+    table<project_bridge>(),
+    table<NumberArray>(),
+    table<SceneEcho>(),
+    table<StringArray>(),
+    table<type_automaton>(),
+    table<freetype_automaton>(),
+    table<gfxcontainer>(),
 };
 
 } // namespace

@@ -16,8 +16,4 @@ extern const luaL_Reg gridRows[];
 extern const luaL_Reg editorRows[];
 extern const luaL_Reg pixelRows[];
 
-// `delete_gfxcontainer`, also its collector entry. A borrowed handle may name the pixel layer
-// inside a grid, which is no object of its own: it is only cleared.
-int destroyPixelBuffer(lua_State* L);
-
 } // namespace Korvid::Project

@@ -40,42 +40,52 @@ template <>
 struct ScriptClassOf<UIElement> {
     static constexpr char name[] = "UIElement";
     using Base = ScreenEntity;
+    static constexpr Owner owner = Owner::HolderElseScript;
+    static void dispose(void* word);
 };
 
 template <>
 struct ScriptClassOf<UIEvent> {
     static constexpr char name[] = "UIEvent";
     using Base = Event;
+    static constexpr Owner owner = Owner::Script;
 };
 
 template <>
 struct ScriptClassOf<UIBox> {
     static constexpr char name[] = "UIBox";
     using Base = ScreenEntity;
+    static constexpr Owner owner = Owner::HolderElseScript;
+    static void dispose(void* word);
 };
 
 template <>
 struct ScriptClassOf<UIButton> {
     static constexpr char name[] = "UIButton";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UICheckBox> {
     static constexpr char name[] = "UICheckBox";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIImageButton> {
     static constexpr char name[] = "UIImageButton";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIWindow> {
     static constexpr char name[] = "UIWindow";
     using Base = ScreenEntity;
+    static constexpr Owner owner = Owner::HolderElseScript;
+    static void dispose(void* word);
 };
 
 // The scroll bars' shared base, which has no handle table: its entries are the bars' own.
@@ -83,114 +93,136 @@ template <>
 struct ScriptClassOf<UIScrollBar> {
     static constexpr char name[] = "UIScrollBar";
     using Base = ScreenEntity;
+    static constexpr Owner owner = Owner::HolderElseScript;
+    static void dispose(void* word);
 };
 
 template <>
 struct ScriptClassOf<UIHScrollBar> {
     static constexpr char name[] = "UIHScrollBar";
     using Base = UIScrollBar;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIVScrollBar> {
     static constexpr char name[] = "UIVScrollBar";
     using Base = UIScrollBar;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIScrollContainer> {
     static constexpr char name[] = "UIScrollContainer";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIHSlider> {
     static constexpr char name[] = "UIHSlider";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIHSizer> {
     static constexpr char name[] = "UIHSizer";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIVSizer> {
     static constexpr char name[] = "UIVSizer";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIColorPicker> {
     static constexpr char name[] = "UIColorPicker";
     using Base = UIWindow;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIColorBox> {
     static constexpr char name[] = "UIColorBox";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIComboBox> {
     static constexpr char name[] = "UIComboBox";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIComboBoxItem> {
     static constexpr char name[] = "UIComboBoxItem";
     using Base = void;
+    static constexpr Owner owner = Owner::Element;
 };
 
 template <>
 struct ScriptClassOf<UITextInput> {
     static constexpr char name[] = "UITextInput";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UITextInputSyntaxHighlighter> {
     static constexpr char name[] = "UITextInputSyntaxHighlighter";
     using Base = void;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UITree> {
     static constexpr char name[] = "UITree";
     using Base = ScreenEntity;
+    static constexpr Owner owner = Owner::HolderElseScript;
+    static void dispose(void* word);
 };
 
 template <>
 struct ScriptClassOf<UITreeContainer> {
     static constexpr char name[] = "UITreeContainer";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UITreeEvent> {
     static constexpr char name[] = "UITreeEvent";
     using Base = Event;
+    static constexpr Owner owner = Owner::Script;
 };
 
 template <>
 struct ScriptClassOf<UIMenuItem> {
     static constexpr char name[] = "UIMenuItem";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIMenu> {
     static constexpr char name[] = "UIMenu";
     using Base = UIElement;
+    static constexpr Owner owner = Owner::HolderElseScript;
 };
 
 template <>
 struct ScriptClassOf<UIGlobalMenu> {
     static constexpr char name[] = "UIGlobalMenu";
     using Base = ScreenEntity;
+    static constexpr Owner owner = Owner::HolderElseScript;
+    static void dispose(void* word);
 };
 
 } // namespace Script

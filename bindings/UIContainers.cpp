@@ -1,3 +1,4 @@
+#include "KorvScriptOwnership.h"
 #include "KorvUIHScrollBar.h"
 #include "KorvUIHSizer.h"
 #include "KorvUIScrollContainer.h"
@@ -28,7 +29,7 @@ const luaL_Reg windowRows[] = {
     {"UIWindow_set_topPadding", set<&UIWindow::topPadding>},
     {"UIWindow_get_closeOnEscape", get<&UIWindow::closeOnEscape>},
     {"UIWindow_set_closeOnEscape", set<&UIWindow::closeOnEscape>},
-    {"delete_UIWindow", destroyWidget<UIWindow>},
+    {"delete_UIWindow", destroy<UIWindow>},
     {nullptr, nullptr},
 };
 
@@ -41,7 +42,7 @@ const luaL_Reg scrollBarRows[] = {
     {"UIHScrollBar_Update", methodOf<UIHScrollBar, &UIScrollBar::Update>},
     {"UIHScrollBar_get_minHandleSize", get<&UIHScrollBar::minHandleSize>},
     {"UIHScrollBar_set_minHandleSize", set<&UIHScrollBar::minHandleSize>},
-    {"delete_UIHScrollBar", destroyWidget<UIHScrollBar>},
+    {"delete_UIHScrollBar", destroy<UIHScrollBar>},
     {"UIVScrollBar", construct<UIVScrollBar, double, double, double>},
     {"UIVScrollBar_getScrollValue", methodOf<UIVScrollBar, &UIScrollBar::getScrollValue>},
     {"UIVScrollBar_scrollTo", methodOf<UIVScrollBar, &UIScrollBar::scrollTo>},
@@ -55,7 +56,7 @@ const luaL_Reg scrollBarRows[] = {
     {"UIVScrollBar_onMouseWheelUp", method<&UIVScrollBar::onMouseWheelUp>},
     {"UIVScrollBar_onMouseWheelDown", method<&UIVScrollBar::onMouseWheelDown>},
     {"UIVScrollBar_Resize", method<&UIVScrollBar::Resize>},
-    {"delete_UIVScrollBar", destroyWidget<UIVScrollBar>},
+    {"delete_UIVScrollBar", destroy<UIVScrollBar>},
     {nullptr, nullptr},
 };
 
@@ -71,7 +72,7 @@ const luaL_Reg scrollContainerRows[] = {
     {"UIScrollContainer_Update", method<&UIScrollContainer::Update>},
     {"UIScrollContainer_onMouseWheelUp", method<&UIScrollContainer::onMouseWheelUp>},
     {"UIScrollContainer_onMouseWheelDown", method<&UIScrollContainer::onMouseWheelDown>},
-    {"delete_UIScrollContainer", destroyWidget<UIScrollContainer>},
+    {"delete_UIScrollContainer", destroy<UIScrollContainer>},
     {nullptr, nullptr},
 };
 
@@ -82,14 +83,14 @@ const luaL_Reg sizerRows[] = {
     {"UIHSizer_setMainWidth", method<&UIHSizer::setMainWidth>},
     {"UIHSizer_Resize", methodOf<UIHSizer, &UISizer::Resize>},
     {"UIHSizer_updateSizer", methodOf<UIHSizer, &UISizer::updateSizer>},
-    {"delete_UIHSizer", destroyWidget<UIHSizer>},
+    {"delete_UIHSizer", destroy<UIHSizer>},
     {"UIVSizer", construct<UIVSizer, double, double, double, bool>},
     {"UIVSizer_addTopChild", method<&UIVSizer::addTopChild>},
     {"UIVSizer_addBottomChild", method<&UIVSizer::addBottomChild>},
     {"UIVSizer_setMainHeight", method<&UIVSizer::setMainHeight>},
     {"UIVSizer_Resize", methodOf<UIVSizer, &UISizer::Resize>},
     {"UIVSizer_updateSizer", methodOf<UIVSizer, &UISizer::updateSizer>},
-    {"delete_UIVSizer", destroyWidget<UIVSizer>},
+    {"delete_UIVSizer", destroy<UIVSizer>},
     {nullptr, nullptr},
 };
 

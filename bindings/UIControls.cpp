@@ -1,3 +1,4 @@
+#include "KorvScriptOwnership.h"
 #include "KorvUIBox.h"
 #include "KorvUIButton.h"
 #include "KorvUICheckBox.h"
@@ -21,7 +22,7 @@ constexpr auto buttonDefaults = defaults(optional<2>(23.0));
 const luaL_Reg elementRows[] = {
     {"UIElement", construct<UIElement>},
     {"UIElement_Resize", method<&UIElement::Resize>},
-    {"delete_UIElement", destroyWidget<UIElement>},
+    {"delete_UIElement", destroy<UIElement>},
     {nullptr, nullptr},
 };
 
@@ -34,14 +35,14 @@ const luaL_Reg eventRows[] = {
 const luaL_Reg boxRows[] = {
     {"UIBox", construct<UIBox, String, double, double, double, double, double, double>},
     {"UIBox_resizeBox", method<&UIBox::resizeBox>},
-    {"delete_UIBox", destroyWidget<UIBox>},
+    {"delete_UIBox", destroy<UIBox>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg buttonRows[] = {
     {"UIButton", constructWith<UIButton, buttonDefaults, String, double, double>},
     {"UIButton_Update", method<&UIButton::Update>},
-    {"delete_UIButton", destroyWidget<UIButton>},
+    {"delete_UIButton", destroy<UIButton>},
     {nullptr, nullptr},
 };
 
@@ -51,13 +52,13 @@ const luaL_Reg checkBoxRows[] = {
     {"UICheckBox_changeCheck", method<&UICheckBox::changeCheck>},
     {"UICheckBox_isChecked", method<&UICheckBox::isChecked>},
     {"UICheckBox_getCaptionLabel", method<&UICheckBox::getCaptionLabel>},
-    {"delete_UICheckBox", destroyWidget<UICheckBox>},
+    {"delete_UICheckBox", destroy<UICheckBox>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg imageButtonRows[] = {
     {"UIImageButton", construct<UIImageButton, String>},
-    {"delete_UIImageButton", destroyWidget<UIImageButton>},
+    {"delete_UIImageButton", destroy<UIImageButton>},
     {nullptr, nullptr},
 };
 
@@ -66,7 +67,7 @@ const luaL_Reg sliderRows[] = {
     {"UIHSlider_getSliderValue", method<&UIHSlider::getSliderValue>},
     {"UIHSlider_setSliderValue", method<&UIHSlider::setSliderValue>},
     {"UIHSlider_Update", method<&UIHSlider::Update>},
-    {"delete_UIHSlider", destroyWidget<UIHSlider>},
+    {"delete_UIHSlider", destroy<UIHSlider>},
     {nullptr, nullptr},
 };
 

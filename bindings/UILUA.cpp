@@ -8,6 +8,7 @@
 #include "KorvUIColorPicker.h"
 #include "KorvUIComboBox.h"
 #include "KorvUIComboBoxItem.h"
+#include "KorvUIDeferredDeletion.h"
 #include "KorvUIElement.h"
 #include "KorvUIEvent.h"
 #include "KorvUIGlobalMenu.h"
@@ -29,18 +30,59 @@
 
 #include <iterator>
 
+namespace Korvid::Script {
+
+namespace {
+
+// A widget leaves its parent at once; while events are being delivered through widgets it is
+// deleted at the hub's next update (UIDeferredDeletion).
+void disposeWidget(ScreenEntity* widget)
+{
+    if (Entity* parent = widget->getParentEntity())
+        parent->removeChild(widget);
+    UIDeferredDeletion::deleteWidget(widget);
+}
+
+} // namespace
+
+void ScriptClassOf<UIElement>::dispose(void* word)
+{
+    disposeWidget(fromWord<UIElement>(word));
+}
+
+void ScriptClassOf<UIBox>::dispose(void* word)
+{
+    disposeWidget(fromWord<UIBox>(word));
+}
+
+void ScriptClassOf<UIWindow>::dispose(void* word)
+{
+    disposeWidget(fromWord<UIWindow>(word));
+}
+
+void ScriptClassOf<UIScrollBar>::dispose(void* word)
+{
+    disposeWidget(fromWord<UIScrollBar>(word));
+}
+
+void ScriptClassOf<UITree>::dispose(void* word)
+{
+    disposeWidget(fromWord<UITree>(word));
+}
+
+void ScriptClassOf<UIGlobalMenu>::dispose(void* word)
+{
+    disposeWidget(fromWord<UIGlobalMenu>(word));
+}
+
+} // namespace Korvid::Script
+
 namespace Korvid::UIModule {
 
 namespace {
 
-using Script::collected;
 using Script::HandleTable;
-
-template <class Widget>
-constexpr HandleTable widgetTable()
-{
-    return collected<Widget, collectWidget<Widget>>();
-}
+using Script::table;
 
 const luaL_Reg* const rowGroups[] = {
     boxRows,
@@ -63,30 +105,30 @@ const luaL_Reg* const rowGroups[] = {
 
 // Created in this order when the module opens.
 const HandleTable handleTables[] = {
-    widgetTable<UIBox>(),
-    widgetTable<UIButton>(),
-    widgetTable<UICheckBox>(),
-    widgetTable<UIColorPicker>(),
-    widgetTable<UIColorBox>(),
-    collected<UIComboBoxItem>(),
-    widgetTable<UIComboBox>(),
-    widgetTable<UIElement>(),
-    collected<UIEvent>(),
-    widgetTable<UIHScrollBar>(),
-    widgetTable<UIHSizer>(),
-    widgetTable<UIHSlider>(),
-    widgetTable<UIImageButton>(),
-    widgetTable<UIMenuItem>(),
-    widgetTable<UIMenu>(),
-    widgetTable<UIGlobalMenu>(),
-    widgetTable<UIScrollContainer>(),
-    widgetTable<UITextInput>(),
-    widgetTable<UITree>(),
-    widgetTable<UITreeContainer>(),
-    collected<UITreeEvent>(),
-    widgetTable<UIVScrollBar>(),
-    widgetTable<UIVSizer>(),
-    widgetTable<UIWindow>(),
+    table<UIBox>(),
+    table<UIButton>(),
+    table<UICheckBox>(),
+    table<UIColorPicker>(),
+    table<UIColorBox>(),
+    table<UIComboBoxItem>(),
+    table<UIComboBox>(),
+    table<UIElement>(),
+    table<UIEvent>(),
+    table<UIHScrollBar>(),
+    table<UIHSizer>(),
+    table<UIHSlider>(),
+    table<UIImageButton>(),
+    table<UIMenuItem>(),
+    table<UIMenu>(),
+    table<UIGlobalMenu>(),
+    table<UIScrollContainer>(),
+    table<UITextInput>(),
+    table<UITree>(),
+    table<UITreeContainer>(),
+    table<UITreeEvent>(),
+    table<UIVScrollBar>(),
+    table<UIVSizer>(),
+    table<UIWindow>(),
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "KorvScriptOwnership.h"
 #include "KorvUIGlobalMenu.h"
 #include "KorvUIMenu.h"
 #include "KorvUIMenuItem.h"
@@ -20,13 +21,13 @@ const luaL_Reg menuRows[] = {
     {"UIMenuItem_set_label", set<&UIMenuItem::label>},
     {"UIMenuItem_get__id", get<&UIMenuItem::_id>},
     {"UIMenuItem_set__id", set<&UIMenuItem::_id>},
-    {"delete_UIMenuItem", destroyWidget<UIMenuItem>},
+    {"delete_UIMenuItem", destroy<UIMenuItem>},
     {"UIMenu", construct<UIMenu, double>},
     {"UIMenu_addOption", method<&UIMenu::addOption, optionDefaults>},
     {"UIMenu_getSelectedItem", method<&UIMenu::getSelectedItem>},
     {"UIMenu_Resize", methodOf<UIMenu, &UIElement::Resize>},
     {"UIMenu_Update", method<&UIMenu::Update>},
-    {"delete_UIMenu", destroyWidget<UIMenu>},
+    {"delete_UIMenu", destroy<UIMenu>},
     {"UIGlobalMenu", construct<UIGlobalMenu>},
     {"UIGlobalMenu_showMenu", method<&UIGlobalMenu::showMenu>},
     {"UIGlobalMenu_showMenuAtMouse", method<&UIGlobalMenu::showMenuAtMouse>},
@@ -34,7 +35,7 @@ const luaL_Reg menuRows[] = {
     {"UIGlobalMenu_Update", method<&UIGlobalMenu::Update>},
     {"UIGlobalMenu_get_defaultMenuWidth", get<&UIGlobalMenu::defaultMenuWidth>},
     {"UIGlobalMenu_set_defaultMenuWidth", set<&UIGlobalMenu::defaultMenuWidth>},
-    {"delete_UIGlobalMenu", destroyWidget<UIGlobalMenu>},
+    {"delete_UIGlobalMenu", destroy<UIGlobalMenu>},
     {nullptr, nullptr},
 };
 

@@ -1,4 +1,5 @@
 #include "KorvColor.h"
+#include "KorvScriptOwnership.h"
 #include "KorvUIColorBox.h"
 #include "KorvUIColorPicker.h"
 #include "KorvUIComboBox.h"
@@ -28,12 +29,12 @@ const luaL_Reg colorPickerRows[] = {
     {"UIColorPicker_cancelColorListeners", method<&UIColorPicker::cancelColorListeners>},
     {"UIColorPicker_Update", method<&UIColorPicker::Update>},
     {"UIColorPicker_onClose", method<&UIColorPicker::onClose>},
-    {"delete_UIColorPicker", destroyWidget<UIColorPicker>},
+    {"delete_UIColorPicker", destroy<UIColorPicker>},
     {"UIColorBox", construct<UIColorBox, UIColorPicker*, Color, double, double>},
     {"UIColorBox_showColorPicker", method<&UIColorBox::showColorPicker>},
     {"UIColorBox_setBoxColor", method<&UIColorBox::setBoxColor>},
     {"UIColorBox_getSelectedColor", method<&UIColorBox::getSelectedColor>},
-    {"delete_UIColorBox", destroyWidget<UIColorBox>},
+    {"delete_UIColorBox", destroy<UIColorBox>},
     {nullptr, nullptr},
 };
 
@@ -47,7 +48,7 @@ const luaL_Reg comboBoxRows[] = {
     {"UIComboBox_setSelectedIndex", method<&UIComboBox::setSelectedIndex>},
     {"UIComboBox_clearItems", method<&UIComboBox::clearItems>},
     {"UIComboBox_toggleDropDown", method<&UIComboBox::toggleDropDown>},
-    {"delete_UIComboBox", destroyWidget<UIComboBox>},
+    {"delete_UIComboBox", destroy<UIComboBox>},
     {"UIComboBoxItem", construct<UIComboBoxItem, String, void*>},
     {"UIComboBoxItem_get_label", get<&UIComboBoxItem::label>},
     {"UIComboBoxItem_set_label", set<&UIComboBoxItem::label>},

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "KorvEngineHeld.h"
-#include "KorvUIDeferredDeletion.h"
 #include "UIClasses.h"
 
 struct luaL_Reg;
@@ -26,35 +24,5 @@ extern const luaL_Reg colorPickerRows[];
 extern const luaL_Reg comboBoxRows[];
 extern const luaL_Reg treeRows[];
 extern const luaL_Reg textInputRows[];
-
-// `delete_<Widget>`: a widget still in the scene graph leaves its parent first, so it is never
-// freed under a live parent; while events are being delivered through widgets the deletion
-// waits for the hub's next update (UIDeferredDeletion).
-template <class Widget>
-int destroyWidget(lua_State* L)
-{
-    Script::ScriptHandle* handle = Script::checkHandleToDelete(L, 1, &Script::scriptClass<Widget>, false);
-    if (Script::argumentChecksOnly)
-        return 0;
-    void* word = Script::takeWord(handle);
-    if (!word)
-        return 0;
-    Widget* widget = Script::fromWord<Widget>(word);
-    if (Entity* parent = widget->getParentEntity())
-        parent->removeChild(widget);
-    UIDeferredDeletion::deleteWidget(widget);
-    return 0;
-}
-
-// The collector entry of widgets: a widget that a parent lists stays there and is deleted with
-// its holder; any other is deleted as by destroyWidget.
-template <class Widget>
-int collectWidget(lua_State* L)
-{
-    Script::ScriptHandle* handle = Script::checkHandleToDelete(L, 1, &Script::scriptClass<Widget>, false);
-    if (!Script::argumentChecksOnly && handle->word && Script::isListedByHolder<Widget>(handle->word))
-        Script::handToHolder<Widget>(handle);
-    return destroyWidget<Widget>(L);
-}
 
 } // namespace Korvid::UIModule

@@ -1,4 +1,5 @@
 #include "KorvColor.h"
+#include "KorvScriptOwnership.h"
 #include "KorvUIScrollContainer.h"
 #include "KorvUITextInput.h"
 #include "KorvUITextInputSyntaxHighlighter.h"
@@ -58,7 +59,7 @@ const luaL_Reg textInputRows[] = {
     {"UITextInput_onKeyDown", method<&UITextInput::onKeyDown>},
     {"UITextInput_get_useStrongHinting", get<&UITextInput::useStrongHinting>},
     {"UITextInput_set_useStrongHinting", set<&UITextInput::useStrongHinting>},
-    {"delete_UITextInput", destroyWidget<UITextInput>},
+    {"delete_UITextInput", destroy<UITextInput>},
     {nullptr, nullptr},
 };
 

@@ -1,3 +1,4 @@
+#include "KorvScriptOwnership.h"
 #include "KorvUITree.h"
 #include "KorvUITreeContainer.h"
 #include "KorvUITreeEvent.h"
@@ -30,7 +31,7 @@ const luaL_Reg treeRows[] = {
     {"UITree_getSelectedNode", method<&UITree::getSelectedNode>},
     {"UITree_setParent", method<&UITree::setParent>},
     {"UITree_setUserData", method<&UITree::setUserData>},
-    {"UITree_getUserData", method<&UITree::getUserData>},
+    {"UITree_getUserData", viewMethod<&UITree::getUserData>},
     {"UITree_getTreeHeight", method<&UITree::getTreeHeight>},
     {"UITree_setIcon", method<&UITree::setIcon>},
     {"UITree_getLabelText", method<&UITree::getLabelText>},
@@ -39,11 +40,11 @@ const luaL_Reg treeRows[] = {
     {"UITree_Update", method<&UITree::Update>},
     {"UITree_get_handleRotation", get<&UITree::handleRotation>},
     {"UITree_set_handleRotation", set<&UITree::handleRotation>},
-    {"delete_UITree", destroyWidget<UITree>},
+    {"delete_UITree", destroy<UITree>},
     {"UITreeContainer", construct<UITreeContainer, String, String, double, double>},
     {"UITreeContainer_getRootNode", method<&UITreeContainer::getRootNode>},
     {"UITreeContainer_Resize", method<&UITreeContainer::Resize>},
-    {"delete_UITreeContainer", destroyWidget<UITreeContainer>},
+    {"delete_UITreeContainer", destroy<UITreeContainer>},
     {"UITreeEvent", construct<UITreeEvent, UITree*>},
     {"delete_UITreeEvent", destroy<UITreeEvent>},
     {nullptr, nullptr},

@@ -9,9 +9,6 @@ Resource::Resource(int32_t type)
 {
 }
 
-Resource::~Resource()
-{
-    ObjectLife::ended(this);
-}
+Resource::~Resource() = default;
 
 } // namespace Korvid

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <cstdint>
@@ -8,11 +8,8 @@
 namespace Korvid {
 
 // A loadable asset of the renderer that other code finds by type and name.
-class Resource : public KorvBase {
+class Resource : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     enum ResourceType : int32_t {
         RESOURCE_TEXTURE = 0,
         RESOURCE_MATERIAL = 1,

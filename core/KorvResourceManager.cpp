@@ -34,7 +34,7 @@ ResourceManager::ResourceManager()
 
 ResourceManager::~ResourceManager()
 {
-    ObjectLife::ended(this);
+    announceEnd();
     printf("Shutting down resource manager...\n");
     if (--archiveLayerUsers == 0)
         PHYSFS_deinit();

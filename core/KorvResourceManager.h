@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvResource.h"
 #include "KorvString.h"
 
@@ -14,11 +14,8 @@ class KorvidShaderModule;
 // The registry of resources, found by type and name, and the keeper of the
 // archive search path: the archive layer is up from the manager's construction
 // to its destruction, and archives and folders are mounted through it.
-class ResourceManager : public KorvBase {
+class ResourceManager : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     // The texture that stands in for a missing one.
     static const char* const DEFAULT_TEXTURE_NAME;
 

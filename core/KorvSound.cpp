@@ -109,7 +109,7 @@ Sound::Sound(const char* data, int size, int channels, int frequency, int bitsPe
 
 Sound::~Sound()
 {
-    ObjectLife::ended(this);
+    announceEnd();
     Logger::log("destroying sound...\n");
     alDeleteSources(1, &soundSource);
     checkALError("destroying sound");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
 
@@ -16,11 +16,8 @@ class OSFILE;
 // Files are read through the file layer: RIFF WAVE (8- or 16-bit PCM, mono or stereo)
 // and Ogg Vorbis, told apart by their first bytes (by the extension when those tell
 // neither). A sound is positional (placed in the world) or listener-relative.
-class Sound : public KorvBase {
+class Sound : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     explicit Sound(const String& fileName);
     Sound(const char* data, int size, int channels, int frequency, int bitsPerSample);
     virtual ~Sound();

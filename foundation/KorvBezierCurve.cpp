@@ -36,7 +36,7 @@ BezierCurve::BezierCurve()
 }
 
 BezierCurve::BezierCurve(const BezierCurve& other)
-    : KorvBase(other)
+    : ObjectLife(other)
     , distances(other.distances)
     , buffersDirty(other.buffersDirty)
 {
@@ -55,10 +55,7 @@ BezierCurve& BezierCurve::operator=(const BezierCurve& other)
     return *this;
 }
 
-BezierCurve::~BezierCurve()
-{
-    ObjectLife::ended(this);
-}
+BezierCurve::~BezierCurve() = default;
 
 void BezierCurve::copyPointsFrom(const BezierCurve& other)
 {

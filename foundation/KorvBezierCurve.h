@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvVector3.h"
 
 #include <memory>
@@ -9,7 +9,8 @@
 namespace Korvid {
 
 // One control point of a Bezier curve with its two handles.
-class BezierPoint {
+// One control point; its curve owns it, and a script handle of it ends with it.
+class BezierPoint : public ObjectLife {
 public:
     BezierPoint(const Vector3& inHandle, const Vector3& point, const Vector3& outHandle)
         : inHandle(inHandle)
@@ -30,11 +31,8 @@ public:
 // from a table of 100 heights (getHeightAt).
 //
 // The curve owns its points. Copies are deep: each copy owns points of its own.
-class BezierCurve : public KorvBase {
+class BezierCurve : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     static constexpr int HEIGHT_BUFFER_SIZE = 100;
 
     BezierCurve();

@@ -11,9 +11,6 @@ Event::Event(int code)
 {
 }
 
-Event::~Event()
-{
-    ObjectLife::ended(this);
-}
+Event::~Event() = default;
 
 } // namespace Korvid

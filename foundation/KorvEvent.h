@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 namespace Korvid {
@@ -22,11 +22,8 @@ enum GeneralEventCode : int {
 
 // A message sent by a dispatcher to its handlers. Event classes set eventType
 // to their own class name in their constructors.
-class Event : public KorvBase {
+class Event : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     Event();
     explicit Event(int eventCode);
     virtual ~Event();

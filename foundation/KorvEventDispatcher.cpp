@@ -1,6 +1,7 @@
 #include "KorvEventDispatcher.h"
 
 #include "KorvEvent.h"
+#include "KorvWatched.h"
 
 #include <algorithm>
 
@@ -28,24 +29,9 @@ void EventDispatcher::addListenersOf(const EventDispatcher& other)
         addEventListener(entry.handler, entry.eventCode);
 }
 
-EventDispatcher::EndWatch::EndWatch(EventDispatcher* watched)
-    : dispatcher(watched)
-    , outer(watched->watches)
-{
-    watched->watches = this;
-}
-
-EventDispatcher::EndWatch::~EndWatch()
-{
-    if (dispatcher)
-        dispatcher->watches = outer;
-}
-
 EventDispatcher::~EventDispatcher()
 {
-    for (EndWatch* watch = watches; watch; watch = watch->outer)
-        watch->dispatcher = nullptr;
-    watches = nullptr;
+    announceEnd();
     if (!listeners.empty()) {
         Event notice;
         __dispatchEvent(&notice, EVENT_DISPATCHER_DESTROYED);
@@ -139,7 +125,7 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
     event->setDispatcher(this);
     event->setEventCode(eventCode);
-    const EndWatch delivery(this);
+    const Watched<EventDispatcher> delivery(this);
     // By position, never by iterator or reference: handlers may add and remove
     // entries, which moves them and may reallocate the list.
     for (std::size_t i = 0; i < listeners.size(); ++i) {
@@ -147,7 +133,7 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         if (listeners[i].eventCode != eventCode)
             continue;
         handler->handleEvent(event);
-        if (delivery.ended())
+        if (!delivery)
             return;
         // A handler that was removed or deleted meanwhile has no entry left.
         if (isListening(handler, i))

@@ -19,7 +19,8 @@ struct EventListenerEntry {
 // so an entry appended during delivery is reached in the same delivery, and a
 // removed entry (also one of a handler deleted meanwhile) is never reached,
 // although the entry that moves into its place is skipped until the next
-// delivery. A handler may delete the dispatcher itself: delivery then ends at once.
+// delivery. A handler may delete the dispatcher itself: delivery then ends at once (code
+// that calls out while it holds a dispatcher watches it the same way, with Watched).
 // Handlers and dispatchers know each other's registrations, so deleting either
 // one takes its entries away. A copy takes the listener list.
 class EventDispatcher : public EventHandler {
@@ -27,7 +28,7 @@ public:
     EventDispatcher() = default;
     EventDispatcher(const EventDispatcher& other);
     EventDispatcher& operator=(const EventDispatcher& other);
-    // Tells the handlers registered for EVENT_DISPATCHER_DESTROYED that it is going.
+    // Announces its end, then tells the handlers registered for EVENT_DISPATCHER_DESTROYED.
     ~EventDispatcher() override;
 
     // Null handlers are not registered. The same pair may be added more than once.
@@ -45,24 +46,6 @@ public:
     // The same as dispatchEventNoDelete, without the virtual call.
     void __dispatchEvent(Event* event, int eventCode);
 
-    // Tells code that calls out (a delivery, input routing) whether the dispatcher was deleted
-    // meanwhile. Lives on the stack: watches of one dispatcher end in reverse order.
-    class EndWatch {
-    public:
-        explicit EndWatch(EventDispatcher* dispatcher);
-        ~EndWatch();
-        EndWatch(const EndWatch&) = delete;
-        EndWatch& operator=(const EndWatch&) = delete;
-
-        bool ended() const { return !dispatcher; }
-
-    private:
-        friend class EventDispatcher;
-
-        EventDispatcher* dispatcher;
-        EndWatch* outer;
-    };
-
 private:
     friend class EventHandler;
 
@@ -79,7 +62,6 @@ private:
     void addListenersOf(const EventDispatcher& other);
 
     std::vector<EventListenerEntry> listeners;
-    EndWatch* watches = nullptr;
 };
 
 } // namespace Korvid

@@ -9,7 +9,7 @@ namespace Korvid {
 
 // Registrations stay with the handler they were made for.
 EventHandler::EventHandler(const EventHandler&)
-    : KorvBase()
+    : ObjectLife()
 {
 }
 
@@ -20,9 +20,9 @@ EventHandler& EventHandler::operator=(const EventHandler&)
 
 EventHandler::~EventHandler()
 {
+    announceEnd();
     for (EventDispatcher* dispatcher : std::exchange(dispatchers, {}))
         dispatcher->dropEntriesOf(this);
-    ObjectLife::ended(this);
 }
 
 void EventHandler::handleEvent(Event*) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 
 #include <vector>
 
@@ -11,11 +11,8 @@ class EventDispatcher;
 
 // Receives the events of every dispatcher it is registered with. Deleting a handler takes its
 // entries out of those dispatchers, so it is never called afterwards.
-class EventHandler : public KorvBase {
+class EventHandler : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     EventHandler() = default;
     EventHandler(const EventHandler& other);
     EventHandler& operator=(const EventHandler& other);

@@ -187,10 +187,7 @@ const TiXmlText* elementText(const TiXmlElement* element)
 
 } // namespace
 
-ObjectEntry::~ObjectEntry()
-{
-    ObjectLife::ended(this);
-}
+ObjectEntry::~ObjectEntry() = default;
 
 ObjectEntry* ObjectEntry::addChild(ObjectEntry* entry)
 {

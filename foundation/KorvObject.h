@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <cstdint>
@@ -24,11 +24,8 @@ enum ObjectEntryType : int32_t {
 
 // One node of a typed data tree. Children are heap entries linked into the list;
 // destroying an entry does not delete them, Clear does. Copies share the children.
-class ObjectEntry : public KorvBase {
+class ObjectEntry : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     ObjectEntry() = default;
     ObjectEntry(const ObjectEntry&) = default;
     ObjectEntry& operator=(const ObjectEntry&) = default;

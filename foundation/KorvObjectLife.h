@@ -4,24 +4,62 @@
 
 namespace Korvid {
 
-// Tells whoever listens that an object is ending. The classes the engine may delete while a
-// script holds them call `ended(this)` from their destructor and declare
-// `static constexpr bool announcesEnd = true;`, which their subclasses inherit. One listener
-// at a time (the script bindings); with none, ending costs one test.
-class ObjectLife {
+class ObjectLife;
+
+// The watchers of one object's end, first to last.
+struct LifeList {
+    struct LifeLink* first = nullptr;
+    // Set for a list that the script handle registry keeps for an object that is no ObjectLife.
+    const void* sharedKey = nullptr;
+};
+
+// One watcher of an object's end, linked into that object's own list. Its memory must not move
+// while it is linked. `ended` is called once the end is announced, after the link left the
+// list; it must not read the ending object, whose parts may be gone.
+struct LifeLink {
+    void (*ended)(LifeLink* link) = nullptr;
+    LifeList* list = nullptr;
+    LifeLink* previous = nullptr;
+    LifeLink* next = nullptr;
+
+    bool isLinked() const { return list != nullptr; }
+};
+
+// The root of the classes that something else may point at when they are deleted: a script's
+// handle, an engine object that refers to it, a loop that calls out while it holds it. Each
+// such pointer is a LifeLink in the object's own list (see Watched), told of the end by a path
+// that no script call can remove. A destructor that can run outside code (events delivered to
+// scripts, deletion of other objects) calls announceEnd first, so that nothing reaches the
+// object half destroyed; this destructor announces it otherwise.
+class ObjectLife : public KorvBase {
 public:
-    using Listener = void (*)(const KorvBase* object);
+    // Links `link` into this object's list (leaving any list it was in). An ending object still
+    // takes links: they are told at the next announcement, at the latest this destructor.
+    void watchLife(LifeLink* link) noexcept;
+    // Takes `link` out of its list; an unlinked one is left alone.
+    static void unwatchLife(LifeLink* link) noexcept;
+    // Takes every link out and calls its `ended`, until none is left; the object is ending
+    // from then on. Safe to call again: later calls tell the links made since.
+    void announceEnd() noexcept;
+    bool isEnding() const { return ending; }
 
-    static void setListener(Listener listener) { current = listener; }
+    // Takes every link of the list out and calls its `ended`, until none is left.
+    static void endList(LifeList& list) noexcept;
+    static void link(LifeLink* link, LifeList& list) noexcept;
 
-    static void ended(const KorvBase* object)
+protected:
+    ObjectLife() = default;
+    // A copy is a new object, which nobody watches yet; assignment keeps the watchers.
+    ObjectLife(const ObjectLife&) noexcept
+        : ObjectLife()
     {
-        if (current)
-            current(object);
     }
+    ObjectLife& operator=(const ObjectLife&) noexcept { return *this; }
+    ~ObjectLife() { announceEnd(); }
 
 private:
-    static inline Listener current = nullptr;
+    LifeList watchers;
+    bool ending = false;
 };
 
 } // namespace Korvid

@@ -13,10 +13,7 @@ QuaternionCurve::QuaternionCurve(BezierCurve* wCurve, BezierCurve* xCurve, Bezie
     generatePointsFromCurves(wCurve, xCurve, yCurve, zCurve);
 }
 
-QuaternionCurve::~QuaternionCurve()
-{
-    ObjectLife::ended(this);
-}
+QuaternionCurve::~QuaternionCurve() = default;
 
 void QuaternionCurve::generatePointsFromCurves(
     BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve, BezierCurve* zCurve)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvQuaternion.h"
 
 #include <vector>
@@ -19,11 +19,8 @@ struct QuaternionCurveKey {
 // A rotation that changes along a parameter, made from four animation curves
 // (one per component) and interpolated between keys by Squad. It is fixed once
 // built and does not follow later changes of its curves.
-class QuaternionCurve : public KorvBase {
+class QuaternionCurve : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     // The curves hold the w, x, y and z components in their y coordinates.
     QuaternionCurve(BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve, BezierCurve* zCurve);
     virtual ~QuaternionCurve();

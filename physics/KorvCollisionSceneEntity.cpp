@@ -82,7 +82,7 @@ CollisionSceneEntity::CollisionSceneEntity(SceneEntity* entity, int type, bool c
 
 CollisionSceneEntity::~CollisionSceneEntity()
 {
-    ObjectLife::ended(this);
+    announceEnd();
     delete collisionObject;
     delete shape;
 }

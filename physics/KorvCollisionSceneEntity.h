@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvVector3.h"
 
 #include <memory>
@@ -31,11 +31,8 @@ enum CollisionShapeType : int {
 // entity and whose transform follows the entity's world matrix. The shape is null for a kind
 // that makes none (1, below 0, above 8) and for a compound none of whose children makes one;
 // scenes refuse such entries. Without its entity (forgetSceneEntity) it follows nothing.
-class CollisionSceneEntity : public KorvBase {
+class CollisionSceneEntity : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     CollisionSceneEntity(SceneEntity* entity, int type, bool compound);
     // Deletes the shape, the shapes inside a compound, and the collision object; the caller
     // has taken the object out of its world.

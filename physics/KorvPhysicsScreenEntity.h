@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvObjectLife.h"
 #include "KorvVector2.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ enum PhysicsScreenShapeType : int { PHYSICS_SHAPE_BOX = 1, PHYSICS_SHAPE_CIRCLE 
 // cross the world divided by the world scale (screen units per world unit); velocities,
 // forces and impulses are in world units; entity angles are degrees, body angles radians.
 // The fixture's user data holds this object.
-class PhysicsScreenEntity {
+class PhysicsScreenEntity : public ObjectLife {
 public:
     // Builds the body at the entity's place and one fixture of the given shape kind. A mesh
     // kind takes the convex hull of the ScreenMesh's vertices, reduced to Box2D's 8 points;

@@ -21,7 +21,7 @@ Font::Font(const String& path)
 
 Font::~Font()
 {
-    ObjectLife::ended(this);
+    announceEnd();
     // The face reads from fileData, which goes after it with the members.
     if (face)
         FT_Done_Face(face);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <ft2build.h>
@@ -13,11 +13,8 @@ namespace Korvid {
 
 // One font face read whole from a font file and kept in memory; FreeType reads the
 // face from that copy. Each font has its own FreeType library instance.
-class Font : public KorvBase {
+class Font : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     // Reads the file through the file layer. A file that cannot be read leaves the font
     // not loaded; one that FreeType rejects leaves it loaded but not valid.
     explicit Font(const String& path);

@@ -306,10 +306,7 @@ Image::Image(const Image* other)
         std::memcpy(pixels.get(), other->pixels.get(), static_cast<size_t>(width) * height * pixelSize);
 }
 
-Image::~Image()
-{
-    ObjectLife::ended(this);
-}
+Image::~Image() = default;
 
 int Image::pixelSizeForType(PixelType type)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvBase.h"
 #include "KorvColor.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <cstddef>
@@ -19,11 +19,8 @@ using PixelType = int;
 //
 // The buffer always holds exactly width x height x pixelSize bytes. The drawing
 // operations work on 8-bit pixels (RGB and RGBA); on float images they do nothing.
-class Image : public KorvBase {
+class Image : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     static constexpr PixelType IMAGE_RGB = 0;
     static constexpr PixelType IMAGE_RGBA = 1;
     static constexpr PixelType IMAGE_FLOAT_RGBA = 2;

@@ -20,10 +20,7 @@ Mesh::Mesh(const String& path)
     loadMesh(path);
 }
 
-Mesh::~Mesh()
-{
-    ObjectLife::ended(this);
-}
+Mesh::~Mesh() = default;
 
 void Mesh::clearMesh()
 {

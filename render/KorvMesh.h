@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvPolygon.h"
 #include "KorvRenderDataArray.h"
 #include "KorvString.h"
@@ -29,11 +29,8 @@ enum MeshType {
 // The geometry of everything drawn as triangles, quads, fans, lines or points: an
 // ordered list of polygons it owns, one mesh type, the cached vertex streams the
 // renderer builds with their dirty flags, and an optional vertex buffer.
-class Mesh : public KorvBase {
+class Mesh : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     static constexpr int RENDER_ARRAY_SLOTS = 16;
 
     explicit Mesh(int meshType);

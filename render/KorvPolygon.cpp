@@ -6,10 +6,7 @@ namespace Korvid {
 
 Polygon::Polygon() = default;
 
-Polygon::~Polygon()
-{
-    ObjectLife::ended(this);
-}
+Polygon::~Polygon() = default;
 
 Vertex* Polygon::addVertex(double x, double y, double z)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvRectangle.h"
 #include "KorvVector3.h"
 #include "KorvVertex.h"
@@ -12,11 +12,8 @@ namespace Korvid {
 
 // One face: an ordered list of vertices it owns, with a face normal and tangent
 // computed from its first three vertices.
-class Polygon : public KorvBase {
+class Polygon : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     Polygon();
     virtual ~Polygon();
 

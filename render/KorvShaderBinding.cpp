@@ -16,8 +16,8 @@ bool LocalShaderParam::holds() const
         return false;
     }
     if (dataSize > 0 && dataSize < sizeof(T)) {
-        Logger::log("Shader parameter %s holds %zu bytes, too few for a value of %zu\n", name.c_str(), dataSize,
-            sizeof(T));
+        Logger::log(
+            "Shader parameter %s holds %zu bytes, too few for a value of %zu\n", name.c_str(), dataSize, sizeof(T));
         return false;
     }
     return true;
@@ -86,10 +86,7 @@ ShaderBinding::ShaderBinding(Shader* owner)
 {
 }
 
-ShaderBinding::~ShaderBinding()
-{
-    ObjectLife::ended(this);
-}
+ShaderBinding::~ShaderBinding() = default;
 
 Texture* ShaderBinding::getTexture(const String&)
 {
@@ -104,8 +101,7 @@ void ShaderBinding::addParam(const String&, const String&, const String&) {}
 
 void ShaderBinding::addCubemap(const String&, Cubemap*) {}
 
-LocalShaderParam* ShaderBinding::addLocalParam(
-    const String& name, void* data, int32_t paramType, std::size_t dataSize)
+LocalShaderParam* ShaderBinding::addLocalParam(const String& name, void* data, int32_t paramType, std::size_t dataSize)
 {
     auto param = std::make_unique<LocalShaderParam>();
     param->name = name;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KorvBase.h"
 #include "KorvColor.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Korvid {
@@ -21,7 +22,16 @@ class Texture;
 // The typed accessors read or overwrite the whole value; a record without a value
 // (an automatic parameter the renderer has nothing for), or whose place is too small for
 // the kind asked for, logs and reads as zero, and a write to it changes nothing.
-struct LocalShaderParam {
+struct LocalShaderParam : ObjectLife {
+    LocalShaderParam() = default;
+    LocalShaderParam(String name, void* data, int32_t paramType, std::size_t dataSize = 0)
+        : name(std::move(name))
+        , data(data)
+        , paramType(paramType)
+        , dataSize(dataSize)
+    {
+    }
+
     String name;
     void* data = nullptr;
     // The kind of value `data` points at (a ShaderParamType); 0 when not known.
@@ -68,11 +78,8 @@ struct RenderTargetBinding {
 };
 
 // One user's values for one shader.
-class ShaderBinding : public KorvBase {
+class ShaderBinding : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     explicit ShaderBinding(Shader* shader);
     virtual ~ShaderBinding();
 

@@ -1,19 +1,15 @@
 #pragma once
 
-#include "KorvBase.h"
 #include "KorvObjectLife.h"
 
 namespace Korvid {
 
 // Handle of a mesh's vertex data copied into GPU buffers; the renderer's own
 // subclass holds the buffers.
-class VertexBuffer : public KorvBase {
+class VertexBuffer : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     VertexBuffer() = default;
-    virtual ~VertexBuffer() { ObjectLife::ended(this); }
+    virtual ~VertexBuffer() = default;
 
     int getVertexCount() const { return vertexCount; }
 

@@ -17,7 +17,7 @@ BoneTrack::BoneTrack(Bone* bone, double length)
 
 BoneTrack::~BoneTrack()
 {
-    ObjectLife::ended(this);
+    announceEnd();
     for (BezierPathTween* tween : pathTweens)
         delete tween;
     delete quatTween;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvQuaternion.h"
 #include "KorvVector3.h"
 
@@ -31,11 +31,8 @@ enum BoneTrackCurveType {
 
 // One bone's animation: up to ten curves, and the tweens that run along them over the
 // track's length once it is first played. The track owns its curves and its tweens.
-class BoneTrack : public KorvBase {
+class BoneTrack : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     BoneTrack(Bone* bone, double length);
     virtual ~BoneTrack();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvObjectLife.h"
 #include "KorvVector3.h"
 
 namespace Korvid {
@@ -14,7 +15,7 @@ enum ParticleType : int { PARTICLE_QUAD = 0, PARTICLE_MESH = 1 };
 
 // One recycled particle: its motion state and the entity that draws it, which the
 // particle makes but does not delete: the emitter that made the particles frees their bodies.
-class Particle {
+class Particle : public ObjectLife {
 public:
     Particle(int particleType, bool isScreenParticle, Material* material, Texture* texture, Mesh* particleMesh);
     Particle(const Particle&) = delete;

@@ -15,7 +15,7 @@ namespace Korvid {
 
 SceneManager::~SceneManager()
 {
-    ObjectLife::ended(this);
+    announceEnd();
     while (!scenes.empty()) {
         Scene* scene = scenes.front();
         scenes.erase(std::remove(scenes.begin(), scenes.end(), scene), scenes.end());

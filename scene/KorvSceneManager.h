@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 
 #include <vector>
 
@@ -13,11 +13,8 @@ class SceneRenderTexture;
 
 // Keeps the scenes and the scene render textures in registration order and draws
 // them once per frame: first the render textures, then the enabled visible scenes.
-class SceneManager : public KorvBase {
+class SceneManager : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     SceneManager() = default;
     // Deletes every scene still listed.
     virtual ~SceneManager();

@@ -21,7 +21,7 @@ SceneRenderTexture::SceneRenderTexture(
 
 SceneRenderTexture::~SceneRenderTexture()
 {
-    ObjectLife::ended(this);
+    announceEnd();
     CoreServices* services = CoreServices::getInstance();
     services->getSceneManager()->unregisterRenderTexture(this);
     Renderer* renderer = services->getRenderer();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 
 namespace Korvid {
 
@@ -11,11 +11,8 @@ class Texture;
 // Draws one scene through one camera into a texture every frame. It owns its four
 // textures and destroys them through the renderer. A scene or camera that is destroyed
 // first is forgotten, and the render texture is then skipped by the pass.
-class SceneRenderTexture : public KorvBase {
+class SceneRenderTexture : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int width, int height, bool floatingPoint = false);
     virtual ~SceneRenderTexture();
 

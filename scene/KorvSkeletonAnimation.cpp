@@ -11,10 +11,7 @@ SkeletonAnimation::SkeletonAnimation(const String& name, double duration)
 {
 }
 
-SkeletonAnimation::~SkeletonAnimation()
-{
-    ObjectLife::ended(this);
-}
+SkeletonAnimation::~SkeletonAnimation() = default;
 
 void SkeletonAnimation::addBoneTrack(BoneTrack* track)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <memory>
@@ -12,11 +12,8 @@ class BoneTrack;
 
 // A named animation of a skeleton: one track per animated bone, all of one duration.
 // The animation owns its tracks.
-class SkeletonAnimation : public KorvBase {
+class SkeletonAnimation : public ObjectLife {
 public:
-    // Its end clears the script handles of it (see KorvObjectLife.h).
-    static constexpr bool announcesEnd = true;
-
     SkeletonAnimation(const String& name, double duration);
     virtual ~SkeletonAnimation();
 

@@ -11,6 +11,7 @@
 #include "KorvScreenManager.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -193,10 +194,10 @@ void Screen::handleInputEvent(InputEvent* event)
 void Screen::routeTouches(const InputEvent* event)
 {
     // A listener may delete the screen with its root entity.
-    const EventDispatcher::EndWatch root(&rootEntity);
+    const Watched<EventDispatcher> root(&rootEntity);
     for (const TouchInfo& touch : event->touches) {
         rootEntity._onMouseDown(touch.position.x, touch.position.y, 0, event->timestamp, Vector2(0, 0));
-        if (root.ended())
+        if (!root)
             return;
     }
 }

@@ -4,6 +4,7 @@
 #include "KorvInputEvent.h"
 #include "KorvPolygon.h"
 #include "KorvRenderer.h"
+#include "KorvWatched.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,7 +294,7 @@ void ScreenEntity::followMouse(double x, double y, Vector2 parentAdjust)
 
 bool ScreenEntity::handleHit(const MouseRoute& route, double x, double y, Vector2 parentAdjust)
 {
-    const EndWatch self(this);
+    const Watched<EventDispatcher> self(this);
     const Vector2 local = localPoint(x, y, parentAdjust);
     const Vector2 eventPosition = local - parentAdjust;
     switch (route.action) {
@@ -301,52 +302,52 @@ bool ScreenEntity::handleHit(const MouseRoute& route, double x, double y, Vector
         const bool doubleClick = millisecondsBetween(lastClickTime, route.timestamp) < DOUBLE_CLICK_MS;
         lastClickTime = route.timestamp;
         onMouseDown(local.x, local.y);
-        if (self.ended())
+        if (!self)
             return false;
         dispatchInput(EVENT_MOUSEDOWN, eventPosition, route);
-        if (doubleClick && !self.ended())
+        if (doubleClick && self)
             dispatchInput(EVENT_DOUBLECLICK, Vector2(x, y), route);
         break;
     }
     case MouseAction::Up:
         onMouseUp(local.x, local.y);
-        if (!self.ended())
+        if (self)
             dispatchInput(EVENT_MOUSEUP, eventPosition, route);
         break;
     case MouseAction::Move: {
         const bool entering = !mouseOver;
         mouseOver = true;
         onMouseMove(local.x, local.y);
-        if (!self.ended())
+        if (self)
             dispatchInput(EVENT_MOUSEMOVE, eventPosition, route);
-        if (entering && !self.ended())
+        if (entering && self)
             dispatchInput(EVENT_MOUSEOVER, eventPosition, route);
         break;
     }
     case MouseAction::WheelUp:
         onMouseWheelUp(local.x, local.y);
-        if (!self.ended())
+        if (self)
             dispatchInput(EVENT_MOUSEWHEEL_UP, eventPosition, route);
         break;
     case MouseAction::WheelDown:
         onMouseWheelDown(local.x, local.y);
-        if (!self.ended())
+        if (self)
             dispatchInput(EVENT_MOUSEWHEEL_DOWN, eventPosition, route);
         break;
     }
-    return !self.ended();
+    return self != nullptr;
 }
 
 bool ScreenEntity::handleMiss(const MouseRoute& route, double x, double y, Vector2 parentAdjust)
 {
-    const EndWatch self(this);
+    const Watched<EventDispatcher> self(this);
     if (route.action == MouseAction::Up) {
         dispatchInput(EVENT_MOUSEUP_OUTSIDE, localPoint(x, y, parentAdjust) - parentAdjust, route);
     } else if (route.action == MouseAction::Move && mouseOver) {
         mouseOver = false;
         dispatchInput(EVENT_MOUSEOUT, localPoint(x, y, parentAdjust) - parentAdjust, route);
     }
-    return !self.ended();
+    return self != nullptr;
 }
 
 MouseEventResult ScreenEntity::routeMouse(const MouseRoute& route, double x, double y, Vector2 parentAdjust)
@@ -368,13 +369,13 @@ MouseEventResult ScreenEntity::routeMouse(const MouseRoute& route, double x, dou
         childAdjust += Vector2(width / 2, height / 2);
     // Hooks and listeners may remove children, or delete this entity: places past the end
     // are skipped, and routing stops with this entity.
-    const EndWatch self(this);
+    const Watched<EventDispatcher> self(this);
     for (size_t place = children.size(); place-- > 0;) {
         ScreenEntity* child = place < children.size() ? asScreenEntity(children[place]) : nullptr;
         if (!child)
             continue;
         const MouseEventResult childResult = child->routeMouse(route, x, y, childAdjust);
-        if (self.ended())
+        if (!self)
             return result;
         result.hit = result.hit || childResult.hit;
         if (childResult.blocked) {
@@ -413,9 +414,9 @@ MouseEventResult ScreenEntity::_onMouseWheelDown(double x, double y, int timesta
 void ScreenEntity::routeKey(void (ScreenEntity::*hook)(KorvKEY, char16_t), KorvKEY key, char16_t charCode)
 {
     // A widget's key hook may dispatch events whose listeners delete this entity.
-    const EndWatch self(this);
+    const Watched<EventDispatcher> self(this);
     (this->*hook)(key, charCode);
-    for (size_t place = 0; !self.ended() && place < children.size(); ++place) {
+    for (size_t place = 0; self && place < children.size(); ++place) {
         if (ScreenEntity* child = asScreenEntity(children[place]))
             child->routeKey(hook, key, charCode);
     }

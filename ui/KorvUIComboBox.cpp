@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace Korvid {
 
@@ -58,8 +59,7 @@ UIComboBox::UIComboBox(UIGlobalMenu* globalMenu, double comboWidth)
 UIComboBox::~UIComboBox()
 {
     forgetMenu();
-    for (UIComboBoxItem* item : items)
-        delete item;
+    clearItems();
     delete arrowImage;
     delete backgroundBox;
     delete selectionLabel;
@@ -78,7 +78,8 @@ int UIComboBox::addComboItem(const String& itemLabel)
 
 void UIComboBox::clearItems()
 {
-    items.clear();
+    for (UIComboBoxItem* item : std::exchange(items, {}))
+        delete item;
 }
 
 UIComboBoxItem* UIComboBox::getItemAtIndex(unsigned int index) const

@@ -26,8 +26,7 @@ public:
     // Appends an item and returns its index.
     int addComboItem(const String& itemLabel, void* data);
     int addComboItem(const String& itemLabel);
-    // Empties the list without deleting the items (their holders keep them) and leaves the
-    // selected index and the shown text as they are.
+    // Deletes the items and leaves the selected index and the shown text as they are.
     void clearItems();
     unsigned int getNumItems() const { return static_cast<unsigned int>(items.size()); }
     // Null for an index not below getNumItems().

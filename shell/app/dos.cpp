@@ -1,8 +1,10 @@
 #include "dos.h"
 
 #include "KorvLogger.h"
+#include "OSBasics.h"
 
 #include <physfs.h>
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cstring>
@@ -131,6 +133,34 @@ std::string filedump(const std::string& path)
         [file](char* block, std::size_t size) { return static_cast<long>(PHYSFS_readBytes(file, block, size)); });
     PHYSFS_close(file);
     return text;
+}
+
+namespace {
+
+std::string documentProblem(const TiXmlDocument& document, bool parsed)
+{
+    if (parsed)
+        return document.RootElement() ? std::string() : std::string("no element");
+    if (document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+        return "cannot be read";
+    const std::string description = document.ErrorDesc();
+    return document.ErrorRow() > 0 ? "line " + std::to_string(document.ErrorRow()) + ": " + description : description;
+}
+
+} // namespace
+
+std::string xml_file_problem(const std::string& path)
+{
+    TiXmlDocument document;
+    const bool parsed = Korvid::OSBasics::loadXMLDocument(document, path);
+    return documentProblem(document, parsed);
+}
+
+std::string xml_text_problem(const std::string& text)
+{
+    TiXmlDocument document;
+    const bool parsed = Korvid::OSBasics::parseXMLText(document, text, TIXML_ENCODING_UTF8);
+    return documentProblem(document, parsed);
 }
 
 namespace {

@@ -43,6 +43,12 @@ std::string filedump_external(const std::string& path);
 // A file of the archive search path read whole as text; empty when it cannot be opened.
 std::string filedump(const std::string& path);
 
+// Why an XML file (read through the file layer) or text gives no document with an element,
+// for a message: "cannot be read", "line 3: Error reading end tag." or "no element"; empty
+// when it gives one.
+std::string xml_file_problem(const std::string& path);
+std::string xml_text_problem(const std::string& text);
+
 // Whether a native path that a script chose for writing (or reading) stays inside the working
 // folder: empty paths, absolute paths and ".." elements are refused with a log line.
 bool safe_write_path(const std::string& path);

@@ -7,7 +7,6 @@
 automaton_list automata;
 std::vector<automaton_list::iterator> dying_auto;
 int ticks = 0;
-void (*automaton_destroyed)(automaton* dying) = nullptr;
 
 namespace {
 
@@ -24,8 +23,7 @@ automaton::automaton()
 
 automaton::~automaton()
 {
-    if (automaton_destroyed)
-        automaton_destroyed(this);
+    announceEnd();
     for (Korvid::EventDispatcher* dispatcher : ownedDispatchers)
         delete dispatcher;
     unlink();

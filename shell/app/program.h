@@ -19,9 +19,6 @@ extern automaton_list automata;
 extern std::vector<automaton_list::iterator> dying_auto;
 // The frame counter, incremented at the start of every frame.
 extern int ticks;
-// Told of every automaton being destroyed, before its members go (the script module clears
-// the handles that name it); null when nobody listens.
-extern void (*automaton_destroyed)(automaton* dying);
 
 // The base of every game-shell object that lives across frames. It never deletes
 // itself: die queues it and run_automata deletes it after the tick pass. Deleting an

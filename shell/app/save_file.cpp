@@ -56,10 +56,14 @@ bool save_file::save()
     record.root.type = Korvid::ENTRY_CONTAINER;
     record.root.addChild("priority", priority);
     record.root.addChild("file", Korvid::String(file));
-    const bool written = record.saveToXML(kTemporaryPath) && flushToDisk(kTemporaryPath);
+    // Each step that fails sets errno, which then says why.
+    errno = 0;
+    const bool saved =
+        record.saveToXML(kTemporaryPath) && flushToDisk(kTemporaryPath) && std::rename(kTemporaryPath, PATH) == 0;
+    const int failure = errno;
     record.root.Clear();
-    if (!written || std::rename(kTemporaryPath, PATH) != 0) {
-        Korvid::Logger::log("Error writing save file %s: %s\n", PATH, written ? std::strerror(errno) : "not written");
+    if (!saved) {
+        Korvid::Logger::log("Error writing save file %s: %s\n", PATH, failure ? std::strerror(failure) : "not written");
         std::remove(kTemporaryPath);
         return false;
     }

@@ -16,17 +16,18 @@ struct WindowChoice {
 };
 
 // Reads "settings.xml" and "debug.xml" of the working folder into the shell's globals:
-// userSettings, debugSettings (null when missing or unparsable) and debugMode (the
-// presence of "debug.xml").
+// userSettings, debugSettings (null when missing or unparsable, the latter logged) and
+// debugMode (the presence of "debug.xml").
 void read_settings_files();
 
 // Full screen and vertical synchronisation from "fullscreen" and "aa" (on unless 0);
 // the desktop size in full screen, else the desktop width and that width / 1.6;
-// a non-zero "width" or "height" replaces either.
+// a non-zero "width" or "height" replaces either, cut to the desktop's with a log line.
 WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int desktopHeight);
 
-// Puts the content on the archive search path in its fixed order: "mod", "mod.zip",
-// the archives of "Internal" and the resource folders "default" and "media/material".
+// Puts the content on the archive search path in its fixed order: "mod", "mod.zip" (when
+// there is one), the archives of "Internal" and the resource folders "default" and
+// "media/material".
 void mount_content();
 
 // The layout globals scripts read: surface size, scale, the console's line metrics and

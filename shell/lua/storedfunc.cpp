@@ -36,7 +36,7 @@ bool storedfunc::execute()
     const int status = lua_pcall(L, 0, 0, 0);
     if (status == 0)
         return true;
-    host->report_failure(status, false, lua_message(L, -1), true);
+    host->report_repeating_failure(status, lua_message(L, -1));
     lua_pop(L, 1);
     return false;
 }

@@ -14,8 +14,8 @@ public:
     // Clears the registry entry.
     ~storedfunc();
 
-    // Calls the value with no arguments in protected mode; failures are reported
-    // and logged. True on success.
+    // Calls the value with no arguments in protected mode; failures are reported and
+    // logged, those repeated frame after frame once with a count. True on success.
     bool execute();
 
     terminal_auto* owner;

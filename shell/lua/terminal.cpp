@@ -155,6 +155,7 @@ void terminal_auto::die()
 
 void terminal_auto::tick()
 {
+    endRepeats();
     if (!enabled || !resetPending)
         return;
     entry.clear();

@@ -4,6 +4,7 @@
 #include "program.h"
 
 #include <fstream>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -48,10 +49,13 @@ public:
     // Requires every name of a list file of the archive search path, in order.
     void lua_require_all(const std::string& listPath);
     // Compiles and runs the text; failures are reported and logged. True on success.
-    bool execute(const std::string& text);
-    // A new stored function of the compiled text, owned by the caller; null when the
-    // text does not compile (reported on the console only).
-    storedfunc* compile(const std::string& text);
+    // `source` names where the text comes from ("media/game/onLoad.lua") in the messages of
+    // its errors; without one they quote the text's first line.
+    bool execute(const std::string& text, const std::string& source = {});
+    // A new stored function of the compiled text, owned by the caller; null when the text
+    // does not compile, which is shown on the console and in the log in debug mode, and on
+    // the error stream otherwise. `source` as for execute.
+    storedfunc* compile(const std::string& text, const std::string& source = {});
     // A new stored function holding the value at the stack index, which stays on the stack.
     storedfunc* funcFromStack(int index);
     // Sets a script global; the text overload takes a zero-terminated text.
@@ -63,6 +67,11 @@ public:
     // Shows a failed compile or run: the error line and the message on the console
     // while enabled, and "LUA ERROR: " + message in the log when `toLog`.
     void report_failure(int status, bool compiling, const std::string& message, bool toLog);
+    // Reports a failed run of a stored function or an event handler. A message raised again
+    // in the next frame is not shown again but counted: "LUA ERROR repeated N times: "
+    // + message goes to the log (and the console) after 10, 100, 1000... repeats and when
+    // a frame passes without it.
+    void report_repeating_failure(int status, const std::string& message);
     // Writes one record and a line end to the log and flushes it.
     void write_log(const std::string& record);
 
@@ -70,7 +79,8 @@ public:
 
     // Builds the interpreter and sizes the console; in debug mode also the labels and the key listener.
     void insert() override;
-    // Runs a clearing asked for by reset; does not count frames.
+    // Ends the counts of failures that stopped repeating; runs a clearing asked for by
+    // reset. Does not count frames.
     void tick() override;
     // The base die; in debug mode also leaves the input state.
     void die() override;
@@ -131,12 +141,24 @@ private:
     void showEntry();
     // Ends the override, shows the console and clears it.
     void leaveOverride();
+    // Writes the counts of failures not raised in the last frame and forgets them.
+    void endRepeats();
+    void reportRepeats(const std::string& message, long repeats);
+
+    // A failure being raised frame after frame.
+    struct repetition {
+        int lastFrame;
+        long repeats;
+        long written;
+    };
 
     static terminal_auto* _singleton;
 
     lua_State* luaState = nullptr;
     Korvid::CoreInput* keySource = nullptr;
     std::unordered_set<storedfunc*> storedFunctions;
+    // By message.
+    std::map<std::string, repetition> repetitions;
 };
 
 // The word for an interpreter status code ("UNKNOWN" for codes without one).

@@ -3,6 +3,7 @@
 #include "terminal.h"
 
 #include "KorvLogger.h"
+#include "KorvLuaEventHandler.h"
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
 #include "OSBasics.h"
@@ -11,6 +12,7 @@
 #include <lua.hpp>
 #include <physfs.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -46,8 +48,21 @@ void loadOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
     luaL_loadbuffer(L, buffer.data(), read, chunkName);
 }
 
+// The folders and archives of the archive search path in search order, as mounted, and
+// then the working folder: "mod, Internal/api.pak or the working folder".
+std::string searchPlaces()
+{
+    std::string places;
+    char** entries = PHYSFS_isInit() ? PHYSFS_getSearchPath() : nullptr;
+    for (char** entry = entries; entry && *entry; ++entry)
+        places += (places.empty() ? "" : ", ") + std::string(*entry);
+    if (entries)
+        PHYSFS_freeList(entries);
+    return places.empty() ? "the working folder" : places + " or the working folder";
+}
+
 // The loader appended to "package.loaders": name.lua, then API/name.lua, through the
-// file layer.
+// file layer (the archive search path, then the working folder).
 int MyLoader(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
@@ -57,7 +72,8 @@ int MyLoader(lua_State* L)
     if (!file)
         file = Korvid::OSBasics::open("API/" + fileName, "rb");
     if (!file) {
-        lua_pushfstring(L, "\n\tError - Could could not find %s.", fileName.c_str());
+        lua_pushfstring(
+            L, "\n\tno file '%s' or 'API/%s' in %s", fileName.c_str(), fileName.c_str(), searchPlaces().c_str());
         return 1;
     }
     loadOpenFile(L, file, fileName.c_str());
@@ -91,9 +107,40 @@ int className(lua_State* L)
     return 1;
 }
 
+// Errors raised by scripts' event handlers are reported as those of stored functions.
+void reportHandlerFailure(lua_State* L, int status)
+{
+    terminal_auto* host = terminal_auto::singleton();
+    if (host && host->lua() == L)
+        host->report_repeating_failure(status, lua_message(L, -1));
+    else
+        Korvid::LuaEventHandler::logFailure(L, status);
+}
+
 bool isNameSeparator(char byte)
 {
     return byte == '\n' || byte == '\r' || byte == ' ' || byte == '\t';
+}
+
+// Compiles the text up to its first zero byte, as luaL_loadstring does. With a source the
+// chunk takes its name, so that messages read "media/game/onLoad.lua:4:" instead of
+// quoting the text's first line.
+int loadText(lua_State* L, const std::string& text, const std::string& source)
+{
+    if (source.empty())
+        return luaL_loadstring(L, text.c_str());
+    const std::string chunkName = "@" + source;
+    return luaL_loadbuffer(L, text.c_str(), std::strlen(text.c_str()), chunkName.c_str());
+}
+
+// 10, 100, 1000...: the repeat counts at which a repeating failure is written again.
+bool isRepeatMilestone(long repeats)
+{
+    if (repeats < 10)
+        return false;
+    while (repeats % 10 == 0)
+        repeats /= 10;
+    return repeats == 1;
 }
 
 } // namespace
@@ -176,6 +223,7 @@ void terminal_auto::setHostGlobals()
     lua_setglobal(L, "__are_same_c_class");
     lua_pushcfunction(L, className);
     lua_setglobal(L, "__class_name");
+    Korvid::LuaEventHandler::reportFailure = reportHandlerFailure;
 }
 
 void terminal_auto::requireClassLibrary()
@@ -219,12 +267,12 @@ void terminal_auto::lua_require_all(const std::string& listPath)
     }
 }
 
-bool terminal_auto::execute(const std::string& text)
+bool terminal_auto::execute(const std::string& text, const std::string& source)
 {
     lua_State* L = luaState;
     if (!L)
         return false;
-    int status = luaL_loadstring(L, text.c_str());
+    int status = loadText(L, text, source);
     const bool compiling = status != 0;
     if (!compiling)
         status = lua_pcall(L, 0, 0, 0);
@@ -235,15 +283,21 @@ bool terminal_auto::execute(const std::string& text)
     return false;
 }
 
-storedfunc* terminal_auto::compile(const std::string& text)
+storedfunc* terminal_auto::compile(const std::string& text, const std::string& source)
 {
     lua_State* L = luaState;
     if (!L)
         return nullptr;
-    const int status = luaL_loadstring(L, text.c_str());
+    const int status = loadText(L, text, source);
     if (status != 0) {
-        report_failure(status, true, lua_message(L, -1), false);
+        const std::string message = lua_message(L, -1);
         lua_pop(L, 1);
+        if (enabled) {
+            report_failure(status, true, message, false);
+            write_log(message);
+        } else {
+            Korvid::Logger::log("Error compiling: %s\n", message.c_str());
+        }
         return nullptr;
     }
     auto* stored = new storedfunc(this);
@@ -294,4 +348,43 @@ void terminal_auto::report_failure(int status, bool compiling, const std::string
     }
     if (toLog)
         write_log("LUA ERROR: " + message);
+}
+
+void terminal_auto::report_repeating_failure(int status, const std::string& message)
+{
+    endRepeats();
+    const auto found = repetitions.find(message);
+    if (found == repetitions.end()) {
+        repetitions.emplace(message, repetition{ticks, 0, 0});
+        report_failure(status, false, message, true);
+        return;
+    }
+    repetition& again = found->second;
+    again.lastFrame = ticks;
+    if (isRepeatMilestone(++again.repeats)) {
+        reportRepeats(message, again.repeats);
+        again.written = again.repeats;
+    }
+}
+
+void terminal_auto::endRepeats()
+{
+    for (auto entry = repetitions.begin(); entry != repetitions.end();) {
+        const repetition& streak = entry->second;
+        if (streak.lastFrame >= ticks - 1) {
+            ++entry;
+            continue;
+        }
+        if (streak.repeats > streak.written)
+            reportRepeats(entry->first, streak.repeats);
+        entry = repetitions.erase(entry);
+    }
+}
+
+void terminal_auto::reportRepeats(const std::string& message, long repeats)
+{
+    const std::string count = repeats == 1 ? "once" : std::to_string(repeats) + " times";
+    const std::string record = "LUA ERROR repeated " + count + ": " + message;
+    print_lines(record, error_color, 0);
+    write_log(record);
 }

@@ -64,3 +64,21 @@ void loadFromTree(Korvid::Object& object, const std::string& path)
     object.root.Clear();
     loadFromTree(object.root, path);
 }
+
+std::string folderItemPath(const std::string& folder, const std::string& name)
+{
+    std::string found = folder + "/" + name;
+    char** items = PHYSFS_isInit() ? PHYSFS_enumerateFiles(folder.c_str()) : nullptr;
+    if (!items)
+        return found;
+    for (char** item = items; *item; ++item) {
+        std::string baseName = *item;
+        getBaseName(baseName);
+        if (baseName == name) {
+            found = folder + "/" + *item;
+            break;
+        }
+    }
+    PHYSFS_freeList(items);
+    return found;
+}

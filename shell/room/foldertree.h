@@ -17,3 +17,6 @@ bool isArchiveFolder(const std::string& path);
 void loadFromTree(Korvid::ObjectEntry& entry, const std::string& path);
 // Drops the object's root children, then loads the path into the root.
 void loadFromTree(Korvid::Object& object, const std::string& path);
+// The path of the folder's first listed item whose base name is `name` (the item that
+// loadFromTree finds under that name); folder + "/" + name when none is.
+std::string folderItemPath(const std::string& folder, const std::string& name);

@@ -13,6 +13,7 @@
 #include "KorvCoreServices.h"
 #include "KorvImage.h"
 #include "KorvInputEvent.h"
+#include "KorvLogger.h"
 #include "KorvMaterialManager.h"
 #include "KorvObject.h"
 #include "KorvPhysicsScreen.h"
@@ -22,7 +23,11 @@
 #include "KorvScreen.h"
 #include "KorvScreenEntity.h"
 
+#include <physfs.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -176,15 +181,15 @@ void room_auto::clear_stored_functions()
         delete function;
 }
 
-void room_auto::runScripts(const std::vector<std::string>& scripts)
+void room_auto::runScripts(const std::vector<room_script>& scripts)
 {
     terminal_auto* host = terminal_auto::singleton();
     if (!host)
         return;
     // By position and by copy: a script may load more entries, which appends to the list.
     for (std::size_t i = 0; i < scripts.size(); ++i) {
-        const std::string script = scripts[i];
-        host->execute(script);
+        const room_script script = scripts[i];
+        host->execute(script.text, script.source);
     }
 }
 
@@ -201,28 +206,41 @@ void room_auto::setTickGlobals()
 void room_auto::loadFromFile(Korvid::Object& overlay, const std::string& path)
 {
     if (endsWith(path, ".xml")) {
-        overlay.loadFromXML(path);
+        if (!overlay.loadFromXML(path))
+            logNotLoaded("Overlay", path, xml_file_problem(path));
     } else if (endsWith(path, ".svg")) {
         screen_has_class("Screen");
         loadSvgFromFile(overlay, path, screen, screenClass, true);
     } else if (isArchiveFolder(path)) {
         loadFromTree(overlay, path);
-        loadFromOverlay(overlay);
+        loadFromOverlay(overlay, path);
+    } else {
+        logNotLoaded("Room entry", path,
+            PHYSFS_isInit() && PHYSFS_exists(path.c_str()) ? "neither a drawing (.svg), an overlay (.xml) nor a folder"
+                                                           : "not found");
     }
 }
 
-void room_auto::loadFromOverlay(Korvid::Object& overlay)
+void room_auto::logNotLoaded(const char* what, const std::string& path, const std::string& reason)
+{
+    Korvid::Logger::log("%s \"%s\" not loaded: %s\n", what, path.c_str(), reason.c_str());
+}
+
+void room_auto::loadFromOverlay(Korvid::Object& overlay, const std::string& folder)
 {
     const auto text = [&](const char* name) -> const Korvid::ObjectEntry* {
         const Korvid::ObjectEntry* entry = overlay.root[name];
         return entry && entry->type == Korvid::ENTRY_STRING ? entry : nullptr;
     };
+    const auto script = [&](const Korvid::ObjectEntry* entry, const char* name) {
+        return room_script{entry->stringVal.getSTLString(), folderItemPath(folder, name)};
+    };
     if (const Korvid::ObjectEntry* entry = text("onLoad"))
-        onLoadScripts.push_back(entry->stringVal.getSTLString());
+        onLoadScripts.push_back(script(entry, "onLoad"));
     if (const Korvid::ObjectEntry* entry = text("onUpdate"))
-        add_update_function(entry->stringVal.getSTLString());
+        add_update_function(script(entry, "onUpdate"));
     if (const Korvid::ObjectEntry* entry = text("onClose"))
-        onCloseScripts.push_back(entry->stringVal.getSTLString());
+        onCloseScripts.push_back(script(entry, "onClose"));
     if (const Korvid::ObjectEntry* entry = text("screen"))
         screen_has_class(entry->stringVal.getSTLString());
     if (const Korvid::ObjectEntry* entry = text("scene"))
@@ -238,7 +256,11 @@ void room_auto::loadSvgFromFile(Korvid::Object& overlay, const std::string& path
     else
         loader = std::make_unique<roomloader>(this, &overlay, target);
     loader->applyPageColor = applyPageColor;
-    loader->load(path);
+    loader->drawing = path;
+    if (loader->load(path))
+        return;
+    const std::string problem = xml_file_problem(path);
+    logNotLoaded("Drawing", path, problem.empty() ? "no svg element at the top" : problem);
 }
 
 void room_auto::screen_has_class(std::string word)
@@ -274,10 +296,10 @@ void room_auto::scene_has_class(std::string word)
     sceneClass = word;
 }
 
-void room_auto::add_update_function(const std::string& text)
+void room_auto::add_update_function(const room_script& script)
 {
     terminal_auto* host = terminal_auto::singleton();
-    if (storedfunc* function = host ? host->compile(text) : nullptr)
+    if (storedfunc* function = host ? host->compile(script.text, script.source) : nullptr)
         onUpdateFunctions.push_back(function);
 }
 
@@ -347,8 +369,12 @@ void room_auto::takeScreenshot()
     // The renderer reads the frame once it is finished; the room may be gone by then.
     const std::string path = name;
     renderer->requestScreenImage([path](Korvid::Image* image) {
-        if (image)
-            image->savePNG(path);
+        if (!image)
+            return;
+        errno = 0;
+        if (!image->savePNG(path))
+            Korvid::Logger::log("Screenshot \"%s\" not written: %s\n", path.c_str(),
+                errno ? std::strerror(errno) : "the PNG encoder failed");
     });
 }
 

@@ -21,6 +21,13 @@ class storedfunc;
 // Entity to the stored function the room owns for it.
 using room_function_map = std::unordered_map<Korvid::Entity*, storedfunc*>;
 
+// A script kept as text, with the name of its source for the messages of its errors (a file,
+// or a drawing's file, element and attribute).
+struct room_script {
+    std::string text;
+    std::string source;
+};
+
 // A room of the game: an automaton built from a file list of SVG drawings, XML overlays
 // and archive folders, loaded into at most one 2D screen and one 3D scene. It runs the
 // scripts its entries carry at load, every frame, on clicks, on collisions and when it
@@ -56,11 +63,13 @@ public:
     void bail();
     void clear_stored_functions();
 
-    // One entry of the file list, chosen by its ending (".xml", ".svg") or as a folder.
+    // One entry of the file list, chosen by its ending (".xml", ".svg") or as a folder. An
+    // entry that loads nothing is logged with the reason.
     void loadFromFile(Korvid::Object& overlay, const std::string& path);
-    // The onLoad, onUpdate, onClose, screen and scene entries of a folder tree.
-    void loadFromOverlay(Korvid::Object& overlay);
-    // Loads a drawing into the screen with the room's loader for the class word.
+    // The onLoad, onUpdate, onClose, screen and scene entries of the tree of `folder`.
+    void loadFromOverlay(Korvid::Object& overlay, const std::string& folder);
+    // Loads a drawing into the screen with the room's loader for the class word; a drawing
+    // that cannot be read or parsed is logged with the reason.
     void loadSvgFromFile(Korvid::Object& overlay, const std::string& path, Korvid::Screen* target,
         const std::string& classWord, bool applyPageColor);
     // Makes the room's screen ("Screen" or "PhysicsScreen") or scene ("Scene") unless it
@@ -68,7 +77,7 @@ public:
     void screen_has_class(std::string word);
     void scene_has_class(std::string word);
     // Compiles the text and appends it to onUpdateFunctions when it compiles.
-    void add_update_function(const std::string& text);
+    void add_update_function(const room_script& script);
     // Runs a's onCollide function with collideA = a and collideB = b.
     void doCollide(Korvid::Entity* a, Korvid::Entity* b, bool);
     // Listens to mouse down and up of the core's input, once.
@@ -94,8 +103,8 @@ public:
     std::unordered_map<Korvid::Entity*, std::string> nameMap;
     room_function_map onCollideFunctions;
     room_function_map onClickFunctions;
-    std::vector<std::string> onLoadScripts;
-    std::vector<std::string> onCloseScripts;
+    std::vector<room_script> onLoadScripts;
+    std::vector<room_script> onCloseScripts;
     std::string screenClass;
     std::string sceneClass;
     std::vector<storedfunc*> onUpdateFunctions;
@@ -103,7 +112,9 @@ public:
 
 private:
     void loadFileList();
-    void runScripts(const std::vector<std::string>& scripts);
+    // One log line: what of the path did not load, and why.
+    static void logNotLoaded(const char* what, const std::string& path, const std::string& reason);
+    void runScripts(const std::vector<room_script>& scripts);
     void setTickGlobals();
     void handleKey(int key);
     void handleClick(double x, double y, bool down);

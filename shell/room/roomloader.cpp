@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <tinyxml.h>
@@ -58,11 +59,11 @@ bool roomloader::addChild(
 void roomloader::loadRootXml(TiXmlElement* svgElement, const svgtransform& root)
 {
     if (const char* text = korvidAttribute(svgElement, "onLoad"))
-        room->onLoadScripts.push_back(text);
+        room->onLoadScripts.push_back({text, scriptSource(svgElement, "onLoad")});
     if (const char* text = korvidAttribute(svgElement, "onUpdate"))
-        room->add_update_function(text);
+        room->add_update_function({text, scriptSource(svgElement, "onUpdate")});
     if (const char* text = korvidAttribute(svgElement, "onClose"))
-        room->onCloseScripts.push_back(text);
+        room->onCloseScripts.push_back({text, scriptSource(svgElement, "onClose")});
     svgloader::loadRootXml(svgElement, root);
 }
 
@@ -86,7 +87,7 @@ bool roomloader::addStoredFunc(
     terminal_auto* host = terminal_auto::singleton();
     if (!text || !host)
         return false;
-    storedfunc* function = host->compile(*text);
+    storedfunc* function = host->compile(*text, scriptSource(element, name));
     if (!function)
         return false;
     room->set_function(map, entity, function);
@@ -108,11 +109,22 @@ std::optional<std::string> roomloader::Attribute(TiXmlElement* element, const ch
     return entry->stringVal.getSTLString();
 }
 
+std::string roomloader::scriptSource(const TiXmlElement* element, const char* name) const
+{
+    std::string source = drawing;
+    if (const char* id = element->Attribute("id"))
+        source += std::string("#") + id;
+    else if (std::strcmp(element->Value(), "svg") != 0)
+        source += " (line " + std::to_string(element->Row()) + ")";
+    return source + " " + name;
+}
+
 void roomloader::report(const std::string& line)
 {
-    svgloader::report(line);
+    const std::string named = drawing.empty() ? line : drawing + ": " + line;
+    svgloader::report(named);
     if (terminal_auto* host = terminal_auto::singleton())
-        host->print_lines(line, terminal_auto::error_color, 0);
+        host->print_lines(named, terminal_auto::error_color, 0);
 }
 
 int roomloader::korvidInt(const TiXmlElement* element, const char* name, int fallback)

@@ -31,6 +31,10 @@ public:
 
     // The element's "korvid:" + name attribute, else the overlay's entity / id / name text.
     std::optional<std::string> Attribute(TiXmlElement* element, const char* name) const;
+    // Where the element's script of that name comes from, for its error messages: the
+    // drawing's file, the element's id (or its line) and the name ("media/room.svg#bell
+    // onClick"); the drawing's file and the name for the svg element's own scripts.
+    std::string scriptSource(const TiXmlElement* element, const char* name) const;
     // The leading decimal integer of the element's own "korvid:" + name attribute, or
     // the fallback when it is absent or does not begin with one.
     static int korvidInt(const TiXmlElement* element, const char* name, int fallback);
@@ -39,8 +43,10 @@ public:
 
     room_auto* room;
     Korvid::Object* overlay;
+    // The drawing's path, as the room names it.
+    std::string drawing;
 
 protected:
-    // Also on the console, where the game maker looks in debug mode.
+    // With the drawing's path, and also on the console, where the game maker looks in debug mode.
     void report(const std::string& line) override;
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace Korvid;
 
@@ -136,21 +137,26 @@ TEST_F(HeldObjects, ASizerLaysOutAPaneWhoseOnlyHandleWasCollected)
 
 // A screen that the script made and let go of stays listed, drawn every frame with what it
 // holds, until the screen manager deletes it at the hub's end (else LeakSanitizer reports it).
+// A physics screen let go of leaves the manager and is deleted with what it holds.
 TEST_F(HeldObjects, AScreenTheScriptLetGoOfStaysDrawnWithWhatItHolds)
 {
-    for (const char* made : {"K.Screen()", "Physics2D.PhysicsScreen(10, 60)"}) {
+    for (const auto& [made, stays] : {std::pair{"K.Screen()", true}, {"Physics2D.PhysicsScreen(10, 60)", false}}) {
         SCOPED_TRACE(made);
         ASSERT_EQ(
             lua.run(std::string("made = ") + made
                 + "\n"
-                  "K.Screen_addChild(made, K.ScreenLabel('held', 12)); K.Screen_addChild(made, U.UIButton('Go', 80))"),
+                  "K.Screen_addChild(made, K.ScreenLabel('held', 12)); K.Screen_addChild(made, U.UIButton('Go', 80))\n"
+                  "label = K.Entity_getChildAtIndex(K.Screen_get_rootEntity(made), 0)"),
             "");
         auto* screen = static_cast<Screen*>(static_cast<KorvBase*>(lua.wordOf("made")));
         ASSERT_EQ(lua.run("made = nil"), "");
         collect();
         world.step(2);
-        EXPECT_TRUE(world.core.getServices()->getScreenManager()->lists(screen));
-        EXPECT_EQ(screen->rootEntity.getNumChildren(), 2u);
+        EXPECT_EQ(world.core.getServices()->getScreenManager()->lists(screen), stays);
+        if (stays)
+            EXPECT_EQ(screen->rootEntity.getNumChildren(), 2u);
+        else
+            EXPECT_NE(lua.errorOf("K.Entity_getParentEntity(label)").find("got null handle"), std::string::npos);
     }
 }
 

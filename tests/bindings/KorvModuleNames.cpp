@@ -15,8 +15,8 @@ namespace {
 
 struct ExpectedNames {
     std::set<std::string> entries;
-    enum class Collector { None, DeleteEntry, Own };
-    std::map<std::string, Collector> tables;
+    // The owner each handle table's class declares, by class.
+    std::map<std::string, std::string> tables;
 };
 
 ExpectedNames readExpectedNames(const std::string& module)
@@ -30,16 +30,14 @@ ExpectedNames readExpectedNames(const std::string& module)
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream words(line);
-        std::string first, name, collector;
+        std::string first, name, owner;
         words >> first;
         if (first != "table") {
             names.entries.insert(first);
             continue;
         }
-        words >> name >> collector;
-        names.tables[name] = collector == "collected" ? ExpectedNames::Collector::DeleteEntry
-            : collector == "own"                    ? ExpectedNames::Collector::Own
-                                                      : ExpectedNames::Collector::None;
+        words >> name >> owner;
+        names.tables[name] = owner;
     }
     return names;
 }
@@ -67,26 +65,32 @@ void expectIndexesMethods(lua_State* L, const std::string& name)
     lua_pop(L, 3);
 }
 
-// Checks the handle table at the top of the stack, with the module table below it; pops it.
-void expectCollector(lua_State* L, const std::string& name, ExpectedNames::Collector collector)
+// The class record the handle table at the top of the stack is kept under in the registry.
+const Korvid::Script::ScriptClass* classOfTable(lua_State* L)
+{
+    const Korvid::Script::ScriptClass* found = nullptr;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -2) == LUA_TLIGHTUSERDATA && lua_rawequal(L, -1, -3))
+            found = static_cast<const Korvid::Script::ScriptClass*>(lua_touserdata(L, -2));
+        lua_pop(L, 1);
+    }
+    return found;
+}
+
+// Checks the handle table at the top of the stack: its collector, and the owner its class
+// declares; pops it.
+void expectCollector(lua_State* L, const std::string& name, const std::string& owner)
 {
     expectIndexesMethods(L, name);
     EXPECT_EQ(keysOf(L), (std::set<std::string>{"__gc", "__index"})) << name;
     lua_getfield(L, -1, "__gc");
-    if (collector == ExpectedNames::Collector::None) {
-        EXPECT_EQ(lua_tocfunction(L, -1), Korvid::Script::forgetHandle) << name << "'s collector deletes";
-        lua_pop(L, 2);
-        return;
-    }
-    if (collector == ExpectedNames::Collector::Own) {
-        EXPECT_TRUE(lua_tocfunction(L, -1)) << name;
-        lua_pop(L, 2);
-        return;
-    }
-    lua_getfield(L, -3, ("delete_" + name).c_str());
-    EXPECT_TRUE(lua_tocfunction(L, -1) && lua_tocfunction(L, -1) == lua_tocfunction(L, -2))
-        << name << "'s collector is not delete_" << name;
-    lua_pop(L, 3);
+    EXPECT_TRUE(lua_tocfunction(L, -1)) << name << " has no collector";
+    lua_pop(L, 1);
+    const Korvid::Script::ScriptClass* scriptClass = classOfTable(L);
+    EXPECT_TRUE(scriptClass && Korvid::Script::ownerName(scriptClass->owner) == owner)
+        << name << " is not owned by " << owner;
+    lua_pop(L, 1);
 }
 
 } // namespace
@@ -118,7 +122,7 @@ void expectHandleTablesAsListed(lua_State* L, const std::string& module)
     }
     lua_pop(L, 1);
     std::set<std::string> listed;
-    for (const auto& [name, collector] : expected.tables) {
+    for (const auto& [name, owner] : expected.tables) {
         listed.insert(name);
         luaL_getmetatable(L, (prefix + name).c_str());
         if (!lua_istable(L, -1)) {
@@ -126,7 +130,7 @@ void expectHandleTablesAsListed(lua_State* L, const std::string& module)
             lua_pop(L, 1);
             continue;
         }
-        expectCollector(L, name, collector);
+        expectCollector(L, name, owner);
     }
     lua_pop(L, 1);
     EXPECT_EQ(registered, listed);

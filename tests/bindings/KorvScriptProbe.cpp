@@ -3,6 +3,7 @@
 #include "KorvEvent.h"
 #include "KorvInputEvent.h"
 #include "KorvScriptBinder.h"
+#include "KorvScriptModule.h"
 #include "KorvVertex.h"
 #include "KorvcoreClasses.h"
 
@@ -14,18 +15,21 @@ template <>
 struct ScriptClassOf<KorvTest::Probe> {
     static constexpr char name[] = "Probe";
     using Base = void;
+    static constexpr Owner owner = Owner::Script;
 };
 
 template <>
 struct ScriptClassOf<KorvTest::DerivedProbe> {
     static constexpr char name[] = "DerivedProbe";
     using Base = KorvTest::Probe;
+    static constexpr Owner owner = Owner::Script;
 };
 
 template <>
 struct ScriptClassOf<KorvTest::Stranger> {
     static constexpr char name[] = "Stranger";
     using Base = void;
+    static constexpr Owner owner = Owner::Script;
 };
 
 } // namespace Korvid::Script
@@ -77,8 +81,8 @@ const luaL_Reg probeRows[] = {
     {"Probe_withZero", method<&Probe::withZero>},
     {"Probe_allBits", method<&Probe::allBits>},
     {"Probe_low", method<&Probe::low>},
-    {"Probe_nothing", method<&Probe::nothing>},
-    {"Probe_self", method<&Probe::self>},
+    {"Probe_nothing", viewMethod<&Probe::nothing>},
+    {"Probe_self", viewMethod<&Probe::self>},
     {"Probe_none", method<&Probe::none>},
     {"Probe_withNull", method<&Probe::withNull>},
     {"Probe_numbers", method<&Probe::numbers>},
@@ -104,11 +108,11 @@ const luaL_Reg probeRows[] = {
 const luaL_Reg* const probeGroups[] = {probeRows};
 
 const HandleTable probeTables[] = {
-    {&scriptClass<Probe>, destroy<Probe>},
-    {&scriptClass<DerivedProbe>, destroy<DerivedProbe>},
-    {&scriptClass<Stranger>, destroy<Stranger>},
-    {&scriptClass<Korvid::Vertex>, nullptr},
-    {&scriptClass<Korvid::InputEvent>, nullptr},
+    table<Probe>(),
+    table<DerivedProbe>(),
+    table<Stranger>(),
+    table<Korvid::Vertex>(),
+    table<Korvid::InputEvent>(),
 };
 
 } // namespace

@@ -85,16 +85,38 @@ TEST_F(LuaEventHandlerTest, AHandlerRegisteredTwiceReceivesEachEventTwiceInOrder
         lua.compare("seen[1].object.name .. seen[2].object.name .. seen[3].object.name", "'firstsecondfirst'"), "ok");
 }
 
-TEST_F(LuaEventHandlerTest, AnErrorInsideIsDroppedAndTheNextHandlerStillReceives)
+// What the failure reporter was told, one line a failure.
+std::string reported;
+
+void recordFailure(lua_State* L, int status)
+{
+    reported += std::to_string(status) + " " + lua_tostring(L, -1) + "\n";
+}
+
+TEST_F(LuaEventHandlerTest, AnErrorInsideGoesToTheReporterAndTheNextHandlerStillReceives)
 {
     handlerFor("broken", ", fails = true");
     handlerFor("working");
+    reported.clear();
+    LuaEventHandler::reportFailure = recordFailure;
     lua_pushinteger(lua.L, 5);
     dispatch();
+    LuaEventHandler::reportFailure = LuaEventHandler::logFailure;
     EXPECT_EQ(lua_gettop(lua.L), 1);
     lua_pop(lua.L, 1);
     EXPECT_EQ(lua.compare("#seen", "1"), "ok");
     EXPECT_EQ(lua.compare("seen[1].object", "working"), "ok");
+    EXPECT_EQ(reported, std::to_string(LUA_ERRRUN) + " [string \"seen = {}...\"]:3: handler failed\n")
+        << "the message names the script and its line";
+}
+
+TEST_F(LuaEventHandlerTest, WithoutAHostsReporterAnErrorGoesToTheLogger)
+{
+    handlerFor("broken", ", fails = true");
+    testing::internal::CaptureStderr();
+    dispatch();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Error in an event handler: [string \"seen = {}...\"]:3: handler failed\n");
 }
 
 TEST_F(LuaEventHandlerTest, WithoutHandleEventAThousandDeliveriesLeaveTheStackAsItWas)

@@ -63,7 +63,7 @@ TEST_F(ScriptRendering, MaterialsAndShadersKeepNamesCountsAndTheManagersRegistry
         {"K.MaterialManager_getShaderByIndex(mm, 1)", "nil"},
         {"K.Material_getNumShaders(made)", "0"},
         {"K.Material_getName(made)", "'made'"},
-        {"borrowed(made)", "true"},
+        {"borrowed(made)", "false"},
     });
     ASSERT_EQ(lua.run("K.Material_setName(named, 'marble'); K.Material_set_blendingMode(named, 2)\n"
                       "K.Shader_set_numSpotLights(shader, 'x'); K.Shader_set_screenShader(shader, 0)"),
@@ -129,7 +129,7 @@ TEST_F(ScriptRendering, LocalParametersReadAndWriteTheirPlace)
         "");
     lua.expectAll({
         {"K.FixedShaderBinding_getDiffuseTexture(fixed)", "nil"},
-        {"borrowed(made)", "true"},
+        {"borrowed(made)", "false"},
         {"K.ShaderBinding_getNumLocalParams(fixed)", "0"},
     });
     ASSERT_EQ(lua.run("K.delete_ShaderBinding(made)"), "");

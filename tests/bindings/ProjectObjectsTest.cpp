@@ -157,11 +157,11 @@ TEST_F(ProjectObjects, EchoesHoldTheirEntityWithoutOwningOrMovingIt)
         {"P.ScreenEcho_getEntity(echo) ~= nil and P.SceneEcho_getEntity(deep) ~= nil", "true"},
     });
     EXPECT_EQ(lua.wordOf("P.ScreenEcho_getEntity(echo)"), lua.wordOf("child"));
-    // Deleting the echoes, twice, leaves the entity; an echo its screen holds is not deleted.
+    // Deleting the echoes, twice, leaves the entity; an echo its holder lists leaves it.
     ASSERT_EQ(lua.run("P.delete_ScreenEcho(echo); P.delete_ScreenEcho(echo); P.delete_SceneEcho(deep)\n"
                       "held = P.ScreenEcho(parent); K.Entity_addChild(child, held); P.delete_ScreenEcho(held)"),
         "");
-    lua.expectAll({{"K.Entity_getNumChildren(child)", "1"}, {"K.Entity_getNumChildren(parent)", "1"}});
+    lua.expectAll({{"K.Entity_getNumChildren(child)", "0"}, {"K.Entity_getNumChildren(parent)", "1"}});
     EXPECT_EQ(lua.run("K.Entity_set_ownsChildren(parent, true); K.Entity_set_ownsChildren(child, true)\n"
                       "P.project_bridge_gcoptout(P.project_bridge(), {__ptr = child})\n"
                       "K.delete_ScreenEntity(parent)"),

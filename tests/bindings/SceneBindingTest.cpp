@@ -153,7 +153,7 @@ TEST_F(ScriptScene, PrimitivesAndMeshesStandInTheScene)
         {"K.SceneMesh_get_ownsTexture(box)", "false"},
         {"K.SceneMesh_getTexture(box)", "nil"},
         {"K.SceneMesh_getSkeleton(box)", "nil"},
-        {"borrowed(fromMesh)", "true"},
+        {"borrowed(fromMesh)", "false"},
         {"K.Scene_getNumEntities(scene)", "3"},
     });
     EXPECT_EQ(lua.wordOf("K.SceneMesh_getMesh(fromMesh)"), lua.wordOf("K.SceneMesh_getMesh(box)"));

@@ -292,18 +292,19 @@ TEST_F(UIScript, TreeAndComboEntriesHandUserDataThroughAndAnswerNilOutsideTheirL
     });
     EXPECT_EQ(lua.wordOf("U.UITree_getUserData(kept)"), lua.wordOf("keep"));
     EXPECT_EQ(object<UITreeEvent>("event")->treeNode, object<UITree>("kept"));
-    EXPECT_EQ(static_cast<UIComboBoxItem*>(lua.wordOf("item"))->data, lua.wordOf("keep"));
+    EXPECT_EQ(object<UIComboBoxItem>("item")->data, lua.wordOf("keep"));
     EXPECT_NE(lua.errorOf("U.UIComboBoxItem('Tea')").find("bad argument #2"), std::string::npos);
 
-    // Cleared items stay with whoever holds them: the script deletes them through borrowed handles.
+    // Clearing deletes the items: the handles the script holds of them are cleared.
     ASSERT_EQ(lua.run("one, two = U.UIComboBox_getItemAtIndex(combo, 0), U.UIComboBox_getItemAtIndex(combo, 1)\n"
-                      "U.UIComboBox_clearItems(combo)\n"
-                      "U.delete_UIComboBoxItem(one); U.delete_UIComboBoxItem(two)"),
+                      "U.UIComboBox_clearItems(combo)"),
         "");
     lua.expectAll({
         {"U.UIComboBox_getSelectedIndex(combo)", "1"},
         {"U.UIComboBox_getSelectedItem(combo)", "nil"},
     });
+    EXPECT_NE(lua.errorOf("U.UIComboBoxItem_get_label(one)").find("got null handle"), std::string::npos);
+    ASSERT_EQ(lua.run("U.delete_UIComboBoxItem(two)"), "");
     ASSERT_EQ(lua.run("U.UITree_removeTreeChild(node, plain); U.UITree_clearTree(node)"), "");
     world.step();
     EXPECT_EQ(lua.compare("U.UITree_getNumTreeChildren(node)", "0"), "ok");

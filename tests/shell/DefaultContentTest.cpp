@@ -30,7 +30,7 @@ std::vector<std::string> errorLines(const std::string& text)
     return found;
 }
 
-TEST(DefaultContent, StartUpLogsNoErrorBeyondTheMissingOptionalModArchive)
+TEST(DefaultContent, StartUpLogsNoErrorAndNothingOfTheMissingOptionalModArchive)
 {
     TanselSession session({});
     session.start();
@@ -39,10 +39,9 @@ TEST(DefaultContent, StartUpLogsNoErrorBeyondTheMissingOptionalModArchive)
     ASSERT_EQ(session.waitForExit(), 0) << session.output();
 
     const std::string output = session.output();
-    // "mod.zip" is mounted just before the default content, which must be found.
-    const std::string missingMod = "Error adding archive to resource manager... not found";
-    EXPECT_NE(output.find(missingMod + "\nAdded archive: Internal/default.pak\n"), std::string::npos) << output;
-    EXPECT_EQ(errorLines(output), std::vector<std::string>{missingMod}) << output;
+    EXPECT_NE(output.find("Added archive: Internal/default.pak\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("mod.zip"), std::string::npos) << output;
+    EXPECT_EQ(errorLines(output), std::vector<std::string>{}) << output;
     EXPECT_EQ(errorLines(session.log()), std::vector<std::string>{}) << session.log();
 }
 
@@ -102,7 +101,8 @@ protected:
     {
         constexpr double halfHeight = 6 * 0.41421356237; // tan(22.5 degrees)
         const double halfWidth = halfHeight * 640 / 400;
-        return shot->getPixel(static_cast<int>(320 + 320 * x / halfWidth), static_cast<int>(200 + 200 * y / halfHeight));
+        return shot->getPixel(
+            static_cast<int>(320 + 320 * x / halfWidth), static_cast<int>(200 + 200 * y / halfHeight));
     }
 
     TanselSession session{TanselSession::Setup{}};

@@ -179,8 +179,8 @@ TEST(EndToEnd, TheDemoRoomsWidgetPanelHearsItsButtonAndGoesWithTheRoom)
     session.start();
     ASSERT_TRUE(session.waitForLog(kPanelUp)) << session.log();
     ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.log();
-    // The panel's button: 80 x 23 at (52, 184) of the 640 x 400 window.
-    session.click(92, 195);
+    // The panel's button: 80 x 23 at (52, 124) of the 640 x 400 window.
+    session.click(92, 135);
     EXPECT_TRUE(session.waitForLog("The panel's button was clicked 1 times")) << session.log();
     session.pressKey(XK_F4);
     ASSERT_TRUE(session.waitForLog(kPanelUp, 2)) << session.log();

@@ -74,7 +74,10 @@ TEST_F(LuaHost, RequireOfMissingOrBrokenModulesFailsWithTheLoadersMessage)
     writeContent("broken.lua", "this is not lua\n");
     startConsole(false);
     run("ok, missing = pcall(require, 'nowhere')");
-    EXPECT_THAT(global("missing"), HasSubstr("\n\tError - Could could not find nowhere.lua."));
+    EXPECT_THAT(global("missing"),
+        HasSubstr(
+            "\n\tno file 'nowhere.lua' or 'API/nowhere.lua' in " + folder.file("content") + " or the working folder"))
+        << "the places of the game's search path";
     run("ok, broken = pcall(require, 'broken')");
     EXPECT_THAT(global("broken"), HasSubstr("broken.lua"));
     EXPECT_THAT(global("broken"), HasSubstr("'=' expected"));
@@ -89,7 +92,7 @@ TEST_F(LuaHost, FailingClassLibraryEndsTheProcessWithTheInterpretersMessage)
 TEST_F(LuaHost, MissingClassLibraryFileEndsTheProcess)
 {
     std::remove((folder.path() + "/content/class.lua").c_str());
-    EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE), "Could could not find class.lua");
+    EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE), "no file 'class.lua' or 'API/class.lua'");
 }
 
 TEST_F(LuaHost, ExecuteReportsFailuresInTheLogAlsoOutsideDebugMode)
@@ -133,6 +136,61 @@ TEST_F(LuaHost, TextThatDoesNotCompileGivesNoStoredFunctionAndNoLogRecord)
     EXPECT_EQ(storedfunc::key_generator, nextKey) << "no key is taken";
     EXPECT_EQ(logText(), "");
     EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(LuaHost, TextOfANamedSourceIsReportedWithTheSourcesNameAndLine)
+{
+    const struct {
+        bool debug;
+        std::string log;
+        std::string errorStream;
+    } modes[] = {
+        {true,
+            "Error compiling: LUA_ERRSYNTAX\nmedia/game/onUpdate.lua:2: unexpected symbol near '='\n"
+            "Error running: LUA_ERRRUN\nLUA ERROR: media/game/onLoad.lua:3: fell over\n",
+            ""},
+        {false, "LUA ERROR: media/game/onLoad.lua:3: fell over\n",
+            "Error compiling: media/game/onUpdate.lua:2: unexpected symbol near '='\n"},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.debug ? "debug mode" : "outside debug mode");
+        std::remove("debug_log.txt");
+        startConsole(mode.debug);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(console->compile("-- each frame\nx = = 1", "media/game/onUpdate.lua"), nullptr);
+        EXPECT_FALSE(console->execute("-- once\n\nerror('fell over')", "media/game/onLoad.lua"));
+        const std::string errorStream = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(logText(), mode.log);
+        EXPECT_EQ(errorStream, mode.errorStream);
+        delete console;
+        console = nullptr;
+    }
+}
+
+TEST_F(LuaHost, AFailureRaisedFrameAfterFrameIsWrittenOnceAndCounted)
+{
+    startConsole(false);
+    // Two failures in each of 150 frames in a row, ticks counting the frames.
+    for (int frame = 0; frame < 150; ++frame, ++ticks) {
+        console->tick();
+        console->report_repeating_failure(LUA_ERRRUN, "first");
+        console->report_repeating_failure(LUA_ERRRUN, "second");
+    }
+    // A frame without them ends their runs; the first then fails in two more frames.
+    console->tick();
+    ++ticks;
+    for (int frame = 0; frame < 2; ++frame, ++ticks) {
+        console->tick();
+        console->report_repeating_failure(LUA_ERRRUN, "first");
+    }
+    ++ticks;
+    console->tick();
+    EXPECT_EQ(logText(),
+        "LUA ERROR: first\nLUA ERROR: second\n"
+        "LUA ERROR repeated 10 times: first\nLUA ERROR repeated 10 times: second\n"
+        "LUA ERROR repeated 100 times: first\nLUA ERROR repeated 100 times: second\n"
+        "LUA ERROR repeated 149 times: first\nLUA ERROR repeated 149 times: second\n"
+        "LUA ERROR: first\nLUA ERROR repeated once: first\n");
 }
 
 TEST_F(LuaHost, FailingStoredFunctionIsLoggedAndReturnsFalse)
@@ -230,7 +288,8 @@ TEST_F(LuaHost, ClassNameNamesTheClassOfAHandleOrOfAScriptObjectsHandle)
     startConsole(false);
     run("v = Korvcore.Vector3(1, 2, 3)\n"
         "names = __class_name(v) .. ',' .. __class_name({__ptr = Korvcore.Color(1, 1, 1, 1)}) .. ','"
-        " .. tostring(__class_name({})) .. ',' .. tostring(__class_name(newproxy())) .. ',' .. tostring(__class_name(3))");
+        " .. tostring(__class_name({})) .. ',' .. tostring(__class_name(newproxy())) .. ',' .. "
+        "tostring(__class_name(3))");
     EXPECT_EQ(global("names"), "Vector3,Color,nil,nil,nil");
 }
 

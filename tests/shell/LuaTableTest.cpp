@@ -214,7 +214,8 @@ TEST_F(LuaTables, ObjectEntriesConvertBothWays)
 }
 
 // An entry a script made takes what was saved into it along, whether the script deletes it or
-// drops it (the leak checker watches); an entry its tree lists is the tree's to free.
+// drops it (the leak checker watches); an entry its tree lists is the tree's to free: deleting
+// it through the handle a getter gave only lets that handle go.
 TEST_F(LuaTables, AnEntryTheScriptMadeGoesWithItsChildren)
 {
     ASSERT_EQ(lua.run("dropped = {__ptr = K.ObjectEntry()}\n"
@@ -223,8 +224,9 @@ TEST_F(LuaTables, AnEntryTheScriptMadeGoesWithItsChildren)
                       "bridge:saveTableIntoObject({__ptr = deleted}, {c = {d = {4}}})\n"
                       "child = K.ObjectEntry_addChild(deleted, 'e')"),
         "");
-    EXPECT_NE(lua.run("K.delete_ObjectEntry(child)").find("entry of a tree; clear its parent instead"),
-        std::string::npos);
+    ASSERT_EQ(lua.run("K.delete_ObjectEntry(child)"), "");
+    EXPECT_NE(lua.run("K.ObjectEntry_get_name(child)").find("got null handle"), std::string::npos);
+    EXPECT_EQ(lua.eval("bridge:loadTableFromObject({__ptr = deleted}).e ~= nil"), "true");
     ASSERT_EQ(lua.run("K.delete_ObjectEntry(deleted); dropped = nil; collectgarbage()"), "");
     EXPECT_NE(lua.run("K.ObjectEntry_get_name(child)").find("got null handle"), std::string::npos);
 }

@@ -101,7 +101,9 @@ TEST_F(Rooms, ClickTextThatDoesNotCompileIsReportedAndInstallsNoMouseListeners)
     room_auto* room = loadRoom("media/wall.svg");
     EXPECT_TRUE(room->onClickFunctions.empty());
     EXPECT_FALSE(room->clickHandlerInstalled);
-    EXPECT_THAT(logLines(), ElementsAre("Error compiling: LUA_ERRSYNTAX"));
+    EXPECT_THAT(logLines(),
+        ElementsAre(
+            "Error compiling: LUA_ERRSYNTAX", "media/wall.svg (line 1) onClick:1: unexpected symbol near 'not'"));
 }
 
 TEST_F(Rooms, PressAndReleaseOverAnEntityRunItsClickFunctionTwiceWithThePositions)
@@ -223,8 +225,8 @@ TEST_F(Rooms, ElementsTheDrawingSkipsAreNamedOnTheConsole)
     Lines shown;
     for (Korvid::ScreenLabel* label : console->lineLabels)
         shown.push_back(label->getText().getSTLString());
-    EXPECT_THAT(shown, testing::Contains("SVG element \"ellipse\" is not drawn; skipped"));
-    EXPECT_THAT(shown, testing::Contains("SVG element \"circle\" is not drawn; skipped"));
+    EXPECT_THAT(shown, testing::Contains("media/shapes.svg: SVG element \"ellipse\" is not drawn; skipped"));
+    EXPECT_THAT(shown, testing::Contains("media/shapes.svg: SVG element \"circle\" is not drawn; skipped"));
 }
 
 TEST_F(Rooms, FolderWordsChooseTheScreenAndSceneAndTheFirstEntryThatAsksDecides)

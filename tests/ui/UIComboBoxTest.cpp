@@ -7,8 +7,8 @@
 #include "KorvUIGlobalMenu.h"
 #include "KorvUIMenu.h"
 #include "KorvUIMenuItem.h"
+#include "KorvWatched.h"
 
-#include <memory>
 #include <vector>
 
 using namespace Korvid;
@@ -89,18 +89,16 @@ TEST_F(ComboBox, SelectingByIndexShowsTheLabelAndReportsEveryTime)
     EXPECT_EQ(recorder.count(combo, UIEVENT_CHANGE), 2);
 }
 
-TEST_F(ComboBox, ClearingKeepsTheItemsAliveAndTheShownText)
+TEST_F(ComboBox, ClearingDeletesTheItemsAndKeepsTheShownText)
 {
-    std::vector<std::unique_ptr<UIComboBoxItem>> removed;
-    for (unsigned index = 0; index < combo->getNumItems(); ++index)
-        removed.emplace_back(combo->getItemAtIndex(index));
+    const Watched<UIComboBoxItem> blue(combo->getItemAtIndex(2));
     combo->setSelectedIndex(1);
     combo->clearItems();
     EXPECT_EQ(combo->getNumItems(), 0u);
     EXPECT_EQ(combo->getSelectedIndex(), 1);
     EXPECT_EQ(combo->getSelectedItem(), nullptr);
     EXPECT_EQ(combo->getSelectionText(), "Green");
-    EXPECT_EQ(removed[2]->label, "Blue") << "the caller still holds a valid item";
+    EXPECT_EQ(blue.get(), nullptr) << "the items went with the list";
 }
 
 TEST_F(ComboBox, APressOpensAMenuOfTheItemsOneBoxHeightAbove)
@@ -149,9 +147,6 @@ TEST_F(ComboBox, ChoosingAnOptionSelectsItsItemOnceAndCancellingChangesNothing)
 TEST_F(ComboBox, AnOptionNoLongerInTheListIsIgnored)
 {
     openMenu(1000);
-    std::vector<std::unique_ptr<UIComboBoxItem>> removed;
-    for (unsigned index = 0; index < combo->getNumItems(); ++index)
-        removed.emplace_back(combo->getItemAtIndex(index));
     combo->clearItems();
     combo->addComboItem("Only");
     world.press(150, rowY(2), 1100);

@@ -245,8 +245,16 @@ local function defineClass(module, name, base, entries)
 	giveHandlesProperties(c)
 end
 
--- Declares the classes of a module, each row {name, base} after the row of its base.
+-- Declares the classes of a module (its table, or the name it was opened under), each row
+-- {name, base} after the row of its base.
 function Korvid.declareModule(module, list)
+	if type(module) == "string" then
+		local name = module
+		module = package.loaded[name]
+		if type(module) ~= "table" then
+			error("the module " .. name .. " is not opened by this host", 2)
+		end
+	end
 	local own = entriesByClass(module, list)
 	for _, row in ipairs(list) do
 		defineClass(module, row[1], row[2], own[row[1]])

@@ -1,7 +1,8 @@
 -- A small widget panel through the module UI: a window holding a button, a check box and a
 -- slider over the room's screen. The panel's listener says what the widgets report.
 local panel = UIWindow("Widgets", 200, 100)
-panel:setPosition(40, 150)
+-- Below the drawing's help lines, whose second ends at 124 of its 600 units of height.
+panel:setPosition(40, math.floor(surface_height * 135 / 600))
 local button = UIButton("Ring", 80)
 button:setPosition(12, 34)
 local sound = UICheckBox("Sound", true)

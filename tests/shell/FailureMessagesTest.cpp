@@ -1,0 +1,343 @@
+// What a game maker meets when something of the game fails, in the real program: each failure
+// says what failed and where (the file, and the line or the reason), and the game runs on.
+#include "KorvImage.h"
+#include "PixelCount.h"
+#include "TanselSession.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using KorvTest::PixelBox;
+using KorvTest::pixelsOfColour;
+using KorvTest::TanselSession;
+
+// Paths below the run folder's mod/ and their text.
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+TanselSession::Setup gameSetup(bool debug)
+{
+    TanselSession::Setup setup;
+    setup.debug = debug;
+    return setup;
+}
+
+void writeGame(const TanselSession& session, const Files& files)
+{
+    for (const auto& [path, text] : files)
+        session.folder().write("mod/" + path, text);
+}
+
+// In debug mode: a line typed into the console runs and prints, so the game still takes
+// input and runs scripts.
+void expectStillRunning(TanselSession& session)
+{
+    session.pressKey(XK_Tab);
+    session.type("debugPrint('still ' .. 'running')");
+    session.pressKey(XK_Return);
+    EXPECT_TRUE(session.waitForLog("\nstill running\n")) << session.output() << session.log();
+}
+
+// A heartbeat for games outside debug mode: a folder entry whose update script logs once the
+// room has run ten frames.
+const Files kHeartbeat = {
+    {"media/beat/onUpdate.lua", "beats = (beats or 0) + 1\nif beats == 10 then debugPrint('The game runs') end\n"},
+};
+
+Files withHeartbeat(Files files)
+{
+    files.insert(files.end(), kHeartbeat.begin(), kHeartbeat.end());
+    return files;
+}
+
+const char* const kDrawing = R"svg(<svg xmlns:korvid="http://korvid.example/room" width="800" height="600"
+     korvid:onLoad="local drawn = nil; drawn()">
+  <rect id="bell" x="10" y="10" width="50" height="50" korvid:onClick="rung = = true"/>
+  <rect x="100" y="10" width="50" height="50" korvid:onCollide="hit = = true"/>
+  <rect id="gong" x="200" y="10" width="50" height="50"/>
+</svg>
+)svg";
+
+TEST(FailureMessages, RoomScriptsReportTheirFileAndLineInTheLog)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g,media/g/overlay.xml,media/g/room.svg"},
+            {"media/g/screen", "Screen"},
+            {"media/g/onLoad.lua", "-- Runs once.\nlocal t = nil\nt.x = 1\n"},
+            {"media/g/onUpdate.lua", "-- Runs every frame.\nframes = = 1\n"},
+            {"media/g/overlay.xml", "<overlay><entity><gong onClick=\"struck = = true\"/></entity></overlay>"},
+            {"media/g/room.svg", kDrawing},
+        });
+    session.start();
+    expectStillRunning(session);
+    const std::string log = session.log();
+    for (const char* expected : {
+             "LUA ERROR: media/g/onLoad.lua:3: attempt to index local 't' (a nil value)\n",
+             "Error compiling: LUA_ERRSYNTAX\nmedia/g/onUpdate.lua:2: unexpected symbol near '='\n",
+             "LUA ERROR: media/g/room.svg onLoad:1: attempt to call local 'drawn' (a nil value)\n",
+             "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg#bell onClick:1: unexpected symbol near '='\n",
+             "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg (line 4) onCollide:1: unexpected symbol near '='\n",
+             "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg#gong onClick:1: unexpected symbol near '='\n",
+         })
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\nin:\n" << log;
+    EXPECT_EQ(log.find("[string"), std::string::npos) << "no script is named by its text\n" << log;
+}
+
+TEST(FailureMessages, OutsideDebugModeAScriptThatDoesNotCompileIsOnTheErrorStream)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session,
+        withHeartbeat({
+            {"media/init.txt", "media/g,media/beat"},
+            {"media/g/onUpdate.lua", "-- Runs every frame.\nframes = = 1\n"},
+        }));
+    session.start();
+    EXPECT_TRUE(session.waitForOutput("Error compiling: media/g/onUpdate.lua:2: unexpected symbol near '='\n"))
+        << session.output();
+    EXPECT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+}
+
+const char* const kListeners =
+    R"lua(-- The first listener of the keys fails on the key a, the second hears it all the same; a
+-- timer's listener fails at every trigger.
+local input = project_bridge():coreServices():getCore():getInput()
+local broken = {}
+function broken:handleEvent(event)
+	if event:keyCode() == 97 then error("the key a broke it") end
+end
+local hearing = {}
+function hearing:handleEvent(event)
+	if event:keyCode() == 97 then debugPrint("The second listener heard a") end
+end
+listeners = {broken = EventHandler(broken), hearing = EventHandler(hearing)}
+input:addEventListener(listeners.broken, EVENT.KEYDOWN)
+input:addEventListener(listeners.hearing, EVENT.KEYDOWN)
+
+local ticking = {}
+function ticking:handleEvent() error("the timer broke it") end
+listeners.ticking = EventHandler(ticking)
+listeners.timer = Timer(true, 1)
+listeners.timer:addEventListener(listeners.ticking, 0)
+debugPrint("Listening")
+)lua";
+
+TEST(FailureMessages, AnErrorInAnEventListenerIsReportedAndTheOtherListenersStillHear)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g"},
+            {"media/g/screen", "Screen"},
+            {"media/g/onLoad.lua", kListeners},
+        });
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Listening")) << session.output() << session.log();
+    session.pressKey(XK_a);
+    EXPECT_TRUE(session.waitForLog("LUA ERROR: media/g/onLoad.lua:6: the key a broke it\n")) << session.log();
+    EXPECT_TRUE(session.waitForLog("The second listener heard a")) << session.log();
+    EXPECT_TRUE(session.waitForLog("LUA ERROR: media/g/onLoad.lua:17: the timer broke it\n")) << session.log();
+    EXPECT_TRUE(session.waitForLog("LUA ERROR repeated 10 times: media/g/onLoad.lua:17: the timer broke it\n"))
+        << session.log();
+    expectStillRunning(session);
+}
+
+// Fails in `left` frames in a row, then runs quietly until left is set again.
+const char* const kFailingUpdate = "if left > 0 then\n\tleft = left - 1\n\terror('every frame')\nend\n";
+
+TEST(FailureMessages, AnErrorOfEveryFrameIsWrittenOnceAndThenCounted)
+{
+    constexpr const char* kError = "media/g/onUpdate.lua:3: every frame\n";
+    TanselSession session(gameSetup(true));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g"},
+            {"media/g/onLoad.lua", "left = 150"},
+            {"media/g/onUpdate.lua", kFailingUpdate},
+        });
+    session.start();
+    ASSERT_TRUE(session.waitForLog(std::string("LUA ERROR repeated 149 times: ") + kError)) << session.log();
+    std::string log = session.log();
+    EXPECT_EQ(KorvTest::occurrences(log, std::string("LUA ERROR: ") + kError), 1) << log;
+    EXPECT_EQ(KorvTest::occurrences(log, "LUA ERROR"), 4) << "the first, after 10, after 100 and at the end\n" << log;
+    EXPECT_NE(log.find(std::string("LUA ERROR repeated 10 times: ") + kError), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("LUA ERROR repeated 100 times: ") + kError), std::string::npos) << log;
+
+    // Once it has stopped, the error raised again is written again.
+    session.pressKey(XK_Tab);
+    session.type("left = 2");
+    session.pressKey(XK_Return);
+    ASSERT_TRUE(session.waitForLog(std::string("LUA ERROR repeated once: ") + kError)) << session.log();
+    EXPECT_EQ(KorvTest::occurrences(session.log(), std::string("LUA ERROR: ") + kError), 2) << session.log();
+}
+
+TEST(FailureMessages, AMissingModuleNamesTheGamesSearchPathAndPhysics3DIsNotOpened)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g"},
+            {"media/g/onLoad.lua",
+                "local found, message = pcall(require, 'nowhere')\ndebugPrint(message)\nrequire('Physics3DClasses')\n"},
+        });
+    session.start();
+    expectStillRunning(session);
+    const std::string log = session.log();
+    EXPECT_NE(log.find("\n\tno file 'nowhere.lua' or 'API/nowhere.lua' in mod, Internal/default.pak, Internal/api.pak"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Internal/UIThemes.pak or the working folder\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Could could"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("LUA ERROR: [string \"Physics3DClasses.lua\"]:2: the module Physics3D is not opened by this host\n"),
+        std::string::npos)
+        << log;
+}
+
+TEST(FailureMessages, EntriesOfTheRoomListThatLoadNothingAreNamedWithTheReason)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session,
+        withHeartbeat({
+            {"media/init.txt",
+                "media/nothere,media/notes.txt,media/missing.svg,media/broken.svg,media/plain.svg,media/gone.xml,"
+                "media/bad.xml,media/beat"},
+            {"media/notes.txt", "A note, not a room."},
+            {"media/broken.svg",
+                "<svg width=\"800\" height=\"600\">\n<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\">\n</svg>\n"},
+            {"media/plain.svg", "<html/>"},
+            {"media/bad.xml", "<overlay>\n<entity>\n"},
+        }));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    const std::string output = session.output();
+    for (const char* expected : {
+             "Room entry \"media/nothere\" not loaded: not found\n",
+             "Room entry \"media/notes.txt\" not loaded: neither a drawing (.svg), an overlay (.xml) nor a folder\n",
+             "Drawing \"media/missing.svg\" not loaded: cannot be read\n",
+             "Drawing \"media/broken.svg\" not loaded: line 3: Error reading end tag.\n",
+             "Drawing \"media/plain.svg\" not loaded: no svg element at the top\n",
+             "Overlay \"media/gone.xml\" not loaded: cannot be read\n",
+             "Overlay \"media/bad.xml\" not loaded: line 3: Error reading end tag.\n",
+         })
+        EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
+    EXPECT_EQ(output.find("mod.zip"), std::string::npos) << "a missing mod.zip is no failure\n" << output;
+}
+
+TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithTheReason)
+{
+    TanselSession session(gameSetup(false));
+    session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"640\"");
+    session.folder().write("debug.xml", "<debug");
+    session.folder().write("mod.zip", "Not an archive.");
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+    const std::string output = session.output();
+    for (const char* expected : {
+             "settings.xml is not usable XML (line 1: Error parsing Element.); the default settings hold\n",
+             "debug.xml is not usable XML (line 1: Failed to read Element name); debug mode is on without them\n",
+             "mod.zip is not an archive the game can read; its files are not used\n",
+         })
+        EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
+    expectStillRunning(session);
+}
+
+// Folders in the way of every screenshot name of the next ten minutes.
+void blockScreenshots(const TanselSession& session)
+{
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now - 5; second < now + 600; ++second) {
+        std::tm local{};
+        char name[256];
+        ASSERT_TRUE(localtime_r(&second, &local));
+        ASSERT_GT(std::strftime(name, sizeof name, "Screenshot %Y-%m-%d %H.%M.%S.png", &local), 0u);
+        std::filesystem::create_directory(session.folder().file(name));
+    }
+}
+
+TEST(FailureMessages, AScreenshotOrASaveThatCannotBeWrittenSaysWhy)
+{
+    TanselSession session(gameSetup(true));
+    blockScreenshots(session);
+    std::filesystem::create_directory(session.folder().file("save.xml.tmp"));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+    session.pressKey(XK_F8);
+    EXPECT_TRUE(session.waitForOutput(".png\" not written: Is a directory\n")) << session.output();
+    EXPECT_NE(session.output().find("Screenshot \"Screenshot "), std::string::npos) << session.output();
+
+    session.pressKey(XK_Tab);
+    session.type("project_bridge():set_saved_level(3)");
+    session.pressKey(XK_Return);
+    EXPECT_TRUE(session.waitForOutput("Error writing save file save.xml: Is a directory\n")) << session.output();
+    session.pressKey(XK_Tab);
+    expectStillRunning(session);
+}
+
+TEST(FailureMessages, AWindowLargerThanTheDisplayTakesTheDisplaysSize)
+{
+    TanselSession session(gameSetup(false));
+    session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"100000\" height=\"100000\"/>");
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+    // The session's display is 1024 x 768 for a window of the default 640 x 400.
+    EXPECT_NE(session.output().find(
+                  "settings.xml asks for a window of 100000 x 100000, larger than the display; it takes 1024 x 768\n"),
+        std::string::npos)
+        << session.output();
+    const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
+    ASSERT_NE(shot, nullptr) << session.output();
+    EXPECT_EQ(shot->getWidth(), 1024);
+    EXPECT_EQ(shot->getHeight(), 768);
+}
+
+// The demo room at the size `make run` gives, as its frames begin: the help lines, the title,
+// the widget panel and the bodies at their starts stand apart. At 1280 x 800 the drawing shows
+// at 4/3 of its size, 142 pixels from the left; its help lines take rows 106 to 128 and 138
+// to 160 (counted from the top) and begin at column 194, the title takes rows 30 to 80 and
+// columns 192 to 366; the panel stands at (40, 180).
+TEST(FailureMessages, TheDemoRoomsPanelTextsAndBodiesDoNotOverlap)
+{
+    TanselSession::Setup large;
+    large.width = 1280;
+    large.height = 800;
+    TanselSession session(large);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output();
+    const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
+    ASSERT_NE(shot, nullptr) << session.output();
+    ASSERT_EQ(shot->getHeight(), 800);
+
+    const PixelBox title{192, 30, 175, 51};
+    const PixelBox firstLine{194, 106, 830, 23};
+    const PixelBox secondLine{194, 138, 830, 23};
+    const PixelBox lineStart{194, 138, 80, 23};
+    const auto panelPixels = [&](const PixelBox& box) { return pixelsOfColour(*shot, 0xec, 0xee, 0xf1, box); };
+    // Neither the page nor the panel.
+    const auto glyphPixels = [&](const PixelBox& box) {
+        return box.width * box.height - pixelsOfColour(*shot, 0x1d, 0x24, 0x33, box) - panelPixels(box);
+    };
+    // The crates and the plank.
+    const auto bodyPixels = [&](const PixelBox& box) {
+        return pixelsOfColour(*shot, 0xc0, 0x8a, 0x3e, box) + pixelsOfColour(*shot, 0xd8, 0xa2, 0x5a, box)
+            + pixelsOfColour(*shot, 0x9b, 0x7b, 0x52, box);
+    };
+    EXPECT_GT(glyphPixels(lineStart), 150) << "the words that begin the second help line show";
+    EXPECT_GT(panelPixels({40, 180, 217, 104}), 15000) << "the panel shows below the help lines";
+    for (const PixelBox& box : {title, firstLine, secondLine}) {
+        EXPECT_GT(glyphPixels(box), 500) << box.x << ", " << box.y;
+        EXPECT_EQ(panelPixels(box), 0) << box.x << ", " << box.y;
+        EXPECT_EQ(bodyPixels(box), 0) << box.x << ", " << box.y;
+    }
+}
+
+} // namespace
