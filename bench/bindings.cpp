@@ -1,3 +1,4 @@
+#include "KorvBenchGoal.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptModule.h"
 #include "KorvVertex.h"
@@ -161,14 +162,14 @@ public:
             {"Entity_get_position_collect", "userdata_with_collector", 0},
             {"userdata_with_collector", "table_empty", 0},
         };
-        std::printf("\nRatios (goal in brackets; none for the interpreter's own floor):\n");
+        std::printf("\nRatios (goal in brackets, met or missed; none for the interpreter's own floor):\n");
         for (const auto& ratio : ratios) {
             if (!times.count(ratio.measured) || !times.count(ratio.reference))
                 continue;
-            std::printf("  %-26s / %-23s = %5.2f", ratio.measured, ratio.reference,
-                times[ratio.measured] / times[ratio.reference]);
+            const double measured = times[ratio.measured] / times[ratio.reference];
+            std::printf("  %-26s / %-23s = %5.2f", ratio.measured, ratio.reference, measured);
             if (ratio.goal > 0)
-                std::printf("  [<= %.1f]", ratio.goal);
+                KorvBench::printGoal(measured, ratio.goal);
             std::printf("\n");
         }
     }

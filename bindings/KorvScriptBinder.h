@@ -378,18 +378,6 @@ int givingBack(lua_State* L)
     return results;
 }
 
-// An entry whose one result is a pixel or colour word: the word reaches the script unsigned
-// (opaque white is 0xFFFFFFFF, not -1), unlike the signed 32-bit integers of other results.
-template <lua_CFunction Entry>
-int givingColorWord(lua_State* L)
-{
-    int results = Entry(L);
-    const auto word = static_cast<std::uint32_t>(lua_tointeger(L, -1));
-    lua_pop(L, 1);
-    lua_pushnumber(L, static_cast<lua_Number>(word));
-    return results;
-}
-
 // `<Class>_get_<field>`: numbers, truth values and text by value; a field of class type as a
 // view of the field inside the object, which shows later changes and is cleared with it.
 template <auto Field>

@@ -5,19 +5,16 @@
 #include "KorvRecordingRenderer.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptHandle.h"
+#include "KorvScriptModuleList.h"
 #include "KorvTestCore.h"
 #include "KorvTestSupport.h"
-#include "KorvidLUA.h"
-#include "Physics2DLUA.h"
-#include "Physics3DLUA.h"
-#include "ProjectLUA.h"
-#include "UILUA.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #if defined(__has_feature)
@@ -75,12 +72,12 @@ namespace {
 using Korvid::Script::ScriptClass;
 using Korvid::Script::ScriptHandle;
 
-// The generator. The host sets MODE and the functions pick(n) (1..n; raises "choices used
-// up" at the end), checksOnly(on), outsider(), classOf(v), derives(class, base),
-// accepts(v, class), isLive(v) and say(text). Each statement runs as a chunk of its own, so
-// the statements said form the program; `o` holds its objects and `keep` adds results there.
+// The generator. The host sets MODE, MODULES (the module names in opening order) and the
+// functions pick(n) (1..n; raises "choices used up" at the end), checksOnly(on), outsider(),
+// classOf(v), derives(class, base), accepts(v, class), isLive(v) and say(text). Each
+// statement runs as a chunk of its own, so the statements said form the program; `o` holds
+// its objects and `keep` adds results there.
 const char* const GENERATOR = R"lua(
-local MODULES = {'Korvcore', 'Project', 'Physics2D', 'UI', 'Physics3D'}
 local MAX_STEPS, MAX_OBJECTS, MAX_ARGUMENTS, MAX_DEPTH = 300, 160, 16, 2
 local NUMBERS = {'0', '-1', '1', '3', '255', '65536', '2^31', '-2^31', '2^31 - 1', '2^32', '2^53', '-2^53',
     '0/0', '1/0', '-1/0', '0.5', '-0.25', '1e308'}
@@ -371,12 +368,16 @@ std::map<std::string, const ScriptClass*> classesOf(lua_State* L)
 void openModules(lua_State* L)
 {
     luaL_openlibs(L);
-    for (lua_CFunction open : {luaopen_Korvid, luaopen_Project, luaopen_Physics2D, luaopen_UI, luaopen_Physics3D}) {
-        open(L);
-        lua_pop(L, 1);
+    Korvid::Script::openScriptModules(L, Korvid::Script::ModuleSet::All);
+    lua_createtable(L, static_cast<int>(std::size(Korvid::Script::scriptModules)), 0);
+    int position = 0;
+    for (const Korvid::Script::ModuleOpening& module : Korvid::Script::scriptModules) {
+        lua_pushstring(L, module.name);
+        lua_rawseti(L, -2, ++position);
     }
-    const luaL_Reg host[] = {{"pick", pick}, {"checksOnly", checksOnly}, {"outsider", outsider},
-        {"classOf", classOf}, {"derives", derives}, {"accepts", accepts}, {"isLive", isLive}, {"say", say}};
+    lua_setglobal(L, "MODULES");
+    const luaL_Reg host[] = {{"pick", pick}, {"checksOnly", checksOnly}, {"outsider", outsider}, {"classOf", classOf},
+        {"derives", derives}, {"accepts", accepts}, {"isLive", isLive}, {"say", say}};
     for (const luaL_Reg& function : host)
         lua_register(L, function.name, function.func);
 }

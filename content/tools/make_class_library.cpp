@@ -5,11 +5,7 @@
 // Usage: make_class_library <API folder> <ownership table>
 
 #include "KorvScriptClass.h"
-#include "KorvidLUA.h"
-#include "Physics2DLUA.h"
-#include "Physics3DLUA.h"
-#include "ProjectLUA.h"
-#include "UILUA.h"
+#include "KorvScriptModuleList.h"
 
 #include <lua.hpp>
 
@@ -24,27 +20,15 @@ namespace {
 
 using Korvid::Script::describeOwner;
 using Korvid::Script::disposerOf;
+using Korvid::Script::ModuleOpening;
 using Korvid::Script::Owner;
 using Korvid::Script::ownerName;
 using Korvid::Script::ScriptClass;
-
-struct Module {
-    const char* name;
-    lua_CFunction open;
-};
-
-// In the order the shell opens them; a base always lies in its class's module or an earlier one.
-constexpr Module kModules[] = {
-    {"Korvcore", luaopen_Korvid},
-    {"Project", luaopen_Project},
-    {"Physics2D", luaopen_Physics2D},
-    {"UI", luaopen_UI},
-    {"Physics3D", luaopen_Physics3D},
-};
+using Korvid::Script::scriptModules;
 
 // The classes whose handle tables the module, opened in a state of its own, named
 // "<module>.<class>" in the registry.
-std::vector<const ScriptClass*> tableClasses(const Module& module)
+std::vector<const ScriptClass*> tableClasses(const ModuleOpening& module)
 {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
@@ -84,7 +68,7 @@ std::vector<std::vector<const ScriptClass*>> declaredClasses()
 {
     std::vector<std::vector<const ScriptClass*>> tabled;
     std::set<std::string> named;
-    for (const Module& module : kModules) {
+    for (const ModuleOpening& module : scriptModules) {
         tabled.push_back(tableClasses(module));
         for (const ScriptClass* c : tabled.back())
             named.insert(c->name);
@@ -107,7 +91,7 @@ std::vector<std::vector<const ScriptClass*>> declaredClasses()
     return declared;
 }
 
-bool writeModule(const std::string& folder, const Module& module, const std::vector<const ScriptClass*>& classes)
+bool writeModule(const std::string& folder, const ModuleOpening& module, const std::vector<const ScriptClass*>& classes)
 {
     const std::string path = folder + "/" + module.name + "Classes.lua";
     std::ofstream out(path, std::ios::binary);
@@ -139,7 +123,7 @@ void writeOwnerKinds(std::ofstream& out)
         out << "| " << ownerName(owner) << " | " << describeOwner(owner) << " |\n";
 }
 
-void writeModuleOwners(std::ofstream& out, const Module& module, const std::vector<const ScriptClass*>& classes)
+void writeModuleOwners(std::ofstream& out, const ModuleOpening& module, const std::vector<const ScriptClass*>& classes)
 {
     out << "\n## " << module.name << "\n\n| class | script base | owner | how the bindings delete it |\n|---|---|---|---|\n";
     for (const ScriptClass* c : classes) {
@@ -161,7 +145,7 @@ bool writeOwnershipTable(const std::string& path, const std::vector<std::vector<
            "delivered event's) only lets go. Every handle of an object that ends is cleared.\n\n";
     writeOwnerKinds(out);
     for (std::size_t i = 0; i < declared.size(); ++i)
-        writeModuleOwners(out, kModules[i], declared[i]);
+        writeModuleOwners(out, scriptModules[i], declared[i]);
     out.close();
     if (!out) {
         std::fprintf(stderr, "make_class_library: cannot write %s\n", path.c_str());
@@ -180,7 +164,7 @@ int main(int argc, char** argv)
     }
     const auto declared = declaredClasses();
     for (std::size_t i = 0; i < declared.size(); ++i) {
-        if (!writeModule(argv[1], kModules[i], declared[i]))
+        if (!writeModule(argv[1], scriptModules[i], declared[i]))
             return 1;
     }
     return writeOwnershipTable(argv[2], declared) ? 0 : 1;

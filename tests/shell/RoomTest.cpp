@@ -207,6 +207,28 @@ TEST_F(Rooms, TwoDrawingsShareTheRoomsOneScreen)
     EXPECT_EQ(room->ownedDispatchers.size(), 1u);
 }
 
+// A drawing takes rectangles, paths, texts and the editor's arcs; an ellipse or circle
+// element is skipped, and the skip is said on the console as well as the error stream.
+TEST_F(Rooms, ElementsTheDrawingSkipsAreNamedOnTheConsole)
+{
+    startConsole(true, 1280, 720);
+    writeContent("media/shapes.svg",
+        drawing("<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+                "<path sodipodi:type=\"arc\" sodipodi:cx=\"50\" sodipodi:cy=\"50\" sodipodi:rx=\"5\" "
+                "sodipodi:ry=\"5\" d=\"M 55 50 A 5 5 0 1 1 55 50\"/>"
+                "<path d=\"M 100 100 L 120 100 L 110 120 Z\"/>"
+                "<text x=\"200\" y=\"200\">Hi</text>"
+                "<ellipse cx=\"300\" cy=\"300\" rx=\"10\" ry=\"5\"/><circle cx=\"400\" cy=\"300\" r=\"5\"/>"));
+    room_auto* room = loadRoom("media/shapes.svg");
+    ASSERT_NE(room->screen, nullptr);
+    EXPECT_EQ(room->screen->rootEntity.getNumChildren(), 4u);
+    Lines shown;
+    for (Korvid::ScreenLabel* label : console->lineLabels)
+        shown.push_back(label->getText().getSTLString());
+    EXPECT_THAT(shown, testing::Contains("media/shapes.svg: SVG element \"ellipse\" is not drawn; skipped"));
+    EXPECT_THAT(shown, testing::Contains("media/shapes.svg: SVG element \"circle\" is not drawn; skipped"));
+}
+
 TEST_F(Rooms, FolderWordsChooseTheScreenAndSceneAndTheFirstEntryThatAsksDecides)
 {
     writeContent("media/physics/screen.txt", " PhysicsScreen\r\n");
