@@ -123,7 +123,7 @@ function Korvid.classOf(object)
 end
 
 -- Whether two objects or handles stand for the same engine object; == compares only
--- objects with objects and tells two handles of one object apart.
+-- objects with objects, and handles by identity (two handles of one object may differ).
 function Korvid.same(a, b)
 	a, b = handleOf(a), handleOf(b)
 	return type(a) == "userdata" and type(b) == "userdata" and __are_same_c_class(a, b)
