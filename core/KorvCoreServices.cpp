@@ -103,10 +103,11 @@ CoreServices::~CoreServices()
     announceEnd();
     if (core)
         core->getInput()->removeAllHandlersForListener(this);
-    // Screens that scripts let go of go first, while the managers they use are alive.
+    // Screens and scenes that scripts let go of go first, while the managers they use (their
+    // labels hand their textures back to the material manager) are alive.
     delete screenManager;
-    delete materialManager;
     delete sceneManager;
+    delete materialManager;
     delete timerManager;
     delete tweenManager;
     delete resourceManager;

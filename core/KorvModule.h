@@ -2,6 +2,7 @@
 
 #include "KorvObjectLife.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
 
 #include <vector>
 
@@ -36,7 +37,7 @@ protected:
 };
 
 // A module that reads shader program files and builds and applies shaders.
-// It lists the shaders it made; they are not deleted with it.
+// It lists the shaders it made; they are not deleted with it, and leave it when deleted.
 class KorvidShaderModule : public KorvidModule {
 public:
     KorvidShaderModule();
@@ -55,7 +56,7 @@ public:
     bool holdsShader(const Shader* shader) const;
 
 protected:
-    std::vector<Shader*> shaders;
+    std::vector<Watched<Shader>> shaders;
 };
 
 } // namespace Korvid

@@ -4,6 +4,7 @@
 #include "KorvObjectLife.h"
 #include "KorvRenderer.h"
 #include "KorvSceneManager.h"
+#include "KorvTexture.h"
 
 namespace Korvid {
 
@@ -14,8 +15,13 @@ SceneRenderTexture::SceneRenderTexture(
 {
     CoreServices* services = CoreServices::getInstance();
     Renderer* renderer = services->getRenderer();
-    renderer->createRenderTextures(&targetTexture, &depthTexture, width, height, floatingPoint);
-    renderer->createRenderTextures(&filterColorBufferTexture, &filterZBufferTexture, width, height, floatingPoint);
+    Texture* made[4] = {};
+    renderer->createRenderTextures(&made[0], &made[1], width, height, floatingPoint);
+    renderer->createRenderTextures(&made[2], &made[3], width, height, floatingPoint);
+    targetTexture = made[0];
+    depthTexture = made[1];
+    filterColorBufferTexture = made[2];
+    filterZBufferTexture = made[3];
     services->getSceneManager()->registerRenderTexture(this);
 }
 
@@ -25,10 +31,10 @@ SceneRenderTexture::~SceneRenderTexture()
     CoreServices* services = CoreServices::getInstance();
     services->getSceneManager()->unregisterRenderTexture(this);
     Renderer* renderer = services->getRenderer();
-    renderer->destroyTexture(targetTexture);
-    renderer->destroyTexture(depthTexture);
-    renderer->destroyTexture(filterColorBufferTexture);
-    renderer->destroyTexture(filterZBufferTexture);
+    // Null for one deleted before.
+    for (Texture* texture :
+        {targetTexture.get(), depthTexture.get(), filterColorBufferTexture.get(), filterZBufferTexture.get()})
+        renderer->destroyTexture(texture);
 }
 
 void SceneRenderTexture::drawScreen() {}

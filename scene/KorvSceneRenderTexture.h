@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvObjectLife.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -9,8 +10,9 @@ class Scene;
 class Texture;
 
 // Draws one scene through one camera into a texture every frame. It owns its four
-// textures and destroys them through the renderer. A scene or camera that is destroyed
-// first is forgotten, and the render texture is then skipped by the pass.
+// textures and destroys them through the renderer, those that were not deleted before. A
+// scene or camera that is destroyed first is forgotten (the scene manager tells it), and
+// the render texture is then skipped by the pass.
 class SceneRenderTexture : public ObjectLife {
 public:
     SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int width, int height, bool floatingPoint = false);
@@ -28,10 +30,10 @@ public:
     void forgetCamera(Camera* camera);
 
 private:
-    Texture* filterColorBufferTexture = nullptr;
-    Texture* filterZBufferTexture = nullptr;
-    Texture* depthTexture = nullptr;
-    Texture* targetTexture = nullptr;
+    Watched<Texture> filterColorBufferTexture;
+    Watched<Texture> filterZBufferTexture;
+    Watched<Texture> depthTexture;
+    Watched<Texture> targetTexture;
     Scene* targetScene;
     Camera* targetCamera;
 };

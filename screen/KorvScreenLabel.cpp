@@ -8,6 +8,7 @@
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
 #include "KorvScreenImage.h"
+#include "KorvTexture.h"
 
 namespace Korvid {
 

@@ -2,6 +2,7 @@
 
 #include "KorvColor.h"
 #include "KorvScreenMesh.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -53,7 +54,8 @@ protected:
     double shapeHeight;
     double shapeSegments;
     double shapeSpare;
-    Polygon* customShapePoly = nullptr;
+    // A polygon of the mesh, which clearMesh may free first.
+    Watched<Polygon> customShapePoly;
     int shapeType;
 
 private:
