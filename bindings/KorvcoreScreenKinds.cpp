@@ -3,7 +3,6 @@
 #include "KorvLabel.h"
 #include "KorvMesh.h"
 #include "KorvObject.h"
-#include "KorvReferenceWatch.h"
 #include "KorvScreenCurve.h"
 #include "KorvScreenEntityInstance.h"
 #include "KorvScreenImage.h"
@@ -92,7 +91,7 @@ const luaL_Reg screenMeshRows[] = {
     {"ScreenMesh_getMesh", method<&ScreenMesh::getMesh>},
     {"ScreenMesh_getTexture", method<&ScreenMesh::getTexture>},
     {"ScreenMesh_loadTexture", method<overload<void(const String&)>(&ScreenMesh::loadTexture)>},
-    {"ScreenMesh_setTexture", referring<method<&ScreenMesh::setTexture>, 1, 2, forgetTexture<ScreenMesh>>},
+    {"ScreenMesh_setTexture", method<&ScreenMesh::setTexture>},
     {"ScreenMesh_updateHitBox", method<&ScreenMesh::updateHitBox>},
     {"delete_ScreenMesh", destroy<ScreenMesh>},
     {nullptr, nullptr},

@@ -4,6 +4,7 @@
 #include "KorvMaterialManager.h"
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
+#include "KorvTexture.h"
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ ScreenMesh::ScreenMesh(const String& fileName)
 
 ScreenMesh::~ScreenMesh()
 {
+    announceEnd();
     if (ownsMesh)
         delete mesh;
 }
@@ -39,6 +41,11 @@ ScreenMesh* ScreenMesh::ScreenMeshWithType(int meshType)
 ScreenMesh* ScreenMesh::ScreenMeshWithMesh(Mesh* mesh)
 {
     return new ScreenMesh(mesh);
+}
+
+void ScreenMesh::setTexture(Texture* newTexture)
+{
+    texture = newTexture;
 }
 
 void ScreenMesh::loadTexture(const String& fileName)

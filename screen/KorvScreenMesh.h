@@ -2,6 +2,7 @@
 
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -27,15 +28,9 @@ public:
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }
-    // The texture stays the material manager's (or the caller's).
-    void setTexture(Texture* newTexture) { texture = newTexture; }
-    // Lets go of the texture if it is `ended`, an ending texture that is not read: the mesh is
+    // The texture stays the material manager's (or the caller's); once it ends, the mesh is
     // drawn untextured.
-    void forgetTexture(const Texture* ended)
-    {
-        if (texture == ended)
-            texture = nullptr;
-    }
+    void setTexture(Texture* newTexture);
     // Through the material manager: one texture per file, the default one for an unreadable file.
     void loadTexture(const String& fileName);
     void loadTexture(Image* image);
@@ -53,8 +48,10 @@ protected:
     // Pushes colours (when the mesh uses them), positions and texture coordinates and draws.
     void drawMeshArrays(Renderer* target);
 
+    // Owned while ownsMesh is set.
     Mesh* mesh;
-    Texture* texture = nullptr;
+    // Not owned: the material manager's or a script's, watched.
+    Watched<Texture> texture;
 };
 
 } // namespace Korvid
