@@ -148,18 +148,15 @@ void CollisionScene::forgetCollisionEntry(CollisionSceneEntity* entry)
         unwatchEntity(entity);
 }
 
-void CollisionScene::handleEvent(Event* event)
+void CollisionScene::forgetEntity(SceneEntity* entity)
 {
-    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
-        return Scene::handleEvent(event);
-    const EventDispatcher* gone = event->getDispatcher();
-    auto ofGone = [gone](CollisionSceneEntity* e) { return e->getSceneEntity() == gone; };
+    auto ofGone = [entity](CollisionSceneEntity* e) { return e->getSceneEntity() == entity; };
     // One at a time: discarding an entry (a vehicle deletes its wheels) may discard others.
     while (CollisionSceneEntity* entry = firstEntry(collisionChildren, ofGone)) {
         entry->forgetSceneEntity();
         discardEntry(entry);
     }
-    Scene::handleEvent(event);
+    Scene::forgetEntity(entity);
 }
 
 void CollisionScene::discardEntries()

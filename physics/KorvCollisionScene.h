@@ -63,11 +63,10 @@ public:
 
     btCollisionWorld* getWorld() const { return world; }
 
-    // Discards the entries of a tracked entity that is being deleted, then forgets it as
-    // any scene does.
-    void handleEvent(Event* event) override;
-
 protected:
+    // Discards the entries of a tracked entity that ended, then forgets it as any scene does.
+    void forgetEntity(SceneEntity* entity) override;
+
     // Builds the world's configuration and dispatcher as both scene kinds want them.
     void initCollisionDispatch();
     // Adds the entry's object to the world and the list; refuses (deletes) an entry

@@ -24,6 +24,7 @@ SceneLabel::SceneLabel(
 
 SceneLabel::~SceneLabel()
 {
+    announceEnd();
     releaseTexture();
     delete label;
 }

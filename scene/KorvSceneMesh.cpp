@@ -46,6 +46,7 @@ SceneMesh::SceneMesh(Mesh* mesh)
 
 SceneMesh::~SceneMesh()
 {
+    announceEnd();
     if (ownsSkeleton)
         delete skeleton;
     if (ownsMesh)
