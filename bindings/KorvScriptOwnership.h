@@ -89,6 +89,8 @@ int destroy(lua_State* L)
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
     if (argumentChecksOnly || !handle->word)
         return 0;
+    if (isPartOfAnotherObject<Class>(handle->word))
+        return Detail::end<Class>(handle, Detail::Ending::LetGo);
     return Detail::end<Class>(handle, Detail::endingOfDelete(handle));
 }
 

@@ -112,8 +112,9 @@ void EventDispatcher::compactListeners()
 
 void EventDispatcher::dispatchEvent(Event* event, int eventCode)
 {
+    const Watched<Event> kept(event);
     __dispatchEvent(event, eventCode);
-    delete event;
+    delete kept.get();
 }
 
 void EventDispatcher::dispatchEventNoDelete(Event* event, int eventCode)
@@ -126,6 +127,7 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
     event->setDispatcher(this);
     event->setEventCode(eventCode);
     const Watched<EventDispatcher> delivery(this);
+    const Watched<Event> delivered(event);
     // By position, never by iterator or reference: handlers may add and remove
     // entries, which moves them and may reallocate the list.
     for (std::size_t i = 0; i < listeners.size(); ++i) {
@@ -133,7 +135,7 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         if (listeners[i].eventCode != eventCode)
             continue;
         handler->handleEvent(event);
-        if (!delivery)
+        if (!delivery || !delivered)
             return;
         // A handler that was removed or deleted meanwhile has no entry left.
         if (isListening(handler, i))

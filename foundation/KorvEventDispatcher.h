@@ -19,8 +19,8 @@ struct EventListenerEntry {
 // so an entry appended during delivery is reached in the same delivery, and a
 // removed entry (also one of a handler deleted meanwhile) is never reached,
 // although the entry that moves into its place is skipped until the next
-// delivery. A handler may delete the dispatcher itself: delivery then ends at once (code
-// that calls out while it holds a dispatcher watches it the same way, with Watched).
+// delivery. A handler may delete the dispatcher itself, or the event: delivery then ends at
+// once (code that calls out while it holds a dispatcher watches it the same way, with Watched).
 // Handlers and dispatchers know each other's registrations, so deleting either
 // one takes its entries away. A copy takes the listener list.
 class EventDispatcher : public EventHandler {
@@ -39,7 +39,7 @@ public:
     void removeAllHandlersForListener(EventHandler* handler);
     void removeAllHandlers();
 
-    // Delivers the event, then deletes it: it must come from new.
+    // Delivers the event, then deletes it unless a handler did: it must come from new.
     virtual void dispatchEvent(Event* event, int eventCode);
     // Delivers the event; the caller keeps it.
     virtual void dispatchEventNoDelete(Event* event, int eventCode);

@@ -25,6 +25,7 @@ SceneLabel::SceneLabel(
 
 SceneLabel::~SceneLabel()
 {
+    announceEnd();
     releaseTexture();
     delete label;
 }

@@ -43,6 +43,7 @@ SceneMesh::SceneMesh(Mesh* mesh)
 
 SceneMesh::~SceneMesh()
 {
+    announceEnd();
     meshWatch.clear();
     skeletonWatch.clear();
     if (ownsSkeleton)

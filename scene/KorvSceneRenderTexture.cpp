@@ -1,8 +1,10 @@
 #include "KorvSceneRenderTexture.h"
 
+#include "KorvCamera.h"
 #include "KorvCoreServices.h"
 #include "KorvObjectLife.h"
 #include "KorvRenderer.h"
+#include "KorvScene.h"
 #include "KorvSceneManager.h"
 #include "KorvTexture.h"
 
@@ -27,28 +29,16 @@ SceneRenderTexture::SceneRenderTexture(
 
 SceneRenderTexture::~SceneRenderTexture()
 {
+    // The scene manager lets go of it as its end is announced.
     announceEnd();
-    CoreServices* services = CoreServices::getInstance();
-    services->getSceneManager()->unregisterRenderTexture(this);
-    Renderer* renderer = services->getRenderer();
-    // Null for one deleted before.
+    Renderer* renderer = CoreServices::getInstance()->getRenderer();
     for (Texture* texture :
-        {targetTexture.get(), depthTexture.get(), filterColorBufferTexture.get(), filterZBufferTexture.get()})
-        renderer->destroyTexture(texture);
+        {targetTexture.get(), depthTexture.get(), filterColorBufferTexture.get(), filterZBufferTexture.get()}) {
+        if (texture)
+            renderer->destroyTexture(texture);
+    }
 }
 
 void SceneRenderTexture::drawScreen() {}
-
-void SceneRenderTexture::forgetScene(Scene* scene)
-{
-    if (targetScene == scene)
-        targetScene = nullptr;
-}
-
-void SceneRenderTexture::forgetCamera(Camera* camera)
-{
-    if (targetCamera == camera)
-        targetCamera = nullptr;
-}
 
 } // namespace Korvid

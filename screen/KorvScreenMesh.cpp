@@ -28,6 +28,7 @@ ScreenMesh::ScreenMesh(const String& fileName)
 
 ScreenMesh::~ScreenMesh()
 {
+    announceEnd();
     meshWatch.clear();
     if (ownsMesh)
         delete mesh;
@@ -58,6 +59,11 @@ ScreenMesh* ScreenMesh::ScreenMeshWithType(int meshType)
 ScreenMesh* ScreenMesh::ScreenMeshWithMesh(Mesh* mesh)
 {
     return new ScreenMesh(mesh);
+}
+
+void ScreenMesh::setTexture(Texture* newTexture)
+{
+    texture = newTexture;
 }
 
 void ScreenMesh::loadTexture(const String& fileName)

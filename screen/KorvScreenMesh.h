@@ -30,7 +30,8 @@ public:
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }
-    // The texture stays the material manager's (or the caller's).
+    // The texture stays the material manager's (or the caller's); once it ends, the mesh is
+    // drawn untextured.
     void setTexture(Texture* newTexture);
     // Through the material manager: one texture per file, the default one for an unreadable file.
     void loadTexture(const String& fileName);
@@ -49,8 +50,9 @@ protected:
     // Pushes colours (when the mesh uses them), positions and texture coordinates and draws.
     void drawMeshArrays(Renderer* target);
 
-    // Never null; watched by meshWatch.
+    // Never null; owned while ownsMesh is set, watched by meshWatch.
     Mesh* mesh = nullptr;
+    // Not owned: the material manager's or a script's, watched.
     Watched<Texture> texture;
 
 private:

@@ -1,7 +1,5 @@
 #include "program.h"
 
-#include "KorvEventDispatcher.h"
-
 #include <algorithm>
 
 automaton_list automata;
@@ -24,8 +22,10 @@ automaton::automaton()
 automaton::~automaton()
 {
     announceEnd();
-    for (Korvid::EventDispatcher* dispatcher : ownedDispatchers)
-        delete dispatcher;
+    for (const auto& owned : ownedDispatchers) {
+        if (Korvid::EventDispatcher* dispatcher = owned.get())
+            delete dispatcher;
+    }
     unlink();
 }
 

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "KorvEventHandler.h"
+#include "KorvEventDispatcher.h"
+#include "KorvWatched.h"
 
 #include <list>
 #include <vector>
-
-namespace Korvid {
-class EventDispatcher;
-}
 
 class automaton;
 
@@ -28,7 +25,8 @@ public:
     automaton();
     automaton(const automaton&) = delete;
     automaton& operator=(const automaton&) = delete;
-    // Deletes the owned dispatchers, then unlinks the automaton from every list.
+    // Announces its end, deletes the owned dispatchers that still live, one at a time (one
+    // may take others with it), then unlinks the automaton from every list.
     ~automaton() override;
 
     // Frames since construction: `ticks` - `born`.
@@ -50,8 +48,9 @@ public:
     int state = 0;
     int rollover = 1;
     automaton_list::iterator anchor;
-    // Screens, scenes and labels the automaton created; deleted with it.
-    std::vector<Korvid::EventDispatcher*> ownedDispatchers;
+    // Screens, scenes and labels the automaton created; deleted with it unless a script
+    // deleted them first (they are watched).
+    std::vector<Korvid::Watched<Korvid::EventDispatcher>> ownedDispatchers;
 
 private:
     void unlink();

@@ -64,7 +64,7 @@ TEST_F(Rooms, FileListOfFolderOverlayAndDrawingLoadsAndRunsTheLoadScriptsInOrder
     EXPECT_EQ(room_auto::singleton(), room);
     ASSERT_NE(room->screen, nullptr);
     EXPECT_EQ(room->screenClass, "Screen");
-    EXPECT_EQ(dynamic_cast<Korvid::PhysicsScreen*>(room->screen), nullptr);
+    EXPECT_EQ(dynamic_cast<Korvid::PhysicsScreen*>(room->screen.get()), nullptr);
     EXPECT_EQ(room->scene, nullptr);
     EXPECT_EQ(room->screen->rootEntity.getNumChildren(), 6u);
     EXPECT_TRUE(room->onLoadScripts.empty()) << "the load scripts run once and are dropped";
@@ -236,7 +236,7 @@ TEST_F(Rooms, FolderWordsChooseTheScreenAndSceneAndTheFirstEntryThatAsksDecides)
     writeContent("media/other/scene", "Nothing");
     writeContent("media/box.svg", drawing("<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"));
     room_auto* physical = loadRoom("media/other,media/physics,media/box.svg");
-    EXPECT_NE(dynamic_cast<Korvid::PhysicsScreen*>(physical->screen), nullptr);
+    EXPECT_NE(dynamic_cast<Korvid::PhysicsScreen*>(physical->screen.get()), nullptr);
     EXPECT_EQ(physical->screenClass, "PhysicsScreen");
     ASSERT_NE(physical->scene, nullptr);
     EXPECT_TRUE(physical->scene->ownsChildren);
@@ -246,7 +246,7 @@ TEST_F(Rooms, FolderWordsChooseTheScreenAndSceneAndTheFirstEntryThatAsksDecides)
     frame();
 
     room_auto* plain = loadRoom("media/box.svg,media/physics");
-    EXPECT_EQ(dynamic_cast<Korvid::PhysicsScreen*>(plain->screen), nullptr);
+    EXPECT_EQ(dynamic_cast<Korvid::PhysicsScreen*>(plain->screen.get()), nullptr);
     EXPECT_EQ(plain->screenClass, "Screen");
 }
 
@@ -283,7 +283,7 @@ protected:
     // The body of the named entity of the room's physics screen, or null.
     static const b2Body* bodyOf(room_auto* room, const std::string& name)
     {
-        auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen);
+        auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen.get());
         Korvid::PhysicsScreenEntity* tracked =
             world ? world->getPhysicsByScreenEntity(static_cast<Korvid::ScreenEntity*>(named(name))) : nullptr;
         return tracked ? tracked->getBody() : nullptr;
@@ -303,7 +303,7 @@ protected:
 TEST_F(PhysicsRooms, ShapesBecomeBodiesWithTheirAttributesAndFloatersGetNone)
 {
     room_auto* room = loadPit("korvid:friction=\"0.5\" korvid:density=\"2x\" korvid:restitution=\"nan\"");
-    auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen);
+    auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen.get());
     ASSERT_NE(world, nullptr);
     const b2Body* floor = bodyOf(room, "floor");
     ASSERT_NE(floor, nullptr);
