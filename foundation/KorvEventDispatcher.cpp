@@ -46,7 +46,7 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode)
 {
     if (!handler)
         return;
-    listeners.push_back({handler, eventCode});
+    listeners.push_back({handler, eventCode, registrations++});
     auto& known = handler->dispatchers;
     if (std::find(known.begin(), known.end(), this) == known.end())
         known.push_back(this);
@@ -123,6 +123,8 @@ void EventDispatcher::dispatchEventNoDelete(Event* event, int eventCode)
 
 void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
+    const std::uint64_t registeredBefore = registrations;
+    std::vector<const EventHandler*> registrants;
     event->setDispatcher(this);
     event->setEventCode(eventCode);
     const Watched<EventDispatcher> delivery(this);
@@ -132,9 +134,15 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         EventHandler* handler = listeners[i].handler;
         if (listeners[i].eventCode != eventCode)
             continue;
+        const bool madeMeanwhile = listeners[i].serial >= registeredBefore;
+        if (madeMeanwhile && std::find(registrants.begin(), registrants.end(), handler) != registrants.end())
+            continue;
+        const std::uint64_t registeredNow = registrations;
         handler->handleEvent(event);
         if (!delivery)
             return;
+        if (registrations != registeredNow)
+            registrants.push_back(handler);
         // A handler that was removed or deleted meanwhile has no entry left.
         if (isListening(handler, i))
             handler->secondaryHandler(event);
