@@ -46,7 +46,7 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode)
 {
     if (!handler)
         return;
-    listeners.push_back({handler, eventCode});
+    listeners.push_back({handler, eventCode, registrations++});
     auto& known = handler->dispatchers;
     if (std::find(known.begin(), known.end(), this) == known.end())
         known.push_back(this);
@@ -124,6 +124,8 @@ void EventDispatcher::dispatchEventNoDelete(Event* event, int eventCode)
 
 void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
+    const std::uint64_t registeredBefore = registrations;
+    std::vector<const EventHandler*> registrants;
     event->setDispatcher(this);
     event->setEventCode(eventCode);
     const Watched<EventDispatcher> delivery(this);
@@ -134,9 +136,15 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         EventHandler* handler = listeners[i].handler;
         if (listeners[i].eventCode != eventCode)
             continue;
+        const bool madeMeanwhile = listeners[i].serial >= registeredBefore;
+        if (madeMeanwhile && std::find(registrants.begin(), registrants.end(), handler) != registrants.end())
+            continue;
+        const std::uint64_t registeredNow = registrations;
         handler->handleEvent(event);
         if (!delivery || !delivered)
             return;
+        if (registrations != registeredNow)
+            registrants.push_back(handler);
         // A handler that was removed or deleted meanwhile has no entry left.
         if (isListening(handler, i))
             handler->secondaryHandler(event);

@@ -3,6 +3,7 @@
 #include "KorvEventHandler.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Korvid {
@@ -11,6 +12,8 @@ namespace Korvid {
 struct EventListenerEntry {
     EventHandler* handler;
     int eventCode;
+    // The dispatcher's count of registrations when this one was made.
+    std::uint64_t serial;
 };
 
 // Delivers events to the handlers registered for their code, in registration
@@ -62,6 +65,10 @@ private:
     void addListenersOf(const EventDispatcher& other);
 
     std::vector<EventListenerEntry> listeners;
+    // An entry made during a delivery is not reached in it when its handler has itself
+    // registered during that delivery: a handler that keeps adding itself (or two that add
+    // each other back) cannot make a delivery endless.
+    std::uint64_t registrations = 0;
 };
 
 } // namespace Korvid

@@ -46,11 +46,6 @@ void ScreenMesh::forgetMesh(Mesh*)
     ownsMesh = true;
 }
 
-void ScreenMesh::setTexture(Texture* newTexture)
-{
-    texture = newTexture;
-}
-
 ScreenMesh* ScreenMesh::ScreenMeshWithType(int meshType)
 {
     return new ScreenMesh(meshType);

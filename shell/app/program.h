@@ -29,9 +29,10 @@ public:
     // may take others with it), then unlinks the automaton from every list.
     ~automaton() override;
 
-    // Frames since construction: `ticks` - `born`.
+    // Frames since construction: `ticks` - `born`, within the int range.
     int age() const;
-    // Counts `frame` and `state`; does nothing once done.
+    // Counts `frame` and `state`; does nothing once done. A count at the int limit (a script
+    // may set one there) stays there, with one log line.
     virtual void tick();
     // Sets `done` and queues the automaton for deletion; a repeat, or an automaton
     // that was never inserted, queues nothing.
@@ -54,9 +55,12 @@ public:
 
 private:
     void unlink();
+    // `count` + 1, or `count` at the int limit.
+    int countedOn(int count, const char* name);
 
     bool inserted = false;
     bool queued = false;
+    bool toldOfLimit = false;
 
     friend void run_automata();
 };
