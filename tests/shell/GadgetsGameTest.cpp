@@ -29,7 +29,7 @@ TEST(GadgetsGame, ListenersDeleteTheirWidgetsScreenAndMenuHolderThroughTwoReload
     ASSERT_TRUE(session.waitForLog("The panel's screen went from its button (1)")) << session.log();
     // As a player chooses: press on the box, move to a row while the menu is open, release there.
     session.press(kComboX, kComboY);
-    ASSERT_TRUE(session.waitForLog("The menu is open")) << session.log();
+    ASSERT_TRUE(session.waitForLog("The menu is open")) << session.log() << session.output();
     session.release(kFirstRowX, kFirstRowY);
     ASSERT_TRUE(session.waitForLog("Chose Red; the box and its menu holder went")) << session.log();
     session.click(kCloseX, kCloseY);

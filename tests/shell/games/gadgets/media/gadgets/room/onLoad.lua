@@ -1,6 +1,7 @@
 -- Widgets whose own listeners delete what they stand on: a panel on a screen of the script's own
--- whose Close button deletes that screen, and a combo box whose choice deletes the box and its
--- menu holder. First a button whose caption the script deleted: the button does without it.
+-- that deletes what it holds, whose Close button deletes that screen, and a combo box whose choice
+-- deletes the box and its menu holder. First a button whose caption the script deleted: the button
+-- does without it.
 local bridge = project_bridge()
 local room = bridge:room_screen()
 gadgets = {closes = 0}
@@ -11,9 +12,11 @@ debugPrint("The bare button holds " .. bare:getNumChildren() .. " parts")
 Korvid.delete(bare)
 
 local own = Screen()
+own.rootEntity.ownsChildren = true
 local panel = UIWindow("Panel", 200, 100)
 panel:setPosition(40, 40)
 own:addChild(panel)
+panel.ownsChildren = true
 panel:showWindow()
 local close = UIButton("Close", 80)
 close:setPosition(20, 40)
