@@ -793,8 +793,8 @@ TEST_F(UIScript, AComboBoxKeepsItsItemsFromTheScriptAndAMenuOfClearedItemsChoose
     EXPECT_EQ(lua.compare("U.UIComboBoxItem_get_label(U.UIComboBox_getSelectedItem(combo))", "'Tea'"), "ok");
 }
 
-// A script that takes the listener entries off a menu, a colour picker or a menu holder takes
-// nothing the widgets that use them rely on: the widgets still learn of their end.
+// A script that takes the listener entries off a menu, a colour picker, a menu holder or a tree
+// node takes nothing the widgets that use them rely on: the widgets still learn of their end.
 TEST_F(UIScript, WidgetsLearnOfTheEndOfTheirMenuPickerAndHolderWhateverTheirListenersAre)
 {
     ASSERT_EQ(lua.run("menus = U.UIGlobalMenu(); place(menus, root, 0, 0)\n"
@@ -818,9 +818,17 @@ TEST_F(UIScript, WidgetsLearnOfTheEndOfTheirMenuPickerAndHolderWhateverTheirList
         "");
     world.step();
     clickAt(centreOf("combo"), 2000);
+    ASSERT_EQ(lua.run("tree = U.UITree(icon, 'root', 200); leaf = U.UITree_addTreeChild(tree, icon, 'leaf')\n"
+                      "U.UITree_toggleCollapsed(tree); U.UITree_setSelected(leaf)\n"
+                      "K.EventDispatcher_removeAllHandlers(leaf); U.delete_UITree(leaf)\n"
+                      "U.UITree_refreshTree(tree); U.UITree_Resize(tree, 150)"),
+        "");
+    world.step();
     lua.expectAll({
         {"K.Color_get_b(U.UIColorBox_getSelectedColor(swatch))", "1"},
         {"U.UIComboBox_getSelectedIndex(combo)", "-1"},
+        {"U.UITree_getNumTreeChildren(tree)", "0"},
+        {"U.UITree_getSelectedNode(tree)", "nil"},
     });
 }
 
