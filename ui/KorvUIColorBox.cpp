@@ -78,8 +78,8 @@ void UIColorBox::showColorPicker()
         return;
     colorPicker->visible = true;
     colorPicker->enabled = true;
-    // Both announce to whoever listens to the picker, scripts too, which may delete this box or
-    // the picker.
+    // Both report to whoever listens to the picker, scripts too, which may delete this box or
+    // the picker: each is checked again after each report.
     const Watched<UIColorBox> self(this);
     colorPicker->cancelColorListeners();
     if (!self || !colorPicker)

@@ -810,6 +810,11 @@ TEST_F(UIScript, WidgetsLearnOfTheEndOfTheirMenuPickerAndHolderWhateverTheirList
                       "K.EventDispatcher_removeAllHandlers(picker); U.delete_UIColorPicker(picker)"),
         "");
     EXPECT_EQ(lua.compare("K.Entity_getNumChildren(menus)", "1"), "ok") << "the combo box opened a new menu";
+    // The open menu deleted by the script itself: neither the box nor the holder keeps it.
+    ASSERT_EQ(lua.run("K.delete_ScreenEntity(K.Entity_getChildAtIndex(menus, 0)); U.UIGlobalMenu_hideMenu(menus)\n"
+                      "U.UIComboBox_toggleDropDown(combo)"),
+        "");
+    EXPECT_EQ(lua.compare("K.Entity_getNumChildren(menus)", "1"), "ok");
     world.step();
     clickAt(centreOf("swatch"), 1000);
     ASSERT_EQ(lua.run("U.UIColorBox_setBoxColor(swatch, K.Color(0, 0, 1, 1)); U.UIColorBox_showColorPicker(swatch)\n"
