@@ -38,7 +38,9 @@ run: build-release
 	mkdir -p build/release/run
 	cd build/release/run && ../tansel
 
+# Every benchmark, with the reference bunnymark of bench/love-bunnymark run by `love`.
 bench: build-release
+	@bash scripts/install-deps.sh bench
 	@for b in build/release/bench/bench_*; do echo "== $$b"; ALSOFT_DRIVERS=null $(XVFB) $$b || exit 1; done
 
 # The fuzz targets of fuzz/, built with clang in a folder of their own; each runs FUZZ_SECONDS.

@@ -1,3 +1,4 @@
+#include "KorvBenchGoal.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptModule.h"
 #include "KorvVertex.h"
@@ -75,7 +76,8 @@ public:
     Interpreter& operator=(const Interpreter&) = delete;
 
     // Leaves on the stack a function that runs `body` n times with locals a, b (two vectors),
-    // vertex, entity, its position (a field handle), bare, and every Korvcore entry used here.
+    // vertex, entity, its position (a field handle), child (a screen entity whose parent is
+    // another), bare, and every Korvcore entry used here.
     void compileLoop(const char* body)
     {
         std::string code = "local K = Korvcore\n"
@@ -84,6 +86,9 @@ public:
                            "local get_x, set_x, dot = K.Vector3_get_x, K.Vector3_set_x, K.Vector3_dot\n"
                            "local entity = K.Entity()\n"
                            "local get_position, position = K.Entity_get_position, K.Entity_get_position(entity)\n"
+                           "local get_blendingMode, get_parent = K.Entity_get_blendingMode, K.Entity_getParentEntity\n"
+                           "local parent, child = K.ScreenEntity(), K.ScreenEntity()\n"
+                           "K.Entity_addChild(parent, child)\n"
                            "return function(n) for i = 1, n do ";
         code += body;
         code += " end end";
@@ -124,8 +129,12 @@ const struct {
     {"table_xyz", "local t = {x = 1, y = 2, z = 3}"},
     {"userdata_with_collector", "local u = bareCollected()"},
     {"Vector3_construct_collect", "local v = Vector3(1, 2, 3)"},
-    // A class-typed field: each read makes a handle that views the entity's own vector.
+    // A numeric field of an object, beside a class-typed one, whose read gives a handle that
+    // views the entity's own vector.
+    {"Entity_get_blendingMode", "local m = get_blendingMode(entity)"},
     {"Entity_get_position_collect", "local p = get_position(entity)"},
+    // A getter's result of a class whose objects announce their end: a handle that follows it.
+    {"Entity_getParentEntity_collect", "local p = get_parent(child)"},
 };
 
 // Keeps each run's processor time per iteration (the wall clock of a shared machine says
@@ -159,16 +168,19 @@ public:
             {"Vector3_construct_collect", "table_xyz", 1.5},
             {"Vector3_construct_collect", "userdata_with_collector", 0},
             {"Entity_get_position_collect", "userdata_with_collector", 0},
+            {"Entity_get_position_collect", "Entity_get_blendingMode", 0},
+            {"Entity_getParentEntity_collect", "userdata_with_collector", 0},
+            {"Entity_getParentEntity_collect", "Entity_get_blendingMode", 0},
             {"userdata_with_collector", "table_empty", 0},
         };
-        std::printf("\nRatios (goal in brackets; none for the interpreter's own floor):\n");
+        std::printf("\nRatios (goal in brackets, met or missed; none for the interpreter's own floor):\n");
         for (const auto& ratio : ratios) {
             if (!times.count(ratio.measured) || !times.count(ratio.reference))
                 continue;
-            std::printf("  %-26s / %-23s = %5.2f", ratio.measured, ratio.reference,
-                times[ratio.measured] / times[ratio.reference]);
+            const double measured = times[ratio.measured] / times[ratio.reference];
+            std::printf("  %-30s / %-23s = %5.2f", ratio.measured, ratio.reference, measured);
             if (ratio.goal > 0)
-                std::printf("  [<= %.1f]", ratio.goal);
+                KorvBench::printGoal(measured, ratio.goal);
             std::printf("\n");
         }
     }

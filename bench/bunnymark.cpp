@@ -1,9 +1,10 @@
 // The 2D bunnymark: N screen images of one 8 x 8 texture in one screen, moved every frame
 // in an 800 x 600 window, from C++ and from a script through the module Korvcore, beside
-// the same scene drawn by the reference 2D runtime (`love` with the reference bunnymark),
-// run on the same display when installed. Each of our runs ends with one more frame, not
-// measured, that must show the bunnies.
+// the same scene drawn by the reference 2D runtime (`love` running bench/love-bunnymark),
+// run on the same display. Each of our runs ends with one more frame, not measured, that
+// must show the bunnies.
 
+#include "KorvBenchGoal.h"
 #include "KorvBenchWindow.h"
 #include "KorvCoreServices.h"
 #include "KorvImage.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -41,6 +43,9 @@ constexpr int HEIGHT = 600;
 constexpr int WARM_UP_FRAMES = 30;
 constexpr int MEASURED_FRAMES = 200;
 constexpr int BUNNY_COUNTS[] = {1000, 10000, 50000};
+// The goal: the script's frame time at most the reference's at this bunny count.
+constexpr int GOAL_COUNT = 10000;
+constexpr double SCRIPT_TO_REFERENCE_GOAL = 1.0;
 
 // Mean frame times in milliseconds by bunny count, ours from C++, from a script through the
 // module entries and through objects, and the reference's.
@@ -216,7 +221,8 @@ public:
         luaopen_Korvid(L);
         lua_pop(L, 1);
         if (withLibrary)
-            check(luaL_dostring(L, "package.path = '" KORV_CLASS_LIBRARY_DIR "/?.lua' require('class') require('Korvid')"));
+            check(luaL_dostring(
+                L, "package.path = '" KORV_CLASS_LIBRARY_DIR "/?.lua' require('class') require('Korvid')"));
         luaL_loadstring(L, script);
         lua_pushinteger(L, count);
         lua_pushstring(L, picturePath().c_str());
@@ -299,18 +305,13 @@ void BM_Bunnymark(benchmark::State& state)
 }
 BENCHMARK(BM_Bunnymark)->Apply(inProcessRuns);
 
-// The reference bunnymark's folder: $KORV_LOVE_BUNNYMARK, else the shared bench folder
-// beside the source tree or beside its worktree folder.
+// The reference bunnymark's folder: $KORV_LOVE_BUNNYMARK, else the one beside this program's
+// source; empty when it holds no main.lua.
 std::string referenceFolder()
 {
-    if (const char* chosen = std::getenv("KORV_LOVE_BUNNYMARK"))
-        return chosen;
-    for (const char* relative : {"/../shared/bench/love-bunnymark", "/../../shared/bench/love-bunnymark"}) {
-        std::string folder = std::string(KORV_SOURCE_DIR) + relative;
-        if (access((folder + "/main.lua").c_str(), R_OK) == 0)
-            return folder;
-    }
-    return std::string();
+    const char* chosen = std::getenv("KORV_LOVE_BUNNYMARK");
+    std::string folder = chosen ? chosen : KORV_SOURCE_DIR "/bench/love-bunnymark";
+    return access((folder + "/main.lua").c_str(), R_OK) == 0 ? folder : std::string();
 }
 
 // Runs the reference with N bunnies and returns its mean frame time in milliseconds, or
@@ -355,13 +356,15 @@ void BM_ReferenceBunnymark(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     std::string folder = referenceFolder();
     if (folder.empty()) {
-        state.SkipWithError("reference bunnymark folder not found (set KORV_LOVE_BUNNYMARK)");
+        state.SkipWithError(
+            "reference bunnymark not found: no main.lua in bench/love-bunnymark or $KORV_LOVE_BUNNYMARK");
         return;
     }
     for (auto _ : state) {
         double milliseconds = runReference(folder, count);
         if (milliseconds < 0) {
-            state.SkipWithError("reference not run: `love` is not installed or printed no frame time");
+            state.SkipWithError("reference not run: `love` is not installed (`scripts/install-deps.sh bench`) or "
+                                "printed no frame time");
             return;
         }
         referenceFrameTimes[count] = milliseconds;
@@ -403,11 +406,15 @@ void printComparison()
         const double script = frameTime(scriptFrameTimes, count);
         const double reference = frameTime(referenceFrameTimes, count);
         std::printf("bunnymark N=%d: C++ %.3f ms/frame, Lua %.3f ms/frame", count, own, script);
-        if (reference > 0)
-            std::printf(", reference %.3f ms/frame; Lua/reference %.2fx, C++/reference %.2fx\n", reference,
-                script / reference, own / reference);
-        else
-            std::printf("; reference not run\n");
+        if (reference > 0) {
+            std::printf(", reference %.3f ms/frame; Lua/reference %.2fx", reference, script / reference);
+            if (count == GOAL_COUNT)
+                KorvBench::printGoal(script > 0 ? script / reference : HUGE_VAL, SCRIPT_TO_REFERENCE_GOAL);
+            std::printf(", C++/reference %.2fx\n", own / reference);
+        } else {
+            std::printf(
+                "; reference not run%s\n", count == GOAL_COUNT ? ", so the Lua/reference goal is not checked" : "");
+        }
         const double objects = frameTime(objectFrameTimes, count);
         if (objects > 0 && script > 0)
             std::printf("bunnymark N=%d: Lua through objects %.3f ms/frame, objects/direct %.2fx\n", count, objects,

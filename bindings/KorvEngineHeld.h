@@ -33,6 +33,17 @@ void handToHolder(ScriptHandle* handle)
     }
 }
 
+// Whether the object in `word` lives inside another one (a screen's root entity), which alone
+// ends it: a handle only lets go of it.
+template <class Class>
+bool isPartOfAnotherObject(const void* word)
+{
+    if constexpr (std::is_base_of_v<Entity, Class>)
+        return fromWord<Class>(const_cast<void*>(word))->isPartOfAnotherObject();
+    else
+        return false;
+}
+
 // Whether a holder lists the object in `word`: a parent entity, or for a scene entity a scene;
 // the screen or scene manager for a screen or scene.
 template <class Class>

@@ -15,7 +15,8 @@ bool indexInRange(lua_State* L, Class*& self, unsigned int& index)
     return index < static_cast<unsigned int>((self->*Count)());
 }
 
-// An index getter: nil for an index at or beyond the count.
+// An index getter: nil for an index at or beyond the count. An element of a class that does
+// not announce its end is a view of the object at 1, cleared when that one ends.
 template <class Class, auto Get, auto Count>
 int atIndex(lua_State* L)
 {
@@ -25,7 +26,9 @@ int atIndex(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    return pushResult(L, (self->*Get)(index));
+    const int results = pushResult(L, (self->*Get)(index));
+    makeView(L, 1);
+    return results;
 }
 
 } // namespace Korvid::Script

@@ -199,13 +199,26 @@ Class* selfAt(lua_State* L)
     return fromWord<Class>(wordAt(L, 1));
 }
 
-// Gives the pointer result at the top of the stack the handle table of its class.
+// Gives the pointer result at the top of the stack the handle table of its class; for a
+// vector result, each handle of the table at the top of the stack.
 template <class R>
 void ownResult(lua_State* L)
 {
-    static_assert(kindOf<Bare<R>>() == Kind::ClassPointer, "only an object can be made for the caller");
-    if (lua_isuserdata(L, -1))
-        attachHandleTable(L, -1, &scriptClass<Pointee<Bare<R>>>);
+    if constexpr (IsVector<Bare<R>>::value) {
+        using Element = typename Bare<R>::value_type;
+        static_assert(kindOf<Element>() == Kind::ClassPointer, "only objects can be made for the caller");
+        const int count = static_cast<int>(lua_objlen(L, -1));
+        for (int key = 1; key <= count; ++key) {
+            lua_rawgeti(L, -1, key);
+            if (lua_isuserdata(L, -1))
+                attachHandleTable(L, -1, &scriptClass<Pointee<Element>>);
+            lua_pop(L, 1);
+        }
+    } else {
+        static_assert(kindOf<Bare<R>>() == Kind::ClassPointer, "only an object can be made for the caller");
+        if (lua_isuserdata(L, -1))
+            attachHandleTable(L, -1, &scriptClass<Pointee<Bare<R>>>);
+    }
 }
 
 } // namespace Detail
@@ -346,21 +359,39 @@ int construct(lua_State* L)
     return constructWith<Class, noDefaults, P...>(L);
 }
 
-// An entry whose member takes over the object at `Index`: an owned handle of it gives up its
-// word, so that its collector entry cannot delete the object a second time.
+namespace Detail {
+
+// Raises the argument error when the handle at `index` is one the script does not own: what
+// another owner holds cannot be handed to a second one, which would delete it again.
+inline void checkOwnHandle(lua_State* L, int index)
+{
+    const ScriptHandle* handle = toHandle(L, index);
+    if (handle && handle->word && !handle->owned && !argumentChecksOnly)
+        luaL_argerror(L, index, "the object belongs to another owner");
+}
+
+} // namespace Detail
+
+// An entry whose member takes over the object at `Index`, which must be the script's own: its
+// handle gives up its word, so that its collector entry cannot delete the object a second time.
 template <lua_CFunction Entry, int Index>
 int handingOver(lua_State* L)
 {
+    Detail::checkOwnHandle(L, Index);
     int results = Entry(L);
     releaseOwned(L, Index);
     return results;
 }
 
 // As handingOver, but the handle at `Index` stays usable as a borrowed one: for objects that
-// announce their end, whose handles are cleared when their new owner deletes them.
-template <lua_CFunction Entry, int Index>
+// announce their end, whose handles are cleared when their new owner deletes them. With
+// `sharing`, the object of a borrowed handle is shared with its owner instead of refused: for
+// new owners that watch it, as each of its owners does.
+template <lua_CFunction Entry, int Index, bool sharing = false>
 int handingOverBorrowed(lua_State* L)
 {
+    if (!sharing)
+        Detail::checkOwnHandle(L, Index);
     int results = Entry(L);
     if (!argumentChecksOnly)
         disown(L, Index);
@@ -375,18 +406,6 @@ int givingBack(lua_State* L)
     int results = Entry(L);
     if (!argumentChecksOnly && lua_isuserdata(L, Index))
         attachHandleTable(L, Index, &scriptClass<Class>);
-    return results;
-}
-
-// An entry whose one result is a pixel or colour word: the word reaches the script unsigned
-// (opaque white is 0xFFFFFFFF, not -1), unlike the signed 32-bit integers of other results.
-template <lua_CFunction Entry>
-int givingColorWord(lua_State* L)
-{
-    int results = Entry(L);
-    const auto word = static_cast<std::uint32_t>(lua_tointeger(L, -1));
-    lua_pop(L, 1);
-    lua_pushnumber(L, static_cast<lua_Number>(word));
     return results;
 }
 

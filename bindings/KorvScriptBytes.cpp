@@ -11,15 +11,38 @@ namespace Korvid::Script {
 
 ScriptBytes::ScriptBytes(std::vector<unsigned char> bytes)
     : owned(std::move(bytes))
-    , start(owned.data())
-    , count(owned.size())
 {
 }
 
-ScriptBytes::ScriptBytes(const void* viewed, std::size_t size)
-    : start(static_cast<unsigned char*>(const_cast<void*>(viewed)))
-    , count(size)
+ScriptBytes::ScriptBytes(const ScriptHandle* object, Locate locate)
+    : viewed(object->word)
+    , locate(locate)
 {
+    linkToEndOf(&viewedEnd.link, object);
+}
+
+ScriptBytes::~ScriptBytes()
+{
+    HandleRegistry::unlink(&viewedEnd.link);
+}
+
+void ScriptBytes::viewedEnded(LifeLink* link)
+{
+    reinterpret_cast<End*>(link)->bytes->viewed = nullptr;
+}
+
+unsigned char* ScriptBytes::data() const
+{
+    if (!locate)
+        return const_cast<unsigned char*>(owned.data());
+    return viewed ? static_cast<unsigned char*>(const_cast<void*>(locate(viewed).data)) : nullptr;
+}
+
+std::size_t ScriptBytes::size() const
+{
+    if (!locate)
+        return owned.size();
+    return viewed ? locate(viewed).size : 0;
 }
 
 namespace {
@@ -41,12 +64,13 @@ void pushBytes(lua_State* L, std::vector<unsigned char> bytes)
     pushNewBytes(L, std::move(bytes));
 }
 
-void pushByteView(lua_State* L, const void* data, std::size_t size)
+void pushByteView(lua_State* L, int objectIndex, ScriptBytes::Locate locate)
 {
-    if (!data)
+    const ScriptHandle* object = toHandle(L, objectIndex);
+    if (!locate(object->word).data)
         lua_pushnil(L);
     else
-        pushNewBytes(L, data, size);
+        pushNewBytes(L, object, locate);
 }
 
 const ScriptBytes* checkBytes(lua_State* L, int index, std::size_t needed, bool nilAllowed)
@@ -54,6 +78,8 @@ const ScriptBytes* checkBytes(lua_State* L, int index, std::size_t needed, bool 
     if (nilAllowed && lua_isnoneornil(L, index))
         return nullptr;
     const auto* held = fromWord<ScriptBytes>(checkHandle(L, index, &scriptClass<ScriptBytes>)->word);
+    if (held->hasEnded())
+        luaL_argerror(L, index, "the bytes' object was deleted");
     if (held->size() < needed) {
         luaL_argerror(L, index,
             lua_pushfstring(

@@ -10,20 +10,42 @@ namespace Korvid::Script {
 
 // Raw bytes a script holds, always with their size, so a function that reads them can check
 // it: either bytes made for the script (the pixels of a rectangle, a kernel's reals), owned
-// here, or a view of bytes an engine object keeps (an image's pixels, a string's text), valid
-// while that object keeps them. The handle owns this record, never a viewed buffer.
+// here, or a view of bytes an engine object keeps (an image's pixels, a string's text). A view
+// finds the bytes anew at each use, so it follows the buffer its object holds now, and holds
+// none once that object ended. The handle owns this record, never a viewed buffer.
 class ScriptBytes {
 public:
-    explicit ScriptBytes(std::vector<unsigned char> bytes);
-    ScriptBytes(const void* viewed, std::size_t size);
+    struct Span {
+        const void* data;
+        std::size_t size;
+    };
+    // The bytes the object in the word keeps now.
+    using Locate = Span (*)(void* word);
 
-    unsigned char* data() const { return start; }
-    std::size_t size() const { return count; }
+    explicit ScriptBytes(std::vector<unsigned char> bytes);
+    // A view of the bytes of the object that the handle holds, cleared with that handle.
+    ScriptBytes(const ScriptHandle* object, Locate locate);
+    ~ScriptBytes();
+    ScriptBytes(const ScriptBytes&) = delete;
+    ScriptBytes& operator=(const ScriptBytes&) = delete;
+
+    unsigned char* data() const;
+    std::size_t size() const;
+    bool isView() const { return locate != nullptr; }
+    // Whether this is a view of an object that ended.
+    bool hasEnded() const { return locate && !viewed; }
 
 private:
+    struct End {
+        LifeLink link;
+        ScriptBytes* bytes;
+    };
+    static void viewedEnded(LifeLink* link);
+
     std::vector<unsigned char> owned;
-    unsigned char* start;
-    std::size_t count;
+    void* viewed = nullptr;
+    Locate locate = nullptr;
+    End viewedEnd{LifeLink{viewedEnded}, this};
 };
 
 template <>
@@ -35,11 +57,13 @@ struct ScriptClassOf<ScriptBytes> {
 
 // Pushes `bytes` in a new handle that owns them.
 void pushBytes(lua_State* L, std::vector<unsigned char> bytes);
-// Pushes a view of `size` bytes at `data`, or nil when `data` is null.
-void pushByteView(lua_State* L, const void* data, std::size_t size);
+// Pushes a view of the bytes that `locate` finds in the object of the live handle at
+// `objectIndex`, or nil when it finds none now.
+void pushByteView(lua_State* L, int objectIndex, ScriptBytes::Locate locate);
 
 // The bytes of the handle at `index`, raising the argument error unless it holds at least
-// `needed` of them; null for nil when `nilAllowed`.
+// `needed` of them (a view of an object that ended holds none); null for nil when
+// `nilAllowed`.
 const ScriptBytes* checkBytes(lua_State* L, int index, std::size_t needed, bool nilAllowed);
 
 // What a raw data parameter may point at: room for one value of `size` bytes, aligned to

@@ -1,5 +1,8 @@
 #include "KorvScriptHandle.h"
 
+#include "KorvScriptHandleCache.h"
+#include "KorvScriptOwnership.h"
+
 #include <cstddef>
 
 namespace Korvid::Script {
@@ -87,6 +90,32 @@ void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// Whether `link` is linked where linkToEndOf(link, owner) links it: in the list of the object
+// that `owner` is a handle or a view of.
+bool isLinkedToEndOf(const LifeLink& link, const ScriptHandle& owner)
+{
+    if (!link.list)
+        return false;
+    if (owner.view || owner.scriptClass->announcesEnd)
+        return link.list == owner.life.list;
+    return link.list->sharedKey == owner.word;
+}
+
+// Whether the script may be handed one borrowed handle of an object of the class every time: delete_
+// through any of its handles deletes the object, so no script lets go of one such handle alone.
+bool sharesBorrowedHandles(const ScriptClass* scriptClass)
+{
+    return scriptClass->announcesEnd && Detail::deletesThroughAnyHandle(scriptClass->owner);
+}
+
+ScriptHandle* pushNewBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
+{
+    ScriptHandle* handle = newHandle(L, word, scriptClass);
+    pushBorrowedTable(L, handle->scriptClass);
+    lua_setmetatable(L, -2);
+    return handle;
+}
+
 // Whether the handle may stand for `expected`; narrows a base-class handle to its object's
 // class when that class derives from `expected`.
 bool acceptsClass(ScriptHandle* handle, const ScriptClass* expected)
@@ -166,16 +195,32 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected)
 
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
-    ScriptHandle* handle = newHandle(L, word, scriptClass);
-    pushBorrowedTable(L, handle->scriptClass);
-    lua_setmetatable(L, -2);
+    if (!word || !scriptClass->announcesEnd) {
+        pushNewBorrowed(L, word, scriptClass);
+        return;
+    }
+    const ScriptHandle* kept = ScriptHandleCache::pushKept(L, word);
+    if (ScriptHandleCache::follows(kept, word) && !kept->field && kept->scriptClass->derivesFrom(scriptClass)
+        && sharesBorrowedHandles(kept->scriptClass))
+        return;
+    lua_pop(L, 1);
+    if (sharesBorrowedHandles(pushNewBorrowed(L, word, scriptClass)->scriptClass))
+        ScriptHandleCache::keep(L);
 }
 
 void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex)
 {
-    pushBorrowed(L, word, scriptClass);
+    ownerIndex = absoluteIndex(L, ownerIndex);
+    const ScriptHandle* owner = toHandle(L, ownerIndex);
+    const ScriptHandle* kept = ScriptHandleCache::pushKept(L, word);
+    if (owner && ScriptHandleCache::follows(kept, word) && kept->field && kept->scriptClass == scriptClass
+        && isLinkedToEndOf(kept->life, *owner))
+        return;
+    lua_pop(L, 1);
+    pushNewBorrowed(L, word, scriptClass);
     makeView(L, ownerIndex);
     toHandle(L, -1)->field = true;
+    ScriptHandleCache::keep(L);
 }
 
 void makeView(lua_State* L, int ownerIndex)
@@ -223,6 +268,7 @@ void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
     ScriptHandle* handle = toHandle(L, index);
     if (!handle)
         return;
+    ScriptHandleCache::forget(L, handle);
     handle->owned = true;
     if (handle->view) {
         handle->view = handle->field = false;

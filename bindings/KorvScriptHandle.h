@@ -26,6 +26,8 @@ struct ScriptHandle {
     bool view;
     // A view of a field: never deleted through the handle.
     bool field;
+    // Kept to be pushed again (see ScriptHandleCache).
+    bool kept = false;
 };
 
 // The class of raw addresses that are not byte buffers (user pointers, value places).
@@ -82,10 +84,13 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 
 // Pushes a handle that never deletes anything (also for a null word), with the borrowed table
 // of its class. A handle of a polymorphic class is pushed as the registered class of its
-// complete object.
+// complete object. For an object that announces its end and that delete_ through any handle
+// deletes, the borrowed handle pushed before is pushed again while it follows the object (see
+// ScriptHandleCache).
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
 // Pushes a borrowed handle of `word`, a field inside the object of the handle at `ownerIndex`,
-// as a view of that object (or of the object that one is a view of).
+// as a view of that object (or of the object that one is a view of). The view of the field
+// pushed before is pushed again while it is still cleared with that object.
 void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex);
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.

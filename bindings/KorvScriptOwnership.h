@@ -68,7 +68,7 @@ void deleteObject(ScriptHandle* handle)
 }
 
 template <class Class>
-int end(lua_State* L, ScriptHandle* handle, Ending ending)
+int end(ScriptHandle* handle, Ending ending)
 {
     if (ending == Ending::Delete)
         deleteObject<Class>(handle);
@@ -89,19 +89,22 @@ int destroy(lua_State* L)
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
     if (argumentChecksOnly || !handle->word)
         return 0;
-    return Detail::end<Class>(L, handle, Detail::endingOfDelete(handle));
+    if (isPartOfAnotherObject<Class>(handle->word))
+        return Detail::end<Class>(handle, Detail::Ending::LetGo);
+    return Detail::end<Class>(handle, Detail::endingOfDelete(handle));
 }
 
-// The collector entry of the handle table of `Class`: it runs for handles the script owns.
+// The collector entry of the handle table of `Class`, whose handles are of `Class` or a class
+// derived from it; it never raises an error.
 template <class Class>
 int collect(lua_State* L)
 {
-    ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
-    if (argumentChecksOnly)
+    ScriptHandle* handle = toHandle(L, 1);
+    if (argumentChecksOnly || !handle)
         return 0;
     if (!handle->word || !handle->owned)
         return forgetHandle(L);
-    return Detail::end<Class>(L, handle, Detail::endingOfCollection<Class>(handle));
+    return Detail::end<Class>(handle, Detail::endingOfCollection<Class>(handle));
 }
 
 } // namespace Korvid::Script

@@ -22,7 +22,7 @@ const luaL_Reg colorRows[] = {
     {"Color_getBrightness", method<&Color::getBrightness>},
     {"Color_getHue", method<&Color::getHue>},
     {"Color_getSaturation", method<&Color::getSaturation>},
-    {"Color_getUint", givingColorWord<method<&Color::getUint>>},
+    {"Color_getUint", method<&Color::getUint>},
     {"Color_getValue", method<&Color::getValue>},
     {"Color_Random", method<&Color::Random>},
     {"Color_RGBtoHSV", function<&Color::RGBtoHSV>},

@@ -10,11 +10,17 @@ using namespace Script;
 
 namespace {
 
+ScriptBytes::Span dataOf(void* word)
+{
+    const Data* data = fromWord<Data>(word);
+    return {data->getData(), data->dataSize > 0 ? static_cast<std::size_t>(data->dataSize) : 0};
+}
+
 // The bytes the object keeps, as many as it holds.
 int bytesOf(lua_State* L)
 {
-    const Data* self = fromWord<Data>(checkHandle(L, 1, &scriptClass<Data>)->word);
-    pushByteView(L, self->getData(), self->dataSize > 0 ? static_cast<std::size_t>(self->dataSize) : 0);
+    checkHandle(L, 1, &scriptClass<Data>);
+    pushByteView(L, 1, dataOf);
     return 1;
 }
 

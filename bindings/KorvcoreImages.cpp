@@ -24,13 +24,19 @@ Image* imageAt(lua_State* L)
     return fromWord<Image>(checkHandle(L, 1, &scriptClass<Image>)->word);
 }
 
+ScriptBytes::Span pixelsOf(void* word)
+{
+    Image* image = fromWord<Image>(word);
+    return {image->getPixels(),
+        static_cast<std::size_t>(image->getWidth()) * static_cast<std::size_t>(image->getHeight())
+            * static_cast<std::size_t>(Image::pixelSizeForType(image->getType()))};
+}
+
 // The image's own pixels, as many bytes as it holds.
 int pixels(lua_State* L)
 {
-    Image* self = imageAt(L);
-    pushByteView(L, self->getPixels(),
-        static_cast<std::size_t>(self->getWidth()) * static_cast<std::size_t>(self->getHeight())
-            * static_cast<std::size_t>(Image::pixelSizeForType(self->getType())));
+    imageAt(L);
+    pushByteView(L, 1, pixelsOf);
     return 1;
 }
 
@@ -84,11 +90,17 @@ Texture* textureAt(lua_State* L)
     return fromWord<Texture>(checkHandle(L, 1, &scriptClass<Texture>)->word);
 }
 
+ScriptBytes::Span textureDataOf(void* word)
+{
+    const Texture* texture = fromWord<Texture>(word);
+    return {texture->getTextureData(), texture->getTextureDataSize()};
+}
+
 // The texture's own pixel copy, as many bytes as it holds.
 int textureData(lua_State* L)
 {
-    const Texture* self = textureAt(L);
-    pushByteView(L, self->getTextureData(), self->getTextureDataSize());
+    textureAt(L);
+    pushByteView(L, 1, textureDataOf);
     return 1;
 }
 

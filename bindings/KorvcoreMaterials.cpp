@@ -8,6 +8,7 @@
 #include "KorvMaterialManager.h"
 #include "KorvModule.h"
 #include "KorvProgramParam.h"
+#include "KorvReferenceWatch.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptOwnership.h"
 #include "KorvShader.h"
@@ -42,7 +43,8 @@ int createTexture(lua_State* L)
 }
 
 // The bytes of a parameter's place: a value of one of its kinds (a vector or a colour), or a
-// byte buffer with room for the largest, a colour.
+// byte buffer of the script's own with room for the largest, a colour (a view of an object's
+// bytes may move with them).
 std::size_t checkParamPlace(lua_State* L, int index)
 {
     if (optionalWord(L, index, &scriptClass<Vector2>))
@@ -51,11 +53,19 @@ std::size_t checkParamPlace(lua_State* L, int index)
         return sizeof(Vector3);
     if (optionalWord(L, index, &scriptClass<Color>))
         return sizeof(Color);
-    return checkBytes(L, index, sizeof(Color), false)->size();
+    const ScriptBytes* bytes = checkBytes(L, index, sizeof(Color), false);
+    luaL_argcheck(L, !bytes->isView(), index, "a view of an object's bytes cannot hold a parameter");
+    return bytes->size();
 }
 
-// The parameter reads and writes its place as any of its kinds, within the place's size; a
-// declared kind must fit in the place.
+// A parameter whose place ended has no value from then on.
+void forgetPlace(void* param, void*)
+{
+    static_cast<LocalShaderParam*>(static_cast<ObjectLife*>(param))->data = nullptr;
+}
+
+// The parameter reads and writes its place as any of its kinds, within the place's size, until
+// the place ends; a declared kind must fit in the place.
 int addLocalParam(lua_State* L)
 {
     auto* self = fromWord<ShaderBinding>(checkHandle(L, 1, &scriptClass<ShaderBinding>)->word);
@@ -68,7 +78,9 @@ int addLocalParam(lua_State* L)
     const int32_t kind = declared ? argument<int32_t>(L, 4) : int32_t(PARAM_UNKNOWN);
     luaL_argcheck(L, ProgramParam::valueSize(kind) <= room, 4, "the place is too small for that kind");
     return guarded(L, [self, room, kind](lua_State* L) {
-        return pushResult(L, self->addLocalParam(argument<String>(L, 2), dataAddressAt(L, 3), kind, room));
+        LocalShaderParam* param = self->addLocalParam(argument<String>(L, 2), dataAddressAt(L, 3), kind, room);
+        ReferenceWatch::watch(param, toHandle(L, 3), param, forgetPlace);
+        return pushResult(L, param);
     });
 }
 
@@ -85,9 +97,9 @@ const luaL_Reg materialRows[] = {
     {"Material_set_blendingMode", set<&Material::blendingMode>},
     {"Material_addShader", handingOver<method<&Material::addShader>, 3>},
     {"Material_getNumShaders", method<&Material::getNumShaders>},
-    {"Material_addShaderRenderTarget", method<&Material::addShaderRenderTarget>},
+    {"Material_addShaderRenderTarget", handingOver<method<&Material::addShaderRenderTarget>, 2>},
     {"Material_getNumShaderRenderTargets", method<&Material::getNumShaderRenderTargets>},
-    {"Material_getShaderRenderTarget", viewMethod<&Material::getShaderRenderTarget>},
+    {"Material_getShaderRenderTarget", method<&Material::getShaderRenderTarget>},
     {"Material_getName", method<&Material::getName>},
     {"Material_getShader", method<&Material::getShader>},
     {"Material_getShaderBinding", method<&Material::getShaderBinding>},
@@ -99,7 +111,7 @@ const luaL_Reg materialRows[] = {
     {"MaterialManager_get_premultiplyAlphaOnLoad", get<&MaterialManager::premultiplyAlphaOnLoad>},
     {"MaterialManager_set_premultiplyAlphaOnLoad", set<&MaterialManager::premultiplyAlphaOnLoad>},
     {"MaterialManager_Update", method<&MaterialManager::Update>},
-    {"MaterialManager_createFramebufferTexture", method<&MaterialManager::createFramebufferTexture>},
+    {"MaterialManager_createFramebufferTexture", making<&MaterialManager::createFramebufferTexture>},
     {"MaterialManager_createTexture", createTexture},
     {"MaterialManager_createNewTexture", method<&MaterialManager::createNewTexture, newTextureDefaults>},
     {"MaterialManager_createTextureFromImage", method<&MaterialManager::createTextureFromImage, textureDefaults>},
@@ -110,13 +122,13 @@ const luaL_Reg materialRows[] = {
     {"MaterialManager_reloadPrograms", method<&MaterialManager::reloadPrograms>},
     {"MaterialManager_addShaderModule", method<&MaterialManager::addShaderModule>},
     {"MaterialManager_getTextureByResourcePath", method<&MaterialManager::getTextureByResourcePath>},
-    {"MaterialManager_cubemapFromXMLNode", method<&MaterialManager::cubemapFromXMLNode>},
-    {"MaterialManager_materialFromXMLNode", method<&MaterialManager::materialFromXMLNode>},
+    {"MaterialManager_cubemapFromXMLNode", making<&MaterialManager::cubemapFromXMLNode>},
+    {"MaterialManager_materialFromXMLNode", making<&MaterialManager::materialFromXMLNode>},
     {"MaterialManager_createMaterial", making<&MaterialManager::createMaterial>},
     {"MaterialManager_setShaderFromXMLNode", method<&MaterialManager::setShaderFromXMLNode>},
-    {"MaterialManager_createShaderFromXMLNode", method<&MaterialManager::createShaderFromXMLNode>},
+    {"MaterialManager_createShaderFromXMLNode", making<&MaterialManager::createShaderFromXMLNode>},
     {"MaterialManager_registerShader", method<&MaterialManager::registerShader>},
-    {"MaterialManager_loadMaterialsFromFile", method<&MaterialManager::loadMaterialsFromFile>},
+    {"MaterialManager_loadMaterialsFromFile", making<&MaterialManager::loadMaterialsFromFile>},
     {"MaterialManager_addMaterial", method<&MaterialManager::addMaterial>},
     {"MaterialManager_getNumShaders", method<&MaterialManager::getNumShaders>},
     {"MaterialManager_getShaderByIndex", method<&MaterialManager::getShaderByIndex>},
@@ -167,7 +179,7 @@ const luaL_Reg shaderRows[] = {
     {"ShaderBinding_getLocalParam",
         atIndex<ShaderBinding, &ShaderBinding::getLocalParam, &ShaderBinding::getNumLocalParams>},
     {"ShaderBinding_getLocalParamByName", method<&ShaderBinding::getLocalParamByName>},
-    {"ShaderBinding_addRenderTargetBinding", method<&ShaderBinding::addRenderTargetBinding>},
+    {"ShaderBinding_addRenderTargetBinding", handingOver<method<&ShaderBinding::addRenderTargetBinding>, 2>},
     {"ShaderBinding_getNumRenderTargetBindings", method<&ShaderBinding::getNumRenderTargetBindings>},
     {"ShaderBinding_getRenderTargetBinding",
         atIndex<ShaderBinding, &ShaderBinding::getRenderTargetBinding, &ShaderBinding::getNumRenderTargetBindings>},

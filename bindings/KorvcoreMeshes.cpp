@@ -1,4 +1,3 @@
-#include "KorvCoreServices.h"
 #include "KorvEngineHeld.h"
 #include "KorvFont.h"
 #include "KorvFontManager.h"
@@ -6,7 +5,6 @@
 #include "KorvLabel.h"
 #include "KorvMesh.h"
 #include "KorvPolygon.h"
-#include "KorvReferenceWatch.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptOwnership.h"
 #include "KorvVertex.h"
@@ -22,6 +20,44 @@ namespace Korvid::Korvcore {
 using namespace Script;
 
 namespace {
+
+// A vertex handle is told of the vertex's end by the vertex itself: a polygon frees the
+// vertices it removes while it lives.
+int pushVertex(lua_State* L, Vertex* vertex)
+{
+    if (!vertex) {
+        lua_pushnil(L);
+        return 1;
+    }
+    pushBorrowed(L, toWord(vertex), &scriptClass<Vertex>);
+    ScriptHandle* handle = toHandle(L, -1);
+    handle->view = true;
+    ObjectLife::link(&handle->life, vertex->watchers);
+    return 1;
+}
+
+int vertexAtIndex(lua_State* L)
+{
+    Polygon* self;
+    unsigned int index;
+    if (!indexInRange<Polygon, &Polygon::getVertexCount>(L, self, index)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    return pushVertex(L, self->getVertex(index));
+}
+
+int addVertex(lua_State* L)
+{
+    auto* self = fromWord<Polygon>(checkHandle(L, 1, &scriptClass<Polygon>)->word);
+    for (int i = 2; i <= 6; ++i)
+        checkArgument<double>(L, i);
+    return guarded(L, [self](lua_State* L) {
+        return pushVertex(L,
+            self->addVertex(argument<double>(L, 2), argument<double>(L, 3), argument<double>(L, 4),
+                argument<double>(L, 5), argument<double>(L, 6)));
+    });
+}
 
 int removeVertex(lua_State* L)
 {
@@ -81,13 +117,6 @@ int computeStringBbox(lua_State* L)
     });
 }
 
-// A label whose font ended takes the hub's default font.
-void forgetFont(Label* label, Font* ended)
-{
-    const CoreServices* hub = CoreServices::existingInstance();
-    label->forgetFont(ended, hub ? hub->getFontManager()->getFontByName(String()) : nullptr);
-}
-
 // The field `loaded`, kept by the font behind accessors.
 int fontLoaded(lua_State* L)
 {
@@ -119,8 +148,8 @@ const luaL_Reg fontRows[] = {
     {"FontManager_registerFont", method<&FontManager::registerFont>},
     {"FontManager_getFontByName", method<&FontManager::getFontByName>},
     {"FontManager_getNumFonts", method<&FontManager::getNumFonts>},
-    {"FontManager_getFontEntryByIndex", viewMethod<&FontManager::getFontEntryByIndex>},
-    {"FontManager_getFontEntryByFontPath", viewMethod<&FontManager::getFontEntryByFontPath>},
+    {"FontManager_getFontEntryByIndex", method<&FontManager::getFontEntryByIndex>},
+    {"FontManager_getFontEntryByFontPath", method<&FontManager::getFontEntryByFontPath>},
     {"FontManager_removeFontEntry", method<&FontManager::removeFontEntry>},
     {"delete_FontManager", destroy<FontManager>},
     {nullptr, nullptr},
@@ -136,7 +165,7 @@ const luaL_Reg meshRows[] = {
     {"Font_getFontName", method<&Font::getFontName>},
     {"Font_getFontPath", method<&Font::getFontPath>},
     {"delete_Font", destroy<Font>},
-    {"Label", referring<constructWith<Label, labelDefaults, Font*, String, int, int, bool>, RESULT, 1, forgetFont>},
+    {"Label", constructWith<Label, labelDefaults, Font*, String, int, int, bool>},
     {"Label_setText", method<&Label::setText>},
     {"Label_getText", method<&Label::getText>},
     {"Label_getTextWidthForString", method<&Label::getTextWidthForString>},
@@ -150,7 +179,7 @@ const luaL_Reg meshRows[] = {
     {"Label_clearColors", method<&Label::clearColors>},
     {"Label_setColorForRange", method<&Label::setColorForRange>},
     {"Label_getColorForIndex", method<&Label::getColorForIndex>},
-    {"Label_setFont", referring<method<&Label::setFont>, 1, 2, forgetFont>},
+    {"Label_setFont", method<&Label::setFont>},
     {"Label_getFont", method<&Label::getFont>},
     {"Label_setSize", method<&Label::setSize>},
     {"Label_getSize", method<&Label::getSize>},
@@ -195,8 +224,8 @@ const luaL_Reg meshRows[] = {
     {"Polygon_get_useVertexNormals", get<&Polygon::useVertexNormals>},
     {"Polygon_set_useVertexNormals", set<&Polygon::useVertexNormals>},
     {"Polygon_getVertexCount", method<&Polygon::getVertexCount>},
-    {"Polygon_getVertex", atIndex<Polygon, &Polygon::getVertex, &Polygon::getVertexCount>},
-    {"Polygon_addVertex", viewMethod<overload<Vertex*(double, double, double, double, double)>(&Polygon::addVertex)>},
+    {"Polygon_getVertex", vertexAtIndex},
+    {"Polygon_addVertex", addVertex},
     {"Polygon_removeVertex", removeVertex},
     {"Polygon_calculateNormal", method<&Polygon::calculateNormal>},
     {"Polygon_calculateTangent", method<&Polygon::calculateTangent>},

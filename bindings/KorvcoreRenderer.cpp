@@ -28,7 +28,7 @@ Renderer* rendererAt(lua_State* L)
 }
 
 // The texture copies width x height pixels of the pixel type from the buffer: it must hold
-// that many bytes (nil gives a zero-filled texture).
+// that many bytes (nil gives a zero-filled texture). Nobody keeps it: it is the script's.
 int createTexture(lua_State* L)
 {
     Renderer* self = rendererAt(L);
@@ -37,14 +37,16 @@ int createTexture(lua_State* L)
     checkArgument<bool>(L, 5);
     checkArgument<bool>(L, 6);
     return guarded(L, [=](lua_State* L) {
-        return pushResult(L,
+        const int results = pushResult(L,
             self->createTexture(
                 pixels.width, pixels.height, pixels.data(), argument<bool>(L, 5), argument<bool>(L, 6), pixelType));
+        Detail::ownResult<Texture*>(L);
+        return results;
     });
 }
 
 // The renderer stores the two new textures in places of this function; the script receives
-// them as a table {colour, depth} of borrowed handles. Indexes 2 and 3 are not read.
+// them as a table {colour, depth} of handles it owns. Indexes 2 and 3 are not read.
 int createRenderTextures(lua_State* L)
 {
     Renderer* self = rendererAt(L);
@@ -56,7 +58,9 @@ int createRenderTextures(lua_State* L)
         Texture* depth = nullptr;
         self->createRenderTextures(&color, &depth, argument<int>(L, 4), argument<int>(L, 5), argument<bool>(L, 6));
         std::vector<Texture*> textures{color, depth};
-        return pushResult(L, textures);
+        const int results = pushResult(L, textures);
+        Detail::ownResult<std::vector<Texture*>>(L);
+        return results;
     });
 }
 
@@ -98,10 +102,10 @@ const luaL_Reg rendererRows[] = {
     {"Renderer_createTexture", createTexture},
     {"Renderer_destroyTexture", method<&Renderer::destroyTexture>},
     {"Renderer_createRenderTextures", createRenderTextures},
-    {"Renderer_createFramebufferTexture", method<&Renderer::createFramebufferTexture>},
+    {"Renderer_createFramebufferTexture", making<&Renderer::createFramebufferTexture>},
     {"Renderer_bindFrameBufferTexture", method<&Renderer::bindFrameBufferTexture>},
     {"Renderer_unbindFramebuffers", method<&Renderer::unbindFramebuffers>},
-    {"Renderer_renderScreenToImage", method<&Renderer::renderScreenToImage>},
+    {"Renderer_renderScreenToImage", making<&Renderer::renderScreenToImage>},
     {"Renderer_setFOV", method<&Renderer::setFOV>},
     {"Renderer_setViewportSize", method<&Renderer::setViewportSize>},
     {"Renderer_setViewportSizeAndFOV", method<&Renderer::setViewportSizeAndFOV>},

@@ -1,11 +1,6 @@
 #pragma once
 
 struct luaL_Reg;
-struct lua_State;
-
-namespace Korvid {
-class Texture;
-}
 
 // The rows of the module Korvcore, one group per bound class or group of classes, each in
 // registration order and ended by an empty row.
@@ -51,12 +46,6 @@ extern const luaL_Reg screenSpriteRows[];
 extern const luaL_Reg screenSoundRows[];
 extern const luaL_Reg screenSoundListenerRows[];
 extern const luaL_Reg screenEntityInstanceRows[];
-// A mesh entity (2D or 3D) whose texture a script set and then deleted draws untextured.
-template <class MeshEntity>
-void forgetTexture(MeshEntity* entity, Texture* ended)
-{
-    entity->forgetTexture(ended);
-}
 // The 3D layer: scenes, cameras, scene entities and scene render textures.
 extern const luaL_Reg sceneRows[];
 extern const luaL_Reg cameraRows[];

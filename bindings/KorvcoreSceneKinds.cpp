@@ -2,7 +2,6 @@
 #include "KorvMaterial.h"
 #include "KorvMatrix4.h"
 #include "KorvMesh.h"
-#include "KorvReferenceWatch.h"
 #include "KorvScene.h"
 #include "KorvSceneLabel.h"
 #include "KorvSceneLight.h"
@@ -34,18 +33,6 @@ constexpr auto textureDefaults = defaults(optional<1>(true));
 constexpr auto primitiveDefaults =
     defaults(optional<1>(1.0), optional<2>(1.0), optional<3>(1.0), optional<4>(0.0), optional<5>(0.0));
 constexpr auto soundDefaults = defaults(optional<3>(false));
-
-// A scene mesh whose mesh a script deleted draws an empty mesh of its own.
-void forgetMesh(SceneMesh* sceneMesh, Mesh* ended)
-{
-    sceneMesh->forgetMesh(ended);
-}
-
-// A scene mesh whose skeleton a script deleted keeps its last pose.
-void forgetSkeleton(SceneMesh* sceneMesh, Skeleton* ended)
-{
-    sceneMesh->forgetSkeleton(ended);
-}
 
 } // namespace
 
@@ -121,7 +108,7 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_get_ownsTexture", get<&SceneMesh::ownsTexture>},
     {"SceneMesh_set_ownsTexture", set<&SceneMesh::ownsTexture>},
     {"SceneMesh_SceneMeshFromMesh",
-        handingOverBorrowed<function<&SceneMesh::SceneMeshFromMesh, noDefaults, Result::MadeForCaller>, 1>},
+        handingOverBorrowed<function<&SceneMesh::SceneMeshFromMesh, noDefaults, Result::MadeForCaller>, 1, true>},
     {"SceneMesh_Render", method<&SceneMesh::Render>},
     {"SceneMesh_getLocalShaderOptions", method<&SceneMesh::getLocalShaderOptions>},
     {"SceneMesh_getMesh", method<&SceneMesh::getMesh>},
@@ -129,12 +116,12 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_getMaterial", method<&SceneMesh::getMaterial>},
     {"SceneMesh_loadTexture", method<&SceneMesh::loadTexture, textureDefaults>},
     {"SceneMesh_loadSkeleton", method<&SceneMesh::loadSkeleton>},
-    {"SceneMesh_setTexture", referring<method<&SceneMesh::setTexture>, 1, 2, forgetTexture<SceneMesh>>},
+    {"SceneMesh_setTexture", method<&SceneMesh::setTexture>},
     {"SceneMesh_clearMaterial", method<&SceneMesh::clearMaterial>},
     {"SceneMesh_setMaterial", method<&SceneMesh::setMaterial>},
     {"SceneMesh_setMaterialByName", method<&SceneMesh::setMaterialByName>},
-    {"SceneMesh_setMesh", referring<method<&SceneMesh::setMesh>, 1, 2, forgetMesh>},
-    {"SceneMesh_setSkeleton", referring<method<&SceneMesh::setSkeleton>, 1, 2, forgetSkeleton>},
+    {"SceneMesh_setMesh", method<&SceneMesh::setMesh>},
+    {"SceneMesh_setSkeleton", method<&SceneMesh::setSkeleton>},
     {"SceneMesh_getSkeleton", method<&SceneMesh::getSkeleton>},
     {"SceneMesh_renderMeshLocally", method<&SceneMesh::renderMeshLocally>},
     {"SceneMesh_cacheToVertexBuffer", method<&SceneMesh::cacheToVertexBuffer>},

@@ -1,6 +1,5 @@
 #include "KorvCamera.h"
 #include "KorvMaterial.h"
-#include "KorvReferenceWatch.h"
 #include "KorvScene.h"
 #include "KorvSceneEntity.h"
 #include "KorvSceneLight.h"
@@ -27,17 +26,6 @@ constexpr auto orthoDefaults = defaults(optional<1>(1.0), optional<2>(1.0));
 constexpr auto filterDefaults =
     defaults(optional<0>(nullptr), optional<1>(0.0), optional<2>(0.0), optional<3>(nullptr), optional<4>(nullptr));
 constexpr auto renderTextureDefaults = defaults(optional<4>(false));
-
-// A scene manager forgets what a script made it list once that ends.
-void forgetScene(SceneManager* manager, Scene* ended)
-{
-    manager->removeScene(ended);
-}
-
-void forgetRenderTexture(SceneManager* manager, SceneRenderTexture* ended)
-{
-    manager->unregisterRenderTexture(ended);
-}
 
 } // namespace
 
@@ -137,12 +125,11 @@ const luaL_Reg sceneEntityRows[] = {
 
 const luaL_Reg sceneManagerRows[] = {
     {"SceneManager", construct<SceneManager>},
-    {"SceneManager_addScene", referring<method<&SceneManager::addScene>, 1, 2, forgetScene>},
+    {"SceneManager_addScene", method<&SceneManager::addScene>},
     {"SceneManager_Update", method<&SceneManager::Update>},
     {"SceneManager_UpdateVirtual", method<&SceneManager::UpdateVirtual>},
     {"SceneManager_removeScene", method<&SceneManager::removeScene>},
-    {"SceneManager_registerRenderTexture",
-        referring<method<&SceneManager::registerRenderTexture>, 1, 2, forgetRenderTexture>},
+    {"SceneManager_registerRenderTexture", method<&SceneManager::registerRenderTexture>},
     {"SceneManager_unregisterRenderTexture", method<&SceneManager::unregisterRenderTexture>},
     {"delete_SceneManager", destroy<SceneManager>},
     {nullptr, nullptr},

@@ -3,7 +3,6 @@
 #include "KorvLabel.h"
 #include "KorvMesh.h"
 #include "KorvObject.h"
-#include "KorvReferenceWatch.h"
 #include "KorvScreenCurve.h"
 #include "KorvScreenEntityInstance.h"
 #include "KorvScreenImage.h"
@@ -87,12 +86,12 @@ const luaL_Reg screenMeshRows[] = {
     {"ScreenMesh_set_ownsMesh", set<&ScreenMesh::ownsMesh>},
     {"ScreenMesh_ScreenMeshWithType", function<&ScreenMesh::ScreenMeshWithType, noDefaults, Result::MadeForCaller>},
     {"ScreenMesh_ScreenMeshWithMesh",
-        handingOverBorrowed<function<&ScreenMesh::ScreenMeshWithMesh, noDefaults, Result::MadeForCaller>, 1>},
+        handingOverBorrowed<function<&ScreenMesh::ScreenMeshWithMesh, noDefaults, Result::MadeForCaller>, 1, true>},
     {"ScreenMesh_Render", method<&ScreenMesh::Render>},
     {"ScreenMesh_getMesh", method<&ScreenMesh::getMesh>},
     {"ScreenMesh_getTexture", method<&ScreenMesh::getTexture>},
     {"ScreenMesh_loadTexture", method<overload<void(const String&)>(&ScreenMesh::loadTexture)>},
-    {"ScreenMesh_setTexture", referring<method<&ScreenMesh::setTexture>, 1, 2, forgetTexture<ScreenMesh>>},
+    {"ScreenMesh_setTexture", method<&ScreenMesh::setTexture>},
     {"ScreenMesh_updateHitBox", method<&ScreenMesh::updateHitBox>},
     {"delete_ScreenMesh", destroy<ScreenMesh>},
     {nullptr, nullptr},

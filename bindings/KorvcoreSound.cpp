@@ -1,6 +1,5 @@
 #include "KorvEngineHeld.h"
 #include "KorvModule.h"
-#include "KorvReferenceWatch.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
 #include "KorvScriptOwnership.h"
@@ -40,11 +39,6 @@ int loadBytes(lua_State* L)
 
 constexpr auto recursiveByDefault = defaults(optional<1>(true));
 constexpr auto playOnceByDefault = defaults(optional<0>(false));
-// A resource manager forgets a resource a script made it list once that ends.
-void forgetResource(ResourceManager* manager, Resource* ended)
-{
-    manager->removeResource(ended);
-}
 
 } // namespace
 
@@ -57,7 +51,7 @@ const luaL_Reg resourceRows[] = {
     {"Resource_getResourcePath", method<&Resource::getResourcePath>},
     {"delete_Resource", destroy<Resource>},
     {"ResourceManager", construct<ResourceManager>},
-    {"ResourceManager_addResource", referring<method<&ResourceManager::addResource>, 1, 2, forgetResource>},
+    {"ResourceManager_addResource", method<&ResourceManager::addResource>},
     {"ResourceManager_addDirResource", method<&ResourceManager::addDirResource, recursiveByDefault>},
     {"ResourceManager_addArchive", method<&ResourceManager::addArchive>},
     {"ResourceManager_removeArchive", method<&ResourceManager::removeArchive>},

@@ -17,30 +17,50 @@ String* stringAt(lua_State* L)
     return fromWord<String>(checkHandle(L, 1, &scriptClass<String>)->word);
 }
 
+ScriptBytes::Span textOf(void* word)
+{
+    const String* string = fromWord<String>(word);
+    return {string->c_str(), string->size() + 1};
+}
+
+ScriptBytes::Span wideTextOf(void* word)
+{
+    const String* string = fromWord<String>(word);
+    return {string->w_contents.c_str(), (string->w_contents.size() + 1) * sizeof(char16_t)};
+}
+
 // The text and its ending zero, as bytes the string keeps.
 int cString(lua_State* L)
 {
-    const String* self = stringAt(L);
-    pushByteView(L, self->c_str(), self->size() + 1);
+    stringAt(L);
+    pushByteView(L, 1, textOf);
     return 1;
 }
 
+// Only UTF-8 has data: the text and its ending zero.
 int dataWithEncoding(lua_State* L)
 {
     const String* self = stringAt(L);
     checkArgument<StringEncoding>(L, 2);
-    const char* data = self->getDataWithEncoding(argument<StringEncoding>(L, 2));
-    pushByteView(L, data, data ? self->size() + 1 : 0);
+    if (!self->getDataWithEncoding(argument<StringEncoding>(L, 2))) {
+        lua_pushnil(L);
+        return 1;
+    }
+    pushByteView(L, 1, textOf);
     return 1;
 }
 
+// The wide text made from the text, and its ending zero, as the string keeps it.
 int wideDataWithEncoding(lua_State* L)
 {
     String* self = stringAt(L);
     checkArgument<StringEncoding>(L, 2);
     return guarded(L, [self](lua_State* L) {
-        const char16_t* data = self->getWDataWithEncoding(argument<StringEncoding>(L, 2));
-        pushByteView(L, data, data ? (self->w_contents.size() + 1) * sizeof(char16_t) : 0);
+        if (!self->getWDataWithEncoding(argument<StringEncoding>(L, 2))) {
+            lua_pushnil(L);
+            return 1;
+        }
+        pushByteView(L, 1, wideTextOf);
         return 1;
     });
 }

@@ -40,6 +40,8 @@ struct ScriptClassOf<PhysicsScene> {
     static constexpr char name[] = "PhysicsScene";
     using Base = CollisionScene;
     static constexpr Owner owner = Owner::ScriptLeavingHolder;
+    // Waits for the hub's next update when one of the scene's own calls runs.
+    static void dispose(void* word);
 };
 
 template <>
@@ -61,6 +63,8 @@ struct ScriptClassOf<PhysicsCharacter> {
     static constexpr char name[] = "PhysicsCharacter";
     using Base = PhysicsSceneEntity;
     static constexpr Owner owner = Owner::Element;
+    // Waits until a character taken out during a contact report is out of the world.
+    static void dispose(void* word);
 };
 
 template <>

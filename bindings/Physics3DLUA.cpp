@@ -10,7 +10,6 @@
 #include "KorvPhysicsSceneEntity.h"
 #include "KorvPhysicsSceneEvent.h"
 #include "KorvPhysicsVehicle.h"
-#include "KorvReferenceWatch.h"
 #include "KorvSceneEntity.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptModule.h"
@@ -21,19 +20,25 @@
 
 #include <iterator>
 
+namespace Korvid::Script {
+
+void ScriptClassOf<PhysicsScene>::dispose(void* word)
+{
+    PhysicsScene::dispose(fromWord<PhysicsScene>(word));
+}
+
+void ScriptClassOf<PhysicsCharacter>::dispose(void* word)
+{
+    PhysicsScene::disposeCharacter(fromWord<PhysicsCharacter>(word));
+}
+
+} // namespace Korvid::Script
+
 namespace Korvid::Physics3D {
 
 namespace {
 
 using namespace Script;
-
-// An entry whose entity a script deleted follows nothing from then on.
-template <class Entry>
-void forgetEntity(Entry* entry, SceneEntity* ended)
-{
-    if (entry->getSceneEntity() == ended)
-        entry->forgetSceneEntity();
-}
 
 constexpr auto collisionSceneDefaults = defaults(optional<1>(false), optional<2>(false));
 constexpr auto trackDefaults = defaults(optional<1>(0), optional<2>(1));
@@ -77,9 +82,7 @@ const luaL_Reg collisionSceneRows[] = {
 };
 
 const luaL_Reg collisionEntityRows[] = {
-    {"CollisionSceneEntity",
-        referring<constructWith<CollisionSceneEntity, compoundDefaults, SceneEntity*, int, bool>, RESULT, 1,
-            forgetEntity<CollisionSceneEntity>>},
+    {"CollisionSceneEntity", constructWith<CollisionSceneEntity, compoundDefaults, SceneEntity*, int, bool>},
     {"CollisionSceneEntity_Update", method<&CollisionSceneEntity::Update>},
     {"CollisionSceneEntity_getSceneEntity", method<&CollisionSceneEntity::getSceneEntity>},
     {"CollisionSceneEntity_getType", method<&CollisionSceneEntity::getType>},
@@ -154,8 +157,7 @@ const luaL_Reg eventRows[] = {
 // physics entry's own names; `enabled` is the collision entry's switch.
 const luaL_Reg physicsEntityRows[] = {
     {"PhysicsSceneEntity",
-        referring<constructWith<PhysicsSceneEntity, entityDefaults, SceneEntity*, int, double, double, double, bool>,
-            RESULT, 1, forgetEntity<PhysicsSceneEntity>>},
+        constructWith<PhysicsSceneEntity, entityDefaults, SceneEntity*, int, double, double, double, bool>},
     {"PhysicsSceneEntity_Update", method<&PhysicsSceneEntity::Update>},
     {"PhysicsSceneEntity_getSceneEntity", methodOf<PhysicsSceneEntity, &CollisionSceneEntity::getSceneEntity>},
     {"PhysicsSceneEntity_getType", methodOf<PhysicsSceneEntity, &CollisionSceneEntity::getType>},
@@ -172,9 +174,7 @@ const luaL_Reg physicsEntityRows[] = {
 };
 
 const luaL_Reg characterRows[] = {
-    {"PhysicsCharacter",
-        referring<construct<PhysicsCharacter, SceneEntity*, double, double, double>, RESULT, 1,
-            forgetEntity<PhysicsCharacter>>},
+    {"PhysicsCharacter", construct<PhysicsCharacter, SceneEntity*, double, double, double>},
     {"PhysicsCharacter_Update", method<&PhysicsCharacter::Update>},
     {"PhysicsCharacter_setWalkDirection", method<&PhysicsCharacter::setWalkDirection>},
     {"PhysicsCharacter_warpCharacter", method<&PhysicsCharacter::warpCharacter>},
@@ -190,10 +190,9 @@ const luaL_Reg characterRows[] = {
 // The raycaster parameter takes no handle a script can hold: the vehicle deletes its
 // raycaster, and none was made for it. Vehicles come from "PhysicsScene_addVehicleChild".
 const luaL_Reg vehicleRows[] = {
-    {"PhysicsVehicle",
-        referring<construct<PhysicsVehicle, SceneEntity*, double, double, btDefaultVehicleRaycaster*>, RESULT, 1,
-            forgetEntity<PhysicsVehicle>>},
-    {"PhysicsVehicle_addWheel", method<&PhysicsVehicle::addWheel, wheelDefaults>},
+    {"PhysicsVehicle", construct<PhysicsVehicle, SceneEntity*, double, double, btDefaultVehicleRaycaster*>},
+    // The vehicle owns its wheel entities.
+    {"PhysicsVehicle_addWheel", handingOverBorrowed<method<&PhysicsVehicle::addWheel, wheelDefaults>, 2>},
     {"PhysicsVehicle_applyEngineForce", method<&PhysicsVehicle::applyEngineForce>},
     {"PhysicsVehicle_setSteeringValue", method<&PhysicsVehicle::setSteeringValue>},
     {"PhysicsVehicle_setBrake", method<&PhysicsVehicle::setBrake>},

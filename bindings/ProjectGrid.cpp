@@ -25,6 +25,20 @@ constexpr auto thresholdDefaults =
     defaults(optional<2>(0), optional<3>(0), optional<4>(0), optional<5>(0), optional<6>(-1), optional<7>(-1));
 constexpr auto imageDefaults = defaults(optional<1>(true));
 
+// Saving a buffer is not provided: the target may be any full userdata (or a script object
+// holding a handle), and nothing is written.
+int saveImage(lua_State* L)
+{
+    const gfxcontainer* buffer = fromWord<gfxcontainer>(checkHandle(L, 1, &scriptClass<gfxcontainer>)->word);
+    if (lua_type(L, 2) != LUA_TUSERDATA && !toHandle(L, 2))
+        luaL_typerror(L, 2, "userdata");
+    const auto* target = static_cast<const char*>(lua_touserdata(L, 2));
+    return guarded(L, [buffer, target](lua_State*) {
+        buffer->save_image(target);
+        return 0;
+    });
+}
+
 } // namespace
 
 const luaL_Reg gridRows[] = {
@@ -92,7 +106,7 @@ const luaL_Reg pixelRows[] = {
     {"gfxcontainer_get_gfx_dirty", get<&gfxcontainer::gfx_dirty>},
     {"gfxcontainer_set_gfx_dirty", set<&gfxcontainer::gfx_dirty>},
     {"gfxcontainer_within", method<&gfxcontainer::within>},
-    {"gfxcontainer_px", givingColorWord<method<overload<uint32_t(int, int) const>(&gfxcontainer::px)>>},
+    {"gfxcontainer_px", method<overload<uint32_t(int, int) const>(&gfxcontainer::px)>},
     {"gfxcontainer_pxhas", method<&gfxcontainer::pxhas>},
     {"gfxcontainer_pxc", method<&gfxcontainer::pxc>},
     {"gfxcontainer_pxset", method<&gfxcontainer::pxset>},
@@ -106,7 +120,7 @@ const luaL_Reg pixelRows[] = {
     {"gfxcontainer_pxcopy_threshold", method<&gfxcontainer::pxcopy_threshold, thresholdDefaults>},
     {"gfxcontainer_pxswap", method<&gfxcontainer::pxswap, copyDefaults>},
     {"gfxcontainer_load_image", method<overload<void(const String&, bool)>(&gfxcontainer::load_image), imageDefaults>},
-    {"gfxcontainer_save_image", method<&gfxcontainer::save_image>},
+    {"gfxcontainer_save_image", saveImage},
     {nullptr, nullptr},
 };
 

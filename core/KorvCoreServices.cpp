@@ -16,6 +16,8 @@
 #include "KorvTimerManager.h"
 #include "KorvTweenManager.h"
 
+#include <algorithm>
+
 namespace Korvid {
 
 namespace {
@@ -97,12 +99,15 @@ CoreServices::CoreServices()
 
 CoreServices::~CoreServices()
 {
+    // What waits for the hub's end goes while the managers still live.
+    announceEnd();
     if (core)
         core->getInput()->removeAllHandlersForListener(this);
-    // Screens that scripts let go of go first, while the managers they use are alive.
+    // Screens and scenes that scripts let go of go first, while the managers they use (their
+    // labels hand their textures back to the material manager) are alive.
     delete screenManager;
-    delete materialManager;
     delete sceneManager;
+    delete materialManager;
     delete timerManager;
     delete tweenManager;
     delete resourceManager;
@@ -136,6 +141,7 @@ void CoreServices::subscribeToInput()
 
 void CoreServices::installModule(KorvidModule* module)
 {
+    installedModules.watch(module);
     modules.push_back(module);
     if (module->requiresUpdate())
         updateModules.push_back(module);
@@ -147,10 +153,17 @@ void CoreServices::installModule(KorvidModule* module)
     renderer->addShaderModule(shaderModule);
 }
 
+void CoreServices::forgetModule(KorvidModule* module)
+{
+    modules.erase(std::remove(modules.begin(), modules.end(), module), modules.end());
+    updateModules.erase(std::remove(updateModules.begin(), updateModules.end(), module), updateModules.end());
+}
+
 void CoreServices::Update(int elapsed)
 {
-    for (KorvidModule* module : updateModules)
-        module->Update(elapsed);
+    // By position: a module may end while another one updates.
+    for (std::size_t i = 0; i < updateModules.size(); ++i)
+        updateModules[i]->Update(elapsed);
     timerManager->Update();
     tweenManager->Update();
     materialManager->Update(elapsed);

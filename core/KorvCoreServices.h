@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
+#include "KorvLifeWatches.h"
 
 #include <vector>
 
@@ -80,8 +81,10 @@ private:
 
     static CoreServices* overrideInstance;
 
+    void forgetModule(KorvidModule* module);
     std::vector<KorvidModule*> modules;
     std::vector<KorvidModule*> updateModules;
+    LifeWatches<CoreServices, KorvidModule, &CoreServices::forgetModule> installedModules{this};
     Core* core = nullptr;
     Config* config;
     MaterialManager* materialManager;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
 
 #include <vector>
 
@@ -18,8 +19,9 @@ class ShaderBinding;
 enum ModuleType : int { TYPE_GENERIC = 0, TYPE_SHADER = 1 };
 
 // An engine extension installed into the service hub. A module that asks for
-// updates is given every frame's elapsed time in milliseconds.
-class KorvidModule : public KorvBase {
+// updates is given every frame's elapsed time in milliseconds. The hub does not own it, and
+// forgets it when it ends.
+class KorvidModule : public ObjectLife {
 public:
     KorvidModule() = default;
     virtual ~KorvidModule() = default;
@@ -35,7 +37,7 @@ protected:
 };
 
 // A module that reads shader program files and builds and applies shaders.
-// It lists the shaders it made; they are not deleted with it.
+// It lists the shaders it made; they are not deleted with it, and leave it when deleted.
 class KorvidShaderModule : public KorvidModule {
 public:
     KorvidShaderModule();
@@ -54,7 +56,7 @@ public:
     bool holdsShader(const Shader* shader) const;
 
 protected:
-    std::vector<Shader*> shaders;
+    std::vector<Watched<Shader>> shaders;
 };
 
 } // namespace Korvid

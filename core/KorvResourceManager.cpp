@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
 namespace Korvid {
 
@@ -43,14 +42,13 @@ ResourceManager::~ResourceManager()
 
 void ResourceManager::deleteResources()
 {
-    // An entry may stand in the list more than once; each resource dies once.
-    std::unordered_set<Resource*> deleted;
-    for (Resource* resource : resources) {
-        if (resource && deleted.insert(resource).second) {
-            delete resource;
-        }
+    // One at a time, every entry of it first: a resource may stand in the list more than once,
+    // and deleting one may delete others, which then leave the list.
+    while (!resources.empty()) {
+        Resource* resource = resources.back();
+        removeResource(resource);
+        delete resource;
     }
-    resources.clear();
 }
 
 bool ResourceManager::addArchive(const String& path)
@@ -71,14 +69,21 @@ bool ResourceManager::removeArchive(const String& path)
 void ResourceManager::addResource(Resource* resource)
 {
     resources.push_back(resource);
+    resourceWatches.watch(resource);
 }
 
 bool ResourceManager::removeResource(Resource* resource)
 {
+    resourceWatches.unwatch(resource);
     const auto firstRemoved = std::remove(resources.begin(), resources.end(), resource);
     const bool found = firstRemoved != resources.end();
     resources.erase(firstRemoved, resources.end());
     return found;
+}
+
+void ResourceManager::forgetResource(Resource* resource)
+{
+    resources.erase(std::remove(resources.begin(), resources.end(), resource), resources.end());
 }
 
 Resource* ResourceManager::findResource(int32_t type, const String& name) const

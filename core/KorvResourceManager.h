@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvLifeWatches.h"
 #include "KorvObjectLife.h"
 #include "KorvResource.h"
 #include "KorvString.h"
@@ -28,7 +29,8 @@ public:
     // Takes an archive or folder off the search path; false when it was not on it.
     bool removeArchive(const String& path);
 
-    // The manager takes ownership. No null or duplicate check.
+    // The manager takes ownership: it deletes the resource with itself. No null or duplicate
+    // check. A resource deleted elsewhere first leaves the list.
     void addResource(Resource* resource);
     // Forgets every entry of the resource without deleting it, for owners that
     // delete a registered resource themselves; false when it was not registered.
@@ -53,12 +55,17 @@ public:
     void parseMaterials(const String& folder, bool recursive);
     void parseOthers(const String& folder, bool recursive);
 
+    // Owned, and watched by resourceWatches.
     std::vector<Resource*> resources;
+    // The hub's modules, which live as long as the hub.
     std::vector<KorvidShaderModule*> shaderModules;
 
 private:
     Resource* findResource(int32_t type, const String& name) const;
     void deleteResources();
+    void forgetResource(Resource* resource);
+
+    LifeWatches<ResourceManager, Resource, &ResourceManager::forgetResource> resourceWatches{this};
 };
 
 } // namespace Korvid

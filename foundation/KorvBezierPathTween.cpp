@@ -13,7 +13,8 @@ BezierPathTween::BezierPathTween(Vector3* target, BezierCurve* curve, int easeTy
 
 void BezierPathTween::updateCustomTween()
 {
-    *target = curve->getPointAt(pathValue);
+    if (curve && !isStopped())
+        *target = curve->getPointAt(pathValue);
 }
 
 } // namespace Korvid

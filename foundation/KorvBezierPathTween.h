@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvTween.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -8,7 +9,8 @@ class BezierCurve;
 class Vector3;
 
 // Moves a vector along a Bezier path by its eased arc-length fraction, 0 to 1.
-// Neither the curve nor the vector is owned.
+// Neither the curve nor the vector is owned: once the curve is deleted the
+// vector stays where it is, and a stopped tween no longer writes it.
 class BezierPathTween : public Tween {
 public:
     BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, double duration, bool repeat = false);
@@ -18,7 +20,7 @@ public:
 
 private:
     double pathValue = 0.0;
-    BezierCurve* curve;
+    Watched<BezierCurve> curve;
     Vector3* target;
 };
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "KorvObjectLife.h"
+#include "KorvEventDispatcher.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
-
-class EventDispatcher;
 
 // Code of the event a timer sends when it fires.
 enum TimerEventCode : int { EVENT_TRIGGER = 0 };
@@ -31,6 +30,7 @@ public:
     int getEventCode() const { return eventCode; }
     void setEventCode(int code) { eventCode = code; }
 
+    // Null once the dispatcher ended.
     EventDispatcher* getDispatcher() const { return dispatcher; }
     void setDispatcher(EventDispatcher* sender) { dispatcher = sender; }
 
@@ -43,7 +43,7 @@ protected:
     String eventType;
 
 private:
-    EventDispatcher* dispatcher = nullptr;
+    Watched<EventDispatcher> dispatcher;
     int eventCode = 0;
 };
 

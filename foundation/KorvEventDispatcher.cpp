@@ -46,7 +46,7 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode)
 {
     if (!handler)
         return;
-    listeners.push_back({handler, eventCode});
+    listeners.push_back({handler, eventCode, registrations++});
     auto& known = handler->dispatchers;
     if (std::find(known.begin(), known.end(), this) == known.end())
         known.push_back(this);
@@ -112,8 +112,9 @@ void EventDispatcher::compactListeners()
 
 void EventDispatcher::dispatchEvent(Event* event, int eventCode)
 {
+    const Watched<Event> kept(event);
     __dispatchEvent(event, eventCode);
-    delete event;
+    delete kept.get();
 }
 
 void EventDispatcher::dispatchEventNoDelete(Event* event, int eventCode)
@@ -123,18 +124,27 @@ void EventDispatcher::dispatchEventNoDelete(Event* event, int eventCode)
 
 void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
+    const std::uint64_t registeredBefore = registrations;
+    std::vector<const EventHandler*> registrants;
     event->setDispatcher(this);
     event->setEventCode(eventCode);
     const Watched<EventDispatcher> delivery(this);
+    const Watched<Event> delivered(event);
     // By position, never by iterator or reference: handlers may add and remove
     // entries, which moves them and may reallocate the list.
     for (std::size_t i = 0; i < listeners.size(); ++i) {
         EventHandler* handler = listeners[i].handler;
         if (listeners[i].eventCode != eventCode)
             continue;
+        const bool madeMeanwhile = listeners[i].serial >= registeredBefore;
+        if (madeMeanwhile && std::find(registrants.begin(), registrants.end(), handler) != registrants.end())
+            continue;
+        const std::uint64_t registeredNow = registrations;
         handler->handleEvent(event);
-        if (!delivery)
+        if (!delivery || !delivered)
             return;
+        if (registrations != registeredNow)
+            registrants.push_back(handler);
         // A handler that was removed or deleted meanwhile has no entry left.
         if (isListening(handler, i))
             handler->secondaryHandler(event);

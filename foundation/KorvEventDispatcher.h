@@ -3,6 +3,7 @@
 #include "KorvEventHandler.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Korvid {
@@ -11,6 +12,8 @@ namespace Korvid {
 struct EventListenerEntry {
     EventHandler* handler;
     int eventCode;
+    // The dispatcher's count of registrations when this one was made.
+    std::uint64_t serial;
 };
 
 // Delivers events to the handlers registered for their code, in registration
@@ -19,8 +22,8 @@ struct EventListenerEntry {
 // so an entry appended during delivery is reached in the same delivery, and a
 // removed entry (also one of a handler deleted meanwhile) is never reached,
 // although the entry that moves into its place is skipped until the next
-// delivery. A handler may delete the dispatcher itself: delivery then ends at once (code
-// that calls out while it holds a dispatcher watches it the same way, with Watched).
+// delivery. A handler may delete the dispatcher itself, or the event: delivery then ends at
+// once (code that calls out while it holds a dispatcher watches it the same way, with Watched).
 // Handlers and dispatchers know each other's registrations, so deleting either
 // one takes its entries away. A copy takes the listener list.
 class EventDispatcher : public EventHandler {
@@ -39,7 +42,7 @@ public:
     void removeAllHandlersForListener(EventHandler* handler);
     void removeAllHandlers();
 
-    // Delivers the event, then deletes it: it must come from new.
+    // Delivers the event, then deletes it unless a handler did: it must come from new.
     virtual void dispatchEvent(Event* event, int eventCode);
     // Delivers the event; the caller keeps it.
     virtual void dispatchEventNoDelete(Event* event, int eventCode);
@@ -62,6 +65,10 @@ private:
     void addListenersOf(const EventDispatcher& other);
 
     std::vector<EventListenerEntry> listeners;
+    // An entry made during a delivery is not reached in it when its handler has itself
+    // registered during that delivery: a handler that keeps adding itself (or two that add
+    // each other back) cannot make a delivery endless.
+    std::uint64_t registrations = 0;
 };
 
 } // namespace Korvid

@@ -2,6 +2,8 @@
 
 #include "KorvTween.h"
 
+#include <memory>
+
 namespace Korvid {
 
 class BezierCurve;
@@ -10,7 +12,8 @@ class QuaternionCurve;
 
 // Turns a quaternion along the rotation curve built from four component curves
 // (w, x, y, z), by its eased parameter, 0 to 1. The tween owns the rotation
-// curve it builds; the component curves and the quaternion are not owned.
+// curve it builds, which does not follow the component curves later; the
+// quaternion is not owned, and a stopped tween no longer writes it.
 class QuaternionTween : public Tween {
 public:
     QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve, BezierCurve* yCurve,
@@ -21,7 +24,7 @@ public:
 
 private:
     double pathValue = 0.0;
-    QuaternionCurve* curve;
+    std::unique_ptr<QuaternionCurve> curve;
     Quaternion* target;
 };
 

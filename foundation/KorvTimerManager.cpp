@@ -10,12 +10,25 @@ namespace Korvid {
 
 void TimerManager::addTimer(Timer* timer)
 {
-    timers.push_back(timer);
+    if (timer)
+        timers.emplace_back(timer);
 }
 
 void TimerManager::removeTimer(Timer* timer)
 {
-    timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
+    if (!timer)
+        return;
+    for (Watched<Timer>& entry : timers) {
+        if (entry == timer)
+            entry.reset();
+    }
+    if (!updating)
+        dropEnded();
+}
+
+void TimerManager::dropEnded()
+{
+    timers.erase(std::remove(timers.begin(), timers.end(), nullptr), timers.end());
 }
 
 void TimerManager::Update()
@@ -27,8 +40,16 @@ void TimerManager::Update()
 
 void TimerManager::updateTimers(uint32_t ticks)
 {
-    for (size_t i = 0; i < timers.size(); ++i)
-        timers[i]->Update(ticks);
+    const Watched<TimerManager> alive(this);
+    ++updating;
+    for (size_t i = 0; i < timers.size(); ++i) {
+        if (Timer* timer = timers[i])
+            timer->Update(ticks);
+        if (!alive)
+            return;
+    }
+    if (--updating == 0)
+        dropEnded();
 }
 
 } // namespace Korvid

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KorvBase.h"
+#include "KorvObjectLife.h"
+#include "KorvWatched.h"
 
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,7 @@ class Timer;
 
 // Updates every live timer once per frame with the core's clock. Timers add and
 // remove themselves; the manager does not own them.
-class TimerManager : public KorvBase {
+class TimerManager : public ObjectLife {
 public:
     TimerManager() = default;
     virtual ~TimerManager() = default;
@@ -23,12 +24,18 @@ public:
     // Reads the hub's core clock once and updates every timer with it. Does
     // nothing while the hub has no core.
     void Update();
-    // Updates every timer, in creation order, with the clock value. A timer
-    // destroyed by another timer's handler may make the one after it wait a frame.
+    // Updates every timer, in creation order, with the clock value; timers added
+    // meanwhile are updated too. The handlers of a timer's trigger may delete any
+    // timer, this one included, or the manager: no other timer is skipped.
     void updateTimers(uint32_t ticks);
 
 private:
-    std::vector<Timer*> timers;
+    void dropEnded();
+
+    // Watched: a script may delete a timer it added to a manager of its own.
+    std::vector<Watched<Timer>> timers;
+    // Update passes running: entries are only cleared meanwhile, and dropped after.
+    int updating = 0;
 };
 
 } // namespace Korvid

@@ -60,7 +60,7 @@ Tween::Tween(double* target, int easeType, double startValue, double endValue, d
 {
     if (waitTime == 0.0 && target)
         *target = startValue;
-    timer = new Timer(true, 1);
+    timer = std::make_unique<Timer>(true, 1);
     timer->addEventListener(this, EVENT_TRIGGER);
     CoreServices::getInstance()->getTweenManager()->addTween(this);
 }
@@ -68,7 +68,7 @@ Tween::Tween(double* target, int easeType, double startValue, double endValue, d
 Tween::~Tween()
 {
     timer->removeAllHandlersForListener(this);
-    delete timer;
+    timer.reset();
     deleteOnComplete = false;
     CoreServices::getInstance()->getTweenManager()->removeTween(this);
 }

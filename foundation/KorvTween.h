@@ -2,6 +2,8 @@
 
 #include "KorvEventDispatcher.h"
 
+#include <memory>
+
 namespace Korvid {
 
 class Timer;
@@ -59,8 +61,9 @@ public:
     virtual void updateCustomTween();
 
     bool isComplete() const { return complete; }
-    // Stops for good: no later step writes the target or runs updateCustomTween.
+    // Stops for good: no later step writes the target, and updateCustomTween drives nothing.
     void stop();
+    bool isStopped() const { return stopped; }
     void Reset();
     void Pause(bool paused);
     // Divides the duration by the factor; a factor of 0 or less ends the tween on its next step.
@@ -80,10 +83,12 @@ private:
     double startValue;
     double endTime;
     double duration;
+    // Not owned: whoever made the tween watches what the value lies in and stops the tween
+    // when that ends.
     double* target;
     double currentValue;
     double tweenTime = 0.0;
-    Timer* timer;
+    std::unique_ptr<Timer> timer;
 };
 
 } // namespace Korvid

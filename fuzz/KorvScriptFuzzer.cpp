@@ -6,13 +6,9 @@
 #include "KorvScriptBinder.h"
 #include "KorvScriptGenerator.h"
 #include "KorvScriptHandle.h"
+#include "KorvScriptModuleList.h"
 #include "KorvTestCore.h"
 #include "KorvTestSupport.h"
-#include "KorvidLUA.h"
-#include "Physics2DLUA.h"
-#include "Physics3DLUA.h"
-#include "ProjectLUA.h"
-#include "UILUA.h"
 
 #include <unistd.h>
 
@@ -20,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 
 #if defined(__has_feature)
@@ -171,10 +168,14 @@ std::map<std::string, const ScriptClass*> classesOf(lua_State* L)
 void openModules(lua_State* L)
 {
     luaL_openlibs(L);
-    for (lua_CFunction open : {luaopen_Korvid, luaopen_Project, luaopen_Physics2D, luaopen_UI, luaopen_Physics3D}) {
-        open(L);
-        lua_pop(L, 1);
+    Korvid::Script::openScriptModules(L, Korvid::Script::ModuleSet::All);
+    lua_createtable(L, static_cast<int>(std::size(Korvid::Script::scriptModules)), 0);
+    int position = 0;
+    for (const Korvid::Script::ModuleOpening& module : Korvid::Script::scriptModules) {
+        lua_pushstring(L, module.name);
+        lua_rawseti(L, -2, ++position);
     }
+    lua_setglobal(L, "MODULES");
     const luaL_Reg host[] = {{"pick", pick}, {"checksOnly", checksOnly}, {"outsider", outsider},
         {"hasObject", hasObject}, {"classOf", classOf}, {"derives", derives}, {"accepts", accepts}, {"say", say},
         {"frame", frame}};

@@ -3,7 +3,6 @@
 namespace KorvFuzz {
 
 const char* const SCRIPT_PRELUDE = R"lua(
-MODULES = {'Korvcore', 'Project', 'Physics2D', 'UI', 'Physics3D'}
 o = {n = 0}
 local MAX_OBJECTS = 160
 
@@ -137,12 +136,13 @@ end
 return '{\n' .. table.concat(lines, '\n') .. '\n}'
 )lua";
 
-// The host sets MODE (the mode's name) and SIGNATURES (the probe's table), and the functions
-// pick(n) (1..n; raises "choices used up" at the end), checksOnly(on), outsider(), classOf(v),
-// derives(class, base), accepts(v, class) (whether v is a handle of that class or one derived
-// from it, of a live or a deleted object), hasObject(v) (whether the handle's object was not
-// deleted), say(text) and frame(ms) (advances the clock and runs one frame of the hub). Each statement runs as a chunk
-// of its own, so the statements said form the program.
+// The host sets MODE (the mode's name), MODULES (the module names in opening order) and
+// SIGNATURES (the probe's table), and the functions pick(n) (1..n; raises "choices used up" at
+// the end), checksOnly(on), outsider(), classOf(v), derives(class, base), accepts(v, class)
+// (whether v is a handle of that class or one derived from it, of a live or a deleted object),
+// hasObject(v) (whether the handle's object was not deleted), say(text) and frame(ms) (advances
+// the clock and runs one frame of the hub). Each statement runs as a chunk of its own, so the
+// statements said form the program.
 const char* const SCRIPT_GENERATOR = R"lua(
 local MAX_STEPS, MAX_DEPTH = 300, 2
 local NUMBERS = {'0', '-1', '1', '3', '255', '65536', '2^31', '-2^31', '2^31 - 1', '2^32', '2^53', '-2^53',

@@ -113,15 +113,8 @@ CollisionSceneEntity* CollisionScene::attachCollisionEntry(CollisionSceneEntity*
 
 void CollisionScene::listEntry(CollisionSceneEntity* entry)
 {
-    watchEntity(entry->getSceneEntity());
+    trackedEntities.watch(entry->getSceneEntity());
     collisionChildren.push_back(entry);
-}
-
-bool CollisionScene::refersTo(const SceneEntity* entity) const
-{
-    return Scene::refersTo(entity)
-        || std::any_of(collisionChildren.begin(), collisionChildren.end(),
-            [entity](const CollisionSceneEntity* e) { return e->getSceneEntity() == entity; });
 }
 
 CollisionSceneEntity* CollisionScene::addCollisionChild(SceneEntity* entity, int type, int group)
@@ -144,22 +137,21 @@ void CollisionScene::forgetCollisionEntry(CollisionSceneEntity* entry)
     // From the back: scenes discard their entries last first.
     auto found = std::find(collisionChildren.rbegin(), collisionChildren.rend(), entry);
     collisionChildren.erase(std::next(found).base());
-    if (SceneEntity* entity = entry->getSceneEntity())
-        unwatchEntity(entity);
+    SceneEntity* entity = entry->getSceneEntity();
+    if (entity && !getCollisionByScreenEntity(entity))
+        trackedEntities.unwatch(entity);
 }
 
-void CollisionScene::handleEvent(Event* event)
+void CollisionScene::entityEnded(SceneEntity* entity)
 {
-    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
-        return Scene::handleEvent(event);
-    const EventDispatcher* gone = event->getDispatcher();
-    auto ofGone = [gone](CollisionSceneEntity* e) { return e->getSceneEntity() == gone; };
-    // One at a time: discarding an entry (a vehicle deletes its wheels) may discard others.
-    while (CollisionSceneEntity* entry = firstEntry(collisionChildren, ofGone)) {
-        entry->forgetSceneEntity();
-        discardEntry(entry);
+    for (CollisionSceneEntity* entry : collisionChildren) {
+        if (entry->getSceneEntity() == entity)
+            entry->forgetSceneEntity();
     }
-    Scene::handleEvent(event);
+    // One at a time: discarding an entry (a vehicle deletes its wheels) may discard others.
+    auto orphaned = [](const CollisionSceneEntity* entry) { return !entry->getSceneEntity(); };
+    while (CollisionSceneEntity* entry = firstEntry(collisionChildren, orphaned))
+        discardEntry(entry);
 }
 
 void CollisionScene::discardEntries()
@@ -268,6 +260,8 @@ CollisionResult CollisionScene::testCollisionOnCollisionChild_Convex(
 
 void CollisionScene::adjustForCollision(CollisionSceneEntity* entry)
 {
+    if (!entry->getSceneEntity())
+        return;
     for (CollisionSceneEntity* other : collisionChildren) {
         if (other == entry)
             continue;

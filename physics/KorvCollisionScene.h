@@ -1,8 +1,10 @@
 #pragma once
 
 #include "KorvCollisionResult.h"
+#include "KorvLifeWatches.h"
 #include "KorvRayTestResult.h"
 #include "KorvScene.h"
+#include "KorvSceneEntity.h"
 
 #include <memory>
 #include <vector>
@@ -20,7 +22,7 @@ class CollisionSceneEntity;
 // A scene with a Bullet collision world beside its entities. Tracked entities get collision
 // objects that follow them every Update; the scene answers ray and contact queries from what
 // the last collision detection found, and moves nothing by itself. Entries are owned; the
-// entries of an entity that is deleted are discarded.
+// entries of an entity that is deleted are discarded (the scene watches the entities' life).
 class CollisionScene : public Scene {
 public:
     // Builds the world at once unless deferInitCollision (a derived scene builds its own);
@@ -63,10 +65,6 @@ public:
 
     btCollisionWorld* getWorld() const { return world; }
 
-    // Discards the entries of a tracked entity that is being deleted, then forgets it as
-    // any scene does.
-    void handleEvent(Event* event) override;
-
 protected:
     // Builds the world's configuration and dispatcher as both scene kinds want them.
     void initCollisionDispatch();
@@ -75,18 +73,23 @@ protected:
     CollisionSceneEntity* attachCollisionEntry(CollisionSceneEntity* entry, int group);
     // The entry leaves the world and the lists and is deleted.
     virtual void discardEntry(CollisionSceneEntity* entry);
-    bool refersTo(const SceneEntity* entity) const override;
     // Appends the entry to collisionChildren; the scene learns when its entity is deleted.
     void listEntry(CollisionSceneEntity* entry);
     // Takes the entry off collisionChildren.
     void forgetCollisionEntry(CollisionSceneEntity* entry);
+    // Runs once a tracked entity's end is announced (must not read it): its entries follow
+    // nothing from then on and are discarded.
+    void entityEnded(SceneEntity* entity);
     // Discards every entry, last first; the world stays.
     void discardEntries();
     // Moves the enabled entries' objects to their entities.
     void synchroniseEntries();
     void recordLastPositions();
 
+    // Owned.
     std::vector<CollisionSceneEntity*> collisionChildren;
+    LifeWatches<CollisionScene, SceneEntity, &CollisionScene::entityEnded> trackedEntities{this};
+    // Owned by ownWorld or by the derived scene.
     btCollisionWorld* world = nullptr;
     std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;

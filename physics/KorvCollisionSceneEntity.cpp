@@ -3,7 +3,6 @@
 #include "KorvBulletConversions.h"
 #include "KorvLogger.h"
 #include "KorvMesh.h"
-#include "KorvObjectLife.h"
 #include "KorvPolygon.h"
 #include "KorvSceneEntity.h"
 #include "KorvSceneMesh.h"

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KorvObjectLife.h"
+#include "KorvSceneEntity.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 #include <memory>
 #include <vector>
@@ -11,8 +13,6 @@ class btCollisionShape;
 class btConvexShape;
 
 namespace Korvid {
-
-class SceneEntity;
 
 // Shape kinds a collision scene builds from an entity's bounding box (bBox) and scale.
 enum CollisionShapeType : int {
@@ -30,7 +30,8 @@ enum CollisionShapeType : int {
 // One entity tracked by a CollisionScene: a collision object whose shape is built from the
 // entity and whose transform follows the entity's world matrix. The shape is null for a kind
 // that makes none (1, below 0, above 8) and for a compound none of whose children makes one;
-// scenes refuse such entries. Without its entity (forgetSceneEntity) it follows nothing.
+// scenes refuse such entries. Without its entity (deleted, or forgetSceneEntity) it follows
+// nothing.
 class CollisionSceneEntity : public ObjectLife {
 public:
     CollisionSceneEntity(SceneEntity* entity, int type, bool compound);
@@ -49,7 +50,7 @@ public:
 
     SceneEntity* getSceneEntity() const { return sceneEntity; }
     // Drops the link to an entity that is being deleted, before the scene discards the entry.
-    void forgetSceneEntity() { sceneEntity = nullptr; }
+    void forgetSceneEntity() { sceneEntity.reset(); }
     btConvexShape* getConvexShape() const { return convexShape; }
     int getType() const { return type; }
 
@@ -61,7 +62,7 @@ public:
 protected:
     btConvexShape* convexShape = nullptr;
     int type;
-    SceneEntity* sceneEntity;
+    Watched<SceneEntity> sceneEntity;
 
 private:
     // A compound of the children's shapes at their local transforms; null when no child

@@ -7,6 +7,8 @@ class btPairCachingGhostObject;
 
 namespace Korvid {
 
+class PhysicsScene;
+
 // A walking character of a PhysicsScene: Bullet's kinematic character controller moving a
 // ghost object with the capsule of kind 4 (radius bx / 2, height by / 2), +y up. It has no
 // rigid body; its entity follows the ghost's position, not its rotation.
@@ -33,6 +35,9 @@ public:
 
     btKinematicCharacterController* controller;
     btPairCachingGhostObject* ghostObject;
+    // The scene whose world the character leaves once that world is free (it was taken out
+    // during a contact report); null otherwise.
+    Watched<PhysicsScene> leavingScene;
 };
 
 } // namespace Korvid

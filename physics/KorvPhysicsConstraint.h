@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvObjectLife.h"
+
 class btTypedConstraint;
 
 namespace Korvid {
@@ -7,7 +9,7 @@ namespace Korvid {
 // A caller-owned handle over one constraint of a PhysicsScene's world. The scene owns the
 // constraint: it removes and deletes it when one of its bodies leaves the world or the scene
 // goes, and clears the handle then; deleting the handle leaves the constraint in the world.
-class PhysicsConstraint {
+class PhysicsConstraint : public ObjectLife {
 public:
     explicit PhysicsConstraint(btTypedConstraint* constraint);
     virtual ~PhysicsConstraint();

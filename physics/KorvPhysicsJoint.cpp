@@ -6,10 +6,15 @@
 
 namespace Korvid {
 
+void PhysicsJoint::attach(b2Joint* made)
+{
+    joint = made;
+    if (joint)
+        joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+}
+
 PhysicsJoint::~PhysicsJoint()
 {
-    if (pendingScreen)
-        pendingScreen->forgetPendingJoint(this);
     if (joint)
         joint->GetUserData().pointer = 0;
 }

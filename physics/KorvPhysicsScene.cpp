@@ -94,10 +94,12 @@ void PhysicsScene::initPhysicsScene(Vector3)
 
 void PhysicsScene::Update()
 {
+    if (busy.isBusy() || isEnding())
+        return;
     for (PhysicsSceneEntity* entry : physicsChildren)
         entry->Update();
     const int steps = maxSubSteps > 0 ? maxSubSteps : 1;
-    withWorldBusy([this, steps] {
+    busy.run([this, steps] {
         physicsWorld->stepSimulation(static_cast<btScalar>(lastFrameSeconds()), steps, FIXED_SUB_STEP);
     });
     if (hasCollisionOnlyEntries()) {
@@ -173,8 +175,21 @@ void PhysicsScene::removeCharacterChild(PhysicsCharacter* character)
 {
     if (std::find(physicsChildren.begin(), physicsChildren.end(), character) == physicsChildren.end())
         return;
-    character->removeFromWorld(physicsWorld.get());
     forgetPhysicsEntry(character);
+    leave(character, false);
+}
+
+void PhysicsScene::disposeCharacter(PhysicsCharacter* character)
+{
+    if (PhysicsScene* scene = character->leavingScene) {
+        for (Leaving& leaving : scene->leavingEntries) {
+            if (leaving.entry == character) {
+                leaving.deleteOnceOut = true;
+                return;
+            }
+        }
+    }
+    delete character;
 }
 
 PhysicsVehicle* PhysicsScene::addVehicleChild(SceneEntity* entity, double mass, double friction, int group)
@@ -204,16 +219,36 @@ void PhysicsScene::discardEntry(CollisionSceneEntity* entry)
     if (auto* physicsEntry = dynamic_cast<PhysicsSceneEntity*>(entry)) {
         forgetPhysicsEntry(physicsEntry);
         if (auto* vehicle = dynamic_cast<PhysicsVehicle*>(physicsEntry)) {
-            for (const PhysicsVehicleWheelInfo& wheel : vehicle->wheels)
-                removeEntityEntries(wheel.wheelEntity);
+            for (const PhysicsVehicleWheelInfo& wheel : vehicle->wheels) {
+                if (wheel.wheelEntity)
+                    removeEntityEntries(wheel.wheelEntity);
+            }
         }
     } else {
         forgetCollisionEntry(entry);
     }
-    if (worldBusy > 0)
-        leavingEntries.push_back(entry);
-    else
-        leaveWorld(entry);
+    leave(entry, true);
+}
+
+void PhysicsScene::leave(CollisionSceneEntity* entry, bool deleteOnceOut)
+{
+    leavingEntries.push_back({entry, deleteOnceOut});
+    if (auto* character = dynamic_cast<PhysicsCharacter*>(entry))
+        character->leavingScene = this;
+    busy.whenFree([this, entry] {
+        auto leaving = std::find_if(leavingEntries.begin(), leavingEntries.end(),
+            [entry](const Leaving& listed) { return listed.entry == entry; });
+        if (leaving == leavingEntries.end())
+            return;
+        const bool deleteNow = leaving->deleteOnceOut;
+        leavingEntries.erase(leaving);
+        // Deleting a vehicle deletes its wheel entities, whose listeners may run scripts.
+        busy.run([&] {
+            leaveWorld(entry);
+            if (deleteNow)
+                delete entry;
+        });
+    });
 }
 
 void PhysicsScene::leaveWorld(CollisionSceneEntity* entry)
@@ -221,39 +256,39 @@ void PhysicsScene::leaveWorld(CollisionSceneEntity* entry)
     auto* physicsEntry = dynamic_cast<PhysicsSceneEntity*>(entry);
     if (!physicsEntry) {
         physicsWorld->removeCollisionObject(entry->collisionObject);
-    } else {
-        if (physicsEntry->rigidBody)
-            deleteConstraints(physicsEntry->rigidBody);
-        physicsEntry->removeFromWorld(physicsWorld.get());
-    }
-    delete entry;
-}
-
-template <typename Operation>
-void PhysicsScene::withWorldBusy(Operation operation)
-{
-    ++worldBusy;
-    operation();
-    if (--worldBusy > 0)
         return;
-    while (!leavingEntries.empty()) {
-        CollisionSceneEntity* entry = leavingEntries.back();
-        leavingEntries.pop_back();
-        leaveWorld(entry);
     }
+    if (physicsEntry->rigidBody)
+        deleteConstraints(physicsEntry->rigidBody);
+    physicsEntry->removeFromWorld(physicsWorld.get());
+    if (auto* character = dynamic_cast<PhysicsCharacter*>(entry))
+        character->leavingScene = nullptr;
 }
 
 bool PhysicsScene::isLeaving(const btCollisionObject* object) const
 {
     return std::any_of(leavingEntries.begin(), leavingEntries.end(),
-        [object](const CollisionSceneEntity* entry) { return worldObjectOf(entry) == object; });
+        [object](const Leaving& leaving) { return worldObjectOf(leaving.entry) == object; });
 }
 
 void PhysicsScene::removePhysicsChild(SceneEntity* entity)
 {
+    const Watched<SceneEntity> removed(entity);
     if (PhysicsSceneEntity* entry = getPhysicsEntityBySceneEntity(entity))
         discardEntry(entry);
+    if (!removed)
+        return;
     CollisionScene::removeEntity(entity);
+    // Its listeners may run scripts.
+    busy.run([&] { deleteIfUnheld(entity); });
+}
+
+void PhysicsScene::deleteIfUnheld(SceneEntity* entity)
+{
+    if (!entity->deletedWithHolder || entity->isListedByScene() || entity->getParentEntity())
+        return;
+    entity->announceEnd();
+    delete entity;
 }
 
 void PhysicsScene::removeEntity(SceneEntity* entity)
@@ -382,7 +417,7 @@ PhysicsGenericConstraint* PhysicsScene::createGenericConstraint(SceneEntity* ent
 
 void PhysicsScene::processWorldCollisions()
 {
-    withWorldBusy([this] { reportContacts(); });
+    busy.run([this] { reportContacts(); });
 }
 
 void PhysicsScene::reportContacts()
@@ -396,6 +431,8 @@ void PhysicsScene::reportContacts()
         const btPersistentManifold* manifold = contacts->getManifoldByIndexInternal(i);
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (isEnding())
+                return;
             if (!(point.getDistance() < 0) || isLeaving(manifold->getBody0()) || isLeaving(manifold->getBody1()))
                 continue;
             event.positionOnA = toVector3(point.getPositionWorldOnA());

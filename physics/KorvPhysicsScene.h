@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvCollisionScene.h"
+#include "KorvWorldBusy.h"
 
 #include <memory>
 #include <vector>
@@ -27,8 +28,10 @@ class PhysicsVehicle;
 // the world by the core's last frame time in fixed 1/60 s sub-steps and dispatches every
 // penetrating contact point after each sub-step as a PhysicsSceneEvent. The scene owns its
 // entries and its constraints; constraint handles belong to the caller. An entry discarded
-// while the world steps or reports contacts (a listener deleting what it hit) leaves the
-// lists and the reports at once and the world when it is free again.
+// or a character taken out while the world steps or reports contacts (a listener deleting
+// what it hit) leaves the lists and the reports at once and the world when it is free again
+// (WorldBusy). A scene whose end is announced (a script deleted it) neither steps nor
+// reports any more.
 class PhysicsScene : public CollisionScene {
 public:
     // maxSubSteps of 0 or less allows one sub-step a frame; size has no effect.
@@ -52,12 +55,16 @@ public:
     // Adds the entity and a kinematic character on it (capsule from its bBox, +y up).
     PhysicsCharacter* addCharacterChild(
         SceneEntity* entity, double mass, double friction, double stepSize, int group = 1);
-    // The character leaves the world and the lists; the caller owns it from then on.
+    // The character leaves the world and the lists; the caller owns it from then on. While
+    // the world is busy it leaves the world once the world is free, and deleting it waits
+    // for that (disposeCharacter).
     void removeCharacterChild(PhysicsCharacter* character);
     // Adds the entity and a raycast vehicle whose chassis is a box from the entity.
     PhysicsVehicle* addVehicleChild(SceneEntity* entity, double mass, double friction, int group = 1);
     // Deletes the entity's last physics entry (and the constraints on its body), then
-    // removes the entity as the collision scene does.
+    // removes the entity as the collision scene does. An entity the script let go of while a
+    // scene listed it (deletedWithHolder) and that no scene or parent lists any more is
+    // deleted: nothing else could reach it.
     void removePhysicsChild(SceneEntity* entity);
     void removeEntity(SceneEntity* entity) override;
 
@@ -86,6 +93,13 @@ public:
     // after each internal step.
     void processWorldCollisions();
 
+    // Deletes a scene whose end was announced: at once, or at the hub's next update when one
+    // of its calls is running (a listener of its own contact report deleted it).
+    static void dispose(PhysicsScene* scene) { scene->busy.deleteOwner(scene); }
+    // Deletes a character whose end was announced: at once, or once it is out of the world
+    // of the scene it is leaving.
+    static void disposeCharacter(PhysicsCharacter* character);
+
 protected:
     // A physics entry also leaves physicsChildren, its constraints go with its body, and a
     // vehicle's wheel entities leave the scene's entity list before the vehicle deletes them.
@@ -106,12 +120,13 @@ private:
     void deleteConstraints(const btRigidBody* body);
     // Takes the entry off physicsChildren and collisionChildren.
     void forgetPhysicsEntry(PhysicsSceneEntity* entry);
-    // Takes the entry's objects and constraints out of the world and deletes it.
+    // Deletes an entity that the script let go of and that nothing lists (removePhysicsChild).
+    static void deleteIfUnheld(SceneEntity* entity);
+    // Lists the entry as leaving (the contact reports skip it) until it leaves the world once
+    // the world is free; then it is deleted, or (a character taken out) left to its owner.
+    void leave(CollisionSceneEntity* entry, bool deleteOnceOut);
+    // Takes the leaving entry's objects and constraints out of the world.
     void leaveWorld(CollisionSceneEntity* entry);
-    // Runs an operation during which Bullet walks the world, then lets the entries that were
-    // discarded meanwhile leave it.
-    template <typename Operation>
-    void withWorldBusy(Operation operation);
     bool isLeaving(const btCollisionObject* object) const;
     // Dispatches the penetrating points whose objects are both staying in the world.
     void reportContacts();
@@ -122,10 +137,16 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> physicsWorld;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btGhostPairCallback> ghostPairCallback;
+    // Owned (a character taken out is its caller's).
     std::vector<PhysicsSceneEntity*> physicsChildren;
     std::vector<std::unique_ptr<btTypedConstraint>> constraints;
-    int worldBusy = 0;
-    std::vector<CollisionSceneEntity*> leavingEntries;
+    WorldBusy busy;
+    struct Leaving {
+        CollisionSceneEntity* entry;
+        bool deleteOnceOut;
+    };
+    // Entries off the lists whose objects wait to leave the world; owned until then.
+    std::vector<Leaving> leavingEntries;
 };
 
 } // namespace Korvid

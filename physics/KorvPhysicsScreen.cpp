@@ -2,6 +2,7 @@
 
 #include "KorvBox2DInput.h"
 #include "KorvEvent.h"
+#include "KorvLogger.h"
 #include "KorvPhysicsScreenEntity.h"
 #include "KorvPhysicsScreenEvent.h"
 
@@ -50,8 +51,6 @@ PhysicsScreen::~PhysicsScreen()
     world->SetContactListener(nullptr);
     deleteChildren();
     clearJointHandles();
-    for (PhysicsJoint* handle : pendingJoints)
-        handle->pendingScreen = nullptr;
 }
 
 void PhysicsScreen::init(double worldScale, double timeStep, int iterations, Vector2 gravity)
@@ -75,11 +74,9 @@ void PhysicsScreen::init(double worldScale, double timeStep, int iterations, Vec
 
 void PhysicsScreen::deleteChildren()
 {
-    while (!physicsChildren.empty()) {
-        if (ScreenEntity* entity = physicsChildren.back()->getScreenEntity())
-            entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
+    trackedEntities.clear();
+    while (!physicsChildren.empty())
         physicsChildren.pop_back();
-    }
 }
 
 void PhysicsScreen::clearJointHandles()
@@ -91,45 +88,25 @@ void PhysicsScreen::clearJointHandles()
     }
 }
 
-void PhysicsScreen::whenWorldIsFree(std::function<void()> operation)
-{
-    if (busyDepth > 0)
-        pendingOperations.push_back(std::move(operation));
-    else
-        operation();
-}
-
-template <typename Operation>
-void PhysicsScreen::withWorldBusy(Operation operation)
-{
-    ++busyDepth;
-    operation();
-    if (--busyDepth > 0)
-        return;
-    while (!pendingOperations.empty()) {
-        std::function<void()> next = std::move(pendingOperations.front());
-        pendingOperations.pop_front();
-        next();
-    }
-}
-
 PhysicsScreenEntity* PhysicsScreen::trackPhysicsChild(ScreenEntity* entity, int shapeKind, bool isStatic,
     double friction, double density, double restitution, bool isSensor, bool fixedRotation, int groupIndex)
 {
     if (!entity)
         return nullptr;
-    auto track = [=] {
-        entity->setPositionMode(POSITION_CENTER);
-        if (!getPhysicsByScreenEntity(entity))
-            entity->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
-        physicsChildren.push_back(std::make_unique<PhysicsScreenEntity>(entity, world.get(), worldScale, shapeKind,
+    // The entity may be deleted before a waiting track runs.
+    auto track = [=, watched = Watched<ScreenEntity>(entity)]() -> PhysicsScreenEntity* {
+        if (!watched)
+            return nullptr;
+        watched->setPositionMode(POSITION_CENTER);
+        trackedEntities.watch(watched);
+        physicsChildren.push_back(std::make_unique<PhysicsScreenEntity>(watched, world.get(), worldScale, shapeKind,
             isStatic, friction, density, restitution, isSensor, fixedRotation, groupIndex));
         physicsChildren.back()->getBody()->SetAwake(true);
         return physicsChildren.back().get();
     };
-    if (busyDepth == 0)
+    if (!busy.isBusy())
         return track();
-    pendingOperations.push_back(track);
+    busy.whenFree(track);
     return nullptr;
 }
 
@@ -143,15 +120,15 @@ PhysicsScreenEntity* PhysicsScreen::addPhysicsChild(ScreenEntity* entity, int sh
 
 PhysicsScreenEntity* PhysicsScreen::trackCollisionChild(ScreenEntity* entity, int shapeKind, int fixedRotation)
 {
-    auto track = [=] {
-        PhysicsScreenEntity* child = trackPhysicsChild(entity, shapeKind, false, 0, 0, 0, true, fixedRotation != 0, 0);
+    auto track = [=, watched = Watched<ScreenEntity>(entity)] {
+        PhysicsScreenEntity* child = trackPhysicsChild(watched, shapeKind, false, 0, 0, 0, true, fixedRotation != 0, 0);
         if (child)
             child->collisionOnly = true;
         return child;
     };
-    if (busyDepth == 0)
+    if (!busy.isBusy())
         return track();
-    pendingOperations.push_back(track);
+    busy.whenFree(track);
     return nullptr;
 }
 
@@ -163,17 +140,34 @@ PhysicsScreenEntity* PhysicsScreen::addCollisionChild(ScreenEntity* entity, int 
 
 void PhysicsScreen::removePhysicsChild(ScreenEntity* entity)
 {
-    whenWorldIsFree([this, entity] {
-        PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity);
+    busy.whenFree([this, watched = Watched<ScreenEntity>(entity)] {
+        PhysicsScreenEntity* child = getPhysicsByScreenEntity(watched);
         if (!child)
             return;
-        withWorldBusy([&] {
+        // Listeners of the contacts that end may delete the entity.
+        busy.run([&] {
             destroyChild(child);
-            if (!getPhysicsByScreenEntity(entity))
-                entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
-            Screen::removeChild(entity);
+            if (!watched)
+                return;
+            unwatchUntracked(watched);
+            Screen::removeChild(watched);
+            deleteIfUnheld(watched);
         });
     });
+}
+
+void PhysicsScreen::unwatchUntracked(ScreenEntity* entity)
+{
+    if (!getPhysicsByScreenEntity(entity))
+        trackedEntities.unwatch(entity);
+}
+
+void PhysicsScreen::deleteIfUnheld(ScreenEntity* entity)
+{
+    if (!entity->deletedWithHolder || entity->getParentEntity())
+        return;
+    entity->announceEnd();
+    delete entity;
 }
 
 void PhysicsScreen::destroyChild(PhysicsScreenEntity* child)
@@ -187,18 +181,14 @@ void PhysicsScreen::destroyChild(PhysicsScreenEntity* child)
     physicsChildren.erase(std::remove(physicsChildren.begin(), physicsChildren.end(), nullptr), physicsChildren.end());
 }
 
-void PhysicsScreen::handleEvent(Event* event)
+void PhysicsScreen::entityEnded(ScreenEntity* entity)
 {
-    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
-        return Screen::handleEvent(event);
-    // The entity is going: no child may follow it from now on, and its bodies go as soon as
-    // the world is free.
-    const EventDispatcher* gone = event->getDispatcher();
+    // Its children follow nothing from now on, and their bodies go as soon as the world is free.
     for (auto& child : physicsChildren) {
-        if (child->getScreenEntity() == gone)
+        if (child->getScreenEntity() == entity)
             child->forgetScreenEntity();
     }
-    whenWorldIsFree([this] { withWorldBusy([this] { destroyOrphans(); }); });
+    busy.whenFree([this] { busy.run([this] { destroyOrphans(); }); });
 }
 
 void PhysicsScreen::destroyOrphans()
@@ -299,8 +289,8 @@ void PhysicsScreen::wakeUp(ScreenEntity* entity)
 
 void PhysicsScreen::setTransform(ScreenEntity* entity, Vector2 position, double angle)
 {
-    whenWorldIsFree([=] {
-        if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(entity))
+    busy.whenFree([=, watched = Watched<ScreenEntity>(entity)] {
+        if (PhysicsScreenEntity* child = getPhysicsByScreenEntity(watched))
             child->setTransform(position, angle);
     });
 }
@@ -315,7 +305,8 @@ ScreenEntity* PhysicsScreen::getEntityAtPosition(double x, double y) const
 {
     const b2Vec2 point(static_cast<float>(x / worldScale), static_cast<float>(y / worldScale));
     for (const auto& child : physicsChildren) {
-        if (child->getFixture() && child->getShape()->TestPoint(child->getBody()->GetTransform(), point))
+        if (child->getScreenEntity() && child->getFixture()
+            && child->getShape()->TestPoint(child->getBody()->GetTransform(), point))
             return child->getScreenEntity();
     }
     return nullptr;
@@ -350,49 +341,57 @@ Vector2 PhysicsScreen::toWorld(const Vector3& screenPosition) const
     return Vector2(screenPosition.x / worldScale, screenPosition.y / worldScale);
 }
 
-PhysicsJoint* PhysicsScreen::attachJoint(
-    ScreenEntity* a, ScreenEntity* b, std::function<b2Joint*(b2Body*, b2Body*)> create)
+PhysicsJoint* PhysicsScreen::attachJoint(ScreenEntity* a, ScreenEntity* b, const MakeJoint& make)
 {
     PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
     PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
     if (!first || !second)
         return nullptr;
-    auto* handle = new PhysicsJoint();
-    if (busyDepth == 0) {
-        handle->joint = create(first->getBody(), second->getBody());
-        handle->joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(handle);
-        return handle;
+    if (!busy.isBusy()) {
+        b2Joint* joint = make(*first, *second);
+        return joint ? new PhysicsJoint(joint) : nullptr;
     }
-    // The bodies are looked up again once the world is free: either may have gone by then.
+    // The handle and the entities are looked up again once the world is free: any may have
+    // gone by then.
+    auto* handle = new PhysicsJoint();
     handle->pendingScreen = this;
-    pendingJoints.push_back(handle);
-    pendingOperations.push_back([this, handle, a, b, create] {
-        if (std::find(pendingJoints.begin(), pendingJoints.end(), handle) == pendingJoints.end())
-            return;
-        forgetPendingJoint(handle);
-        handle->pendingScreen = nullptr;
-        PhysicsScreenEntity* firstNow = getPhysicsByScreenEntity(a);
-        PhysicsScreenEntity* secondNow = getPhysicsByScreenEntity(b);
-        if (!firstNow || !secondNow)
-            return;
-        handle->joint = create(firstNow->getBody(), secondNow->getBody());
-        handle->joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(handle);
-    });
+    busy.whenFree([this, waiting = Watched<PhysicsJoint>(handle), firstEntity = Watched<ScreenEntity>(a),
+                      secondEntity = Watched<ScreenEntity>(b),
+                      make] { attachWaitingJoint(waiting, firstEntity, secondEntity, make); });
     return handle;
 }
 
-void PhysicsScreen::forgetPendingJoint(PhysicsJoint* handle)
+void PhysicsScreen::attachWaitingJoint(const Watched<PhysicsJoint>& handle, const Watched<ScreenEntity>& a,
+    const Watched<ScreenEntity>& b, const MakeJoint& make)
 {
-    pendingJoints.erase(std::remove(pendingJoints.begin(), pendingJoints.end(), handle), pendingJoints.end());
+    if (!handle || handle->pendingScreen != this)
+        return;
+    handle->pendingScreen = nullptr;
+    PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
+    PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
+    if (first && second)
+        handle->attach(make(*first, *second));
+}
+
+std::optional<b2Vec2> PhysicsScreen::anchorOf(const PhysicsScreenEntity& child, double offsetX, double offsetY) const
+{
+    const Vector2 anchor = toWorld(child.getScreenEntity()->getPosition() + Vector3(offsetX, offsetY, 0));
+    if (!finiteOrRefused("joint anchor", {anchor.x, anchor.y}))
+        return std::nullopt;
+    return toVec(anchor);
 }
 
 PhysicsJoint* PhysicsScreen::createDistanceJoint(ScreenEntity* a, ScreenEntity* b, bool collideConnected)
 {
-    return attachJoint(a, b, [this, a, b, collideConnected](b2Body* bodyA, b2Body* bodyB) {
+    return attachJoint(a, b, [this, collideConnected](PhysicsScreenEntity& first, PhysicsScreenEntity& second) {
+        const std::optional<b2Vec2> anchorA = anchorOf(first, 0, 0);
+        const std::optional<b2Vec2> anchorB = anchorOf(second, 0, 0);
+        if (!anchorA || !anchorB)
+            return static_cast<b2Joint*>(nullptr);
         b2DistanceJointDef def;
         // Initialize sets the rest, minimum and maximum lengths to the anchors' distance;
         // zero stiffness and damping keep it a rigid rod.
-        def.Initialize(bodyA, bodyB, toVec(toWorld(a->getPosition())), toVec(toWorld(b->getPosition())));
+        def.Initialize(first.getBody(), second.getBody(), *anchorA, *anchorB);
         def.collideConnected = collideConnected;
         return world->CreateJoint(&def);
     });
@@ -402,10 +401,16 @@ PhysicsJoint* PhysicsScreen::createRevoluteJoint(ScreenEntity* a, ScreenEntity* 
     bool collideConnected, bool enableLimit, double lowerAngle, double upperAngle, bool enableMotor, double motorSpeed,
     double maxMotorTorque)
 {
-    return attachJoint(a, b, [=](b2Body* bodyA, b2Body* bodyB) {
-        const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
+    if (!finiteOrRefused("revolute joint setting",
+            {anchorX, anchorY, lowerAngle * degreesToRadians, upperAngle * degreesToRadians, motorSpeed,
+                maxMotorTorque}))
+        return nullptr;
+    return attachJoint(a, b, [=](PhysicsScreenEntity& first, PhysicsScreenEntity& second) {
+        const std::optional<b2Vec2> anchor = anchorOf(first, anchorX, anchorY);
+        if (!anchor)
+            return static_cast<b2Joint*>(nullptr);
         b2RevoluteJointDef def;
-        def.Initialize(bodyA, bodyB, toVec(anchor));
+        def.Initialize(first.getBody(), second.getBody(), *anchor);
         def.collideConnected = collideConnected;
         def.enableLimit = enableLimit;
         def.lowerAngle = static_cast<float>(lowerAngle * degreesToRadians);
@@ -421,13 +426,25 @@ PhysicsJoint* PhysicsScreen::createPrismaticJoint(ScreenEntity* a, ScreenEntity*
     double anchorY, bool collideConnected, double lowerTranslation, double upperTranslation, bool enableLimit,
     double motorSpeed, double maxMotorForce, bool enableMotor)
 {
-    return attachJoint(a, b, [=](b2Body* bodyA, b2Body* bodyB) {
-        const Vector2 anchor = toWorld(a->getPosition() + Vector3(anchorX, anchorY, 0));
+    const double lower = lowerTranslation / worldScale;
+    const double upper = upperTranslation / worldScale;
+    if (!finiteOrRefused("prismatic joint setting",
+            {worldAxis.x, worldAxis.y, anchorX, anchorY, lower, upper, motorSpeed, maxMotorForce}))
+        return nullptr;
+    if (lower > upper) {
+        Logger::log("A prismatic joint's lower limit %g lies above its upper limit %g; no joint is made\n",
+            lowerTranslation, upperTranslation);
+        return nullptr;
+    }
+    return attachJoint(a, b, [=](PhysicsScreenEntity& first, PhysicsScreenEntity& second) {
+        const std::optional<b2Vec2> anchor = anchorOf(first, anchorX, anchorY);
+        if (!anchor)
+            return static_cast<b2Joint*>(nullptr);
         b2PrismaticJointDef def;
-        def.Initialize(bodyA, bodyB, toVec(anchor), toVec(worldAxis));
+        def.Initialize(first.getBody(), second.getBody(), *anchor, toVec(worldAxis));
         def.collideConnected = collideConnected;
-        def.lowerTranslation = static_cast<float>(lowerTranslation / worldScale);
-        def.upperTranslation = static_cast<float>(upperTranslation / worldScale);
+        def.lowerTranslation = static_cast<float>(lower);
+        def.upperTranslation = static_cast<float>(upper);
         def.enableLimit = enableLimit;
         def.motorSpeed = static_cast<float>(motorSpeed);
         def.maxMotorForce = static_cast<float>(maxMotorForce);
@@ -440,10 +457,8 @@ void PhysicsScreen::destroyJoint(PhysicsJoint* handle)
 {
     if (!handle)
         return;
-    if (handle->pendingScreen == this) {
-        forgetPendingJoint(handle);
+    if (handle->pendingScreen == this)
         handle->pendingScreen = nullptr;
-    }
     b2Joint* joint = handle->joint;
     if (!joint || joint->GetBodyA()->GetWorld() != world.get())
         return;
@@ -451,7 +466,7 @@ void PhysicsScreen::destroyJoint(PhysicsJoint* handle)
     handle->joint = nullptr;
     joint->GetUserData().pointer = 0;
     doomedJoints.push_back(joint);
-    whenWorldIsFree([this, joint] {
+    busy.whenFree([this, joint] {
         auto doomed = std::find(doomedJoints.begin(), doomedJoints.end(), joint);
         if (doomed == doomedJoints.end())
             return; // went with one of its bodies meanwhile
@@ -462,7 +477,7 @@ void PhysicsScreen::destroyJoint(PhysicsJoint* handle)
 
 void PhysicsScreen::destroyMouseJoint(b2MouseJoint* joint)
 {
-    whenWorldIsFree([this, joint] {
+    busy.whenFree([this, joint] {
         for (b2Joint* listed = world->GetJointList(); listed; listed = listed->GetNext()) {
             if (listed != joint)
                 continue;
@@ -483,11 +498,11 @@ void PhysicsScreen::SayGoodbye(b2Joint* joint)
 
 void PhysicsScreen::Update()
 {
-    if (busyDepth > 0)
+    if (busy.isBusy() || isEnding())
         return;
     for (std::size_t i = 0; i < physicsChildren.size(); ++i)
         physicsChildren[i]->Update();
-    withWorldBusy([this] { world->Step(static_cast<float>(timeStep), iterations, iterations); });
+    busy.run([this] { world->Step(static_cast<float>(timeStep), iterations, iterations); });
 }
 
 PhysicsScreenEvent* PhysicsScreen::makeContactEvent(b2Contact* contact) const
@@ -512,14 +527,18 @@ void PhysicsScreen::addContactGeometry(PhysicsScreenEvent& event, b2Contact* con
 
 void PhysicsScreen::BeginContact(b2Contact* contact)
 {
-    PhysicsScreenEvent* event = makeContactEvent(contact);
-    addContactGeometry(*event, contact, contact->GetManifold()->localPoint);
-    dispatchEvent(event, EVENT_NEW_SHAPE_COLLISION);
+    if (!isEnding()) {
+        PhysicsScreenEvent* event = makeContactEvent(contact);
+        addContactGeometry(*event, contact, contact->GetManifold()->localPoint);
+        dispatchEvent(event, EVENT_NEW_SHAPE_COLLISION);
+    }
     contacts.push_back(contact);
 }
 
 void PhysicsScreen::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
 {
+    if (isEnding())
+        return;
     PhysicsScreenEvent* event = makeContactEvent(contact);
     addContactGeometry(*event, contact, contact->GetManifold()->points[0].localPoint);
     for (int32 i = 0; i < impulse->count; ++i) {
@@ -531,11 +550,11 @@ void PhysicsScreen::PostSolve(b2Contact* contact, const b2ContactImpulse* impuls
 
 void PhysicsScreen::EndContact(b2Contact* contact)
 {
-    PhysicsScreenEvent* event = makeContactEvent(contact);
     auto found = std::find(contacts.begin(), contacts.end(), contact);
     if (found != contacts.end())
         contacts.erase(found);
-    dispatchEvent(event, EVENT_END_SHAPE_COLLISION);
+    if (!isEnding())
+        dispatchEvent(makeContactEvent(contact), EVENT_END_SHAPE_COLLISION);
 }
 
 } // namespace Korvid

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "KorvLifeWatches.h"
 #include "KorvPhysicsJoint.h"
 #include "KorvScreen.h"
+#include "KorvScreenEntity.h"
 #include "KorvVector2.h"
+#include "KorvWorldBusy.h"
 
 #include <box2d/b2_world_callbacks.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class b2Body;
@@ -30,9 +33,10 @@ class PhysicsScreenEvent;
 // entities with their bodies, then advances the world one fixed step. Contact events
 // (PhysicsScreenEventCode) are dispatched from inside the step and from inside body
 // destruction; what a listener asks for there that would change the world (tracking or
-// removing a body, moving one, creating or destroying a joint) is queued and applied as
-// soon as the step or destruction returns. An entity that is deleted while tracked loses
-// its bodies the same way: its children stop following it at once.
+// removing a body, moving one, creating or destroying a joint) waits (WorldBusy) and is
+// applied as soon as the step or destruction returns. An entity that is deleted while
+// tracked loses its bodies the same way: its children stop following it at once. A screen
+// whose end is announced (a script deleted it) neither steps nor dispatches any more.
 class PhysicsScreen : public Screen, public b2ContactListener, public b2DestructionListener {
 public:
     // Scale 10 screen units per world unit, 1/60 s steps, gravity (0, 10) world units.
@@ -56,7 +60,9 @@ public:
     PhysicsScreenEntity* trackCollisionChild(ScreenEntity* entity, int shapeKind, int fixedRotation = 0);
     PhysicsScreenEntity* addCollisionChild(ScreenEntity* entity, int shapeKind, int fixedRotation = 0);
     // Destroys the entity's body and child, then takes the entity off the screen; an
-    // untracked entity stays where it is.
+    // untracked entity stays where it is. An entity the script let go of while the screen
+    // held it (deletedWithHolder) and that no parent lists any more is deleted: nothing
+    // else could reach it.
     void removePhysicsChild(ScreenEntity* entity);
     void removeChild(ScreenEntity* entity) override;
 
@@ -86,6 +92,8 @@ public:
 
     // Joints need both entities tracked (else null); the caller owns the handle. While the
     // world is busy the handle comes back empty and gets its joint when the step ends.
+    // Settings that are not finite, and a prismatic lower limit above the upper one, give
+    // no joint (null) and a log line.
     PhysicsJoint* createDistanceJoint(ScreenEntity* a, ScreenEntity* b, bool collideConnected);
     PhysicsJoint* createRevoluteJoint(ScreenEntity* a, ScreenEntity* b, double anchorX, double anchorY,
         bool collideConnected, bool enableLimit, double lowerAngle, double upperAngle, bool enableMotor,
@@ -108,25 +116,35 @@ public:
     void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
     void SayGoodbye(b2Joint* joint) override;
     void SayGoodbye(b2Fixture*) override {}
-    // Forgets a tracked entity that is being deleted.
-    void handleEvent(Event* event) override;
+
+    // Deletes a screen whose end was announced: at once, or at the hub's next update when
+    // one of its calls is running (a listener of its own step deleted it).
+    static void dispose(PhysicsScreen* screen) { screen->busy.deleteOwner(screen); }
 
 private:
-    friend class PhysicsJoint;
-
-    // Runs the operation now, or after the world's current step or body destruction.
-    void whenWorldIsFree(std::function<void()> operation);
-    // Runs an operation that locks the world for its duration, then what it queued.
-    template <typename Operation>
-    void withWorldBusy(Operation operation);
-    // A handle for the joint that create makes between the entities' bodies, now or once the
-    // world is free; null when either entity is not tracked.
-    PhysicsJoint* attachJoint(ScreenEntity* a, ScreenEntity* b, std::function<b2Joint*(b2Body*, b2Body*)> create);
-    void forgetPendingJoint(PhysicsJoint* handle);
+    // Makes a joint between the two children's bodies; null (with a log line) when a setting
+    // that depends on where their entities are is refused.
+    using MakeJoint = std::function<b2Joint*(PhysicsScreenEntity&, PhysicsScreenEntity&)>;
+    // A handle for the joint that make makes between the entities' children, now or once the
+    // world is free; null when either entity is not tracked or make refuses.
+    PhysicsJoint* attachJoint(ScreenEntity* a, ScreenEntity* b, const MakeJoint& make);
+    // Makes the handle's joint once the world is free, unless the handle or an entity went
+    // or destroyJoint cancelled it.
+    void attachWaitingJoint(const Watched<PhysicsJoint>& handle, const Watched<ScreenEntity>& a,
+        const Watched<ScreenEntity>& b, const MakeJoint& make);
+    // The world point at the offset (screen units) from the child's entity; none, with a log
+    // line, when it lies beyond what the world takes.
+    std::optional<b2Vec2> anchorOf(const PhysicsScreenEntity& child, double offsetX, double offsetY) const;
     // Destroys the child's body and takes it off the list; the world is busy meanwhile.
     void destroyChild(PhysicsScreenEntity* child);
+    // Runs once a tracked entity's end is announced; must not read it.
+    void entityEnded(ScreenEntity* entity);
     // Destroys the children whose entity was deleted.
     void destroyOrphans();
+    // Stops watching an entity that no child tracks any more.
+    void unwatchUntracked(ScreenEntity* entity);
+    // Deletes an entity that the script let go of and that nothing lists (removePhysicsChild).
+    static void deleteIfUnheld(ScreenEntity* entity);
     void deleteChildren();
     void clearJointHandles();
     // A contact event naming the entities of the contact's two fixtures.
@@ -137,13 +155,13 @@ private:
 
     double worldScale = 10;
     std::vector<std::unique_ptr<PhysicsScreenEntity>> physicsChildren;
+    // The tracked entities, whose end reaches entityEnded.
+    LifeWatches<PhysicsScreen, ScreenEntity, &PhysicsScreen::entityEnded> trackedEntities{this};
     std::vector<b2Contact*> contacts;
     std::unique_ptr<b2World> world;
     double timeStep = 1.0f / 60.0f;
     int iterations = 10;
-    int busyDepth = 0;
-    std::deque<std::function<void()>> pendingOperations;
-    std::vector<PhysicsJoint*> pendingJoints;
+    WorldBusy busy;
     // Joints whose destruction waits for the world; a body's destruction may take them first.
     std::vector<b2Joint*> doomedJoints;
 };

@@ -34,6 +34,19 @@ std::unique_ptr<b2Shape> refuseArealess(const char* shapeName)
     return nullptr;
 }
 
+// The density, where it leaves the shape's mass and rotational inertia finite floats (Box2D
+// asserts on the mass it would make of an infinite one), else 0 with one log line.
+float usableDensity(const b2Shape& shape, double density)
+{
+    const auto usable = static_cast<float>(std::max(finiteOr(density, 0, "density"), 0.0));
+    b2MassData mass;
+    shape.ComputeMass(&mass, usable);
+    if (std::isfinite(mass.mass) && std::isfinite(mass.I))
+        return usable;
+    Logger::log("A physics density of %g makes a mass beyond float range; it uses 0\n", density);
+    return 0;
+}
+
 } // namespace
 
 PhysicsScreenEntity::PhysicsScreenEntity(ScreenEntity* entity, b2World* world, double worldScale, int shapeKind,
@@ -63,7 +76,7 @@ PhysicsScreenEntity::PhysicsScreenEntity(ScreenEntity* entity, b2World* world, d
     fixtureDef.shape = shape.get();
     fixtureDef.friction = static_cast<float>(finiteOr(friction, 0, "friction"));
     fixtureDef.restitution = static_cast<float>(finiteOr(restitution, 0, "restitution"));
-    fixtureDef.density = static_cast<float>(std::max(finiteOr(density, 0, "density"), 0.0));
+    fixtureDef.density = usableDensity(*shape, density);
     fixtureDef.isSensor = isSensor;
     fixtureDef.filter.groupIndex = static_cast<int16>(groupIndex);
     fixtureDef.userData.pointer = reinterpret_cast<uintptr_t>(this);
@@ -72,6 +85,7 @@ PhysicsScreenEntity::PhysicsScreenEntity(ScreenEntity* entity, b2World* world, d
 
 PhysicsScreenEntity::~PhysicsScreenEntity()
 {
+    announceEnd();
     b2World* world = body->GetWorld();
     if (fixture)
         body->DestroyFixture(fixture);
@@ -92,7 +106,7 @@ std::unique_ptr<b2Shape> PhysicsScreenEntity::makeShape(int shapeKind, double sc
         // A mirrored entity has a negative scale; its box is the same.
         const double halfWidth = std::fabs(width / (2 * worldScale) * scaleX);
         const double halfHeight = std::fabs(height / (2 * worldScale) * scaleY);
-        if (!spansArea(4 * halfWidth * halfHeight))
+        if (!fitsFloat(halfWidth) || !fitsFloat(halfHeight) || !spansArea(4 * halfWidth * halfHeight))
             return refuseArealess("box");
         auto box = std::make_unique<b2PolygonShape>();
         box->SetAsBox(static_cast<float>(halfWidth), static_cast<float>(halfHeight));
@@ -107,7 +121,7 @@ std::unique_ptr<b2Shape> PhysicsScreenEntity::makeShape(int shapeKind, double sc
         return circle;
     }
     case PHYSICS_SHAPE_MESH: {
-        auto* screenMesh = dynamic_cast<ScreenMesh*>(screenEntity);
+        auto* screenMesh = dynamic_cast<ScreenMesh*>(screenEntity.get());
         if (screenMesh && screenMesh->getMesh())
             return makeMeshShape(*screenMesh->getMesh());
         Logger::log("Tried to make a mesh collision object from a non-mesh; it gets a box\n");
@@ -126,7 +140,7 @@ std::unique_ptr<b2Shape> PhysicsScreenEntity::makeMeshShape(const Mesh& mesh) co
         for (unsigned int v = 0; v < polygon->getVertexCount(); ++v) {
             const Vertex* vertex = polygon->getVertex(v);
             const Vector2 point(vertex->x / worldScale, vertex->y / worldScale);
-            if (std::isfinite(point.x) && std::isfinite(point.y))
+            if (fitsFloat(point.x) && fitsFloat(point.y))
                 points.push_back(point);
         }
     }
@@ -143,6 +157,8 @@ std::unique_ptr<b2Shape> PhysicsScreenEntity::makeMeshShape(const Mesh& mesh) co
 
 void PhysicsScreenEntity::Update()
 {
+    if (!screenEntity)
+        return;
     if (collisionOnly)
         followEntity();
     else
@@ -160,8 +176,12 @@ void PhysicsScreenEntity::followBody()
 void PhysicsScreenEntity::followEntity()
 {
     const Matrix4 matrix = screenEntity->getConcatenatedMatrix();
-    const b2Vec2 position(
-        static_cast<float>(matrix.m[3][0] / worldScale), static_cast<float>(matrix.m[3][1] / worldScale));
+    const double x = matrix.m[3][0] / worldScale;
+    const double y = matrix.m[3][1] / worldScale;
+    // The script set the entity an unusable place; the body stays where it was.
+    if (!fitsFloat(x) || !fitsFloat(y))
+        return;
+    const b2Vec2 position(static_cast<float>(x), static_cast<float>(y));
     const float tilt = std::asin(static_cast<float>(matrix.m[0][2]));
     const float k = std::cos(tilt);
     const float theta = std::fabs(k) > 0.005f
@@ -170,8 +190,7 @@ void PhysicsScreenEntity::followEntity()
     double degrees = theta * 57.2957795;
     if (degrees < 0)
         degrees += 360;
-    // The script set the entity an unusable place every frame; the body stays where it was.
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(degrees))
+    if (!std::isfinite(degrees))
         return;
     body->SetAwake(true);
     body->SetTransform(position, static_cast<float>(std::fabs(degrees) * degreesToRadians));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KorvObjectLife.h"
+#include "KorvScreenEntity.h"
 #include "KorvVector2.h"
+#include "KorvWatched.h"
 
 #include <memory>
 
@@ -13,7 +15,6 @@ class b2World;
 namespace Korvid {
 
 class Mesh;
-class ScreenEntity;
 
 // The body shapes of the 2D physics screen; any other value gives a body without a fixture.
 enum PhysicsScreenShapeType : int { PHYSICS_SHAPE_BOX = 1, PHYSICS_SHAPE_CIRCLE = 2, PHYSICS_SHAPE_MESH = 3 };
@@ -29,7 +30,8 @@ public:
     // fewer than 3 distinct points give no fixture and a log line, a non-mesh entity a box.
     PhysicsScreenEntity(ScreenEntity* entity, b2World* world, double worldScale, int shapeKind, bool isStatic,
         double friction, double density, double restitution, bool isSensor, bool fixedRotation, int groupIndex);
-    // Destroys the fixture and the body, which ends the body's touching contacts.
+    // Announces its end, then destroys the fixture and the body, which ends the body's
+    // touching contacts (their listeners run meanwhile).
     virtual ~PhysicsScreenEntity();
 
     PhysicsScreenEntity(const PhysicsScreenEntity&) = delete;
@@ -40,12 +42,13 @@ public:
 
     // Null once the entity was deleted: the screen then destroys this child.
     ScreenEntity* getScreenEntity() const { return screenEntity; }
-    void forgetScreenEntity() { screenEntity = nullptr; }
+    void forgetScreenEntity() { screenEntity.reset(); }
     b2Body* getBody() const { return body; }
     b2Fixture* getFixture() const { return fixture; }
     b2Shape* getShape() const { return shape.get(); }
 
-    // A normal body moves its entity to the body; a collision-only body moves to its entity.
+    // A normal body moves its entity to the body; a collision-only body moves to its entity;
+    // without its entity nothing moves.
     void Update();
     // Screen position, degrees. The world must not be stepping.
     void setTransform(Vector2 position, double angle);
@@ -70,7 +73,7 @@ private:
     b2Body* body = nullptr;
     std::unique_ptr<b2Shape> shape;
     double worldScale;
-    ScreenEntity* screenEntity;
+    Watched<ScreenEntity> screenEntity;
 };
 
 } // namespace Korvid

@@ -35,10 +35,18 @@ PhysicsVehicle::PhysicsVehicle(SceneEntity* entity, double mass, double friction
 
 PhysicsVehicle::~PhysicsVehicle()
 {
+    announceEnd();
     delete vehicleRaycaster;
     delete vehicle;
-    for (const PhysicsVehicleWheelInfo& wheel : wheels)
-        delete wheel.wheelEntity;
+    std::vector<PhysicsVehicleWheelInfo> owned;
+    owned.swap(wheels);
+    for (PhysicsVehicleWheelInfo& wheel : owned) {
+        // A wheel entity's listeners may delete the one after.
+        if (SceneEntity* entity = wheel.wheelEntity) {
+            entity->announceEnd();
+            delete entity;
+        }
+    }
 }
 
 void PhysicsVehicle::removeFromWorld(btDiscreteDynamicsWorld* world)
@@ -103,8 +111,9 @@ void PhysicsVehicle::Update()
     if (vehicle) {
         for (size_t i = 0; i < wheels.size(); ++i) {
             vehicle->updateWheelTransform(static_cast<int>(i), true);
-            wheels[i].wheelEntity->setTransformByMatrixPure(
-                toMatrix4(vehicle->getWheelInfo(static_cast<int>(i)).m_worldTransform));
+            if (SceneEntity* entity = wheels[i].wheelEntity)
+                entity->setTransformByMatrixPure(
+                    toMatrix4(vehicle->getWheelInfo(static_cast<int>(i)).m_worldTransform));
         }
     }
     PhysicsSceneEntity::Update();

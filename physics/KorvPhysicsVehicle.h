@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvPhysicsSceneEntity.h"
+#include "KorvWatched.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
@@ -9,10 +10,10 @@
 namespace Korvid {
 
 // One wheel of a PhysicsVehicle: its index in the Bullet vehicle and the entity that shows
-// it, owned by the vehicle.
+// it, owned by the vehicle (null once something else deleted it).
 struct PhysicsVehicleWheelInfo {
     int wheelIndex;
-    SceneEntity* wheelEntity;
+    Watched<SceneEntity> wheelEntity;
 };
 
 // A car-like child of a PhysicsScene: a box chassis body driven by Bullet's raycast vehicle
@@ -21,7 +22,8 @@ struct PhysicsVehicleWheelInfo {
 class PhysicsVehicle : public PhysicsSceneEntity {
 public:
     PhysicsVehicle(SceneEntity* entity, double mass, double friction, btDefaultVehicleRaycaster* raycaster);
-    // Deletes the raycaster, the Bullet vehicle, the wheel entities, then the chassis.
+    // Announces its end, then deletes the raycaster, the Bullet vehicle, the wheel entities
+    // (their listeners run meanwhile), then the chassis.
     ~PhysicsVehicle() override;
 
     // Points and directions are in the chassis frame; the wheel starts from tuning, then takes
@@ -37,7 +39,7 @@ public:
     void warpVehicle(Vector3 position);
 
     // Wheel entities take the wheels' world transforms as local matrices; then the chassis
-    // entity follows its body.
+    // entity follows its body. A deleted wheel entity is skipped.
     void Update() override;
     void removeFromWorld(btDiscreteDynamicsWorld* world) override;
 

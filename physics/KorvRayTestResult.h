@@ -1,16 +1,16 @@
 #pragma once
 
+#include "KorvSceneEntity.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
-class SceneEntity;
-
 // The first tracked entity a ray hit, with the hit's normal and point in world space;
-// a null entity and zero vectors when none was hit.
+// a null entity and zero vectors when none was hit. The entity turns null once deleted.
 class RayTestResult {
 public:
-    SceneEntity* entity = nullptr;
+    Watched<SceneEntity> entity;
     Vector3 normal;
     Vector3 position;
 };

@@ -1,5 +1,8 @@
 #include "KorvFixedShader.h"
 
+#include "KorvCubemap.h"
+#include "KorvTexture.h"
+
 namespace Korvid {
 
 FixedShader::FixedShader()
@@ -24,14 +27,14 @@ FixedShaderBinding::~FixedShaderBinding() = default;
 
 void FixedShaderBinding::addTexture(const String&, Texture* texture)
 {
-    textures.push_back(texture);
+    textures.emplace_back(texture);
 }
 
 void FixedShaderBinding::addParam(const String&, const String&, const String&) {}
 
 void FixedShaderBinding::addCubemap(const String&, Cubemap* cubemap)
 {
-    cubemaps.push_back(cubemap);
+    cubemaps.emplace_back(cubemap);
 }
 
 } // namespace Korvid

@@ -2,6 +2,7 @@
 
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvWatched.h"
 
 #include <vector>
 
@@ -29,12 +30,12 @@ public:
     void addParam(const String& typeName, const String& name, const String& valueText) override;
     void addCubemap(const String& name, Cubemap* cubemap) override;
 
-    // The first texture added, or null.
-    Texture* getDiffuseTexture() const { return textures.empty() ? nullptr : textures.front(); }
+    // The first texture added, or null (also once it was deleted).
+    Texture* getDiffuseTexture() const { return textures.empty() ? nullptr : textures.front().get(); }
 
-    std::vector<Texture*> textures;
-    std::vector<Cubemap*> cubemaps;
-    FixedShader* fixedShader;
+    std::vector<Watched<Texture>> textures;
+    std::vector<Watched<Cubemap>> cubemaps;
+    Watched<FixedShader> fixedShader;
 };
 
 } // namespace Korvid

@@ -10,7 +10,10 @@ FontManager::FontManager() = default;
 
 FontManager::~FontManager()
 {
-    for (const std::unique_ptr<FontEntry>& entry : fonts)
+    // Labels whose font goes look for another one here: they find none.
+    std::vector<std::unique_ptr<FontEntry>> entries;
+    entries.swap(fonts);
+    for (const std::unique_ptr<FontEntry>& entry : entries)
         delete entry->font;
 }
 
@@ -60,9 +63,11 @@ void FontManager::removeFontEntry(FontEntry* entry, bool deleteFont)
         fonts.begin(), fonts.end(), [entry](const std::unique_ptr<FontEntry>& own) { return own.get() == entry; });
     if (found == fonts.end())
         return;
-    if (deleteFont)
-        delete (*found)->font;
+    // Out of the list first: labels whose font goes look for another one here.
+    std::unique_ptr<FontEntry> removed = std::move(*found);
     fonts.erase(found);
+    if (deleteFont)
+        delete removed->font;
 }
 
 } // namespace Korvid

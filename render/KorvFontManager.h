@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <memory>
@@ -11,9 +12,10 @@ namespace Korvid {
 class Font;
 
 // One registration: the name a font was registered under and the font.
-class FontEntry {
+class FontEntry : public ObjectLife {
 public:
     String fontName;
+    // Owned by the manager while the entry is its own.
     Font* font = nullptr;
 };
 

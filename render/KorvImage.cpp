@@ -124,22 +124,26 @@ void storeSample(unsigned char* buffer, size_t index, float value)
 }
 
 // One direction of the separable Gaussian blur: each sample becomes the weighted sum of
-// its neighbours along rows (horizontal) or columns; missing neighbours count as 0.
+// its neighbours along rows (horizontal) or columns; missing neighbours count as 0, so only
+// the taps that land inside the line are visited, however wide the kernel.
 template <typename Sample>
 void convolve(const unsigned char* source, unsigned char* target, int width, int height, int channels,
     const std::vector<float>& kernel, bool horizontal)
 {
     const int taps = static_cast<int>(kernel[0]);
     const int half = taps / 2;
+    const int length = horizontal ? width : height;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
+            const int along = horizontal ? x : y;
+            // Tap k reads the sample at along - half + k, which lies in 0 .. length - 1.
+            const int first = std::max(0, half - along);
+            const int last = std::min(taps - 1, half - along + length - 1);
             for (int channel = 0; channel < channels; ++channel) {
                 float sum = 0.0f;
-                for (int k = 0; k < taps; ++k) {
-                    const long long sx = horizontal ? static_cast<long long>(x) - half + k : x;
-                    const long long sy = horizontal ? y : static_cast<long long>(y) - half + k;
-                    if (sx < 0 || sx >= width || sy < 0 || sy >= height)
-                        continue;
+                for (int k = first; k <= last; ++k) {
+                    const int sx = horizontal ? along - half + k : x;
+                    const int sy = horizontal ? y : along - half + k;
                     sum += kernel[k + 1]
                         * loadSample<Sample>(source, (static_cast<size_t>(sy) * width + sx) * channels + channel);
                 }

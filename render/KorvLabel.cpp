@@ -1,7 +1,9 @@
 #include "KorvLabel.h"
 
+#include "KorvCoreServices.h"
 #include "KorvCountCap.h"
 #include "KorvFont.h"
+#include "KorvFontManager.h"
 #include "KorvLogger.h"
 
 #include <algorithm>
@@ -78,8 +80,8 @@ Label::Label(Font* font, const String& text, int size, LabelAntialiasMode antial
     : premultiplyColors(premultiplyAlpha)
     , antialiasMode(antialiasMode)
     , size(cappedCount(size, MAX_SIZE, "Label size"))
-    , font(font)
 {
+    useFont(font);
     setPixelType(IMAGE_RGBA);
     setText(text);
 }
@@ -104,13 +106,23 @@ void Label::setSize(int newSize)
 void Label::setFont(Font* newFont)
 {
     if (newFont)
-        font = newFont;
+        useFont(newFont);
 }
 
-void Label::forgetFont(const Font* ended, Font* fallback)
+void Label::useFont(Font* newFont)
 {
-    if (font == ended)
-        font = fallback == ended ? nullptr : fallback;
+    // The glyphs laid out last belong to the font's library: they go while it lives.
+    glyphData.clearData();
+    fontWatch.unwatch(font);
+    font = newFont;
+    fontWatch.watch(font);
+}
+
+void Label::fontEnded(Font*)
+{
+    const CoreServices* hub = CoreServices::existingInstance();
+    Font* fallback = hub ? hub->getFontManager()->getFontByName(String()) : nullptr;
+    useFont(fallback && !fallback->isEnding() ? fallback : nullptr);
 }
 
 void Label::setColorForRange(const Color& color, unsigned int rangeStart, unsigned int rangeEnd)

@@ -2,6 +2,7 @@
 
 #include "KorvColor.h"
 #include "KorvImage.h"
+#include "KorvLifeWatches.h"
 #include "KorvString.h"
 
 #include <ft2build.h>
@@ -74,12 +75,11 @@ public:
     // Lays the text out and renders it into a new image; ignored without a valid font.
     void setText(const String& text);
     const String& getText() const { return text; }
-    // A null font is ignored. Like the settings below, it shows at the next setText.
+    // A null font is ignored. Like the settings below, it shows at the next setText. A font
+    // deleted while the label uses it gives way to the hub's default font, or to none (the
+    // label then draws nothing) when there is no other.
     void setFont(Font* newFont);
     Font* getFont() const { return font; }
-    // Lets go of the font if it is `ended`, an ending font that is not read: the label takes
-    // `fallback` instead, or no font (it then draws nothing) when that is the ended one too.
-    void forgetFont(const Font* ended, Font* fallback);
     void setSize(int newSize);
     int getSize() const { return size; }
     void setAntialiasMode(LabelAntialiasMode mode) { antialiasMode = mode; }
@@ -114,6 +114,8 @@ private:
     bool smoothGlyphs() const;
     // Writes one coverage value into a pixel; packed is color.getUint(), taken once by the caller.
     void drawCoverage(unsigned char* pixel, int coverage, const Color& color, uint32_t packed) const;
+    void useFont(Font* newFont);
+    void fontEnded(Font* ended);
 
     GlyphData glyphData;
     std::vector<ColorRange> colorRanges;
@@ -124,7 +126,9 @@ private:
     int32_t antialiasMode;
     int32_t size;
     String text;
-    Font* font;
+    // Watched by fontWatch.
+    Font* font = nullptr;
+    LifeWatches<Label, Font, &Label::fontEnded> fontWatch{this};
 };
 
 } // namespace Korvid

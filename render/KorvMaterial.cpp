@@ -5,6 +5,7 @@
 #include "KorvRenderer.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvTexture.h"
 
 namespace Korvid {
 
@@ -22,7 +23,7 @@ Material::~Material()
 
 void Material::addShader(Shader* shader, ShaderBinding* binding)
 {
-    shaders.push_back(shader);
+    shaders.emplace_back(shader);
     shaderBindings.emplace_back(binding);
     fillDefaultParams(shader, binding);
     bindAutomaticParams(shader, binding);
@@ -55,7 +56,7 @@ void Material::bindAutomaticParams(Shader* shader, ShaderBinding* binding)
 
 Shader* Material::getShader(unsigned int index) const
 {
-    return index < shaders.size() ? shaders[index] : nullptr;
+    return index < shaders.size() ? shaders[index].get() : nullptr;
 }
 
 ShaderBinding* Material::getShaderBinding(unsigned int index) const

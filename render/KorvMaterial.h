@@ -2,6 +2,7 @@
 
 #include "KorvResource.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,12 +16,12 @@ class ShaderBinding;
 class Texture;
 
 // A texture that a material's passes render into and read from, found by its id.
-struct ShaderRenderTarget {
+struct ShaderRenderTarget : ObjectLife {
     String id;
     double width = 0;
     double height = 0;
     // Not owned by the record.
-    Texture* texture = nullptr;
+    Watched<Texture> texture;
 };
 
 // How a surface is drawn: shader passes, each with this material's binding for it,
@@ -40,6 +41,7 @@ public:
     // holds no value for, and the renderer binds the automatic ones. Takes the binding.
     void addShader(Shader* shader, ShaderBinding* binding);
     unsigned int getNumShaders() const { return static_cast<unsigned int>(shaders.size()); }
+    // Null for an index past the passes, and for a pass whose shader was deleted.
     Shader* getShader(unsigned int index) const;
     ShaderBinding* getShaderBinding(unsigned int index) const;
 
@@ -57,11 +59,12 @@ public:
     void loadMaterial(const String& path);
 
     bool fp16RenderTargets = false;
+    // One of the hub's modules, which live as long as the hub.
     KorvidShaderModule* shaderModule = nullptr;
     int32_t blendingMode = 0;
 
 protected:
-    std::vector<Shader*> shaders;
+    std::vector<Watched<Shader>> shaders;
     std::vector<std::unique_ptr<ShaderBinding>> shaderBindings;
     std::vector<std::unique_ptr<ShaderRenderTarget>> renderTargets;
     String name;

@@ -25,11 +25,38 @@ ResourceManager* MaterialManager::registry()
     return CoreServices::getInstance()->getResourceManager();
 }
 
+namespace {
+
+template <class T>
+void eraseEvery(std::vector<T*>& list, const T* object)
+{
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+}
+
+} // namespace
+
 Texture* MaterialManager::keep(Texture* texture)
 {
-    if (texture)
+    if (texture) {
         textures.push_back(texture);
+        textureWatches.watch(texture);
+    }
     return texture;
+}
+
+void MaterialManager::forgetTexture(Texture* texture)
+{
+    eraseEvery(textures, texture);
+}
+
+void MaterialManager::forgetMaterial(Material* material)
+{
+    eraseEvery(materials, material);
+}
+
+void MaterialManager::forgetShader(Shader* shader)
+{
+    eraseEvery(shaders, shader);
 }
 
 Texture* MaterialManager::createTexture(
@@ -52,6 +79,9 @@ Texture* MaterialManager::createTextureFromImage(Image* image, bool clamp, bool 
 
 Texture* MaterialManager::createNewTexture(int width, int height, bool clamp, bool createMipmaps, int pixelType)
 {
+    Renderer* target = renderer();
+    if (target && !target->acceptsTextureSize(width, height))
+        return nullptr;
     Image image(width, height, pixelType);
     image.fill(1, 1, 1, 1);
     return createTextureFromImage(&image, clamp, createMipmaps);
@@ -92,10 +122,10 @@ Texture* MaterialManager::getTextureByResourcePath(const String& path) const
 
 void MaterialManager::deleteTexture(Texture* texture)
 {
-    auto entry = std::find(textures.begin(), textures.end(), texture);
-    if (entry == textures.end())
+    if (std::find(textures.begin(), textures.end(), texture) == textures.end())
         return;
-    textures.erase(entry);
+    textureWatches.unwatch(texture);
+    forgetTexture(texture);
     registry()->removeResource(texture);
     renderer()->destroyTexture(texture);
 }
@@ -134,6 +164,7 @@ void MaterialManager::addShaderModule(KorvidShaderModule* module)
 void MaterialManager::registerShader(Shader* shader)
 {
     shaders.push_back(shader);
+    shaderWatches.watch(shader);
 }
 
 Shader* MaterialManager::getShaderByIndex(unsigned int index) const
@@ -144,6 +175,7 @@ Shader* MaterialManager::getShaderByIndex(unsigned int index) const
 void MaterialManager::addMaterial(Material* material)
 {
     materials.push_back(material);
+    materialWatches.watch(material);
 }
 
 Material* MaterialManager::createMaterial(const String& materialName, const String& shaderName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvLifeWatches.h"
 #include "KorvString.h"
 
 #include <vector>
@@ -19,7 +20,8 @@ class Texture;
 
 // Makes and keeps the textures made from files, images and sizes (the list is also the
 // cache by file path), keeps the installed shader modules, the registered shaders and
-// the materials it is handed, and reads material files.
+// the materials it is handed, and reads material files. It owns none of them: each leaves
+// its list when it is deleted elsewhere.
 class MaterialManager {
 public:
     MaterialManager() = default;
@@ -28,7 +30,8 @@ public:
     MaterialManager(const MaterialManager&) = delete;
     MaterialManager& operator=(const MaterialManager&) = delete;
 
-    // Textures made by the renderer, with its current filtering mode, and kept.
+    // Textures made by the renderer, with its current filtering mode, and kept; null (with a
+    // log line) for a size beyond the renderer's largest texture.
     Texture* createTexture(int width, int height, char* pixels, bool clamp, bool createMipmaps, int pixelType);
     Texture* createTextureFromImage(Image* image, bool clamp, bool createMipmaps);
     // Filled with opaque white.
@@ -75,10 +78,18 @@ private:
     static Renderer* renderer();
     static ResourceManager* registry();
     Texture* keep(Texture* texture);
+    void forgetTexture(Texture* texture);
+    void forgetMaterial(Material* material);
+    void forgetShader(Shader* shader);
 
+    // Watched, each by its list's watches.
     std::vector<Texture*> textures;
     std::vector<Material*> materials;
     std::vector<Shader*> shaders;
+    LifeWatches<MaterialManager, Texture, &MaterialManager::forgetTexture> textureWatches{this};
+    LifeWatches<MaterialManager, Material, &MaterialManager::forgetMaterial> materialWatches{this};
+    LifeWatches<MaterialManager, Shader, &MaterialManager::forgetShader> shaderWatches{this};
+    // The hub's modules, which live as long as the hub.
     std::vector<KorvidShaderModule*> shaderModules;
 };
 

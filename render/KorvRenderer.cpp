@@ -1,9 +1,12 @@
 #include "KorvRenderer.h"
 
 #include "KorvImage.h"
+#include "KorvLogger.h"
+#include "KorvMaterial.h"
 #include "KorvMesh.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvTexture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,8 @@ namespace {
 
 // A size every OpenGL implementation of the era holds for textures and renderbuffers.
 constexpr int DEFAULT_MAX_RENDER_TARGET_SIZE = 4096;
+// Without a graphics library to ask, the textures that common ones hold.
+constexpr int DEFAULT_MAX_TEXTURE_SIZE = 16384;
 
 } // namespace
 
@@ -78,6 +83,21 @@ void Renderer::initOSSpecific() {}
 int Renderer::getMaxRenderTargetSize()
 {
     return DEFAULT_MAX_RENDER_TARGET_SIZE;
+}
+
+int Renderer::getMaxTextureSize()
+{
+    return DEFAULT_MAX_TEXTURE_SIZE;
+}
+
+bool Renderer::acceptsTextureSize(long long width, long long height)
+{
+    const int largest = getMaxTextureSize();
+    if (width >= 0 && height >= 0 && width <= largest && height <= largest)
+        return true;
+    Logger::log("A texture of %lld x %lld pixels is refused: the renderer holds at most %d x %d\n", width, height,
+        largest, largest);
+    return false;
 }
 
 void Renderer::setCameraPosition(Vector3 position)

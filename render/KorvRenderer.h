@@ -8,6 +8,7 @@
 #include "KorvString.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 #include <array>
 #include <functional>
@@ -77,7 +78,7 @@ struct LightInfo {
     int type = LIGHT_AREA;
     bool shadowsEnabled = false;
     Matrix4 textureMatrix;
-    Texture* shadowMapTexture = nullptr;
+    Watched<Texture> shadowMapTexture;
     int lightImportance = 0;
 };
 
@@ -180,6 +181,10 @@ public:
     virtual void initOSSpecific();
     // The largest side of a render target the graphics library can hold.
     virtual int getMaxRenderTargetSize();
+    // The largest side of a texture the graphics library can hold.
+    virtual int getMaxTextureSize();
+    // Whether a texture of that size fits; logs the size it refuses.
+    bool acceptsTextureSize(long long width, long long height);
     // Whether the ray through window pixel (x, y) (top-left origin) hits the polygon of
     // three or four vertices drawn with `transform`.
     virtual bool test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform, bool ortho,
@@ -263,10 +268,10 @@ protected:
     double viewportWidth = 0;
     double viewportHeight = 0;
     bool cullingFrontFaces = false;
-    Texture* currentTexture = nullptr;
-    Material* currentMaterial = nullptr;
-    Texture* currentFrameBufferTexture = nullptr;
-    Texture* previousFrameBufferTexture = nullptr;
+    Watched<Texture> currentTexture;
+    Watched<Material> currentMaterial;
+    Watched<Texture> currentFrameBufferTexture;
+    Watched<Texture> previousFrameBufferTexture;
     int textureFilteringMode = 1;
     int renderMode = RENDER_NORMAL;
     Matrix4 cameraMatrix;

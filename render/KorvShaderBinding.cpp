@@ -3,6 +3,7 @@
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
 #include "KorvProgramParam.h"
+#include "KorvShader.h"
 
 #include <cstdio>
 

@@ -5,6 +5,7 @@
 #include "KorvString.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,8 @@ struct LocalShaderParam : ObjectLife {
     }
 
     String name;
+    // Not owned: a value of the renderer, of the binding (addOwnedLocalParam), or a script's
+    // place, which the bindings watch and let go of when it ends.
     void* data = nullptr;
     // The kind of value `data` points at (a ShaderParamType); 0 when not known.
     int32_t paramType = 0;
@@ -68,11 +71,11 @@ enum RenderTargetBindingMode : int32_t {
 
 // A pass's use of one of its material's render targets: read as a texture (mode 0)
 // or rendered into (any other mode).
-struct RenderTargetBinding {
+struct RenderTargetBinding : ObjectLife {
     String id;
     String name;
     int32_t mode = RENDER_TARGET_IN;
-    Texture* texture = nullptr;
+    Watched<Texture> texture;
     double width = 0;
     double height = 0;
 };
@@ -111,7 +114,7 @@ public:
     unsigned int getNumOutTargetBindings() const { return static_cast<unsigned int>(outTargetBindings.size()); }
     RenderTargetBinding* getOutTargetBinding(unsigned int index) const { return outTargetBindings[index]; }
 
-    Shader* shader;
+    Watched<Shader> shader;
 
 protected:
     std::vector<std::unique_ptr<LocalShaderParam>> localParams;

@@ -33,7 +33,10 @@ Vertex::Vertex(double x, double y, double z, double nx, double ny, double nz, do
     texCoord = Vector2(u, v);
 }
 
-Vertex::~Vertex() = default;
+Vertex::~Vertex()
+{
+    ObjectLife::endList(watchers);
+}
 
 void Vertex::setNormal(double nx, double ny, double nz)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvObjectLife.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 
@@ -16,7 +17,8 @@ class Bone;
 struct BoneAssignment {
     uint32_t boneID = 0;
     double weight = 0;
-    // The skeleton's bone, set when a scene mesh attaches a skeleton; not owned.
+    // The skeleton's bone, set when a scene mesh attaches a skeleton; not owned, and never
+    // followed: skinning takes the bone of the scene mesh's own skeleton at boneID.
     Bone* bone = nullptr;
 };
 
@@ -53,6 +55,9 @@ public:
     Vector2 texCoord;
     bool useVertexColor = false;
     std::vector<std::unique_ptr<BoneAssignment>> boneAssignments;
+    // The watchers of the vertex's end, which it tells when it goes (a polygon frees its
+    // vertices while it lives). The vertex is no ObjectLife: its Vector3 part begins it.
+    LifeList watchers;
 };
 
 } // namespace Korvid

@@ -6,6 +6,8 @@
 #include "KorvRenderer.h"
 #include "KorvSceneLabel.h"
 
+#include <algorithm>
+
 namespace Korvid {
 
 namespace {
@@ -22,7 +24,22 @@ Bone::Bone(const String& boneName)
     boneMesh->createBox(BONE_BOX_SIDE, BONE_BOX_SIDE, BONE_BOX_SIDE);
 }
 
-Bone::~Bone() = default;
+Bone::~Bone()
+{
+    announceEnd();
+    childWatches.clear();
+}
+
+void Bone::addChildBone(Bone* bone)
+{
+    childBones.push_back(bone);
+    childWatches.watch(bone);
+}
+
+void Bone::forgetChildBone(Bone* child)
+{
+    childBones.erase(std::remove(childBones.begin(), childBones.end(), child), childBones.end());
+}
 
 void Bone::setParentBone(Bone* bone)
 {
@@ -71,7 +88,7 @@ void Bone::enableBoneLabel(const String& fontName, double size, double scale, Co
 {
     if (nameLabel)
         removeChild(nameLabel.get());
-    nameLabel = std::make_unique<SceneLabel>(fontName, boneName, SceneLabel::fontSize(size), scale, 0, false);
+    nameLabel.reset(new SceneLabel(fontName, boneName, SceneLabel::fontSize(size), scale, 0, false));
     nameLabel->setColor(labelColor);
     nameLabel->billboardMode = true;
     nameLabel->depthTest = false;

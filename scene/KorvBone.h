@@ -1,9 +1,12 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvLifeWatches.h"
 #include "KorvMatrix4.h"
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
+#include "KorvWatchedOwned.h"
 
 #include <memory>
 #include <vector>
@@ -15,7 +18,8 @@ class SceneLabel;
 
 // One bone of a skeleton: its animated local matrix, bind pose and rest pose, each of
 // which it can combine up the bone hierarchy (parent links separate from the entity
-// tree), and a small box it draws over the scene for debugging.
+// tree), and a small box it draws over the scene for debugging. A parent or child bone
+// deleted elsewhere is let go of.
 class Bone : public SceneEntity {
 public:
     explicit Bone(const String& boneName);
@@ -28,7 +32,7 @@ public:
     void setParentBone(Bone* bone);
     Bone* getParentBone() const { return parentBone; }
     // No duplicate test.
-    void addChildBone(Bone* bone) { childBones.push_back(bone); }
+    void addChildBone(Bone* bone);
     unsigned int getNumChildBones() const { return static_cast<unsigned int>(childBones.size()); }
     // An index past the end gives the last child; null without children.
     Bone* getChildBone(unsigned int index) const;
@@ -59,12 +63,17 @@ public:
 
 protected:
     std::unique_ptr<Mesh> boneMesh;
-    Bone* parentBone = nullptr;
+    Watched<Bone> parentBone;
+    // Watched by childWatches.
     std::vector<Bone*> childBones;
     String boneName;
 
 private:
-    std::unique_ptr<SceneLabel> nameLabel;
+    void forgetChildBone(Bone* child);
+
+    // A child entity, so scripts reach it through the entity tree.
+    WatchedOwned<SceneLabel> nameLabel;
+    LifeWatches<Bone, Bone, &Bone::forgetChildBone> childWatches{this};
 };
 
 } // namespace Korvid

@@ -3,6 +3,7 @@
 #include "KorvObjectLife.h"
 #include "KorvQuaternion.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 #include <memory>
 #include <vector>
@@ -30,7 +31,8 @@ enum BoneTrackCurveType {
 };
 
 // One bone's animation: up to ten curves, and the tweens that run along them over the
-// track's length once it is first played. The track owns its curves and its tweens.
+// track's length once it is first played. The track owns its curves and its tweens; a bone
+// deleted while the track moves it is let go of.
 class BoneTrack : public ObjectLife {
 public:
     BoneTrack(Bone* bone, double length);
@@ -65,7 +67,8 @@ public:
     Vector3 QuatWVec, QuatXVec, QuatYVec, QuatZVec;
     double trackLength;
     bool initialized = false;
-    Bone* targetBone;
+    Watched<Bone> targetBone;
+    // Owned, like quatTween.
     std::vector<BezierPathTween*> pathTweens;
 
 private:

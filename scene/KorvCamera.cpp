@@ -11,6 +11,8 @@
 #include "KorvSceneManager.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvTexture.h"
+#include "KorvWatched.h"
 
 #include <cmath>
 
@@ -60,21 +62,15 @@ FrustumPlane planeFrom(const Matrix4& c, int axis, double sign)
 Camera::Camera(Scene* parentScene)
     : parentScene(parentScene)
 {
-    if (parentScene)
-        parentScene->attachCamera(this);
 }
 
 Camera::~Camera()
 {
+    announceEnd();
     localShaderOptions.clear();
-    for (Texture* texture : {screenColorTexture, screenDepthTexture}) {
+    for (Texture* texture : {screenColorTexture.get(), screenDepthTexture.get()}) {
         if (texture)
             hubRenderer()->destroyTexture(texture);
-    }
-    CoreServices::getInstance()->getSceneManager()->forgetCamera(this);
-    if (parentScene) {
-        parentScene->cameraDestroyed(this);
-        parentScene->detachCamera(this);
     }
 }
 
@@ -93,11 +89,7 @@ void Camera::setOrthoMode(bool mode, double sizeX, double sizeY)
 
 void Camera::setParentScene(Scene* scene)
 {
-    if (parentScene)
-        parentScene->detachCamera(this);
     parentScene = scene;
-    if (parentScene)
-        parentScene->attachCamera(this);
 }
 
 void Camera::doCameraTransform()
@@ -159,9 +151,14 @@ void Camera::createPostFilter(Material* material)
 
     screenShaderMaterial = material;
     Renderer* renderer = hubRenderer();
-    if (!screenColorTexture)
-        renderer->createRenderTextures(&screenColorTexture, &screenDepthTexture, renderer->getXRes(),
-            renderer->getYRes(), material->fp16RenderTargets);
+    if (!screenColorTexture || !screenDepthTexture) {
+        Texture* color = nullptr;
+        Texture* depth = nullptr;
+        renderer->createRenderTextures(
+            &color, &depth, renderer->getXRes(), renderer->getYRes(), material->fp16RenderTargets);
+        screenColorTexture = color;
+        screenDepthTexture = depth;
+    }
     bindings.front()->addTexture(COLOR_BUFFER_NAME, screenColorTexture);
     bindings.front()->addTexture(DEPTH_BUFFER_NAME, screenDepthTexture);
     for (const auto& binding : bindings)
@@ -204,8 +201,8 @@ void Camera::setLightDepthTexture(Texture* texture)
 void Camera::drawFilter(
     Texture* target, double targetWidth, double targetHeight, Texture* colorBuffer, Texture* depthBuffer)
 {
-    Texture* color = target ? colorBuffer : screenColorTexture;
-    Texture* depth = target ? depthBuffer : screenDepthTexture;
+    Texture* color = target ? colorBuffer : screenColorTexture.get();
+    Texture* depth = target ? depthBuffer : screenDepthTexture.get();
     if (!screenShaderMaterial || !parentScene || !color || localShaderOptions.empty())
         return;
     ShaderBinding* first = localShaderOptions.front().get();
@@ -220,8 +217,13 @@ void Camera::drawFilter(
     else
         renderer->setViewportSize(renderer->getXRes(), renderer->getYRes());
     renderer->bindFrameBufferTexture(color);
+    // The scene's updates may run scripts that delete this camera or what it draws into.
+    const Watched<Camera> self(this);
+    const Watched<Texture> targetLives(target);
     parentScene->Render(this);
     renderer->unbindFramebuffers();
+    if (!self || !screenShaderMaterial || (target && !targetLives))
+        return;
 
     const unsigned int passes = screenShaderMaterial->getNumShaders();
     for (unsigned int pass = 0; pass < passes && pass < localShaderOptions.size(); ++pass) {

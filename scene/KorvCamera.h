@@ -3,6 +3,7 @@
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 #include <array>
 #include <memory>
@@ -29,10 +30,10 @@ public:
     // The planes in the order they are tested.
     enum PlaneIndex { PLANE_RIGHT, PLANE_LEFT, PLANE_BOTTOM, PLANE_TOP, PLANE_FAR, PLANE_NEAR, PLANE_COUNT };
 
-    // Joins the scene's list of cameras, so the camera learns when the scene goes.
+    // The scene is watched: the camera lets go of it when it ends.
     explicit Camera(Scene* parentScene);
-    // Deletes the filter bindings and screen textures, and tells the scene manager and
-    // the parent scene, which stop using the camera.
+    // Announces its end (the scenes and render textures that use the camera let go of it),
+    // then deletes the filter bindings and screen textures.
     ~Camera() override;
 
     void setExposureLevel(double level) { exposureLevel = level; }
@@ -68,7 +69,8 @@ public:
     void setPostFilter(const String& materialName);
     // Uninstalls the filter; its bindings and textures stay for a later filter.
     void removePostFilter();
-    bool hasFilterShader() const { return filterShaderOn; }
+    // False once the filter's material ended.
+    bool hasFilterShader() const { return filterShaderOn && screenShaderMaterial; }
     Material* getScreenShaderMaterial() const { return screenShaderMaterial; }
     std::vector<ShaderBinding*> getLocalShaderOptions() const;
     // Gives every filter pass the texture as "KorvLight0ZBuffer".
@@ -93,11 +95,12 @@ private:
     bool orthoMode = false;
     double fov = 45;
     std::array<FrustumPlane, PLANE_COUNT> frustumPlanes{};
-    Scene* parentScene;
+    Watched<Scene> parentScene;
     bool fovChanged = false;
-    Material* screenShaderMaterial = nullptr;
-    Texture* screenColorTexture = nullptr;
-    Texture* screenDepthTexture = nullptr;
+    Watched<Material> screenShaderMaterial;
+    // Owned; watched, as a script that reaches them may destroy them through the renderer.
+    Watched<Texture> screenColorTexture;
+    Watched<Texture> screenDepthTexture;
     std::vector<std::unique_ptr<ShaderBinding>> localShaderOptions;
     bool filterShaderOn = false;
 };

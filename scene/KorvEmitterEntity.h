@@ -16,6 +16,7 @@ public:
     // Detaches the particle bodies before the particles go with them.
     ~EmitterEntity() override
     {
+        this->announceEnd();
         forEachBody([this](Entity& body) { this->removeChild(&body); });
     }
 

@@ -62,7 +62,8 @@ double Particle::lifeFraction() const
 
 Mesh* Particle::sharedQuadMesh()
 {
-    static Mesh* const quad = [] {
+    static Watched<Mesh> quad;
+    if (!quad) {
         auto* mesh = new Mesh(MESH_QUADS);
         auto* face = new Polygon();
         face->addVertex(-0.5, 1, -0.5, 0, 0);
@@ -74,8 +75,8 @@ Mesh* Particle::sharedQuadMesh()
         for (unsigned int array :
             {RENDER_ARRAY_POSITIONS, RENDER_ARRAY_COLORS, RENDER_ARRAY_NORMALS, RENDER_ARRAY_TEXCOORDS})
             mesh->dirtyArray(array);
-        return mesh;
-    }();
+        quad = mesh;
+    }
     return quad;
 }
 

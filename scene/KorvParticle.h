@@ -2,6 +2,7 @@
 
 #include "KorvObjectLife.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -14,7 +15,8 @@ class Texture;
 enum ParticleType : int { PARTICLE_QUAD = 0, PARTICLE_MESH = 1 };
 
 // One recycled particle: its motion state and the entity that draws it, which the
-// particle makes but does not delete: the emitter that made the particles frees their bodies.
+// particle makes but does not delete: the emitter that made the particles frees their bodies,
+// unless a body was deleted before (it then reads null).
 class Particle : public ObjectLife {
 public:
     Particle(int particleType, bool isScreenParticle, Material* material, Texture* texture, Mesh* particleMesh);
@@ -31,10 +33,11 @@ public:
     // (a lifespan of 0 or less, or infinite values), so lookups never see one.
     double lifeFraction() const;
 
-    // The quad every quad particle draws, built on first use and kept for the process.
+    // The quad every quad particle draws, built on first use and kept for the process (built
+    // again should a script delete it).
     static Mesh* sharedQuadMesh();
 
-    Entity* particleBody = nullptr;
+    Watched<Entity> particleBody;
     Vector3 velVector;
     Vector3 dirVector;
     Vector3 deviation;

@@ -5,12 +5,14 @@
 #include "KorvEntity.h"
 #include "KorvMaterial.h"
 #include "KorvMaterialManager.h"
+#include "KorvMesh.h"
 #include "KorvParticle.h"
 #include "KorvPerlin.h"
 #include "KorvRandom.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
 #include "KorvScreenMesh.h"
+#include "KorvTexture.h"
 #include "KorvTimer.h"
 
 #include <algorithm>
@@ -115,6 +117,8 @@ Particle* ParticleEmitter::addParticle()
 
 void ParticleEmitter::resetParticle(Particle* particle)
 {
+    if (!particle->particleBody)
+        return;
     particle->lifespan = lifespan;
     Matrix4 base = getBaseMatrix();
     Vector3 s = getParticleCompoundScale();
@@ -148,6 +152,8 @@ void ParticleEmitter::updateEmitter()
 
 void ParticleEmitter::stepParticle(Particle& particle, double e, const Vector3& s)
 {
+    if (!particle.particleBody)
+        return;
     const double t = particle.lifeFraction();
     particle.life += e;
     particle.velVector -= gravVector * (e * particleSpeedMod);
@@ -247,8 +253,10 @@ void ParticleEmitter::setParticleCount(int n)
     while (particles.size() < wanted)
         addParticle()->life = lifespan * randomFraction();
     numParticles = wanted;
-    for (unsigned int i = 0; i < particles.size(); ++i)
-        particles[i]->particleBody->visible = i < wanted;
+    for (unsigned int i = 0; i < particles.size(); ++i) {
+        if (Entity* body = particles[i]->particleBody)
+            body->visible = i < wanted;
+    }
     resetAll();
 }
 

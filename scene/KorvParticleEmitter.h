@@ -4,6 +4,7 @@
 #include "KorvMatrix4.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +25,9 @@ enum EmitterType : int { EMITTER_CONTINUOUS = 0, EMITTER_TRIGGERED = 1 };
 // The spawning and motion of a set of recycled particles, mixed into a screen or a scene
 // entity that supplies the base matrix, the compound scale and the parent of the particle
 // bodies. Particle positions are world positions. Every random draw comes from the
-// process's one generator, so a seed reproduces the particles.
+// process's one generator, so a seed reproduces the particles. A particle whose body was
+// deleted (scripts reach the bodies through the entity tree) stands still from then on;
+// the mesh, material and texture, which others own, are let go of when deleted.
 class ParticleEmitter {
 public:
     // Each particle is an entity of its own: counts stop here, far beyond what draws in time.
@@ -75,7 +78,7 @@ public:
     int getParticleBlendingMode() const { return particleBlendingMode; }
     // A screen emitter's bodies take the texture too; a scene emitter's keep theirs.
     void setParticleTexture(Texture* texture);
-    Texture* getParticleTexture() const { return particleTexture; }
+    Texture* getParticleTexture() const { return particleTexture.get(); }
     void setRotationSpeed(double speed) { rotationSpeed = speed; }
     void setPerlinModSize(double size) { perlinModSize = size; }
     void enablePerlin(bool enabled) { perlinEnabled = enabled; }
@@ -105,11 +108,11 @@ public:
 protected:
     int particleBlendingMode = 0;
     bool isScreenEmitter = false;
-    Mesh* particleMesh;
+    Watched<Mesh> particleMesh;
     bool allAtOnce = false;
     int particleType;
-    Material* particleMaterial = nullptr;
-    Texture* particleTexture = nullptr;
+    Watched<Material> particleMaterial;
+    Watched<Texture> particleTexture;
     String textureFile;
     bool isEmitterEnabled = true;
     std::unique_ptr<Perlin> perlinNoise;
@@ -117,12 +120,14 @@ protected:
     std::vector<std::unique_ptr<Particle>> particles;
     std::unique_ptr<Timer> timer;
 
-    // Calls apply on the body of every particle made.
+    // Calls apply on the body of every particle made, while it lasts.
     template <typename Apply>
     void forEachBody(Apply apply)
     {
-        for (auto& particle : particles)
-            apply(*particleBodyOf(*particle));
+        for (auto& particle : particles) {
+            if (Entity* body = particleBodyOf(*particle))
+                apply(*body);
+        }
     }
 
 private:

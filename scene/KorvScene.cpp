@@ -2,16 +2,16 @@
 
 #include "KorvCamera.h"
 #include "KorvCoreServices.h"
-#include "KorvEvent.h"
+#include "KorvListWalks.h"
 #include "KorvMatrix4.h"
 #include "KorvRenderer.h"
 #include "KorvSceneFile.h"
 #include "KorvSceneLight.h"
 #include "KorvSceneManager.h"
 #include "KorvSceneMesh.h"
+#include "KorvWatched.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace Korvid {
 
@@ -69,42 +69,53 @@ Scene::Scene(bool virtualScene)
 {
     defaultCamera = new Camera(this);
     activeCamera = defaultCamera;
+    cameraWatches.watch(defaultCamera);
     if (!virtualScene)
         sceneManager()->addScene(this);
 }
 
 Scene::~Scene()
 {
+    announceEnd();
     deleteEntities();
-    for (SceneEntity* entity : entities) {
-        entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
+    for (SceneEntity* entity : entities)
         --entity->sceneListings;
-    }
+    entityWatches.clear();
     sceneManager()->removeScene(this);
-    sceneManager()->forgetScene(this);
+    cameraWatches.clear();
     if (ownsCamera)
         delete defaultCamera;
-    std::vector<Camera*> left = std::move(cameras);
-    cameras.clear();
-    for (Camera* camera : left)
-        camera->setParentScene(nullptr);
 }
 
 void Scene::deleteEntities()
 {
-    std::vector<SceneEntity*> doomed;
-    std::unordered_set<SceneEntity*> chosen;
-    for (const auto* list : {&entities, &customEntities}) {
-        for (SceneEntity* entity : *list) {
-            if ((ownsChildren || entity->deletedWithHolder) && chosen.insert(entity).second)
-                doomed.push_back(entity);
-        }
-    }
-    customEntities.clear();
-    for (SceneEntity* entity : doomed)
-        removeEntityEntries(entity);
-    for (SceneEntity* entity : doomed)
+    // From the live lists: deleting one entity may delete others listed here (its children),
+    // which leave the lists as their ends are announced.
+    const auto deleteDoomed = [this](SceneEntity* entity) {
+        if (!ownsChildren && !entity->deletedWithHolder)
+            return;
+        dropEntity(entity);
         delete entity;
+    };
+    eachLastFirst(entities, deleteDoomed);
+    eachLastFirst(customEntities, deleteDoomed);
+    customEntities.clear();
+}
+
+void Scene::dropEntity(SceneEntity* entity)
+{
+    removeEntityEntries(entity);
+    forgetEntity(entity);
+    entityWatches.unwatch(entity);
+}
+
+void Scene::forgetEntity(SceneEntity* entity)
+{
+    const auto isGone = [entity](const SceneEntity* listed) { return listed == entity; };
+    entities.erase(std::remove_if(entities.begin(), entities.end(), isGone), entities.end());
+    lights.erase(std::remove_if(lights.begin(), lights.end(), isGone), lights.end());
+    staticGeometry.erase(std::remove_if(staticGeometry.begin(), staticGeometry.end(), isGone), staticGeometry.end());
+    customEntities.erase(std::remove_if(customEntities.begin(), customEntities.end(), isGone), customEntities.end());
 }
 
 void Scene::removeEntityEntries(SceneEntity* entity)
@@ -131,31 +142,19 @@ void Scene::removeEntity(SceneEntity* entity)
 
 bool Scene::refersTo(const SceneEntity* entity) const
 {
-    return std::find(entities.begin(), entities.end(), entity) != entities.end();
+    const auto lists = [entity](const auto& list) { return std::find(list.begin(), list.end(), entity) != list.end(); };
+    return lists(entities) || lists(lights) || lists(staticGeometry) || lists(customEntities);
 }
 
 void Scene::watchEntity(SceneEntity* entity)
 {
-    if (!refersTo(entity))
-        entity->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
+    entityWatches.watch(entity);
 }
 
 void Scene::unwatchEntity(SceneEntity* entity)
 {
     if (!refersTo(entity))
-        entity->removeEventListener(this, EVENT_DISPATCHER_DESTROYED);
-}
-
-void Scene::handleEvent(Event* event)
-{
-    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
-        return EventDispatcher::handleEvent(event);
-    // Compared as addresses only: the entity is already half gone.
-    const EventDispatcher* gone = event->getDispatcher();
-    auto isGone = [gone](const SceneEntity* entity) { return entity == gone; };
-    entities.erase(std::remove_if(entities.begin(), entities.end(), isGone), entities.end());
-    lights.erase(std::remove_if(lights.begin(), lights.end(), isGone), lights.end());
-    staticGeometry.erase(std::remove_if(staticGeometry.begin(), staticGeometry.end(), isGone), staticGeometry.end());
+        entityWatches.unwatch(entity);
 }
 
 void Scene::addLight(SceneLight* light)
@@ -166,8 +165,8 @@ void Scene::addLight(SceneLight* light)
 
 void Scene::removeLight(SceneLight* light)
 {
-    removeEntity(light);
     removeFirst(lights, light);
+    removeEntity(light);
 }
 
 SceneEntity* Scene::getEntity(unsigned int index) const
@@ -266,17 +265,15 @@ void Scene::writeEntityMatrix(SceneEntity* entity, OSFILE* file) const
     SceneFile(file).writePlacement(entity);
 }
 
-void Scene::attachCamera(Camera* camera)
+void Scene::setActiveCamera(Camera* camera)
 {
-    cameras.push_back(camera);
+    if (activeCamera != defaultCamera)
+        cameraWatches.unwatch(activeCamera);
+    activeCamera = camera;
+    cameraWatches.watch(camera);
 }
 
-void Scene::detachCamera(Camera* camera)
-{
-    cameras.erase(std::remove(cameras.begin(), cameras.end(), camera), cameras.end());
-}
-
-void Scene::cameraDestroyed(Camera* camera)
+void Scene::forgetCamera(Camera* camera)
 {
     if (defaultCamera == camera)
         defaultCamera = nullptr;
@@ -298,7 +295,12 @@ void Scene::Render(Camera* camera)
         camera = activeCamera;
     if (!camera)
         return;
+    // The entities' updates may run scripts that delete the scene or the camera.
+    const Watched<Scene> alive(this);
+    const Watched<Camera> eye(camera);
     updateEntities();
+    if (!alive || !eye)
+        return;
     camera->rebuildTransformMatrix();
 
     Renderer* renderer = hubRenderer();
@@ -324,10 +326,15 @@ void Scene::Render(Camera* camera)
 
 void Scene::updateEntities()
 {
-    for (size_t i = 0; i < entities.size(); ++i) {
-        entities[i]->doUpdates();
-        entities[i]->updateEntityMatrix();
-    }
+    // An update may delete entities, or the scene; entities added meanwhile wait for the next frame.
+    const Watched<Scene> alive(this);
+    eachInPlace(entities, Appended::Waiting, [&alive](SceneEntity* entity) {
+        const Watched<SceneEntity> stays(entity);
+        entity->doUpdates();
+        if (stays)
+            entity->updateEntityMatrix();
+        return bool(alive);
+    });
 }
 
 void Scene::handLightsToRenderer()

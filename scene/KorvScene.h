@@ -2,6 +2,7 @@
 
 #include "KorvColor.h"
 #include "KorvEventDispatcher.h"
+#include "KorvLifeWatches.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
 
@@ -19,15 +20,16 @@ class SceneMesh;
 // One 3D layer: a flat list of top-level entities, a list of lights, a default camera
 // and the scene-wide clear, ambient, fog and lighting settings. A scene that is not
 // virtual joins the hub's scene manager when it is made; a virtual scene is drawn only
-// through scene render textures. Every scene leaves the manager when it is destroyed. An
-// entity that is deleted while listed leaves the lists by itself.
+// through scene render textures. Every scene leaves the manager when it is destroyed. The
+// scene watches what it lists: an entity that ends leaves every list, whatever else
+// happened to its listeners, and a camera that ends stops being the scene's.
 class Scene : public EventDispatcher {
 public:
     Scene();
     explicit Scene(bool virtualScene);
     // Deletes the entities and custom entities while ownsChildren is on (else the entities
-    // deletedWithHolder) and the default camera while ownsCamera is on; render textures and
-    // cameras of this scene stop using it.
+    // deletedWithHolder), one at a time from the live lists, and the default camera while
+    // ownsCamera is on; render textures, lights and cameras of this scene stop using it.
     ~Scene() override;
 
     // Gives the entity the hub's renderer and appends it; no duplicate test.
@@ -52,7 +54,7 @@ public:
     std::vector<SceneEntity*> getCustomEntitiesByType(const String& type) const;
     SceneEntity* getEntityAtScreenPosition(double x, double y) const;
 
-    void setActiveCamera(Camera* camera) { activeCamera = camera; }
+    void setActiveCamera(Camera* camera);
     Camera* getActiveCamera() const { return activeCamera; }
     Camera* getDefaultCamera() const { return defaultCamera; }
     // Registration with the scene manager stays as it was.
@@ -91,15 +93,6 @@ public:
     // The position (x, y, z) and the rotation quaternion (w, x, y, z) as doubles.
     void writeEntityMatrix(SceneEntity* entity, OSFILE* file) const;
 
-    // A camera made for this scene joins its list, so it learns when the scene goes;
-    // a camera that is destroyed stops being the scene's active or default camera.
-    void attachCamera(Camera* camera);
-    void detachCamera(Camera* camera);
-    void cameraDestroyed(Camera* camera);
-
-    // Forgets a listed entity that is being deleted.
-    void handleEvent(Event* event) override;
-
     Color clearColor;
     bool useClearColor = false;
     Color ambientColor;
@@ -115,17 +108,22 @@ protected:
 
     // Whether the scene keeps a pointer to the entity; a derived scene adds its own records.
     virtual bool refersTo(const SceneEntity* entity) const;
-    // Call before recording the entity: the scene learns when it is deleted.
+    // Call before recording the entity: the scene learns when it ends (see forgetEntity).
     void watchEntity(SceneEntity* entity);
     // Call after dropping a record of the entity: stops watching it once nothing refers to it.
     void unwatchEntity(SceneEntity* entity);
     // Takes every entry of the entity out of the entity list.
     void removeEntityEntries(SceneEntity* entity);
+    // A watched entity ended: every record of it goes. It must not be read. A derived scene
+    // drops its own records, then calls this.
+    virtual void forgetEntity(SceneEntity* entity);
 
+    // Listed, not owned unless ownsChildren is on; every entity of these lists is watched.
     std::vector<SceneLight*> lights;
     std::vector<SceneMesh*> staticGeometry;
     std::vector<SceneEntity*> customEntities;
     bool virtualScene;
+    // Owned while ownsCamera is on; both cameras are watched.
     Camera* defaultCamera;
     Camera* activeCamera;
     std::vector<SceneEntity*> entities;
@@ -143,11 +141,16 @@ private:
     // Deletes the entities and custom entities while ownsChildren is on, else those
     // deletedWithHolder, each once (also one that was added twice); the rest stay listed.
     void deleteEntities();
+    // Takes every record of the entity out of the lists and stops watching it.
+    void dropEntity(SceneEntity* entity);
     void updateEntities();
     void handLightsToRenderer();
     void handLightToRenderer(SceneLight* light);
+    // A watched camera ended: the active camera falls back to the default one.
+    void forgetCamera(Camera* camera);
 
-    std::vector<Camera*> cameras;
+    LifeWatches<Scene, SceneEntity, &Scene::forgetEntity> entityWatches{this};
+    LifeWatches<Scene, Camera, &Scene::forgetCamera> cameraWatches{this};
 };
 
 } // namespace Korvid

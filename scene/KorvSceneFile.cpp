@@ -171,6 +171,7 @@ void SceneFile::applyRecord(Scene& scene, Record& record)
         scene.addEntity(sceneMesh);
         scene.staticGeometry.push_back(sceneMesh);
     } else if (record.kind == RECORD_CUSTOM) {
+        scene.watchEntity(entity);
         scene.customEntities.push_back(entity);
     }
     for (const EntityProp& property : record.properties)

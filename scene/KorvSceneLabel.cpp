@@ -7,6 +7,7 @@
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
 #include "KorvShaderBinding.h"
+#include "KorvTexture.h"
 
 #include <limits>
 
@@ -24,6 +25,7 @@ SceneLabel::SceneLabel(
 
 SceneLabel::~SceneLabel()
 {
+    announceEnd();
     releaseTexture();
     delete label;
 }
@@ -40,7 +42,7 @@ void SceneLabel::releaseTexture()
     if (!texture)
         return;
     CoreServices::getInstance()->getMaterialManager()->deleteTexture(texture);
-    texture = nullptr;
+    texture.reset();
 }
 
 void SceneLabel::setText(const String& text)
@@ -55,10 +57,7 @@ void SceneLabel::setText(const String& text)
 
     const double width = static_cast<double>(label->getWidth()) * labelScale;
     const double height = static_cast<double>(label->getHeight()) * labelScale;
-    if (ownsMesh)
-        delete mesh;
-    mesh = new Mesh(MESH_QUADS);
-    ownsMesh = true;
+    replaceOwnMesh(new Mesh(MESH_QUADS));
     mesh->createVPlane(width, height);
     bBox = Vector3(width, height, 0);
     if (useVertexBuffer)

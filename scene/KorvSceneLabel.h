@@ -28,6 +28,7 @@ private:
     // Hands the current texture back to the material manager.
     void releaseTexture();
 
+    // Owned: scripts reach it only through borrowed handles, which let go.
     Label* label = nullptr;
 };
 

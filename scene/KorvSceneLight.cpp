@@ -5,6 +5,7 @@
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
 #include "KorvScene.h"
+#include "KorvTexture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,13 +51,14 @@ SceneLight::SceneLight(int type, Scene* parentScene, double intensity, double co
 
 SceneLight::~SceneLight()
 {
+    announceEnd();
     std::printf("Destroying scene light...\n");
-    if (shadowMapCamera) {
-        removeChild(shadowMapCamera);
-        delete shadowMapCamera;
+    if (Camera* camera = shadowMapCamera) {
+        removeChild(camera);
+        delete camera;
     }
-    if (zBufferTexture)
-        hubRenderer()->destroyTexture(zBufferTexture);
+    if (Texture* texture = zBufferTexture)
+        hubRenderer()->destroyTexture(texture);
 }
 
 void SceneLight::Render() {}
@@ -100,11 +102,14 @@ void SceneLight::enableShadows(bool on, double resolution)
     }
     if (!zBufferTexture) {
         const int side = static_cast<int>(resolution);
-        hubRenderer()->createRenderTextures(nullptr, &zBufferTexture, side, side, false);
+        Texture* made = nullptr;
+        hubRenderer()->createRenderTextures(nullptr, &made, side, side, false);
+        zBufferTexture = made;
     }
     if (!shadowMapCamera) {
-        shadowMapCamera = new Camera(parentScene);
-        addEntity(shadowMapCamera);
+        auto* camera = new Camera(parentScene);
+        shadowMapCamera = camera;
+        addEntity(camera);
     }
     shadowMapResolution = resolution;
     shadowsEnabled = true;

@@ -3,6 +3,7 @@
 #include "KorvColor.h"
 #include "KorvMatrix4.h"
 #include "KorvSceneEntity.h"
+#include "KorvWatched.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,9 +77,13 @@ private:
     double quadraticAttenuation;
     int32_t type;
     double intensity;
-    Camera* shadowMapCamera = nullptr;
-    Texture* zBufferTexture = nullptr;
-    Scene* parentScene;
+    // Owned and listed as a child; watched, since a script may delete it (shadows then stop
+    // until they are enabled again).
+    Watched<Camera> shadowMapCamera;
+    // Owned; watched, as a script that reaches it may destroy it through the renderer.
+    Watched<Texture> zBufferTexture;
+    // The scene the shadow camera is made for.
+    Watched<Scene> parentScene;
     Matrix4 lightViewMatrix;
     double shadowMapResolution = 0;
     double shadowMapFOV = 60;

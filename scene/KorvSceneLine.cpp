@@ -1,7 +1,6 @@
 #include "KorvSceneLine.h"
 
 #include "KorvCoreServices.h"
-#include "KorvEvent.h"
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
 
@@ -12,7 +11,6 @@ SceneLine::SceneLine(SceneEntity* entity1, SceneEntity* entity2)
     , entity2(entity2)
 {
     makeLineMesh();
-    watchEntities();
 }
 
 SceneLine::SceneLine(Vector3 start, Vector3 end)
@@ -24,7 +22,7 @@ SceneLine::SceneLine(Vector3 start, Vector3 end)
 
 SceneLine::~SceneLine()
 {
-    releaseEntities();
+    announceEnd();
     delete mesh;
 }
 
@@ -38,33 +36,6 @@ void SceneLine::makeLineMesh()
     mesh->addPolygon(polygon);
 }
 
-void SceneLine::watchEntities()
-{
-    for (SceneEntity* entity : {entity1, entity2})
-        if (entity)
-            entity->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
-}
-
-void SceneLine::releaseEntities()
-{
-    for (SceneEntity* entity : {entity1, entity2})
-        if (entity)
-            entity->removeAllHandlersForListener(this);
-    entity1 = nullptr;
-    entity2 = nullptr;
-}
-
-void SceneLine::handleEvent(Event* event)
-{
-    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
-        return SceneEntity::handleEvent(event);
-    EventDispatcher* gone = event->getDispatcher();
-    if (gone == entity1)
-        entity1 = nullptr;
-    if (gone == entity2)
-        entity2 = nullptr;
-}
-
 void SceneLine::Render()
 {
     Vector3 a = start;
@@ -73,7 +44,9 @@ void SceneLine::Render()
         a = entity1->getConcatenatedMatrix().getPosition();
         b = entity2->getConcatenatedMatrix().getPosition();
     }
-    Polygon* polygon = mesh->getPolygon(0);
+    Polygon* polygon = mesh->getPolygonCount() > 0 ? mesh->getPolygon(0) : nullptr;
+    if (!polygon || polygon->getVertexCount() < 2)
+        return;
     polygon->getVertex(0)->set(a.x, a.y, a.z);
     polygon->getVertex(1)->set(b.x, b.y, b.z);
     mesh->dirtyArray(RENDER_ARRAY_POSITIONS);

@@ -2,6 +2,7 @@
 
 #include "KorvSceneEntity.h"
 #include "KorvVector3.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -13,7 +14,8 @@ class Vertex;
 // identity it draws where the end points are, wherever it sits in the tree.
 class SceneLine : public SceneEntity {
 public:
-    // Bound to both entities while both are set and alive; otherwise draws start to end.
+    // Bound to both entities while both are set and alive (they are watched); otherwise draws
+    // start to end.
     SceneLine(SceneEntity* entity1, SceneEntity* entity2);
     SceneLine(Vector3 start, Vector3 end);
     ~SceneLine() override;
@@ -26,24 +28,22 @@ public:
     void setEnd(Vector3 point) { end = point; }
     Mesh* getMesh() const { return mesh; }
 
-    // A bound entity that is destroyed is forgotten, which unbinds the line.
-    void handleEvent(Event* event) override;
+    // Nothing once the mesh lost its line (a script cleared it).
     void Render() override;
 
     double lineWidth = 1.0;
     bool lineSmooth = false;
 
 protected:
+    // Owned.
     Mesh* mesh;
     Vector3 start;
     Vector3 end;
-    SceneEntity* entity1 = nullptr;
-    SceneEntity* entity2 = nullptr;
+    Watched<SceneEntity> entity1;
+    Watched<SceneEntity> entity2;
 
 private:
     void makeLineMesh();
-    void watchEntities();
-    void releaseEntities();
 };
 
 } // namespace Korvid

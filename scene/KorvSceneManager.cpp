@@ -2,12 +2,14 @@
 
 #include "KorvCamera.h"
 #include "KorvCoreServices.h"
+#include "KorvListWalks.h"
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
 #include "KorvRenderer.h"
 #include "KorvScene.h"
 #include "KorvSceneRenderTexture.h"
 #include "KorvTexture.h"
+#include "KorvWatched.h"
 
 #include <algorithm>
 
@@ -18,20 +20,35 @@ SceneManager::~SceneManager()
     announceEnd();
     while (!scenes.empty()) {
         Scene* scene = scenes.front();
-        scenes.erase(std::remove(scenes.begin(), scenes.end(), scene), scenes.end());
+        forgetScene(scene);
+        sceneWatches.unwatch(scene);
         delete scene;
     }
+    renderTextureWatches.clear();
 }
 
 void SceneManager::addScene(Scene* scene)
 {
+    sceneWatches.watch(scene);
     scenes.push_back(scene);
 }
 
 void SceneManager::removeScene(Scene* scene)
 {
     Logger::log("Removing scene\n");
+    forgetScene(scene);
+    sceneWatches.unwatch(scene);
+}
+
+void SceneManager::forgetScene(Scene* scene)
+{
     scenes.erase(std::remove(scenes.begin(), scenes.end(), scene), scenes.end());
+}
+
+void SceneManager::forgetRenderTexture(SceneRenderTexture* renderTexture)
+{
+    renderTextures.erase(
+        std::remove(renderTextures.begin(), renderTextures.end(), renderTexture), renderTextures.end());
 }
 
 bool SceneManager::lists(const Scene* scene) const
@@ -41,27 +58,14 @@ bool SceneManager::lists(const Scene* scene) const
 
 void SceneManager::registerRenderTexture(SceneRenderTexture* renderTexture)
 {
+    renderTextureWatches.watch(renderTexture);
     renderTextures.push_back(renderTexture);
 }
 
 void SceneManager::unregisterRenderTexture(SceneRenderTexture* renderTexture)
 {
-    renderTextures.erase(
-        std::remove(renderTextures.begin(), renderTextures.end(), renderTexture), renderTextures.end());
-}
-
-void SceneManager::forgetScene(Scene* scene)
-{
-    for (SceneRenderTexture* renderTexture : renderTextures)
-        renderTexture->forgetScene(scene);
-}
-
-void SceneManager::forgetCamera(Camera* camera)
-{
-    for (SceneRenderTexture* renderTexture : renderTextures)
-        renderTexture->forgetCamera(camera);
-    for (Scene* scene : scenes)
-        scene->cameraDestroyed(camera);
+    forgetRenderTexture(renderTexture);
+    renderTextureWatches.unwatch(renderTexture);
 }
 
 void SceneManager::updateRenderTextures(Scene*) {}
@@ -69,11 +73,13 @@ void SceneManager::updateRenderTextures(Scene*) {}
 void SceneManager::UpdateVirtual()
 {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
-    for (size_t i = 0; i < renderTextures.size(); ++i) {
-        SceneRenderTexture* renderTexture = renderTextures[i];
-        if (renderTexture->getTargetScene() && renderTexture->getTargetCamera())
+    // A scene's update may delete render textures, scenes, cameras or this manager.
+    const Watched<SceneManager> alive(this);
+    eachInPlace(renderTextures, Appended::Visited, [&alive, renderer](SceneRenderTexture* renderTexture) {
+        if (renderTexture->getTargetScene() && renderTexture->getTargetCamera() && renderTexture->getTargetTexture())
             renderIntoTexture(renderer, renderTexture);
-    }
+        return bool(alive);
+    });
     renderer->setViewportSize(renderer->getXRes(), renderer->getYRes());
 }
 
@@ -86,8 +92,13 @@ void SceneManager::renderIntoTexture(Renderer* renderer, SceneRenderTexture* ren
     const int height = target->getHeight();
     renderer->setViewportSize(width, height);
     renderer->loadIdentity();
+    const Watched<SceneRenderTexture> drawn(renderTexture);
+    const Watched<Scene> sceneLives(scene);
+    const Watched<Camera> cameraLives(camera);
     if (scene->isVirtual())
         scene->Update();
+    if (!drawn || !sceneLives || !cameraLives)
+        return;
     if (camera->hasFilterShader()) {
         camera->drawFilter(target, width, height, renderTexture->getFilterColorBufferTexture(),
             renderTexture->getFilterZBufferTexture());
@@ -103,18 +114,23 @@ void SceneManager::renderIntoTexture(Renderer* renderer, SceneRenderTexture* ren
 void SceneManager::Update()
 {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
-    for (size_t i = 0; i < scenes.size(); ++i) {
-        Scene* scene = scenes[i];
+    // A scene's update may delete scenes, or this manager.
+    const Watched<SceneManager> alive(this);
+    eachInPlace(scenes, Appended::Visited, [&alive, renderer](Scene* scene) {
         if (!scene->isEnabled() || scene->isVirtual())
-            continue;
+            return true;
         renderer->loadIdentity();
+        const Watched<Scene> sceneLives(scene);
         scene->Update();
-        Camera* camera = scene->getActiveCamera();
-        if (camera && camera->hasFilterShader())
-            camera->drawFilter(nullptr, 0, 0, nullptr, nullptr);
-        else
-            scene->Render(nullptr);
-    }
+        if (sceneLives) {
+            Camera* camera = scene->getActiveCamera();
+            if (camera && camera->hasFilterShader())
+                camera->drawFilter(nullptr, 0, 0, nullptr, nullptr);
+            else
+                scene->Render(nullptr);
+        }
+        return bool(alive);
+    });
 }
 
 } // namespace Korvid

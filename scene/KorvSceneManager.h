@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvLifeWatches.h"
 #include "KorvObjectLife.h"
 
 #include <vector>
@@ -13,6 +14,8 @@ class SceneRenderTexture;
 
 // Keeps the scenes and the scene render textures in registration order and draws
 // them once per frame: first the render textures, then the enabled visible scenes.
+// Both lists are watched: a scene or render texture that ends leaves them, also one
+// that a scene's update deletes while the manager draws.
 class SceneManager : public ObjectLife {
 public:
     SceneManager() = default;
@@ -27,11 +30,6 @@ public:
     // Removes every entry of the render texture.
     void unregisterRenderTexture(SceneRenderTexture* renderTexture);
 
-    // A scene or camera that is being destroyed: the render textures drawing it, and the
-    // listed scenes looking through the camera, stop using it.
-    void forgetScene(Scene* scene);
-    void forgetCamera(Camera* camera);
-
     // The render-texture pass; leaves the viewport at the renderer's resolution.
     void UpdateVirtual();
     // Does nothing: the render textures of every scene are drawn by UpdateVirtual.
@@ -41,9 +39,15 @@ public:
 
 private:
     static void renderIntoTexture(Renderer* renderer, SceneRenderTexture* renderTexture);
+    // An object of a list ended; it is not read.
+    void forgetScene(Scene* scene);
+    void forgetRenderTexture(SceneRenderTexture* renderTexture);
 
+    // Listed, not owned until the manager ends; each watched.
     std::vector<Scene*> scenes;
     std::vector<SceneRenderTexture*> renderTextures;
+    LifeWatches<SceneManager, Scene, &SceneManager::forgetScene> sceneWatches{this};
+    LifeWatches<SceneManager, SceneRenderTexture, &SceneManager::forgetRenderTexture> renderTextureWatches{this};
 };
 
 } // namespace Korvid

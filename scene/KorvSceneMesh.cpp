@@ -27,31 +27,31 @@ Renderer* hubRenderer()
 } // namespace
 
 SceneMesh::SceneMesh(const String& fileName)
-    : mesh(new Mesh(fileName))
 {
-    fitBoundsToMesh();
+    useMesh(new Mesh(fileName));
 }
 
 SceneMesh::SceneMesh(int meshType)
-    : mesh(new Mesh(meshType))
 {
-    fitBoundsToMesh();
+    useMesh(new Mesh(meshType));
 }
 
 SceneMesh::SceneMesh(Mesh* mesh)
-    : mesh(mesh)
 {
-    fitBoundsToMesh();
+    useMesh(mesh);
 }
 
 SceneMesh::~SceneMesh()
 {
+    announceEnd();
+    meshWatch.clear();
+    skeletonWatch.clear();
     if (ownsSkeleton)
         delete skeleton;
     if (ownsMesh)
         delete mesh;
     if (ownsTexture)
-        delete texture;
+        delete texture.get();
     delete localShaderOptions;
 }
 
@@ -62,44 +62,48 @@ SceneMesh* SceneMesh::SceneMeshFromMesh(Mesh* mesh)
 
 void SceneMesh::fitBoundsToMesh()
 {
-    if (!mesh)
-        return;
     bBoxRadius = mesh->getRadius();
     bBox = mesh->calculateBBox();
 }
 
-void SceneMesh::forgetMesh(const Mesh* ended)
+void SceneMesh::useMesh(Mesh* newMesh)
 {
-    if (mesh != ended)
-        return;
-    mesh = new Mesh(MESH_TRIANGLES);
+    meshWatch.unwatch(mesh);
+    mesh = newMesh ? newMesh : new Mesh(MESH_TRIANGLES);
+    meshWatch.watch(mesh);
+    fitBoundsToMesh();
+}
+
+void SceneMesh::replaceOwnMesh(Mesh* newMesh)
+{
+    Mesh* previous = mesh;
+    const bool ownedPrevious = ownsMesh;
+    useMesh(newMesh);
+    ownsMesh = true;
+    if (ownedPrevious && previous != mesh)
+        delete previous;
+}
+
+void SceneMesh::forgetMesh(Mesh*)
+{
+    mesh = nullptr;
+    useMesh(nullptr);
     ownsMesh = true;
     useVertexBuffer = false;
-    fitBoundsToMesh();
 }
 
 void SceneMesh::setMesh(Mesh* newMesh)
 {
-    mesh = newMesh;
-    fitBoundsToMesh();
+    useMesh(newMesh);
     showVertexNormals = false;
     useVertexBuffer = false;
-    ownsMesh = false;
+    ownsMesh = !newMesh;
 }
 
 void SceneMesh::setTexture(Texture* newTexture)
 {
     texture = newTexture;
     ownsTexture = false;
-}
-
-void SceneMesh::forgetTexture(const Texture* ended)
-{
-    if (texture != ended)
-        return;
-    texture = nullptr;
-    if (localShaderOptions)
-        localShaderOptions->clearTexture(DIFFUSE);
 }
 
 void SceneMesh::loadTexture(const String& fileName, bool clamp)
@@ -118,10 +122,11 @@ void SceneMesh::clearMaterial()
 void SceneMesh::setMaterial(Material* newMaterial)
 {
     clearMaterial();
-    if (!newMaterial || newMaterial->getNumShaders() == 0)
+    Shader* firstShader = newMaterial ? newMaterial->getShader(0) : nullptr;
+    if (!firstShader)
         return;
     material = newMaterial;
-    localShaderOptions = material->getShader(0)->createBinding();
+    localShaderOptions = firstShader->createBinding();
     if (texture) {
         localShaderOptions->clearTexture(DIFFUSE);
         localShaderOptions->addTexture(DIFFUSE, texture);
@@ -144,7 +149,9 @@ void SceneMesh::cacheToVertexBuffer(bool cache)
 
 void SceneMesh::setSkeleton(Skeleton* newSkeleton)
 {
+    skeletonWatch.unwatch(skeleton);
     skeleton = newSkeleton;
+    skeletonWatch.watch(skeleton);
     for (unsigned int p = 0; p < mesh->getPolygonCount(); ++p) {
         Polygon* polygon = mesh->getPolygon(p);
         for (unsigned int v = 0; v < polygon->getVertexCount(); ++v) {
@@ -156,41 +163,45 @@ void SceneMesh::setSkeleton(Skeleton* newSkeleton)
     ownsSkeleton = false;
 }
 
-void SceneMesh::forgetSkeleton(const Skeleton* ended)
+void SceneMesh::forgetSkeleton(Skeleton*)
 {
-    if (skeleton == ended)
-        setSkeleton(nullptr);
+    skeleton = nullptr;
+    setSkeleton(nullptr);
 }
 
 void SceneMesh::loadSkeleton(const String& fileName)
 {
-    skeleton = new Skeleton(fileName);
-    addEntity(skeleton);
-    setSkeleton(skeleton);
+    auto* loaded = new Skeleton(fileName);
+    addEntity(loaded);
+    setSkeleton(loaded);
     ownsSkeleton = true;
 }
 
-const Matrix4& SceneMesh::skinMatrix(const BoneAssignment& assignment)
+const Bone* SceneMesh::boneOf(const BoneAssignment& assignment) const
 {
-    if (assignment.boneID < skinMatrices.size()) {
-        SkinMatrix& cached = skinMatrices[assignment.boneID];
-        if (cached.bone != assignment.bone) {
-            cached.bone = assignment.bone;
-            cached.matrix = assignment.bone->getRestMatrix() * assignment.bone->getFinalMatrix();
-        }
-        return cached.matrix;
+    if (!assignment.bone || !skeleton || assignment.boneID >= skinMatrices.size())
+        return nullptr;
+    return skeleton->getBone(static_cast<int>(assignment.boneID));
+}
+
+const Matrix4& SceneMesh::skinMatrix(uint32_t boneID, const Bone& bone)
+{
+    SkinMatrix& cached = skinMatrices[boneID];
+    if (cached.bone != &bone) {
+        cached.bone = &bone;
+        cached.matrix = bone.getRestMatrix() * bone.getFinalMatrix();
     }
-    uncachedMatrix = assignment.bone->getRestMatrix() * assignment.bone->getFinalMatrix();
-    return uncachedMatrix;
+    return cached.matrix;
 }
 
 void SceneMesh::skinVertex(Vertex& vertex)
 {
     Vector3 position, normal;
     for (const auto& assignment : vertex.boneAssignments) {
-        if (!assignment->bone)
+        const Bone* bone = boneOf(*assignment);
+        if (!bone)
             continue;
-        const Matrix4& matrix = skinMatrix(*assignment);
+        const Matrix4& matrix = skinMatrix(assignment->boneID, *bone);
         position += (matrix * vertex.restPosition) * assignment->weight;
         normal += matrix.rotateVector(vertex.restNormal) * assignment->weight;
     }

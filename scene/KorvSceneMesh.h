@@ -1,8 +1,10 @@
 #pragma once
 
+#include "KorvLifeWatches.h"
 #include "KorvMatrix4.h"
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +23,9 @@ struct BoneAssignment;
 // A 3D entity that draws one mesh with a material (and its own binding of the material's
 // first pass) or a plain texture, from the mesh's vertex buffer or from client-side
 // arrays. With a skeleton attached, the arrays path skins the vertices on the CPU first.
+// Each of mesh, texture, material and skeleton may be deleted elsewhere, whoever owns it:
+// an empty mesh of its own takes the mesh's place, the others are let go of (the bone
+// assignments then point nowhere and the mesh keeps its last pose).
 class SceneMesh : public SceneEntity {
 public:
     // A mesh read from a mesh file; an unreadable file gives an empty mesh.
@@ -45,17 +50,8 @@ public:
 
     // The previous mesh is left alive; the new one is not owned.
     void setMesh(Mesh* newMesh);
-    // Lets go of the mesh if it is `ended`, an ending mesh that is not read: an empty mesh of
-    // its own takes its place.
-    void forgetMesh(const Mesh* ended);
     // The texture is not owned.
     void setTexture(Texture* newTexture);
-    // Lets go of the texture if it is `ended`, an ending texture that is not read, also as the
-    // local binding's "diffuse": the mesh is drawn untextured.
-    void forgetTexture(const Texture* ended);
-    // Lets go of the skeleton if it is `ended`, an ending skeleton that is not read: the bone
-    // assignments point nowhere and the mesh keeps its last pose.
-    void forgetSkeleton(const Skeleton* ended);
     // Through the material manager, which keeps the texture.
     void loadTexture(const String& fileName, bool clamp);
     // Drops the current material first; null or a material without shaders leaves none.
@@ -93,24 +89,37 @@ public:
 protected:
     // Bounding radius and box from the mesh's vertices.
     void fitBoundsToMesh();
+    // Draws `newMesh` from now on and owns it; the mesh drawn until now goes if it was owned.
+    void replaceOwnMesh(Mesh* newMesh);
 
-    Mesh* mesh;
-    Texture* texture = nullptr;
-    Material* material = nullptr;
+    // Never null; watched by meshWatch.
+    Mesh* mesh = nullptr;
+    Watched<Texture> texture;
+    Watched<Material> material;
+    // Watched by skeletonWatch.
     Skeleton* skeleton = nullptr;
+    // Owned.
     ShaderBinding* localShaderOptions = nullptr;
 
 private:
+    void useMesh(Mesh* newMesh);
+    void forgetMesh(Mesh* ended);
+    void forgetSkeleton(Skeleton* ended);
+    // The bone of the skeleton that the assignment names, or null: skinning reads no bone
+    // through the assignment itself, which another scene mesh's skeleton may have set.
+    const Bone* boneOf(const BoneAssignment& assignment) const;
+
     // A bone's rest matrix times its final matrix, computed once per skinning pass.
     struct SkinMatrix {
         const Bone* bone = nullptr;
         Matrix4 matrix;
     };
-    const Matrix4& skinMatrix(const BoneAssignment& assignment);
+    const Matrix4& skinMatrix(uint32_t boneID, const Bone& bone);
     void skinVertex(Vertex& vertex);
 
     std::vector<SkinMatrix> skinMatrices;
-    Matrix4 uncachedMatrix;
+    LifeWatches<SceneMesh, Mesh, &SceneMesh::forgetMesh> meshWatch{this};
+    LifeWatches<SceneMesh, Skeleton, &SceneMesh::forgetSkeleton> skeletonWatch{this};
 };
 
 } // namespace Korvid

@@ -2,6 +2,7 @@
 
 #include "KorvParticle.h"
 #include "KorvRandom.h"
+#include "KorvSceneMesh.h"
 
 namespace Korvid {
 

@@ -20,7 +20,7 @@ public:
     void respawnSceneParticles();
 
 protected:
-    SceneMesh* emitterMesh;
+    Watched<SceneMesh> emitterMesh;
 };
 
 } // namespace Korvid

@@ -1,9 +1,12 @@
 #include "KorvSceneRenderTexture.h"
 
+#include "KorvCamera.h"
 #include "KorvCoreServices.h"
 #include "KorvObjectLife.h"
 #include "KorvRenderer.h"
+#include "KorvScene.h"
 #include "KorvSceneManager.h"
+#include "KorvTexture.h"
 
 namespace Korvid {
 
@@ -14,35 +17,28 @@ SceneRenderTexture::SceneRenderTexture(
 {
     CoreServices* services = CoreServices::getInstance();
     Renderer* renderer = services->getRenderer();
-    renderer->createRenderTextures(&targetTexture, &depthTexture, width, height, floatingPoint);
-    renderer->createRenderTextures(&filterColorBufferTexture, &filterZBufferTexture, width, height, floatingPoint);
+    Texture* made[4] = {};
+    renderer->createRenderTextures(&made[0], &made[1], width, height, floatingPoint);
+    renderer->createRenderTextures(&made[2], &made[3], width, height, floatingPoint);
+    targetTexture = made[0];
+    depthTexture = made[1];
+    filterColorBufferTexture = made[2];
+    filterZBufferTexture = made[3];
     services->getSceneManager()->registerRenderTexture(this);
 }
 
 SceneRenderTexture::~SceneRenderTexture()
 {
+    // The scene manager lets go of it as its end is announced.
     announceEnd();
-    CoreServices* services = CoreServices::getInstance();
-    services->getSceneManager()->unregisterRenderTexture(this);
-    Renderer* renderer = services->getRenderer();
-    renderer->destroyTexture(targetTexture);
-    renderer->destroyTexture(depthTexture);
-    renderer->destroyTexture(filterColorBufferTexture);
-    renderer->destroyTexture(filterZBufferTexture);
+    Renderer* renderer = CoreServices::getInstance()->getRenderer();
+    for (Texture* texture :
+        {targetTexture.get(), depthTexture.get(), filterColorBufferTexture.get(), filterZBufferTexture.get()}) {
+        if (texture)
+            renderer->destroyTexture(texture);
+    }
 }
 
 void SceneRenderTexture::drawScreen() {}
-
-void SceneRenderTexture::forgetScene(Scene* scene)
-{
-    if (targetScene == scene)
-        targetScene = nullptr;
-}
-
-void SceneRenderTexture::forgetCamera(Camera* camera)
-{
-    if (targetCamera == camera)
-        targetCamera = nullptr;
-}
 
 } // namespace Korvid

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvObjectLife.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -9,8 +10,8 @@ class Scene;
 class Texture;
 
 // Draws one scene through one camera into a texture every frame. It owns its four
-// textures and destroys them through the renderer. A scene or camera that is destroyed
-// first is forgotten, and the render texture is then skipped by the pass.
+// textures and destroys them through the renderer. The scene and camera are watched: one
+// that ends first is forgotten, and the render texture is then skipped by the pass.
 class SceneRenderTexture : public ObjectLife {
 public:
     SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int width, int height, bool floatingPoint = false);
@@ -23,17 +24,14 @@ public:
     Texture* getFilterZBufferTexture() const { return filterZBufferTexture; }
     void drawScreen();
 
-    // Drops the scene or camera when it is the target.
-    void forgetScene(Scene* scene);
-    void forgetCamera(Camera* camera);
-
 private:
-    Texture* filterColorBufferTexture = nullptr;
-    Texture* filterZBufferTexture = nullptr;
-    Texture* depthTexture = nullptr;
-    Texture* targetTexture = nullptr;
-    Scene* targetScene;
-    Camera* targetCamera;
+    // Owned, and watched: a script that reaches one may destroy it through the renderer.
+    Watched<Texture> filterColorBufferTexture;
+    Watched<Texture> filterZBufferTexture;
+    Watched<Texture> depthTexture;
+    Watched<Texture> targetTexture;
+    Watched<Scene> targetScene;
+    Watched<Camera> targetCamera;
 };
 
 } // namespace Korvid

@@ -14,6 +14,7 @@ SceneSound::SceneSound(const String& fileName, double referenceDistance, double 
 
 SceneSound::~SceneSound()
 {
+    announceEnd();
     delete sound;
 }
 

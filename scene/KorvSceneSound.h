@@ -25,6 +25,7 @@ public:
     bool directionalSound;
 
 private:
+    // Owned: scripts reach it only through borrowed handles, which let go.
     Sound* sound;
 };
 

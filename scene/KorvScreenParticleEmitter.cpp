@@ -1,5 +1,7 @@
 #include "KorvScreenParticleEmitter.h"
 
+#include "KorvScreenMesh.h"
+
 namespace Korvid {
 
 ScreenParticleEmitter::ScreenParticleEmitter(const String& imageFile, int particleType, int emitterType,

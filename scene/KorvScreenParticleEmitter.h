@@ -16,7 +16,7 @@ public:
         Mesh* particleMesh, ScreenMesh* emitterMesh);
 
 protected:
-    ScreenMesh* emitterMesh;
+    Watched<ScreenMesh> emitterMesh;
 };
 
 } // namespace Korvid

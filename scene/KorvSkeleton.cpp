@@ -122,7 +122,10 @@ Skeleton::Skeleton(const String& fileName)
     loadSkeleton(fileName);
 }
 
-Skeleton::~Skeleton() = default;
+Skeleton::~Skeleton()
+{
+    announceEnd();
+}
 
 bool Skeleton::loadSkeleton(const String& fileName)
 {
@@ -134,7 +137,7 @@ bool Skeleton::loadSkeleton(const String& fileName)
 
 bool Skeleton::loadSkeletonFromBytes(const std::string& bytes, const String& source)
 {
-    if (bonesEntity) {
+    if (fileLoaded) {
         Logger::log("Skeleton already loaded, not loading %s\n", source.c_str());
         return false;
     }
@@ -144,11 +147,12 @@ bool Skeleton::loadSkeletonFromBytes(const std::string& bytes, const String& sou
         Logger::log("Skeleton file %s %s\n", source.c_str(), fault);
         return false;
     }
-    bonesEntity = std::make_unique<SceneEntity>();
+    fileLoaded = true;
+    bonesEntity.reset(new SceneEntity());
     bonesEntity->visible = false;
     addChild(bonesEntity.get());
     for (const BoneRecord& record : records)
-        bones.push_back(makeBone(record));
+        bones.emplace_back(makeBone(record).release());
     linkBones();
     return true;
 }
@@ -164,11 +168,11 @@ void Skeleton::linkBones()
         parent->addChildBone(bone.get());
         bone->setParentBone(parent);
         parent->addEntity(bone.get());
-        auto line = std::make_unique<SceneLine>(bone.get(), parent);
+        auto* line = new SceneLine(bone.get(), parent);
+        boneLines.emplace_back(line);
         line->depthTest = false;
         line->setColor(randomShare(), randomShare(), randomShare(), 1.0);
-        bonesEntity->addEntity(line.get());
-        boneLines.push_back(std::move(line));
+        bonesEntity->addEntity(line);
     }
 }
 
@@ -182,7 +186,7 @@ Bone* Skeleton::getBone(int index) const
 Bone* Skeleton::getBoneByName(const String& name) const
 {
     for (const auto& bone : bones)
-        if (bone->getName() == name)
+        if (bone && bone->getName() == name)
             return bone.get();
     return nullptr;
 }
@@ -196,10 +200,11 @@ void Skeleton::bonesVisible(bool visible)
 void Skeleton::enableBoneLabels(const String& fontName, double size, double scale, Color labelColor)
 {
     for (auto& bone : bones)
-        bone->enableBoneLabel(fontName, size, scale, labelColor);
+        if (bone)
+            bone->enableBoneLabel(fontName, size, scale, labelColor);
     if (skeletonLabel)
         removeChild(skeletonLabel.get());
-    skeletonLabel = std::make_unique<SceneLabel>(fontName, "Skeleton", SceneLabel::fontSize(size), scale, 0, false);
+    skeletonLabel.reset(new SceneLabel(fontName, "Skeleton", SceneLabel::fontSize(size), scale, 0, false));
     skeletonLabel->setColor(labelColor);
     skeletonLabel->billboardMode = true;
     skeletonLabel->depthWrite = false;

@@ -3,6 +3,7 @@
 #include "KorvColor.h"
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
+#include "KorvWatchedOwned.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@ class SkeletonAnimation;
 
 // A hierarchy of bones read from a skeleton file, with named animations that drive the
 // bones' matrices, and a debug drawing (bone boxes and bone-to-parent lines, hidden at
-// first). The skeleton owns its bones, lines, labels and animations.
+// first). The skeleton owns its bones, lines, labels and animations. Bones, lines and labels
+// are entities in its subtree, which deleting an entity there may take along: a bone gone
+// so reads null.
 class Skeleton : public SceneEntity {
 public:
     // Name lengths of the skeleton file stay below this.
@@ -35,7 +38,7 @@ public:
     bool loadSkeletonFromBytes(const std::string& bytes, const String& source);
 
     unsigned int getNumBones() const { return static_cast<unsigned int>(bones.size()); }
-    // Null for an index outside the bones.
+    // Null for an index outside the bones, and for a bone deleted since.
     Bone* getBone(int index) const;
     // The first bone of that name, in id order; null when none.
     Bone* getBoneByName(const String& name) const;
@@ -60,17 +63,19 @@ public:
     void Update() override;
 
 protected:
-    std::unique_ptr<SceneEntity> bonesEntity;
+    WatchedOwned<SceneEntity> bonesEntity;
+    // One of animations, which only the skeleton deletes.
     SkeletonAnimation* currentAnimation = nullptr;
-    std::vector<std::unique_ptr<Bone>> bones;
+    std::vector<WatchedOwned<Bone>> bones;
     std::vector<std::unique_ptr<SkeletonAnimation>> animations;
 
 private:
     void play(SkeletonAnimation* animation, bool once);
     void linkBones();
 
-    std::vector<std::unique_ptr<SceneLine>> boneLines;
-    std::unique_ptr<SceneLabel> skeletonLabel;
+    std::vector<WatchedOwned<SceneLine>> boneLines;
+    WatchedOwned<SceneLabel> skeletonLabel;
+    bool fileLoaded = false;
 };
 
 } // namespace Korvid

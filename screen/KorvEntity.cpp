@@ -1,11 +1,13 @@
 #include "KorvEntity.h"
 
+#include "KorvListWalks.h"
 #include "KorvLogger.h"
 #include "KorvRenderer.h"
+#include "KorvWatched.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
+#include <functional>
 
 namespace Korvid {
 
@@ -57,6 +59,22 @@ Quaternion quaternionFromRotationMatrix(const Matrix4& m)
     return q;
 }
 
+// Entities being drawn, outermost first: an entity drawn again elsewhere (an echo) adds its
+// own tree's levels, so drawing stops at MAX_DEPTH whatever the trees.
+unsigned int drawingLevels = 0;
+
+struct DrawingLevel {
+    DrawingLevel() { ++drawingLevels; }
+    ~DrawingLevel() { --drawingLevels; }
+    DrawingLevel(const DrawingLevel&) = delete;
+    DrawingLevel& operator=(const DrawingLevel&) = delete;
+};
+
+bool anyParent(const Entity*)
+{
+    return true;
+}
+
 // The narrower of the box and the limit, along one axis.
 void clipSpan(double& start, double& length, double limitStart, double limitLength)
 {
@@ -72,26 +90,22 @@ Entity::Entity() = default;
 
 Entity::~Entity()
 {
+    announceEnd();
     std::vector<Entity*> parents;
     parents.swap(listingParents);
     for (Entity* parent : parents)
         parent->eraseChildEntries(this);
 
-    std::vector<Entity*> listed;
-    listed.swap(children);
-    for (Entity* child : listed) {
-        if (child)
-            child->detachFrom(this);
+    // From the live list, last first: a child's destructor may delete other children of this
+    // entity (those it holds too), which leave the list by themselves.
+    while (!children.empty()) {
+        Entity* child = children.back();
+        children.pop_back();
+        if (child->leaveOneEntryOf(this))
+            continue;
+        if (ownsChildren || child->deletedWithHolder)
+            delete child;
     }
-    // Chosen before any is deleted; a child listed twice is deleted once.
-    std::vector<Entity*> doomed;
-    std::unordered_set<Entity*> chosen;
-    for (Entity* child : listed) {
-        if (child && (ownsChildren || child->deletedWithHolder) && chosen.insert(child).second)
-            doomed.push_back(child);
-    }
-    for (Entity* child : doomed)
-        delete child;
 }
 
 void Entity::Render() {}
@@ -109,14 +123,65 @@ bool Entity::isSelfOrAncestor(const Entity* entity) const
     return false;
 }
 
+unsigned int Entity::entitiesAbove(const Entity* node, const Entity* sought, PathLengths& known)
+{
+    if (node == sought)
+        return 0;
+    // Only an entity that lists several children can be reached twice on the way up.
+    const bool shared = node->children.size() > 1;
+    if (shared) {
+        if (const auto found = known.find(node); found != known.end())
+            return found->second;
+    }
+    unsigned int longest = 1;
+    for (const Entity* parent : node->listingParents) {
+        const unsigned int above = entitiesAbove(parent, sought, known);
+        if (above == 0) {
+            longest = 0;
+            break;
+        }
+        longest = std::max(longest, above + 1);
+    }
+    if (shared)
+        known.emplace(node, longest);
+    return longest;
+}
+
+unsigned int Entity::entitiesBelow(const Entity* node, PathLengths& known)
+{
+    // Only an entity listed more than once can be reached twice on the way down.
+    const bool shared = node->listingParents.size() > 1;
+    if (shared) {
+        if (const auto found = known.find(node); found != known.end())
+            return found->second;
+    }
+    unsigned int longest = 1;
+    for (const Entity* child : node->children)
+        longest = std::max(longest, entitiesBelow(child, known) + 1);
+    if (shared)
+        known.emplace(node, longest);
+    return longest;
+}
+
 bool Entity::canAdopt(const Entity* child) const
 {
     if (!child) {
         Logger::log("Entity: no child to add\n");
         return false;
     }
-    if (isSelfOrAncestor(child)) {
+    if (child->partOfAnotherObject) {
+        Logger::log("Entity: refused to add an entity that is part of another object\n");
+        return false;
+    }
+    PathLengths known;
+    const unsigned int above = entitiesAbove(this, child, known);
+    if (above == 0 || isSelfOrAncestor(child)) {
         Logger::log("Entity: refused to add an entity below itself\n");
+        return false;
+    }
+    known.clear();
+    if (above + entitiesBelow(child, known) > MAX_DEPTH) {
+        Logger::log("Entity: refused a child that would make the tree deeper than %u entities\n", MAX_DEPTH);
         return false;
     }
     return true;
@@ -124,18 +189,30 @@ bool Entity::canAdopt(const Entity* child) const
 
 void Entity::addChild(Entity* child)
 {
-    if (canAdopt(child))
-        addEntity(child);
+    addEntity(child);
 }
 
 void Entity::addEntity(Entity* child)
 {
-    if (!canAdopt(child))
-        return;
+    if (canAdopt(child))
+        adopt(child);
+}
+
+void Entity::adopt(Entity* child)
+{
     child->setRenderer(renderer);
     child->parentEntity = this;
     children.push_back(child);
     child->listingParents.push_back(this);
+}
+
+void Entity::setParentEntity(Entity* entity)
+{
+    if (entity && entity->isSelfOrAncestor(this)) {
+        Logger::log("Entity: refused a parent that lies below the entity\n");
+        return;
+    }
+    parentEntity = entity;
 }
 
 bool Entity::eraseChildEntries(Entity* child)
@@ -196,9 +273,10 @@ void Entity::copyEntityState(const Entity& source)
     transformMatrix = source.transformMatrix;
     renderer = source.renderer;
     for (Entity* child : source.children) {
+        if (!canAdopt(child))
+            continue;
         children.push_back(child);
-        if (child)
-            child->listingParents.push_back(this);
+        child->listingParents.push_back(this);
     }
 }
 
@@ -206,6 +284,18 @@ void Entity::removeChild(Entity* child)
 {
     if (eraseChildEntries(child))
         child->detachFrom(this);
+}
+
+bool Entity::leaveOneEntryOf(Entity* parent)
+{
+    const auto entry = std::find(listingParents.begin(), listingParents.end(), parent);
+    if (entry != listingParents.end())
+        listingParents.erase(entry);
+    if (std::find(listingParents.begin(), listingParents.end(), parent) != listingParents.end())
+        return true;
+    if (parentEntity == parent)
+        parentEntity = nullptr;
+    return false;
 }
 
 void Entity::detachFrom(Entity* parent)
@@ -428,48 +518,63 @@ Matrix4 Entity::getConcatenatedMatrix()
 
 Matrix4 Entity::getConcatenatedMatrixRelativeTo(Entity* ancestor)
 {
-    checkTransformSetters();
-    if (matrixDirty)
-        rebuildTransformMatrix();
-    if (!parentEntity || parentEntity == ancestor)
-        return transformMatrix;
-    return transformMatrix * parentEntity->getConcatenatedMatrixRelativeTo(ancestor);
+    return foldParents(
+        this,
+        [](Entity* node) {
+            node->checkTransformSetters();
+            if (node->matrixDirty)
+                node->rebuildTransformMatrix();
+            return node->transformMatrix;
+        },
+        [](const Matrix4& own, const Matrix4& above) { return own * above; },
+        [ancestor](const Entity* parent) { return parent != ancestor; });
 }
 
 Matrix4 Entity::getConcatenatedRollMatrix() const
 {
-    Quaternion roll;
-    roll.createFromAxisAngle(0, 0, 1, rotation.roll);
-    const Matrix4 own = roll.createMatrix();
-    return parentEntity ? own * parentEntity->getConcatenatedRollMatrix() : own;
+    return foldParents(
+        this,
+        [](const Entity* node) {
+            Quaternion roll;
+            roll.createFromAxisAngle(0, 0, 1, node->rotation.roll);
+            return roll.createMatrix();
+        },
+        [](const Matrix4& own, const Matrix4& above) { return own * above; }, anyParent);
 }
 
 Vector3 Entity::getCombinedPosition() const
 {
-    return parentEntity ? position + parentEntity->getCombinedPosition() : position;
+    return foldParents(
+        this, [](const Entity* node) { return node->position; },
+        [](const Vector3& own, const Vector3& above) { return own + above; }, anyParent);
 }
 
 Vector3 Entity::getCompoundScale() const
 {
-    if (!parentEntity)
-        return scale;
-    const Vector3 parentScale = parentEntity->getCompoundScale();
-    return Vector3(scale.x * parentScale.x, scale.y * parentScale.y, scale.z * parentScale.z);
+    return foldParents(
+        this, [](const Entity* node) { return node->scale; },
+        [](const Vector3& own, const Vector3& above) {
+            return Vector3(own.x * above.x, own.y * above.y, own.z * above.z);
+        },
+        anyParent);
 }
 
 double Entity::getCombinedPitch() const
 {
-    return parentEntity ? rotation.pitch + parentEntity->getCombinedPitch() : rotation.pitch;
+    return foldParents(
+        this, [](const Entity* node) { return node->rotation.pitch; }, std::plus<double>(), anyParent);
 }
 
 double Entity::getCombinedYaw() const
 {
-    return parentEntity ? rotation.yaw + parentEntity->getCombinedYaw() : rotation.yaw;
+    return foldParents(
+        this, [](const Entity* node) { return node->rotation.yaw; }, std::plus<double>(), anyParent);
 }
 
 double Entity::getCombinedRoll() const
 {
-    return parentEntity ? rotation.roll + parentEntity->getCombinedRoll() : rotation.roll;
+    return foldParents(
+        this, [](const Entity* node) { return node->rotation.roll; }, std::plus<double>(), anyParent);
 }
 
 void Entity::setColor(double r, double g, double b, double a)
@@ -489,10 +594,12 @@ void Entity::setColorInt(int r, int g, int b, int a)
 
 Color Entity::getCombinedColor() const
 {
-    if (!parentEntity || !parentEntity->colorAffectsChildren)
-        return color;
-    const Color parent = parentEntity->getCombinedColor();
-    return Color(color.r * parent.r, color.g * parent.g, color.b * parent.b, color.a * parent.a);
+    return foldParents(
+        this, [](const Entity* node) { return node->color; },
+        [](const Color& own, const Color& above) {
+            return Color(own.r * above.r, own.g * above.g, own.b * above.b, own.a * above.a);
+        },
+        [](const Entity* parent) { return parent->colorAffectsChildren; });
 }
 
 double Entity::getBBoxRadius() const
@@ -578,15 +685,23 @@ String Entity::getEntityProp(const String& name) const
 
 void Entity::doUpdates()
 {
+    // Update may run scripts that delete or add entities: children added meanwhile wait for the
+    // next frame, and the walk ends with this entity.
+    const Watched<Entity> self(this);
     Update();
-    for (size_t i = 0; i < children.size(); ++i)
-        children[i]->doUpdates();
+    if (!self)
+        return;
+    eachInPlace(children, Appended::Waiting, [&self](Entity* child) {
+        child->doUpdates();
+        return bool(self);
+    });
 }
 
 void Entity::transformAndRender()
 {
-    if (!renderer || !enabled)
+    if (!renderer || !enabled || drawingLevels >= MAX_DEPTH)
         return;
+    const DrawingLevel level;
     if (depthOnly)
         renderer->drawToColorBuffer(false);
 

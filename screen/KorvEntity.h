@@ -8,6 +8,7 @@
 #include "KorvString.h"
 #include "KorvVector3.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace Korvid {
@@ -45,9 +46,16 @@ public:
 // root once per frame, in that order.
 class Entity : public EventDispatcher {
 public:
+    // The most entities a path down child lists may hold, its top one included: the walks over
+    // a tree (drawing, updates, deletion) recurse once per level, and deeper trees would
+    // overflow the stack. A parent link a script sets is followed at most this far up too.
+    static constexpr unsigned int MAX_DEPTH = 1000;
+
     Entity();
-    // Leaves every child list that holds the entity and clears the parent link of its
-    // children, then deletes them while ownsChildren is set, else those deletedWithHolder.
+    // Announces its end, leaves every child list that holds the entity, then takes its children
+    // out of its own list one at a time, deleting each while ownsChildren is set, else those
+    // deletedWithHolder. The list is read afresh at every step: deleting one child may delete
+    // others it holds too.
     ~Entity() override;
 
     Entity(const Entity&) = delete;
@@ -59,8 +67,9 @@ public:
     virtual void Update();
     // Draws the entity and its subtree with their renderer state.
     virtual void transformAndRender();
-    // Gives the child this entity's renderer and parent link, then appends it. A child
-    // that is this entity or one of its ancestors is refused with a log line.
+    // Gives the child this entity's renderer and parent link, then appends it. Refused with a
+    // log line: a child that is this entity or lies above it (by parent links or child lists),
+    // and one whose tree would make a path of child lists longer than MAX_DEPTH.
     virtual void addEntity(Entity* child);
     // The identity with the position in the translation row.
     virtual Matrix4 buildPositionMatrix();
@@ -71,7 +80,9 @@ public:
     void addChild(Entity* child);
     // Removes every entry of the child and clears its parent link when it points here.
     void removeChild(Entity* child);
-    void setParentEntity(Entity* entity) { parentEntity = entity; }
+    // Sets the parent link without listing the entity; a parent that is this entity or lies
+    // below it by parent links is refused with a log line.
+    void setParentEntity(Entity* entity);
     Entity* getParentEntity() const { return parentEntity; }
     unsigned int getNumChildren() const { return static_cast<unsigned int>(children.size()); }
     // Null when the index is not below the count.
@@ -83,6 +94,9 @@ public:
     void* getUserData() const { return userData; }
     // Whether the entity is this one or lies above it on its parent chain.
     bool isSelfOrAncestor(const Entity* entity) const;
+    // Whether the entity lives inside another object, as a screen's root entity does: only
+    // that object ends it, so no entity lists it as a child and no script handle deletes it.
+    bool isPartOfAnotherObject() const { return partOfAnotherObject; }
 
     // Transform. Every setter marks the matrix dirty.
     void setPosition(double x, double y, double z);
@@ -209,11 +223,25 @@ public:
 
 protected:
     // Takes over the source's state and a copy of its listener list, and lists its children
-    // beside it (their parent stays the source); the entity's own children leave its list
-    // undeleted, its parent link stays.
+    // beside it (their parent stays the source) where addEntity would take them; the entity's
+    // own children leave its list undeleted, its parent link stays.
     void copyEntityState(const Entity& source);
-    // False, with a log line, for a null child or one that is this entity or an ancestor.
+    // False, with a log line, for a child that addEntity refuses.
     bool canAdopt(const Entity* child) const;
+    // Lists a child that canAdopt accepted, as addEntity does.
+    void adopt(Entity* child);
+    // own(node) joined with the fold of its parent, while there is one that `climbs` accepts, at
+    // most MAX_DEPTH entities up: what a value combined along the parent links needs.
+    template <class Node, class Own, class Join, class Climbs>
+    static auto foldParents(Node* node, Own own, Join join, Climbs climbs, unsigned int levels = MAX_DEPTH)
+        -> decltype(own(node))
+    {
+        auto value = own(node);
+        Node* parent = node->parentEntity;
+        if (!parent || levels <= 1 || !climbs(parent))
+            return value;
+        return join(value, foldParents(parent, own, join, climbs, levels - 1));
+    }
     // Compares position, scale and angles with their caches; marks the matrix dirty and
     // rebuilds the quaternion where they differ.
     void checkTransformSetters();
@@ -221,23 +249,37 @@ protected:
     std::vector<EntityProp> entityProps;
     std::vector<String> tags;
     void* userData = nullptr;
+    // Listed, not owned: each child leaves the list when it is destroyed (see listingParents).
     std::vector<Entity*> children;
     Vector3 childCenter;
     double bBoxRadius = 0;
+    bool partOfAnotherObject = false;
     Vector3 cachedPosition;
     Vector3 cachedScale = Vector3(0, 0, 0);
     Rotation cachedRotation;
     Quaternion rotationQuat;
     bool matrixDirty = true;
     Matrix4 transformMatrix;
+    // Cleared by the parent that lists the entity when it lets go of it or is destroyed; a link
+    // a script set without listing is forgotten through the script row's reference watch.
     Entity* parentEntity = nullptr;
     Renderer* renderer = nullptr;
 
 private:
+    using PathLengths = std::unordered_map<const Entity*, unsigned int>;
+
     // Removes every entry of the child from the list; returns whether there was one.
     bool eraseChildEntries(Entity* child);
     // Forgets the parent's entries and, when it is the parent, the parent link.
     void detachFrom(Entity* parent);
+    // Forgets one entry of the parent, and the parent link once none is left; true while the
+    // parent still lists the entity.
+    bool leaveOneEntryOf(Entity* parent);
+    // The most entities on a path of child lists from a root down to `node`, node included, or
+    // 0 when `sought` lies on one. `known` keeps the entities reached by several paths.
+    static unsigned int entitiesAbove(const Entity* node, const Entity* sought, PathLengths& known);
+    // The most entities on a path of child lists from `node` down, node included.
+    static unsigned int entitiesBelow(const Entity* node, PathLengths& known);
 
     // The entities whose child lists hold this one, once per entry, so that a destroyed
     // entity can leave every list it is in.

@@ -11,6 +11,7 @@
 #include "KorvScreenManager.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
+#include "KorvTexture.h"
 #include "KorvWatched.h"
 
 namespace Korvid {
@@ -34,6 +35,7 @@ void windowSize(Renderer* renderer, int& width, int& height)
 Screen::Screen()
 {
     CoreServices::getInstance()->getScreenManager()->addScreen(this);
+    rootEntity.partOfAnotherObject = true;
     rootEntity.processInputEvents = true;
     rootEntity.setRenderer(renderer);
     rootEntity.setDefaultScreenOptions(false);
@@ -41,10 +43,11 @@ Screen::Screen()
 
 Screen::~Screen()
 {
-    CoreServices::getInstance()->getScreenManager()->removeScreen(this);
+    // The screen manager lets go of the screen as its end is announced.
+    announceEnd();
     localShaderOptions.clear();
     if (originalSceneTexture && renderer)
-        renderer->destroyTexture(originalSceneTexture);
+        renderer->destroyTexture(originalSceneTexture.get());
 }
 
 void Screen::addChild(ScreenEntity* entity)
@@ -68,12 +71,16 @@ void Screen::Update() {}
 
 void Screen::Render()
 {
+    // Update and the entities' updates may run scripts that delete the screen.
+    const Watched<Screen> alive(this);
     Update();
-    if (!renderer)
+    if (!alive || !renderer)
         return;
     renderer->loadIdentity();
     renderer->translate2D(offset.x, offset.y);
     rootEntity.doUpdates();
+    if (!alive)
+        return;
     rootEntity.updateEntityMatrix();
     rootEntity.transformAndRender();
 }
@@ -95,7 +102,9 @@ void Screen::setScreenShader(const String& materialName)
     if (!originalSceneTexture) {
         int width = 0, height = 0;
         windowSize(renderer, width, height);
-        renderer->createRenderTextures(&originalSceneTexture, nullptr, width, height, material->fp16RenderTargets);
+        Texture* made = nullptr;
+        renderer->createRenderTextures(&made, nullptr, width, height, material->fp16RenderTargets);
+        originalSceneTexture = made;
     }
     localShaderOptions.clear();
     for (unsigned int i = 0; i < material->getNumShaders(); ++i) {
@@ -127,10 +136,13 @@ void Screen::drawFilter()
 {
     if (!filterShaderMaterial)
         return;
-    renderer->bindFrameBufferTexture(originalSceneTexture);
+    Renderer* target = renderer;
+    target->bindFrameBufferTexture(originalSceneTexture);
+    const Watched<Screen> alive(this);
     Render();
-    renderer->unbindFramebuffers();
-    drawFilterPasses();
+    target->unbindFramebuffers();
+    if (alive)
+        drawFilterPasses();
 }
 
 void Screen::drawFilterPasses()

@@ -4,6 +4,7 @@
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
 #include "KorvVector2.h"
+#include "KorvWatched.h"
 
 #include <memory>
 #include <vector>
@@ -59,7 +60,8 @@ public:
     Material* getScreenShaderMaterial() const { return filterShaderMaterial; }
     // One binding per shader of the filter material, in shader order.
     std::vector<ShaderBinding*> getLocalShaderOptions() const;
-    bool hasFilterShader() const { return filterShaderEnabled; }
+    // False once the filter's material ended.
+    bool hasFilterShader() const { return filterShaderEnabled && filterShaderMaterial; }
 
     // Routes one input event into the root entity: mouse events by hit testing, key
     // events to every entity, touches as presses while processTouchEventsAsMouse is set.
@@ -85,8 +87,9 @@ private:
     Vector2 offset;
     bool useNormalizedCoordinates = false;
     double yCoordinateSize = 1.0;
-    Material* filterShaderMaterial = nullptr;
-    Texture* originalSceneTexture = nullptr;
+    Watched<Material> filterShaderMaterial;
+    // Owned; watched, as a script that reaches it may destroy it through the renderer.
+    Watched<Texture> originalSceneTexture;
     std::vector<std::unique_ptr<ShaderBinding>> localShaderOptions;
     bool filterShaderEnabled = false;
 };

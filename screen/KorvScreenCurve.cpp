@@ -9,7 +9,6 @@ namespace Korvid {
 ScreenCurve::ScreenCurve(BezierCurve* curve, int pointCount)
     : ScreenShape(SHAPE_CUSTOM, 0, 0, 0, 0)
     , numVertices(cappedCount(pointCount, MAX_POINTS, "Curve outline points"))
-    , curve(curve)
 {
     mesh->setMeshType(MESH_TRIANGLE_FAN);
     auto* outline = new Polygon();

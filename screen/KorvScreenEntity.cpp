@@ -53,6 +53,11 @@ ScreenEntity* asScreenEntity(Entity* entity)
     return dynamic_cast<ScreenEntity*>(entity);
 }
 
+bool isScreenEntity(const Entity* entity)
+{
+    return dynamic_cast<const ScreenEntity*>(entity) != nullptr;
+}
+
 } // namespace
 
 enum class MouseAction { Down, Up, Move, WheelUp, WheelDown };
@@ -84,6 +89,7 @@ ScreenEntity::ScreenEntity()
 
 ScreenEntity::~ScreenEntity()
 {
+    announceEnd();
     CoreServices* services = CoreServices::getInstance();
     if (services->focusedChild == this)
         services->focusedChild = nullptr;
@@ -113,7 +119,7 @@ void ScreenEntity::addEntity(Entity* child)
         return;
     if (ScreenEntity* screenChild = asScreenEntity(child))
         screenChild->setDefaultScreenOptions(snapToPixels);
-    Entity::addEntity(child);
+    adopt(child);
 }
 
 Matrix4 ScreenEntity::buildPositionMatrix()
@@ -229,12 +235,21 @@ void ScreenEntity::moveChildBottom(ScreenEntity* child)
 
 Vector2 ScreenEntity::getScreenPosition() const
 {
-    const Vector2 own = getPosition2D();
-    const ScreenEntity* parent = dynamic_cast<const ScreenEntity*>(parentEntity);
-    return parent ? own + parent->getScreenPosition() : own;
+    return foldParents(
+        static_cast<const Entity*>(this),
+        [](const Entity* node) { return static_cast<const ScreenEntity*>(node)->getPosition2D(); },
+        [](const Vector2& own, const Vector2& above) { return own + above; }, isScreenEntity);
 }
 
 Matrix4 ScreenEntity::getScreenConcatenatedMatrix() const
+{
+    return foldParents(
+        static_cast<const Entity*>(this),
+        [](const Entity* node) { return static_cast<const ScreenEntity*>(node)->screenMatrix(); },
+        [](const Matrix4& own, const Matrix4& above) { return own * above; }, isScreenEntity);
+}
+
+Matrix4 ScreenEntity::screenMatrix() const
 {
     Matrix4 matrix = transformMatrix;
     if (positionMode == POSITION_TOPLEFT) {
@@ -242,8 +257,7 @@ Matrix4 ScreenEntity::getScreenConcatenatedMatrix() const
         matrix.m[3][1] += height / 2;
         matrix.m[3][2] = 0;
     }
-    const ScreenEntity* parent = dynamic_cast<const ScreenEntity*>(parentEntity);
-    return parent ? matrix * parent->getScreenConcatenatedMatrix() : matrix;
+    return matrix;
 }
 
 bool ScreenEntity::hitTest(double x, double y)
@@ -435,14 +449,18 @@ void ScreenEntity::_onKeyUp(KorvKEY key, char16_t charCode)
 void ScreenEntity::focusChild(ScreenEntity* child)
 {
     CoreServices* services = CoreServices::getInstance();
+    // A widget's focus hooks may run listeners that delete either entity.
+    const Watched<ScreenEntity> next(child);
     if (ScreenEntity* previous = services->focusedChild) {
+        const Watched<ScreenEntity> leaving(previous);
         previous->onLoseFocus();
-        previous->hasFocus = false;
+        if (leaving)
+            previous->hasFocus = false;
     }
-    services->focusedChild = child;
-    if (child) {
-        child->hasFocus = true;
-        child->onGainFocus();
+    services->focusedChild = next;
+    if (next) {
+        next->hasFocus = true;
+        next->onGainFocus();
     }
 }
 

@@ -28,7 +28,8 @@ struct MouseEventResult {
 class ScreenEntity : public Entity {
 public:
     ScreenEntity();
-    // Clears the process's keyboard focus when this entity holds it, without onLoseFocus.
+    // Announces its end and clears the process's keyboard focus when this entity holds it,
+    // without onLoseFocus.
     ~ScreenEntity() override;
 
     // The child's subtree takes this entity's snapToPixels, then the child is added.
@@ -137,7 +138,12 @@ protected:
     int lastClickTime = 0;
 
 private:
+    // A screen's root entity is part of the screen.
+    friend class Screen;
     struct MouseRoute;
+
+    // The local matrix as it stands, moved to the centre in the top-left mode.
+    Matrix4 screenMatrix() const;
 
     // One routing step for every kind of mouse event: dragging, the entity's own hit or
     // miss, then the children from the last to the first.

@@ -122,16 +122,18 @@ ScreenEntityInstance::ScreenEntityInstance(const String& fileName)
 
 ScreenEntityInstance::~ScreenEntityInstance()
 {
+    announceEnd();
     clearTree();
 }
 
 void ScreenEntityInstance::clearTree()
 {
-    if (std::find(children.begin(), children.end(), rootEntity) != children.end()) {
-        removeChild(rootEntity);
-        delete rootEntity;
-    }
+    Entity* tree = rootEntity;
     rootEntity = nullptr;
+    if (tree && std::find(children.begin(), children.end(), tree) != children.end()) {
+        removeChild(tree);
+        delete tree;
+    }
 }
 
 bool ScreenEntityInstance::loadFromFile(const String& fileName)
@@ -146,11 +148,21 @@ bool ScreenEntityInstance::loadFromFile(const String& fileName)
     if (!loaded)
         Logger::log("Error loading entity instance.\n");
     else if (ObjectEntry* root = file.root["root"])
-        rootEntity = loadObjectEntryIntoEntity(root);
+        rootEntity = addMadeChild(this, loadObjectEntryIntoEntity(root));
     file.root.Clear();
-    if (rootEntity)
-        addChild(rootEntity);
     return loaded;
+}
+
+Entity* ScreenEntityInstance::addMadeChild(Entity* parent, Entity* made)
+{
+    if (!made)
+        return nullptr;
+    parent->addChild(made);
+    if (made->getParentEntity() == parent)
+        return made;
+    // A tree too deep to draw is refused, and what was made for it goes.
+    delete made;
+    return nullptr;
 }
 
 Entity* ScreenEntityInstance::loadObjectEntryIntoEntity(ObjectEntry* entry)
@@ -278,7 +290,7 @@ void ScreenEntityInstance::addChildEntities(ObjectEntry* entry, Entity* entity)
 {
     if (const ObjectEntry* children = (*entry)["children"]) {
         for (ObjectEntry* child : children->children)
-            entity->addChild(loadObjectEntryIntoEntity(child));
+            addMadeChild(entity, loadObjectEntryIntoEntity(child));
     }
 }
 

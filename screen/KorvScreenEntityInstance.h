@@ -2,6 +2,7 @@
 
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -49,8 +50,12 @@ private:
     ScreenEntity* createParticleEmitter(ObjectEntry* entry);
     void applyCommonKeys(ObjectEntry* entry, ScreenEntity* entity);
     void addChildEntities(ObjectEntry* entry, Entity* entity);
+    // Adds the entity made from the file to the parent and returns it; deletes it and returns
+    // null when the parent refuses it.
+    static Entity* addMadeChild(Entity* parent, Entity* made);
 
-    Entity* rootEntity = nullptr;
+    // Owned while it is a child of the instance; watched, as a script may delete it.
+    Watched<Entity> rootEntity;
     String fileName;
 };
 

@@ -8,6 +8,7 @@
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
 #include "KorvScreenImage.h"
+#include "KorvTexture.h"
 
 namespace Korvid {
 
@@ -24,6 +25,7 @@ ScreenLabel::ScreenLabel(const String& text, int size, const String& fontName, i
 
 ScreenLabel::~ScreenLabel()
 {
+    announceEnd();
     removeDropShadow();
     delete label;
 }
@@ -58,11 +60,11 @@ void ScreenLabel::updateTexture()
 
 void ScreenLabel::removeDropShadow()
 {
-    if (!dropShadowImage)
+    ScreenImage* shadow = dropShadowImage;
+    if (!shadow)
         return;
-    removeChild(dropShadowImage);
-    delete dropShadowImage;
-    dropShadowImage = nullptr;
+    removeChild(shadow);
+    delete shadow;
 }
 
 void ScreenLabel::addDropShadow(Color color, double blurSize, double offsetX, double offsetY)
@@ -70,14 +72,15 @@ void ScreenLabel::addDropShadow(Color color, double blurSize, double offsetX, do
     removeDropShadow();
     auto* blurred = new Image(label);
     blurred->fastBlur(static_cast<int>(blurSize));
-    dropShadowImage = new ScreenImage(blurred);
+    auto* shadow = new ScreenImage(blurred);
     delete blurred;
-    addChild(dropShadowImage);
-    dropShadowImage->setColor(color);
-    dropShadowImage->setPositionMode(POSITION_TOPLEFT);
+    dropShadowImage = shadow;
+    addChild(shadow);
+    shadow->setColor(color);
+    shadow->setPositionMode(POSITION_TOPLEFT);
     // The copy keeps the label's bottom-row-first pixels, so the image's own texture
     // coordinates already show it upright: flipping them would stand the shadow on its head.
-    dropShadowImage->setPosition(offsetX, offsetY);
+    shadow->setPosition(offsetX, offsetY);
 }
 
 void ScreenLabel::Render()

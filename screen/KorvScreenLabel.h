@@ -1,12 +1,13 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvScreenImage.h"
 #include "KorvScreenShape.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
 class Label;
-class ScreenImage;
 
 // A rectangle showing one line of text rendered by a Label, with an optional blurred
 // drop shadow drawn after it as its child. Top-left position mode.
@@ -34,8 +35,10 @@ public:
 private:
     void removeDropShadow();
 
+    // Owned.
     Label* label;
-    ScreenImage* dropShadowImage = nullptr;
+    // Owned and listed as a child; watched, as a script may delete it.
+    Watched<ScreenImage> dropShadowImage;
 };
 
 } // namespace Korvid

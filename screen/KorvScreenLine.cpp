@@ -1,7 +1,6 @@
 #include "KorvScreenLine.h"
 
 #include "KorvCoreServices.h"
-#include "KorvEvent.h"
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
 
@@ -11,9 +10,8 @@ ScreenLine::ScreenLine(Vector2 start, Vector2 end)
     : ScreenMesh(MESH_LINES)
 {
     makeLinePolygon();
-    startVertex->set(start.x, start.y, 0);
-    endVertex->set(end.x, end.y, 0);
-    mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
+    setStart(start);
+    setEnd(end);
 }
 
 ScreenLine::ScreenLine(ScreenEntity* first, ScreenEntity* second)
@@ -23,12 +21,11 @@ ScreenLine::ScreenLine(ScreenEntity* first, ScreenEntity* second)
     , betweenEntities(true)
 {
     makeLinePolygon();
-    watchTargets();
 }
 
 ScreenLine::~ScreenLine()
 {
-    releaseTargets();
+    announceEnd();
 }
 
 ScreenLine* ScreenLine::ScreenLineBetweenEntities(ScreenEntity* first, ScreenEntity* second)
@@ -39,56 +36,38 @@ ScreenLine* ScreenLine::ScreenLineBetweenEntities(ScreenEntity* first, ScreenEnt
 void ScreenLine::makeLinePolygon()
 {
     auto* polygon = new Polygon();
-    startVertex = polygon->addVertex(0, 0, 0, 0, 0);
-    endVertex = polygon->addVertex(0, 0, 0, 1, 0);
+    polygon->addVertex(0, 0, 0, 0, 0);
+    polygon->addVertex(0, 0, 0, 1, 0);
     mesh->addPolygon(polygon);
+    linePolygon = polygon;
     mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
     mesh->dirtyArray(RENDER_ARRAY_COLORS);
     mesh->dirtyArray(RENDER_ARRAY_TEXCOORDS);
 }
 
-void ScreenLine::watchTargets()
+Vertex* ScreenLine::lineEnd(unsigned int index) const
 {
-    for (ScreenEntity* target : {target1, target2})
-        if (target)
-            target->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
+    return linePolygon && index < linePolygon->getVertexCount() ? linePolygon->getVertex(index) : nullptr;
 }
 
-void ScreenLine::releaseTargets()
+void ScreenLine::moveEnd(unsigned int index, double x, double y)
 {
-    for (ScreenEntity* target : {target1, target2})
-        if (target)
-            target->removeAllHandlersForListener(this);
-    target1 = nullptr;
-    target2 = nullptr;
-}
-
-void ScreenLine::handleEvent(Event* event)
-{
-    if (event->getEventCode() != EVENT_DISPATCHER_DESTROYED)
-        return ScreenMesh::handleEvent(event);
-    EventDispatcher* gone = event->getDispatcher();
-    if (gone != target1 && gone != target2)
+    Vertex* vertex = lineEnd(index);
+    if (!vertex)
         return;
-    if (gone == target1)
-        target1 = nullptr;
-    if (gone == target2)
-        target2 = nullptr;
-    releaseTargets();
+    vertex->x = x;
+    vertex->y = y;
+    mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
 }
 
 void ScreenLine::setStart(Vector2 point)
 {
-    startVertex->x = point.x;
-    startVertex->y = point.y;
-    mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
+    moveEnd(0, point.x, point.y);
 }
 
 void ScreenLine::setEnd(Vector2 point)
 {
-    endVertex->x = point.x;
-    endVertex->y = point.y;
-    mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
+    moveEnd(1, point.x, point.y);
 }
 
 void ScreenLine::Update()
@@ -98,9 +77,7 @@ void ScreenLine::Update()
     Vector3 p1 = target1->getPosition();
     Vector3 p2 = target2->getPosition();
     setPosition(p1.x, p1.y);
-    endVertex->x = p2.x - p1.x;
-    endVertex->y = p2.y - p1.y;
-    mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
+    moveEnd(1, p2.x - p1.x, p2.y - p1.y);
 }
 
 void ScreenLine::Render()

@@ -2,8 +2,10 @@
 
 #include "KorvCoreServices.h"
 #include "KorvInputEvent.h"
+#include "KorvListWalks.h"
 #include "KorvRenderer.h"
 #include "KorvScreen.h"
+#include "KorvWatched.h"
 
 #include <algorithm>
 
@@ -27,23 +29,30 @@ void setProjectionFor(Renderer* renderer, const Screen* screen)
 
 ScreenManager::~ScreenManager()
 {
-    std::vector<Screen*> doomed;
-    for (Screen* screen : screens) {
-        if (screen->deletedWithHolder && std::find(doomed.begin(), doomed.end(), screen) == doomed.end())
-            doomed.push_back(screen);
-    }
+    announceEnd();
+    // A deleted screen leaves the list through its watch, with any others that went with it.
+    eachLastFirst(screens, [](Screen* screen) {
+        if (screen->deletedWithHolder)
+            delete screen;
+    });
+    screenWatches.clear();
     screens.clear();
-    for (Screen* screen : doomed)
-        delete screen;
 }
 
 void ScreenManager::addScreen(Screen* screen)
 {
     screen->setRenderer(CoreServices::getInstance()->getRenderer());
+    screenWatches.watch(screen);
     screens.push_back(screen);
 }
 
 void ScreenManager::removeScreen(Screen* screen)
+{
+    forgetScreen(screen);
+    screenWatches.unwatch(screen);
+}
+
+void ScreenManager::forgetScreen(Screen* screen)
 {
     screens.erase(std::remove(screens.begin(), screens.end(), screen), screens.end());
 }
@@ -58,23 +67,29 @@ void ScreenManager::handleEvent(Event* event)
     auto* inputEvent = dynamic_cast<InputEvent*>(event);
     if (!inputEvent)
         return;
-    for (size_t i = 0; i < screens.size(); ++i)
-        screens[i]->handleInputEvent(inputEvent);
+    // A listener may delete screens, or this manager.
+    const Watched<ScreenManager> alive(this);
+    eachInPlace(screens, Appended::Visited, [&alive, inputEvent](Screen* screen) {
+        screen->handleInputEvent(inputEvent);
+        return bool(alive);
+    });
 }
 
 void ScreenManager::Update()
 {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
-    for (size_t i = 0; i < screens.size(); ++i) {
-        Screen* screen = screens[i];
+    // A screen's drawing may run scripts that delete screens, or this manager.
+    const Watched<ScreenManager> alive(this);
+    eachInPlace(screens, Appended::Visited, [&alive, renderer](Screen* screen) {
         if (!screen->enabled)
-            continue;
+            return true;
         setProjectionFor(renderer, screen);
         if (screen->hasFilterShader())
             screen->drawFilter();
         else
             screen->Render();
-    }
+        return bool(alive);
+    });
 }
 
 } // namespace Korvid

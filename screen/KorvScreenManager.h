@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
+#include "KorvLifeWatches.h"
 
 #include <vector>
 
@@ -10,11 +11,13 @@ class Screen;
 
 // Keeps the screens in the order they were added, draws the enabled ones once per
 // frame and hands every input event the hub passes on to every screen. The screens
-// are not owned, except those deletedWithHolder (a script let go of them).
+// are not owned, except those deletedWithHolder (a script let go of them). A screen
+// that ends leaves the list; one that a screen's drawing or input deletes is not
+// reached again.
 class ScreenManager : public EventDispatcher {
 public:
     ScreenManager() = default;
-    // Deletes each listed screen that is deletedWithHolder once.
+    // Deletes each listed screen that is deletedWithHolder once, from the live list.
     ~ScreenManager() override;
 
     // Gives the screen the hub's renderer and appends it; a screen added twice is listed twice.
@@ -30,7 +33,12 @@ public:
     void Update();
 
 private:
+    // Drops every entry of a screen that ended; it is not read.
+    void forgetScreen(Screen* screen);
+
+    // Listed, not owned, each watched.
     std::vector<Screen*> screens;
+    LifeWatches<ScreenManager, Screen, &ScreenManager::forgetScreen> screenWatches{this};
 };
 
 } // namespace Korvid

@@ -4,31 +4,46 @@
 #include "KorvMaterialManager.h"
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
+#include "KorvTexture.h"
 
 #include <algorithm>
 
 namespace Korvid {
 
 ScreenMesh::ScreenMesh(Mesh* mesh)
-    : mesh(mesh)
 {
+    useMesh(mesh);
     updateHitBox();
 }
 
 ScreenMesh::ScreenMesh(int meshType)
-    : mesh(new Mesh(meshType))
 {
+    useMesh(new Mesh(meshType));
 }
 
 ScreenMesh::ScreenMesh(const String& fileName)
-    : mesh(new Mesh(fileName))
 {
+    useMesh(new Mesh(fileName));
 }
 
 ScreenMesh::~ScreenMesh()
 {
+    announceEnd();
+    meshWatch.clear();
     if (ownsMesh)
         delete mesh;
+}
+
+void ScreenMesh::useMesh(Mesh* newMesh)
+{
+    mesh = newMesh ? newMesh : new Mesh(MESH_TRIANGLES);
+    meshWatch.watch(mesh);
+}
+
+void ScreenMesh::forgetMesh(Mesh*)
+{
+    useMesh(nullptr);
+    ownsMesh = true;
 }
 
 ScreenMesh* ScreenMesh::ScreenMeshWithType(int meshType)
@@ -39,6 +54,11 @@ ScreenMesh* ScreenMesh::ScreenMeshWithType(int meshType)
 ScreenMesh* ScreenMesh::ScreenMeshWithMesh(Mesh* mesh)
 {
     return new ScreenMesh(mesh);
+}
+
+void ScreenMesh::setTexture(Texture* newTexture)
+{
+    texture = newTexture;
 }
 
 void ScreenMesh::loadTexture(const String& fileName)

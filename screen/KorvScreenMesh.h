@@ -1,7 +1,9 @@
 #pragma once
 
+#include "KorvLifeWatches.h"
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -9,7 +11,8 @@ class Image;
 class Mesh;
 class Texture;
 
-// A 2D entity that draws a mesh, textured or not, under its transform.
+// A 2D entity that draws a mesh, textured or not, under its transform. A mesh deleted
+// elsewhere gives way to an empty mesh of its own; a texture deleted elsewhere is let go of.
 class ScreenMesh : public ScreenEntity {
 public:
     // Takes the mesh over and fits the hit box to its vertices.
@@ -27,15 +30,9 @@ public:
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }
-    // The texture stays the material manager's (or the caller's).
-    void setTexture(Texture* newTexture) { texture = newTexture; }
-    // Lets go of the texture if it is `ended`, an ending texture that is not read: the mesh is
+    // The texture stays the material manager's (or the caller's); once it ends, the mesh is
     // drawn untextured.
-    void forgetTexture(const Texture* ended)
-    {
-        if (texture == ended)
-            texture = nullptr;
-    }
+    void setTexture(Texture* newTexture);
     // Through the material manager: one texture per file, the default one for an unreadable file.
     void loadTexture(const String& fileName);
     void loadTexture(Image* image);
@@ -53,8 +50,16 @@ protected:
     // Pushes colours (when the mesh uses them), positions and texture coordinates and draws.
     void drawMeshArrays(Renderer* target);
 
-    Mesh* mesh;
-    Texture* texture = nullptr;
+    // Never null; owned while ownsMesh is set, watched by meshWatch.
+    Mesh* mesh = nullptr;
+    // Not owned: the material manager's or a script's, watched.
+    Watched<Texture> texture;
+
+private:
+    void useMesh(Mesh* newMesh);
+    void forgetMesh(Mesh* ended);
+
+    LifeWatches<ScreenMesh, Mesh, &ScreenMesh::forgetMesh> meshWatch{this};
 };
 
 } // namespace Korvid

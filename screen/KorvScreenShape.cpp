@@ -115,11 +115,13 @@ void ScreenShape::buildShapeMesh()
     case SHAPE_CIRCLE:
         buildEllipse();
         break;
-    case SHAPE_CUSTOM:
+    case SHAPE_CUSTOM: {
         mesh->setMeshType(MESH_TRIANGLE_FAN);
-        customShapePoly = new Polygon();
-        mesh->addPolygon(customShapePoly);
+        auto* outline = new Polygon();
+        mesh->addPolygon(outline);
+        customShapePoly = outline;
         break;
+    }
     default:
         break;
     }

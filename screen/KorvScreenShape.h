@@ -1,11 +1,11 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvPolygon.h"
 #include "KorvScreenMesh.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
-
-class Polygon;
 
 // The shape kinds a ScreenShape builds; any other value builds an empty mesh.
 enum ScreenShapeType {
@@ -53,7 +53,8 @@ protected:
     double shapeHeight;
     double shapeSegments;
     double shapeSpare;
-    Polygon* customShapePoly = nullptr;
+    // The custom outline in the mesh, which owns it; watched, as a script may clear the mesh.
+    Watched<Polygon> customShapePoly;
     int shapeType;
 
 private:

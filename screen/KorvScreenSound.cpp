@@ -13,6 +13,7 @@ ScreenSound::ScreenSound(const String& fileName, double referenceDistance, doubl
 
 ScreenSound::~ScreenSound()
 {
+    announceEnd();
     delete sound;
 }
 

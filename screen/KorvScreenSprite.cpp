@@ -46,7 +46,10 @@ ScreenSprite::ScreenSprite(const String& imageFileName, double spriteWidth, doub
     recalculateSpriteDimensions();
 }
 
-ScreenSprite::~ScreenSprite() = default;
+ScreenSprite::~ScreenSprite()
+{
+    announceEnd();
+}
 
 void ScreenSprite::fitAnimationToSheet(SpriteAnimation* animation) const
 {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs to build, test and run.
 # Run as root; packages already installed are skipped, so running it twice is harmless.
-# Usage: install-deps.sh [build|fuzz]
+# Usage: install-deps.sh [build|fuzz|bench]
 set -euo pipefail
 
 # The group "fuzz" adds what `make fuzz` needs and nothing else does: clang with
-# libFuzzer's runtime, and the symbolizer for readable crash reports.
+# libFuzzer's runtime, and the symbolizer for readable crash reports. The group "bench"
+# adds what `make bench` needs: the reference 2D runtime that runs bench/love-bunnymark.
 group="${1:-build}"
 case "$group" in
 build)
@@ -25,8 +26,11 @@ build)
 fuzz)
   packages=(clang-14 libclang-rt-14-dev llvm-14)
   ;;
+bench)
+  packages=(love)
+  ;;
 *)
-  echo "install-deps: unknown group '$group' (build or fuzz)" >&2
+  echo "install-deps: unknown group '$group' (build, fuzz or bench)" >&2
   exit 1
   ;;
 esac

@@ -45,15 +45,7 @@ UIBox::UIBox(
 
 UIBox::~UIBox()
 {
-    delete topLeftImage;
-    delete topRightImage;
-    delete bottomLeftImage;
-    delete bottomRightImage;
-    delete centerImage;
-    delete topImage;
-    delete rightImage;
-    delete bottomImage;
-    delete leftImage;
+    announceEnd();
 }
 
 ScreenImage* UIBox::addPiece(const String& imageFile, double x, double y, double w, double h, double px, double py)
@@ -74,23 +66,34 @@ void UIBox::setBoxSize(double newWidth, double newHeight)
 
 void UIBox::resizeBox(double newWidth, double newHeight)
 {
-    bottomRightImage->setPosition(newWidth - bottomRightImage->getWidth(), newHeight - bottomRightImage->getHeight());
-    topRightImage->setPosition(newWidth - topRightImage->getWidth(), 0);
-    bottomLeftImage->setPosition(0, newHeight - bottomLeftImage->getHeight());
+    if (ScreenImage* piece = bottomRightImage)
+        piece->setPosition(newWidth - piece->getWidth(), newHeight - piece->getHeight());
+    if (ScreenImage* piece = topRightImage)
+        piece->setPosition(newWidth - piece->getWidth(), 0);
+    if (ScreenImage* piece = bottomLeftImage)
+        piece->setPosition(0, newHeight - piece->getHeight());
 
     const double innerWidth = newWidth - leftInset - rightInset;
     const double innerHeight = newHeight - topInset - bottomInset;
-    centerImage->setShapeSize(innerWidth, innerHeight);
-    leftImage->setShapeSize(leftInset, innerHeight);
-    rightImage->setShapeSize(rightInset, innerHeight);
-    bottomImage->setShapeSize(innerWidth, bottomInset);
-    topImage->setShapeSize(innerWidth, topInset);
+    stretch(centerImage, innerWidth, innerHeight);
+    stretch(leftImage, leftInset, innerHeight);
+    stretch(rightImage, rightInset, innerHeight);
+    stretch(bottomImage, innerWidth, bottomInset);
+    stretch(topImage, innerWidth, topInset);
 
-    bottomImage->setPosition(bottomImage->getPosition2D().x, newHeight - bottomImage->getHeight());
-    rightImage->setPosition(newWidth - rightImage->getWidth(), rightImage->getPosition2D().y);
+    if (ScreenImage* piece = bottomImage)
+        piece->setPosition(piece->getPosition2D().x, newHeight - piece->getHeight());
+    if (ScreenImage* piece = rightImage)
+        piece->setPosition(newWidth - piece->getWidth(), piece->getPosition2D().y);
 
     setBoxSize(newWidth, newHeight);
     rebuildTransformMatrix();
+}
+
+void UIBox::stretch(ScreenImage* piece, double pieceWidth, double pieceHeight)
+{
+    if (piece)
+        piece->setShapeSize(pieceWidth, pieceHeight);
 }
 
 } // namespace Korvid

@@ -2,6 +2,7 @@
 
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -9,8 +10,9 @@ class ScreenImage;
 
 // The nine-slice skin: one image cut by four insets into four corners that keep their
 // size, four edges stretched along one axis and a centre stretched both ways. The pieces
-// are children of the box (in the order of the fields) and owned by it. The box takes no
-// input of its own; an owner that wants presses switches its processInputEvents on.
+// are children of the box (in the order of the fields) and owned by it; a piece someone else
+// deleted is left out of every later layout. The box takes no input of its own; an owner that
+// wants presses switches its processInputEvents on.
 class UIBox : public ScreenEntity {
 public:
     UIBox(const String& imageFile, double top, double right, double bottom, double left, double width, double height);
@@ -25,20 +27,22 @@ public:
     double bottomInset;
     double leftInset;
 
-    ScreenImage* topLeftImage;
-    ScreenImage* topRightImage;
-    ScreenImage* bottomLeftImage;
-    ScreenImage* bottomRightImage;
-    ScreenImage* centerImage;
-    ScreenImage* topImage;
-    ScreenImage* rightImage;
-    ScreenImage* bottomImage;
-    ScreenImage* leftImage;
+    UIPart<ScreenImage> topLeftImage;
+    UIPart<ScreenImage> topRightImage;
+    UIPart<ScreenImage> bottomLeftImage;
+    UIPart<ScreenImage> bottomRightImage;
+    UIPart<ScreenImage> centerImage;
+    UIPart<ScreenImage> topImage;
+    UIPart<ScreenImage> rightImage;
+    UIPart<ScreenImage> bottomImage;
+    UIPart<ScreenImage> leftImage;
 
 private:
     // A piece showing the image rectangle (x, y, w, h), added as a child at (px, py).
     ScreenImage* addPiece(const String& imageFile, double x, double y, double w, double h, double px, double py);
     void setBoxSize(double newWidth, double newHeight);
+    // Sizes a piece that is still there.
+    static void stretch(ScreenImage* piece, double pieceWidth, double pieceHeight);
 };
 
 } // namespace Korvid

@@ -8,6 +8,7 @@
 #include "KorvUITheme.h"
 
 #include <cmath>
+#include <utility>
 
 namespace Korvid {
 
@@ -49,27 +50,31 @@ UIButton::UIButton(const String& text, double buttonWidth, double buttonHeight)
 
 UIButton::~UIButton()
 {
-    delete skinBox;
-    delete focusedSkinBox;
-    delete captionLabel;
+    announceEnd();
 }
 
 void UIButton::Update()
 {
-    focusedSkinBox->visible = hasFocus;
-    skinBox->visible = !hasFocus;
+    if (focusedSkinBox)
+        focusedSkinBox->visible = hasFocus;
+    if (skinBox)
+        skinBox->visible = !hasFocus;
 }
 
 void UIButton::showPressed()
 {
-    captionLabel->setPosition(labelX + 1, labelY + 1);
-    skinBox->setPosition(1, 1);
+    if (captionLabel)
+        captionLabel->setPosition(labelX + 1, labelY + 1);
+    if (skinBox)
+        skinBox->setPosition(1, 1);
 }
 
 void UIButton::showReleased()
 {
-    captionLabel->setPosition(labelX, labelY);
-    skinBox->setPosition(0, 0);
+    if (captionLabel)
+        captionLabel->setPosition(labelX, labelY);
+    if (skinBox)
+        skinBox->setPosition(0, 0);
 }
 
 void UIButton::handleEvent(Event* event)
@@ -85,9 +90,8 @@ void UIButton::handleEvent(Event* event)
         break;
     case EVENT_MOUSEUP:
         showReleased();
-        if (pressed)
+        if (std::exchange(pressed, false))
             UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CLICK);
-        pressed = false;
         break;
     case EVENT_MOUSEOUT:
         showReleased();

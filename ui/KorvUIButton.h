@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -9,7 +10,8 @@ class UIBox;
 
 // The push button: a skin with a centred caption, a second skin shown while the button
 // has the keyboard focus, a one-pixel pressed look, and a click (UIEVENT_CLICK) when the
-// mouse is pressed and released on it without leaving it in between.
+// mouse is pressed and released on it without leaving it in between. Presses reach it through
+// the normal skin: without that part it takes no clicks.
 class UIButton : public UIElement {
 public:
     UIButton(const String& text, double width, double height);
@@ -26,9 +28,9 @@ private:
 
     double labelX;
     double labelY;
-    UIBox* skinBox;
-    UIBox* focusedSkinBox;
-    ScreenLabel* captionLabel;
+    UIPart<UIBox> skinBox;
+    UIPart<UIBox> focusedSkinBox;
+    UIPart<ScreenLabel> captionLabel;
     bool pressed = false;
 };
 

@@ -42,16 +42,16 @@ UICheckBox::UICheckBox(const String& caption, bool isChecked)
 
 UICheckBox::~UICheckBox()
 {
-    delete checkedImage;
-    delete uncheckedImage;
-    delete captionLabel;
+    announceEnd();
 }
 
 void UICheckBox::setChecked(bool value)
 {
     checked = value;
-    checkedImage->visible = checked;
-    uncheckedImage->visible = !checked;
+    if (checkedImage)
+        checkedImage->visible = checked;
+    if (uncheckedImage)
+        uncheckedImage->visible = !checked;
 }
 
 void UICheckBox::changeCheck()
@@ -62,7 +62,7 @@ void UICheckBox::changeCheck()
 
 String UICheckBox::getCaptionLabel() const
 {
-    return captionLabel->getText();
+    return captionLabel ? captionLabel->getText() : String();
 }
 
 void UICheckBox::handleEvent(Event* event)

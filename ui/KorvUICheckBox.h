@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -19,7 +20,7 @@ public:
     void setChecked(bool value);
     // Toggles the state and reports UIEVENT_CHANGE.
     void changeCheck();
-    // A copy of the caption's text.
+    // A copy of the caption's text; empty once the caption is gone.
     String getCaptionLabel() const;
 
     // Toggles on a press on the unchecked image (hidden or not) or on the caption.
@@ -27,9 +28,9 @@ public:
 
 private:
     bool checked;
-    ScreenLabel* captionLabel;
-    ScreenImage* checkedImage;
-    ScreenImage* uncheckedImage;
+    UIPart<ScreenLabel> captionLabel;
+    UIPart<ScreenImage> checkedImage;
+    UIPart<ScreenImage> uncheckedImage;
 };
 
 } // namespace Korvid

@@ -43,8 +43,10 @@ UIColorBox::UIColorBox(UIColorPicker* colorPicker, Color initialColor, double bo
         frameFile, frameInsets.top, frameInsets.right, frameInsets.bottom, frameInsets.left, boxWidth, boxHeight);
     addChild(frameBox);
 
-    for (int code : {int(COLOR_PICKER_CHANGE), int(COLOR_PICKER_CANCEL), int(EVENT_DISPATCHER_DESTROYED)})
-        colorPicker->addEventListener(this, code);
+    if (colorPicker) {
+        for (int code : {COLOR_PICKER_CHANGE, COLOR_PICKER_CANCEL})
+            colorPicker->addEventListener(this, code);
+    }
 
     width = boxWidth;
     height = boxHeight;
@@ -53,30 +55,20 @@ UIColorBox::UIColorBox(UIColorPicker* colorPicker, Color initialColor, double bo
 
 UIColorBox::~UIColorBox()
 {
-    forgetPicker();
-    delete backgroundShape;
-    delete colorShape;
-    delete frameBox;
-}
-
-void UIColorBox::forgetPicker()
-{
-    if (colorPicker)
-        colorPicker->removeAllHandlersForListener(this);
-    colorPicker = nullptr;
-    followingPicker = false;
+    announceEnd();
 }
 
 void UIColorBox::showColor(Color color)
 {
     selectedColor = color;
-    colorShape->setColor(color);
+    if (colorShape)
+        colorShape->setColor(color);
 }
 
 void UIColorBox::setBoxColor(Color color)
 {
     showColor(color);
-    if (followingPicker)
+    if (isFollowingPicker())
         colorPicker->setPickerColor(color);
 }
 
@@ -86,22 +78,27 @@ void UIColorBox::showColorPicker()
         return;
     colorPicker->visible = true;
     colorPicker->enabled = true;
+    // Both report to whoever listens to the picker, scripts too, which may delete this box or
+    // the picker: each is checked again after each report.
+    const Watched<UIColorBox> self(this);
     colorPicker->cancelColorListeners();
+    if (!self || !colorPicker)
+        return;
     colorPicker->setPickerColor(selectedColor);
-    followingPicker = true;
+    if (self && colorPicker)
+        followingPicker = true;
 }
 
 void UIColorBox::handleEvent(Event* event)
 {
     const int code = event->getEventCode();
     if (colorPicker && event->getDispatcher() == colorPicker) {
-        if (code == EVENT_DISPATCHER_DESTROYED) {
-            colorPicker = nullptr;
-            followingPicker = false;
-        } else if (event->getEventType().size() == 0 && code == COLOR_PICKER_CHANGE && followingPicker) {
+        if (event->getEventType().size() != 0)
+            return;
+        if (code == COLOR_PICKER_CHANGE && followingPicker) {
             showColor(colorPicker->getSelectedColor());
             UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
-        } else if (event->getEventType().size() == 0 && code == COLOR_PICKER_CANCEL) {
+        } else if (code == COLOR_PICKER_CANCEL) {
             followingPicker = false;
         }
         return;

@@ -2,6 +2,8 @@
 
 #include "KorvColor.h"
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -12,7 +14,8 @@ class UIColorPicker;
 // A framed swatch of a colour over a checkered background. A press on it opens the shared
 // colour picker at the box's colour and makes the box follow the picker: each change of
 // the picker is copied into the box and reported (UIEVENT_CHANGE) until another box opens
-// the picker or the picker cancels its listeners. A box whose picker is deleted forgets it.
+// the picker or the picker cancels its listeners. A box whose picker is deleted forgets it,
+// and presses on it open nothing.
 class UIColorBox : public UIElement {
 public:
     UIColorBox(UIColorPicker* colorPicker, Color initialColor, double boxWidth, double boxHeight);
@@ -25,20 +28,22 @@ public:
     // Shows the picker, stops every box following it, sets it to this box's colour and
     // follows it.
     void showColorPicker();
-    bool isFollowingPicker() const { return followingPicker; }
+    // Never once the picker is gone.
+    bool isFollowingPicker() const { return followingPicker && colorPicker; }
 
     void handleEvent(Event* event) override;
 
 private:
     void showColor(Color color);
-    void forgetPicker();
 
     bool followingPicker = false;
-    UIColorPicker* colorPicker;
+    // The script's picker, shared by many boxes.
+    Watched<UIColorPicker> colorPicker;
     Color selectedColor;
-    UIBox* frameBox;
-    ScreenShape* backgroundShape;
-    ScreenShape* colorShape;
+    UIPart<UIBox> frameBox;
+    // Takes the presses that open the picker.
+    UIPart<ScreenShape> backgroundShape;
+    UIPart<ScreenShape> colorShape;
 };
 
 } // namespace Korvid

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace Korvid {
 
@@ -48,9 +49,10 @@ int channelByte(double component)
     return static_cast<int>(std::floor(within * 255 + CHANNEL_EPSILON));
 }
 
+// A field that is gone reads as 0.
 int fieldByte(const UITextInput* field)
 {
-    return std::clamp(std::atoi(field->getText().c_str()), 0, 255);
+    return field ? std::clamp(std::atoi(field->getText().c_str()), 0, 255) : 0;
 }
 
 } // namespace
@@ -112,26 +114,24 @@ UIColorPicker::UIColorPicker()
 
     const double labelX = huePosition.x + hueFrame->getWidth() + 15;
     const double fieldX = huePosition.x + hueFrame->getWidth() + 30;
-    const struct {
-        const char* caption;
-        UITextInput*& field;
-    } channels[] = {{"R:", redInput}, {"G:", greenInput}, {"B:", blueInput}, {"A:", alphaInput}};
+    const char* const captions[] = {"R:", "G:", "B:", "A:"};
     double rowY = contentTop;
-    for (const auto& channel : channels) {
-        auto* label = new ScreenLabel(channel.caption, fontSize, fontName, 0, false);
+    for (int channel = 0; channel < 4; ++channel) {
+        auto* label = new ScreenLabel(captions[channel], fontSize, fontName, 0, false);
         label->setPosition(labelX, rowY + 3);
         addChild(label);
-        channelLabels.push_back(label);
-        channel.field = new UITextInput(false, FIELD_WIDTH, FIELD_HEIGHT);
-        channel.field->setPosition(fieldX, rowY);
-        addChild(channel.field);
-        channel.field->addEventListener(this, UIEVENT_CHANGE);
+        channelLabels[channel] = label;
+        auto* field = new UITextInput(false, FIELD_WIDTH, FIELD_HEIGHT);
+        field->setPosition(fieldX, rowY);
+        addChild(field);
+        field->addEventListener(this, UIEVENT_CHANGE);
+        fields[channel] = field;
         rowY += ROW_SPACING;
     }
 
     setHue(0);
     setSaturationAndValue(0, 0);
-    for (UITextInput* field : {redInput, greenInput, blueInput, alphaInput})
+    for (const UIPart<UITextInput>& field : fields)
         field->setNumberOnly(true);
     lastHueSelectorY = 0;
     const Vector2 squareAt = gradientShape->getPosition2D();
@@ -144,19 +144,7 @@ UIColorPicker::UIColorPicker()
 
 UIColorPicker::~UIColorPicker()
 {
-    delete mainBg;
-    delete mainFrame;
-    delete alphaSlider;
-    delete gradientShape;
-    delete hueFrame;
-    delete hueSelector;
-    delete mainSelector;
-    delete redInput;
-    delete greenInput;
-    delete blueInput;
-    delete alphaInput;
-    for (ScreenLabel* label : channelLabels)
-        delete label;
+    announceEnd();
 }
 
 void UIColorPicker::setPickerColor(Color color)
@@ -190,28 +178,41 @@ void UIColorPicker::setSaturationAndValue(double newSaturation, double newValue)
 
 void UIColorPicker::updateSelectedColor(bool rewriteFields)
 {
-    selectedColor.setColorHSV(hue, saturation, value);
-    selectedColor.a = alpha;
-    gradientShape->color.a = alpha;
-    if (rewriteFields)
-        writeFields();
-    paintSquare();
-    placeSelectors();
-    alphaSlider->setSliderValue(alpha);
-    UIDeferredDeletion::dispatchFrom(this, new Event(), COLOR_PICKER_CHANGE);
+    recompute(rewriteFields);
 }
 
-void UIColorPicker::writeFields()
+bool UIColorPicker::recompute(bool rewriteFields)
+{
+    selectedColor.setColorHSV(hue, saturation, value);
+    selectedColor.a = alpha;
+    if (gradientShape)
+        gradientShape->color.a = alpha;
+    if (rewriteFields && !writeFields())
+        return false;
+    paintSquare();
+    placeSelectors();
+    if (alphaSlider)
+        alphaSlider->setSliderValue(alpha);
+    return UIDeferredDeletion::dispatchFrom(this, new Event(), COLOR_PICKER_CHANGE);
+}
+
+bool UIColorPicker::writeFields()
 {
     const int bytes[] = {
         channelByte(selectedColor.r), channelByte(selectedColor.g), channelByte(selectedColor.b), channelByte(alpha)};
-    UITextInput* fields[] = {redInput, greenInput, blueInput, alphaInput};
-    for (int channel = 0; channel < 4; ++channel)
-        fields[channel]->setText(String::IntToString(bytes[channel]));
+    // Each rewrite reports a change that comes back here and goes on to whoever follows the picker.
+    const Watched<UIColorPicker> self(this);
+    for (int channel = 0; channel < 4 && self; ++channel) {
+        if (fields[channel])
+            fields[channel]->setText(String::IntToString(bytes[channel]));
+    }
+    return self != nullptr;
 }
 
 void UIColorPicker::paintSquare()
 {
+    if (!gradientShape)
+        return;
     Color pureHue;
     pureHue.setColorHSV(hue, 1, 1);
     const Color corners[] = {Color(1.0, 1.0, 1.0, alpha), Color(pureHue.r, pureHue.g, pureHue.b, alpha),
@@ -225,22 +226,25 @@ void UIColorPicker::paintSquare()
 
 void UIColorPicker::placeSelectors()
 {
-    const double hy = hueFrame->getPosition2D().y;
-    const double hh = hueFrame->getHeight();
-    hueSelector->setPositionY(hy + hh - hh * hue / 360);
-    lastHueSelectorY = hueSelector->getPosition2D().y;
-
-    const Vector2 square = gradientShape->getPosition2D();
-    const double gw = gradientShape->getWidth();
-    const double gh = gradientShape->getHeight();
-    mainSelector->setPosition(square.x + gw * saturation, square.y + gh - gh * value);
-    lastMainSelectorPosition = mainSelector->getPosition2D();
+    if (hueFrame && hueSelector) {
+        const double hy = hueFrame->getPosition2D().y;
+        const double hh = hueFrame->getHeight();
+        hueSelector->setPositionY(hy + hh - hh * hue / 360);
+        lastHueSelectorY = hueSelector->getPosition2D().y;
+    }
+    if (gradientShape && mainSelector) {
+        const Vector2 square = gradientShape->getPosition2D();
+        const double gw = gradientShape->getWidth();
+        const double gh = gradientShape->getHeight();
+        mainSelector->setPosition(square.x + gw * saturation, square.y + gh - gh * value);
+        lastMainSelectorPosition = mainSelector->getPosition2D();
+    }
 }
 
 void UIColorPicker::rebuildFromTextInputs()
 {
     Color typed;
-    typed.setColorRGBA(fieldByte(redInput), fieldByte(greenInput), fieldByte(blueInput), fieldByte(alphaInput));
+    typed.setColorRGBA(fieldByte(fields[0]), fieldByte(fields[1]), fieldByte(fields[2]), fieldByte(fields[3]));
     saturation = typed.getSaturation();
     value = typed.getValue();
     hue = typed.getHue();
@@ -255,6 +259,8 @@ void UIColorPicker::cancelColorListeners()
 
 void UIColorPicker::setStateFromMainPoint(Vector2 point)
 {
+    if (!gradientShape)
+        return;
     const Vector2 square = gradientShape->getPosition2D();
     saturation = (point.x - square.x) / gradientShape->getWidth();
     value = 1 - (point.y - square.y) / gradientShape->getHeight();
@@ -262,6 +268,8 @@ void UIColorPicker::setStateFromMainPoint(Vector2 point)
 
 double UIColorPicker::hueAtY(double y) const
 {
+    if (!hueFrame)
+        return hue;
     const double hy = hueFrame->getPosition2D().y;
     return 360 - 360 * (y - hy) / hueFrame->getHeight();
 }
@@ -275,48 +283,72 @@ void UIColorPicker::handleEvent(Event* event)
 {
     const EventDispatcher* source = event->getDispatcher();
     const int code = event->getEventCode();
-    const bool isField = source == redInput || source == greenInput || source == blueInput || source == alphaInput;
+    const bool isField = std::any_of(std::begin(fields), std::end(fields),
+        [source](const UIPart<UITextInput>& field) { return field && source == field; });
     if (isField && event->getEventType() == "UIEvent" && code == UIEVENT_CHANGE)
         rebuildFromTextInputs();
-    if (source == alphaSlider && code == UIEVENT_CHANGE) {
-        alpha = alphaSlider->getSliderValue();
-        updateSelectedColor(true);
+    else if (source == alphaSlider && code == UIEVENT_CHANGE)
+        takeAlphaFromSlider();
+    else if (source == hueFrame)
+        pressHueBar(code, event);
+    else if (source == gradientShape)
+        pressSquare(code, event);
+    else
+        UIWindow::handleEvent(event);
+}
+
+void UIColorPicker::takeAlphaFromSlider()
+{
+    if (!alphaSlider)
+        return;
+    alpha = alphaSlider->getSliderValue();
+    recompute(true);
+}
+
+void UIColorPicker::pressHueBar(int code, Event* event)
+{
+    if (!hueSelector)
+        return;
+    if (code == EVENT_MOUSEUP || code == EVENT_MOUSEUP_OUTSIDE) {
+        hueSelector->stopDrag();
+    } else if (code == EVENT_MOUSEDOWN) {
+        const Vector2 mouse = pressPoint(hueFrame, event);
+        hueSelector->setPositionY(mouse.y);
+        const Vector2 selector = hueSelector->getPosition2D();
+        hueSelector->startDrag(mouse.x - selector.x, mouse.y - selector.y);
+        setHue(hueAtY(mouse.y));
     }
-    const bool release = code == EVENT_MOUSEUP || code == EVENT_MOUSEUP_OUTSIDE;
-    if (source == hueFrame) {
-        if (release) {
-            hueSelector->stopDrag();
-        } else if (code == EVENT_MOUSEDOWN) {
-            const Vector2 mouse = pressPoint(hueFrame, event);
-            hueSelector->setPositionY(mouse.y);
-            const Vector2 selector = hueSelector->getPosition2D();
-            hueSelector->startDrag(mouse.x - selector.x, mouse.y - selector.y);
-            setHue(hueAtY(mouse.y));
-        }
+}
+
+void UIColorPicker::pressSquare(int code, Event* event)
+{
+    if (!mainSelector)
+        return;
+    if (code == EVENT_MOUSEUP || code == EVENT_MOUSEUP_OUTSIDE) {
+        mainSelector->stopDrag();
+    } else if (code == EVENT_MOUSEDOWN) {
+        const Vector2 mouse = pressPoint(gradientShape, event);
+        mainSelector->setPosition(mouse);
+        mainSelector->startDrag(0, 0);
+        setStateFromMainPoint(mouse);
+        recompute(true);
     }
-    if (source == gradientShape) {
-        if (release) {
-            mainSelector->stopDrag();
-        } else if (code == EVENT_MOUSEDOWN) {
-            const Vector2 mouse = pressPoint(gradientShape, event);
-            mainSelector->setPosition(mouse);
-            mainSelector->startDrag(0, 0);
-            setStateFromMainPoint(mouse);
-            updateSelectedColor(true);
-        }
-    }
-    UIWindow::handleEvent(event);
 }
 
 void UIColorPicker::Update()
 {
     UIWindow::Update();
-    const Vector2 mainAt = mainSelector->getPosition2D();
-    if (mainAt.x != lastMainSelectorPosition.x || mainAt.y != lastMainSelectorPosition.y) {
-        lastMainSelectorPosition = mainAt;
-        setStateFromMainPoint(mainAt);
-        updateSelectedColor(true);
+    if (mainSelector) {
+        const Vector2 mainAt = mainSelector->getPosition2D();
+        if (mainAt.x != lastMainSelectorPosition.x || mainAt.y != lastMainSelectorPosition.y) {
+            lastMainSelectorPosition = mainAt;
+            setStateFromMainPoint(mainAt);
+            if (!recompute(true))
+                return;
+        }
     }
+    if (!hueSelector || !hueFrame)
+        return;
     const double hueY = hueSelector->getPosition2D().y;
     if (hueY != lastHueSelectorY) {
         lastHueSelectorY = hueY;
@@ -324,7 +356,7 @@ void UIColorPicker::Update()
         const double clampedY = std::clamp(hueY, hy, hy + hueFrame->getHeight());
         hueSelector->setPositionY(clampedY);
         hue = clampHue(hueAtY(clampedY));
-        updateSelectedColor(true);
+        recompute(true);
     }
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvUIPart.h"
 #include "KorvUIWindow.h"
 #include "KorvVector2.h"
-
-#include <vector>
 
 namespace Korvid {
 
@@ -24,7 +23,8 @@ enum UIColorPickerEventCode : int {
 // grows to the right, value upwards) with a selector, a vertical hue bar with a selector
 // (hue 0 at its bottom, 360 at its top), an alpha slider and four number fields holding
 // the channels as 0..255. Every recomputation announces COLOR_PICKER_CHANGE. Made hidden
-// and disabled; closing hides it again.
+// and disabled; closing hides it again. A part someone else deleted is left out: the state
+// goes on without what it showed or took in.
 class UIColorPicker : public UIWindow {
 public:
     UIColorPicker();
@@ -63,9 +63,15 @@ private:
     void setStateFromMainPoint(Vector2 point);
     static double clampHue(double degrees);
     double hueAtY(double y) const;
-    void writeFields();
+    // Each answers whether the picker is still there once the listeners it reached ran.
+    bool recompute(bool rewriteFields);
+    bool writeFields();
     void paintSquare();
     void placeSelectors();
+    void takeAlphaFromSlider();
+    // Presses and releases on the hue bar and on the square.
+    void pressHueBar(int code, Event* event);
+    void pressSquare(int code, Event* event);
     // The press point of an input event in the picker's space.
     static Vector2 pressPoint(const ScreenEntity* source, Event* event);
 
@@ -76,18 +82,16 @@ private:
     double hue = 0;
     double saturation = 0;
     double value = 0;
-    UITextInput* redInput;
-    UITextInput* greenInput;
-    UITextInput* blueInput;
-    UITextInput* alphaInput;
-    ScreenImage* mainFrame;
-    ScreenImage* mainBg;
-    ScreenImage* hueFrame;
-    ScreenImage* hueSelector;
-    ScreenImage* mainSelector;
-    UIHSlider* alphaSlider;
-    ScreenShape* gradientShape;
-    std::vector<ScreenLabel*> channelLabels;
+    // Red, green, blue and alpha.
+    UIPart<UITextInput> fields[4];
+    UIPart<ScreenImage> mainFrame;
+    UIPart<ScreenImage> mainBg;
+    UIPart<ScreenImage> hueFrame;
+    UIPart<ScreenImage> hueSelector;
+    UIPart<ScreenImage> mainSelector;
+    UIPart<UIHSlider> alphaSlider;
+    UIPart<ScreenShape> gradientShape;
+    UIPart<ScreenLabel> channelLabels[4];
 };
 
 } // namespace Korvid

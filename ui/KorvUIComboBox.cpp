@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <utility>
 
 namespace Korvid {
 
@@ -58,16 +57,12 @@ UIComboBox::UIComboBox(UIGlobalMenu* globalMenu, double comboWidth)
 
 UIComboBox::~UIComboBox()
 {
-    forgetMenu();
-    clearItems();
-    delete arrowImage;
-    delete backgroundBox;
-    delete selectionLabel;
+    announceEnd();
 }
 
 int UIComboBox::addComboItem(const String& itemLabel, void* data)
 {
-    items.push_back(new UIComboBoxItem(itemLabel, data));
+    items.push_back(std::make_unique<UIComboBoxItem>(itemLabel, data));
     return static_cast<int>(items.size()) - 1;
 }
 
@@ -78,13 +73,13 @@ int UIComboBox::addComboItem(const String& itemLabel)
 
 void UIComboBox::clearItems()
 {
-    for (UIComboBoxItem* item : std::exchange(items, {}))
-        delete item;
+    forgetMenu();
+    items.clear();
 }
 
 UIComboBoxItem* UIComboBox::getItemAtIndex(unsigned int index) const
 {
-    return index < items.size() ? items[index] : nullptr;
+    return index < items.size() ? items[index].get() : nullptr;
 }
 
 UIComboBoxItem* UIComboBox::getSelectedItem() const
@@ -100,42 +95,47 @@ void UIComboBox::setSelectedIndex(unsigned int index)
 
 String UIComboBox::getSelectionText() const
 {
-    return selectionLabel->getText();
+    return selectionLabel ? selectionLabel->getText() : String();
 }
 
 void UIComboBox::selectItem(unsigned int index)
 {
     selectedIndex = static_cast<int>(index);
-    selectionLabel->setText(items[index]->label);
+    if (selectionLabel)
+        selectionLabel->setText(items[index]->label);
     UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
 }
 
 void UIComboBox::toggleDropDown()
 {
     forgetMenu();
+    if (!globalMenu)
+        return;
     const Vector2 screenPosition = getScreenPosition();
-    menu = globalMenu->showMenu(screenPosition.x, screenPosition.y - height, width);
+    // Opening deletes the menu open before, whose listeners may delete this box.
+    const Watched<UIComboBox> self(this);
+    UIMenu* opened = globalMenu->showMenu(screenPosition.x, screenPosition.y - height, width);
+    if (!self || !opened)
+        return;
     for (size_t index = 0; index < items.size(); ++index)
-        menu->addOption(items[index]->label, String::IntToString(static_cast<int>(index)), nullptr);
-    menu->addEventListener(this, UIEVENT_OK);
+        opened->addOption(items[index]->label, String::IntToString(static_cast<int>(index)), nullptr);
     // The holder deletes the menu after its ok or cancel, or when another widget opens one.
-    menu->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
+    opened->addEventListener(this, UIEVENT_OK);
+    menu = opened;
 }
 
 void UIComboBox::forgetMenu()
 {
     if (menu)
         menu->removeAllHandlersForListener(this);
-    menu = nullptr;
+    menu.reset();
 }
 
 void UIComboBox::handleEvent(Event* event)
 {
     const EventDispatcher* source = event->getDispatcher();
     if (menu && source == menu) {
-        if (event->getEventCode() == EVENT_DISPATCHER_DESTROYED) {
-            menu = nullptr;
-        } else if (event->getEventType() == "UIEvent" && event->getEventCode() == UIEVENT_OK) {
+        if (event->getEventType() == "UIEvent" && event->getEventCode() == UIEVENT_OK) {
             UIMenuItem* chosen = menu->getSelectedItem();
             // The menu is finished: a release before the holder retires it chooses nothing.
             forgetMenu();

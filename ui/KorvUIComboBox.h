@@ -1,7 +1,10 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
+#include "KorvWatched.h"
 
+#include <memory>
 #include <vector>
 
 namespace Korvid {
@@ -15,10 +18,10 @@ class UIMenu;
 
 // A drop-down list: a skinned box showing the selected item's label with an arrow at its
 // right. A press on the box or the arrow opens a menu of the items through the global menu
-// holder; choosing an option selects its item and reports UIEVENT_CHANGE.
+// holder; choosing an option selects its item and reports UIEVENT_CHANGE. Once the holder is
+// deleted, presses open nothing.
 class UIComboBox : public UIElement {
 public:
-    // The holder must outlive the combo box.
     UIComboBox(UIGlobalMenu* globalMenu, double comboWidth);
     // Deletes every item still listed; leaves an open menu to the holder.
     ~UIComboBox() override;
@@ -26,7 +29,8 @@ public:
     // Appends an item and returns its index.
     int addComboItem(const String& itemLabel, void* data);
     int addComboItem(const String& itemLabel);
-    // Deletes the items and leaves the selected index and the shown text as they are.
+    // Deletes the items and leaves the selected index and the shown text as they are. A menu
+    // of the items still open chooses nothing.
     void clearItems();
     unsigned int getNumItems() const { return static_cast<unsigned int>(items.size()); }
     // Null for an index not below getNumItems().
@@ -40,7 +44,7 @@ public:
     void setSelectedIndex(unsigned int index);
     // Opens a new menu one box height above the box, closing whatever menu was open.
     void toggleDropDown();
-    // The text shown in the box.
+    // The text shown in the box; empty once its label is gone.
     String getSelectionText() const;
 
     void handleEvent(Event* event) override;
@@ -49,15 +53,15 @@ private:
     void selectItem(unsigned int index);
     void forgetMenu();
 
-    // The menu opened last, until the holder deletes it.
-    UIMenu* menu = nullptr;
-    UIGlobalMenu* globalMenu;
-    std::vector<UIComboBoxItem*> items;
+    // The menu opened last, until the holder deletes it; the holder is the script's.
+    Watched<UIMenu> menu;
+    Watched<UIGlobalMenu> globalMenu;
+    std::vector<std::unique_ptr<UIComboBoxItem>> items;
     int selectedIndex = -1;
-    ScreenLabel* selectionLabel;
+    UIPart<ScreenLabel> selectionLabel;
     double boxHeight;
-    UIBox* backgroundBox;
-    ScreenImage* arrowImage;
+    UIPart<UIBox> backgroundBox;
+    UIPart<ScreenImage> arrowImage;
 };
 
 } // namespace Korvid

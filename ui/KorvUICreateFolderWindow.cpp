@@ -25,9 +25,7 @@ CreateFolderWindow::CreateFolderWindow()
 
 CreateFolderWindow::~CreateFolderWindow()
 {
-    delete cancelButton;
-    delete okButton;
-    delete nameInput;
+    announceEnd();
 }
 
 } // namespace Korvid

@@ -14,9 +14,9 @@ public:
     CreateFolderWindow();
     ~CreateFolderWindow() override;
 
-    UIButton* okButton;
-    UIButton* cancelButton;
-    UITextInput* nameInput;
+    UIPart<UIButton> okButton;
+    UIPart<UIButton> cancelButton;
+    UIPart<UITextInput> nameInput;
 };
 
 } // namespace Korvid

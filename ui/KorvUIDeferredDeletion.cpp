@@ -3,10 +3,20 @@
 #include "KorvCoreServices.h"
 #include "KorvEvent.h"
 #include "KorvScreenEntity.h"
+#include "KorvWatched.h"
 
 #include <algorithm>
 
 namespace Korvid {
+
+namespace {
+
+void erase(std::vector<ScreenEntity*>& widgets, const ScreenEntity* widget)
+{
+    widgets.erase(std::remove(widgets.begin(), widgets.end(), widget), widgets.end());
+}
+
+} // namespace
 
 int UIDeferredDeletion::deliveryDepth = 0;
 
@@ -25,16 +35,23 @@ void UIDeferredDeletion::deleteWidget(ScreenEntity* widget)
 {
     if (!widget)
         return;
+    widget->announceEnd();
     if (isDelivering())
         instance().queue(widget);
     else
         delete widget;
 }
 
-void UIDeferredDeletion::dispatchFrom(EventDispatcher* widget, Event* event, int eventCode)
+bool UIDeferredDeletion::dispatchFrom(EventDispatcher* widget, Event* event, int eventCode)
 {
+    if (widget->isEnding()) {
+        delete event;
+        return false;
+    }
+    const Watched<EventDispatcher> sender(widget);
     DeliveryScope delivery;
     widget->dispatchEvent(event, eventCode);
+    return sender && !sender->isEnding();
 }
 
 int UIDeferredDeletion::pendingCount()
@@ -44,11 +61,11 @@ int UIDeferredDeletion::pendingCount()
 
 void UIDeferredDeletion::queue(ScreenEntity* widget)
 {
-    if (std::find(pending.begin(), pending.end(), widget) != pending.end())
+    if (widgetWatch.watches(widget))
         return;
     installInHub();
     pending.push_back(widget);
-    widget->addEventListener(&watcher, EVENT_DISPATCHER_DESTROYED);
+    widgetWatch.watch(widget);
 }
 
 void UIDeferredDeletion::installInHub()
@@ -58,30 +75,33 @@ void UIDeferredDeletion::installInHub()
         return;
     hub = services;
     hub->installModule(this);
-    hub->addEventListener(&watcher, EVENT_DISPATCHER_DESTROYED);
+    hubWatch.watch(hub);
 }
 
 void UIDeferredDeletion::Update(double)
 {
     // Destructors may queue further widgets; those wait for the update after.
-    std::vector<ScreenEntity*> doomed;
-    doomed.swap(pending);
-    for (ScreenEntity* widget : doomed) {
-        widget->removeAllHandlersForListener(&watcher);
+    deleting.swap(pending);
+    while (!deleting.empty()) {
+        ScreenEntity* widget = deleting.front();
+        deleting.erase(deleting.begin());
+        widgetWatch.unwatch(widget);
         delete widget;
     }
 }
 
-void UIDeferredDeletion::Watcher::handleEvent(Event* event)
+void UIDeferredDeletion::forgetWidget(ScreenEntity* widget)
 {
-    EventDispatcher* gone = event->getDispatcher();
-    if (gone == owner.hub) {
-        // The hub's modules go with it; queued widgets belong to a world that is ending.
-        owner.hub = nullptr;
-        owner.pending.clear();
-        return;
-    }
-    owner.pending.erase(std::remove(owner.pending.begin(), owner.pending.end(), gone), owner.pending.end());
+    erase(pending, widget);
+    erase(deleting, widget);
+}
+
+void UIDeferredDeletion::forgetHub(CoreServices*)
+{
+    hub = nullptr;
+    pending.clear();
+    deleting.clear();
+    widgetWatch.clear();
 }
 
 } // namespace Korvid

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
+#include "KorvLifeWatches.h"
 #include "KorvModule.h"
 
 #include <vector>
@@ -13,7 +14,8 @@ class ScreenEntity;
 // Deletes widgets safely while events are being delivered through widgets. A handler may
 // delete the widget whose event it receives; the widget's dispatcher and the widget
 // itself still run after the handler returns, so such a deletion waits for the hub's next
-// update, which runs before that frame's entity updates and drawing.
+// update, which runs before that frame's entity updates and drawing. The widget's end is
+// announced at once: every watcher lets go of it, and deliveries through it stop.
 class UIDeferredDeletion : public KorvidModule {
 public:
     // Marks a delivery through a widget for as long as it lives.
@@ -26,12 +28,15 @@ public:
     };
 
     // Deletes the widget at once, or at the hub's next update while a delivery is in
-    // progress. A queued widget that its owner deletes first leaves the queue.
+    // progress. A queued widget that someone else deletes first leaves the queue.
     static void deleteWidget(ScreenEntity* widget);
     static bool isDelivering() { return deliveryDepth > 0; }
     // Dispatches the event from the widget (which deletes it after delivery) with
-    // deletions deferred meanwhile: the way widgets send their own events.
-    static void dispatchFrom(EventDispatcher* widget, Event* event, int eventCode);
+    // deletions deferred meanwhile: the way widgets send their own events. A widget whose end
+    // was announced sends nothing. Answers whether the widget is still there (its end not
+    // announced) once the listeners ran: code that goes on after a dispatch touches the widget
+    // only then.
+    static bool dispatchFrom(EventDispatcher* widget, Event* event, int eventCode);
     // The widgets waiting for the next update.
     static int pendingCount();
 
@@ -39,28 +44,22 @@ public:
     void Update(double elapsedMilliseconds) override;
 
 private:
-    // Follows the destruction of the hub it is installed in and of the queued widgets.
-    class Watcher : public EventHandler {
-    public:
-        explicit Watcher(UIDeferredDeletion& owner)
-            : owner(owner)
-        {
-        }
-        void handleEvent(Event* event) override;
-
-    private:
-        UIDeferredDeletion& owner;
-    };
-
     UIDeferredDeletion();
     static UIDeferredDeletion& instance();
     void queue(ScreenEntity* widget);
     void installInHub();
+    // A queued widget deleted by someone else leaves the queue.
+    void forgetWidget(ScreenEntity* widget);
+    // The hub's modules go with it; queued widgets belong to a world that is ending.
+    void forgetHub(CoreServices* ended);
 
     static int deliveryDepth;
-    Watcher watcher{*this};
     CoreServices* hub = nullptr;
+    // The widgets waiting, and those being deleted by the update in progress; all watched.
     std::vector<ScreenEntity*> pending;
+    std::vector<ScreenEntity*> deleting;
+    LifeWatches<UIDeferredDeletion, ScreenEntity, &UIDeferredDeletion::forgetWidget> widgetWatch{this};
+    LifeWatches<UIDeferredDeletion, CoreServices, &UIDeferredDeletion::forgetHub> hubWatch{this};
 };
 
 } // namespace Korvid

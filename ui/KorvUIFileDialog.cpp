@@ -58,7 +58,7 @@ UIFileDialog::UIFileDialog(String baseDir, bool foldersOnly, std::vector<String>
     cancelButton = makeButton(this, "Cancel", 290, 380);
     okButton = makeButton(this, "OK", 400, 380);
     newFolderButton = makeButton(this, "New Folder", 25, 380);
-    for (UIButton* button : {newFolderButton, okButton, cancelButton})
+    for (UIButton* button : {newFolderButton.get(), okButton.get(), cancelButton.get()})
         button->addEventListener(this, UIEVENT_CLICK);
 
     entryHolder = new UIElement();
@@ -83,14 +83,17 @@ UIFileDialog::UIFileDialog(String baseDir, bool foldersOnly, std::vector<String>
 
 UIFileDialog::~UIFileDialog()
 {
-    delete okButton;
-    delete cancelButton;
-    delete newFolderButton;
-    delete scrollContainer;
-    delete createFolderWindow;
-    delete entryHolder;
-    for (UIFileDialogEntry* row : sideBarEntries)
-        delete row;
+    announceEnd();
+}
+
+std::vector<UIFileDialogEntry*> UIFileDialog::rowsOf(const std::vector<UIPart<UIFileDialogEntry>>& rows)
+{
+    std::vector<UIFileDialogEntry*> live;
+    for (const UIPart<UIFileDialogEntry>& row : rows) {
+        if (row)
+            live.push_back(row);
+    }
+    return live;
 }
 
 bool UIFileDialog::canOpen(const String& extension) const
@@ -100,19 +103,21 @@ bool UIFileDialog::canOpen(const String& extension) const
 
 void UIFileDialog::clearEntries()
 {
-    selectedEntry = nullptr;
-    for (UIFileDialogEntry* row : entries) {
-        entryHolder->removeChild(row);
+    selectedEntry.reset();
+    // One at a time: the end of one may reach code that deletes another.
+    while (!entries.empty()) {
+        UIFileDialogEntry* row = entries.back().release();
+        entries.pop_back();
         delete row;
     }
-    entries.clear();
 }
 
 void UIFileDialog::addEntryRow(UIFileDialogEntry* row)
 {
-    entryHolder->addChild(row);
+    if (entryHolder)
+        entryHolder->addChild(row);
     row->setPosition(0, ROW_SPACING * static_cast<double>(entries.size()));
-    entries.push_back(row);
+    entries.emplace_back(row);
     row->background->addEventListener(this, EVENT_DOUBLECLICK);
     row->background->addEventListener(this, EVENT_MOUSEDOWN);
 }
@@ -122,7 +127,7 @@ void UIFileDialog::showFolder(String folderPath)
     doChangeFolder = false;
     currentFolderPath = std::move(folderPath);
     selection = foldersOnly ? currentFolderPath : String();
-    for (UIFileDialogEntry* row : sideBarEntries)
+    for (UIFileDialogEntry* row : getSideBarEntries())
         row->Deselect();
     clearEntries();
 
@@ -134,7 +139,8 @@ void UIFileDialog::showFolder(String folderPath)
         const bool selectable = entry.type == OS_ENTRY_FOLDER || (!foldersOnly && canOpen(entry.extension));
         addEntryRow(new UIFileDialogEntry(entry, selectable, LISTING_ROW_WIDTH, false));
     }
-    scrollContainer->setContentSize(LISTING_ROW_WIDTH, ROW_SPACING * static_cast<double>(entries.size()));
+    if (scrollContainer)
+        scrollContainer->setContentSize(LISTING_ROW_WIDTH, ROW_SPACING * static_cast<double>(entries.size()));
 }
 
 void UIFileDialog::addToSidebar(String path, String name)
@@ -146,7 +152,7 @@ void UIFileDialog::addToSidebar(String path, String name)
     auto* row = new UIFileDialogEntry(place, true, SIDEBAR_ROW_WIDTH, true);
     addChild(row);
     row->setPosition(10, 40 + ROW_SPACING * static_cast<double>(sideBarEntries.size()));
-    sideBarEntries.push_back(row);
+    sideBarEntries.emplace_back(row);
     row->background->addEventListener(this, EVENT_MOUSEDOWN);
 }
 
@@ -168,6 +174,8 @@ bool UIFileDialog::isValidFolderName(const String& name)
 
 void UIFileDialog::createNamedFolder()
 {
+    if (!createFolderWindow || !createFolderWindow->nameInput)
+        return;
     const String name = createFolderWindow->nameInput->getText();
     if (!isValidFolderName(name)) {
         Logger::log("Refused to create a folder named \"%s\"\n", name.c_str());
@@ -180,14 +188,16 @@ void UIFileDialog::createNamedFolder()
 
 void UIFileDialog::setCreateFolderWindowShown(bool shown)
 {
+    if (!createFolderWindow)
+        return;
     createFolderWindow->visible = shown;
     createFolderWindow->enabled = shown;
 }
 
 bool UIFileDialog::handleSidebarEvent(Event* event)
 {
-    for (UIFileDialogEntry* row : sideBarEntries) {
-        if (event->getDispatcher() != row->background)
+    for (UIFileDialogEntry* row : getSideBarEntries()) {
+        if (!row->background || event->getDispatcher() != row->background)
             continue;
         showFolder(row->fileEntry.fullPath);
         row->Select();
@@ -198,8 +208,8 @@ bool UIFileDialog::handleSidebarEvent(Event* event)
 
 bool UIFileDialog::handleListingEvent(Event* event)
 {
-    for (UIFileDialogEntry* row : entries) {
-        if (event->getDispatcher() != row->background)
+    for (UIFileDialogEntry* row : getEntries()) {
+        if (!row->background || event->getDispatcher() != row->background)
             continue;
         if (event->getEventCode() == EVENT_MOUSEDOWN)
             pressRow(row);
@@ -235,20 +245,28 @@ void UIFileDialog::doubleClickRow(UIFileDialogEntry* row)
 void UIFileDialog::handleEvent(Event* event)
 {
     const EventDispatcher* source = event->getDispatcher();
+    const CreateFolderWindow* folderWindow = createFolderWindow;
     if (handleSidebarEvent(event) || handleListingEvent(event)) {
         // Handled; the window below sees it too.
-    } else if (source == okButton) {
-        UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_OK);
-    } else if (source == cancelButton) {
-        UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CANCEL);
-    } else if (source == createFolderWindow->okButton) {
+    } else if (okButton && source == okButton) {
+        if (!UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_OK))
+            return;
+    } else if (cancelButton && source == cancelButton) {
+        if (!UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CANCEL))
+            return;
+    } else if (folderWindow && folderWindow->okButton && source == folderWindow->okButton) {
         createNamedFolder();
         setCreateFolderWindowShown(false);
         showFolder(currentFolderPath);
-    } else if (source == createFolderWindow->cancelButton) {
+    } else if (folderWindow && folderWindow->cancelButton && source == folderWindow->cancelButton) {
         setCreateFolderWindowShown(false);
-    } else if (source == newFolderButton) {
-        createFolderWindow->nameInput->setText("");
+    } else if (newFolderButton && source == newFolderButton) {
+        // Emptying the name reports a change to the field's listeners.
+        const Watched<UIFileDialog> self(this);
+        if (folderWindow && folderWindow->nameInput)
+            folderWindow->nameInput->setText("");
+        if (!self)
+            return;
         setCreateFolderWindowShown(true);
     }
     UIWindow::handleEvent(event);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "KorvUIPart.h"
 #include "KorvUIWindow.h"
+#include "KorvWatched.h"
 
 #include <vector>
 
@@ -16,6 +18,7 @@ class UIScrollContainer;
 // listing of the shown folder (a ".." row first, except at "/"), and the buttons Cancel,
 // OK and New Folder. It reports ok (UIEVENT_OK) and cancel (UIEVENT_CANCEL, also when
 // closed) on itself and never hides or deletes itself; getSelection gives the chosen path.
+// A part someone else deleted (a row, a button) is left out.
 class UIFileDialog : public UIWindow {
 public:
     // In file mode only files whose extension is listed (exactly, case-sensitive) can be
@@ -39,8 +42,9 @@ public:
     // Whether a new folder may take the name: not empty, no "/", not "." or "..".
     static bool isValidFolderName(const String& name);
 
-    const std::vector<UIFileDialogEntry*>& getEntries() const { return entries; }
-    const std::vector<UIFileDialogEntry*>& getSideBarEntries() const { return sideBarEntries; }
+    // The rows still there, in order.
+    std::vector<UIFileDialogEntry*> getEntries() const { return rowsOf(entries); }
+    std::vector<UIFileDialogEntry*> getSideBarEntries() const { return rowsOf(sideBarEntries); }
     CreateFolderWindow* getCreateFolderWindow() const { return createFolderWindow; }
 
     void handleEvent(Event* event) override;
@@ -49,11 +53,12 @@ public:
     // Reports cancel.
     void onClose() override;
 
-    UIButton* okButton;
-    UIButton* cancelButton;
-    UIButton* newFolderButton;
+    UIPart<UIButton> okButton;
+    UIPart<UIButton> cancelButton;
+    UIPart<UIButton> newFolderButton;
 
 private:
+    static std::vector<UIFileDialogEntry*> rowsOf(const std::vector<UIPart<UIFileDialogEntry>>& rows);
     void addEntryRow(UIFileDialogEntry* row);
     bool handleSidebarEvent(Event* event);
     bool handleListingEvent(Event* event);
@@ -66,17 +71,17 @@ private:
 
     String selection;
     String currentFolderPath;
-    UIFileDialogEntry* selectedEntry = nullptr;
+    Watched<UIFileDialogEntry> selectedEntry;
     bool foldersOnly;
     bool allowMultiple;
     bool doChangeFolder = false;
     String newPath;
-    CreateFolderWindow* createFolderWindow;
-    UIScrollContainer* scrollContainer;
+    UIPart<CreateFolderWindow> createFolderWindow;
+    UIPart<UIScrollContainer> scrollContainer;
     std::vector<String> extensions;
-    std::vector<UIFileDialogEntry*> entries;
-    std::vector<UIFileDialogEntry*> sideBarEntries;
-    UIElement* entryHolder;
+    std::vector<UIPart<UIFileDialogEntry>> entries;
+    std::vector<UIPart<UIFileDialogEntry>> sideBarEntries;
+    UIPart<UIElement> entryHolder;
 };
 
 } // namespace Korvid

@@ -47,14 +47,21 @@ UIFileDialogEntry::UIFileDialogEntry(OSFileEntry entry, bool canSelect, int rowW
         label->color.a = GREYED_ALPHA;
 }
 
+UIFileDialogEntry::~UIFileDialogEntry()
+{
+    announceEnd();
+}
+
 void UIFileDialogEntry::Select()
 {
-    background->setColor(Color(0.0, 0.0, 0.0, SELECTED_ALPHA));
+    if (background)
+        background->setColor(Color(0.0, 0.0, 0.0, SELECTED_ALPHA));
 }
 
 void UIFileDialogEntry::Deselect()
 {
-    background->setColor(Color(0.0, 0.0, 0.0, PLAIN_ALPHA));
+    if (background)
+        background->setColor(Color(0.0, 0.0, 0.0, PLAIN_ALPHA));
 }
 
 } // namespace Korvid

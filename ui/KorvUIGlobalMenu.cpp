@@ -16,18 +16,24 @@ UIGlobalMenu::UIGlobalMenu()
 
 UIGlobalMenu::~UIGlobalMenu()
 {
+    announceEnd();
     hideMenu();
 }
 
 UIMenu* UIGlobalMenu::showMenu(double x, double y, double menuWidth)
 {
+    // Listeners of the old menu's end may delete this holder.
+    const Watched<UIGlobalMenu> self(this);
     hideMenu();
-    currentMenu = new UIMenu(menuWidth);
-    currentMenu->addEventListener(this, UIEVENT_OK);
-    currentMenu->addEventListener(this, UIEVENT_CANCEL);
-    addChild(currentMenu);
-    currentMenu->setPosition(x, y);
-    return currentMenu;
+    if (!self)
+        return nullptr;
+    auto* menu = new UIMenu(menuWidth);
+    menu->addEventListener(this, UIEVENT_OK);
+    menu->addEventListener(this, UIEVENT_CANCEL);
+    addChild(menu);
+    menu->setPosition(x, y);
+    currentMenu = menu;
+    return menu;
 }
 
 UIMenu* UIGlobalMenu::showMenuAtMouse(double menuWidth)
@@ -41,8 +47,7 @@ void UIGlobalMenu::hideMenu()
     willHideMenu = false;
     if (!currentMenu)
         return;
-    UIMenu* menu = currentMenu;
-    currentMenu = nullptr;
+    UIMenu* menu = currentMenu.release();
     menu->removeAllHandlersForListener(this);
     removeChild(menu);
     // The menu may be the one whose event is being delivered.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvScreenEntity.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -8,13 +9,15 @@ class UIMenu;
 
 // Holds the one open popup menu: opens menus on request and retires the open one at the
 // update after it reported ok or cancel. A menu replaced or hidden while events are being
-// delivered is deleted after that delivery; the holder deletes an open menu when it goes.
+// delivered is deleted after that delivery; the holder deletes an open menu when it goes. An open
+// menu someone else deleted is no longer open.
 class UIGlobalMenu : public ScreenEntity {
 public:
     UIGlobalMenu();
     ~UIGlobalMenu() override;
 
-    // Closes the open menu without an event and opens an empty one at (x, y).
+    // Closes the open menu without an event and opens an empty one at (x, y). Null when the
+    // holder went with the old menu (a listener of its end deleted it).
     UIMenu* showMenu(double x, double y, double menuWidth);
     // showMenu at the mouse position in window coordinates.
     UIMenu* showMenuAtMouse(double menuWidth);
@@ -28,7 +31,7 @@ public:
 
 private:
     bool willHideMenu = false;
-    UIMenu* currentMenu = nullptr;
+    UIPart<UIMenu> currentMenu;
 };
 
 } // namespace Korvid

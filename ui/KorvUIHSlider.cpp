@@ -40,7 +40,7 @@ UIHSlider::UIHSlider(double start, double end, double width)
     trackArea->setColor(Color(1.0, 0.0, 0.0, 0.0));
     addChild(grip);
 
-    for (ScreenEntity* part : {static_cast<ScreenEntity*>(trackArea), static_cast<ScreenEntity*>(grip)}) {
+    for (ScreenEntity* part : {static_cast<ScreenEntity*>(trackArea.get()), static_cast<ScreenEntity*>(grip.get())}) {
         for (int code : {EVENT_MOUSEUP, EVENT_MOUSEUP_OUTSIDE, EVENT_MOUSEDOWN})
             part->addEventListener(this, code);
         part->processInputEvents = true;
@@ -52,9 +52,7 @@ UIHSlider::UIHSlider(double start, double end, double width)
 
 UIHSlider::~UIHSlider()
 {
-    delete trackBox;
-    delete grip;
-    delete trackArea;
+    announceEnd();
 }
 
 double UIHSlider::valueAtGrip() const
@@ -70,13 +68,16 @@ void UIHSlider::setSliderValue(double value)
         return;
     const double range = endValue - startValue;
     const double gripX = range == 0 ? 0.0 : (value - startValue) / range * sliderWidth;
-    grip->setPositionX(gripX);
+    if (grip)
+        grip->setPositionX(gripX);
     lastGripX = gripX;
     sliderValue = value;
 }
 
 void UIHSlider::Update()
 {
+    if (!grip)
+        return;
     const double gripX = grip->getPosition2D().x;
     if (gripX == lastGripX)
         return;
@@ -95,7 +96,7 @@ void UIHSlider::startGripDrag(Event* event)
 void UIHSlider::handleEvent(Event* event)
 {
     const EventDispatcher* source = event->getDispatcher();
-    if (source != trackArea && source != grip)
+    if (!grip || (source != trackArea && source != grip))
         return;
     switch (event->getEventCode()) {
     case EVENT_MOUSEDOWN:

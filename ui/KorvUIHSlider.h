@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -11,7 +12,8 @@ class UIBox;
 // The horizontal slider: a grip on a skinned track whose centre's x maps linearly onto a
 // value from the start value (x 0) to the end value (x width). Grip movement is reported
 // (UIEVENT_CHANGE) from Update, at most once a frame. A zero width or an empty value
-// range keeps the grip at the left end and the value at the start value.
+// range keeps the grip at the left end and the value at the start value. Without its grip the
+// slider keeps its value and reports nothing.
 class UIHSlider : public UIElement {
 public:
     UIHSlider(double start, double end, double width);
@@ -30,13 +32,13 @@ private:
     void startGripDrag(Event* event);
 
     double lastGripX = 0;
-    UIBox* trackBox;
-    ScreenImage* grip;
+    UIPart<UIBox> trackBox;
+    UIPart<ScreenImage> grip;
     double sliderValue;
     double startValue;
     double endValue;
     double sliderWidth;
-    ScreenShape* trackArea;
+    UIPart<ScreenShape> trackArea;
 };
 
 } // namespace Korvid

@@ -33,8 +33,7 @@ UIImageButton::UIImageButton(String imageName)
 
 UIImageButton::~UIImageButton()
 {
-    delete buttonImage;
-    delete buttonRect;
+    announceEnd();
 }
 
 void UIImageButton::tint(double grey)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -20,8 +21,9 @@ public:
 private:
     void tint(double grey);
 
-    ScreenShape* buttonRect;
-    ScreenImage* buttonImage;
+    // Takes the presses: without it the button takes none.
+    UIPart<ScreenShape> buttonRect;
+    UIPart<ScreenImage> buttonImage;
     bool pressed = false;
 };
 

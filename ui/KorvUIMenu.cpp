@@ -42,9 +42,10 @@ UIMenu::UIMenu(double menuWidth)
     for (int code : {EVENT_MOUSEMOVE, EVENT_MOUSEDOWN, EVENT_MOUSEOUT})
         menuBg->addEventListener(this, code);
     menuBg->processInputEvents = true;
-    coreInput = CoreServices::getInstance()->getCore()->getInput();
+    CoreInput* input = CoreServices::getInstance()->getCore()->getInput();
     for (int code : {EVENT_MOUSEDOWN, EVENT_MOUSEUP, EVENT_KEYDOWN})
-        coreInput->addEventListener(this, code);
+        input->addEventListener(this, code);
+    coreInput = input;
 
     width = menuWidth;
     height = menuItemHeight;
@@ -52,21 +53,21 @@ UIMenu::UIMenu(double menuWidth)
 
 UIMenu::~UIMenu()
 {
-    for (UIMenuItem* item : items)
-        delete item;
-    delete menuBg;
-    delete selectorBox;
-    coreInput->removeAllHandlersForListener(this);
+    announceEnd();
 }
 
 UIMenuItem* UIMenu::addOption(String label, String _id, void* data)
 {
     auto* item = new UIMenuItem(label, _id, data, menuWidth, menuItemHeight);
-    items.push_back(item);
-    menuBg->addChild(item);
+    items.emplace_back(item);
+    if (menuBg)
+        menuBg->addChild(item);
+    else
+        addChild(item);
     item->setPosition(0, paddingY + nextItemY);
     nextItemY += menuItemHeight;
-    menuBg->resizeBox(menuWidth, nextItemY + 2 * paddingY);
+    if (menuBg)
+        menuBg->resizeBox(menuWidth, nextItemY + 2 * paddingY);
     return item;
 }
 
@@ -74,11 +75,8 @@ UIMenuItem* UIMenu::getSelectedItem() const
 {
     if (items.empty())
         return nullptr;
-    if (selectedIndex < 0)
-        return items.front();
-    if (selectedIndex >= static_cast<int>(items.size()))
-        return items.back();
-    return items[selectedIndex];
+    const int last = static_cast<int>(items.size()) - 1;
+    return items[static_cast<size_t>(std::clamp(selectedIndex, 0, last))];
 }
 
 void UIMenu::trackMouse(double y)
@@ -86,6 +84,8 @@ void UIMenu::trackMouse(double y)
     // A row height of 0 gives no finite index: nothing is lit.
     const double row = std::floor((y - selectorPadding - paddingY) / menuItemHeight);
     const bool onRow = std::isfinite(row) && row >= 0 && row < static_cast<double>(items.size());
+    if (!selectorBox)
+        return;
     selectorBox->visible = onRow;
     if (!std::isfinite(row))
         return;
@@ -103,7 +103,7 @@ void UIMenu::handleInput(Event* event)
         return;
     }
     if ((code == EVENT_MOUSEDOWN || code == EVENT_MOUSEUP) && !ignoreClicks)
-        UIDeferredDeletion::dispatchFrom(this, new UIEvent(), selectorBox->visible ? UIEVENT_OK : UIEVENT_CANCEL);
+        UIDeferredDeletion::dispatchFrom(this, new UIEvent(), isRowLit() ? UIEVENT_OK : UIEVENT_CANCEL);
 }
 
 void UIMenu::handleEvent(Event* event)
@@ -116,8 +116,13 @@ void UIMenu::handleEvent(Event* event)
         return;
     if (event->getEventCode() == EVENT_MOUSEMOVE)
         trackMouse(static_cast<InputEvent*>(event)->getMousePosition().y);
-    else if (event->getEventCode() == EVENT_MOUSEOUT)
+    else if (event->getEventCode() == EVENT_MOUSEOUT && selectorBox)
         selectorBox->visible = false;
+}
+
+bool UIMenu::isRowLit() const
+{
+    return selectorBox && selectorBox->visible;
 }
 
 void UIMenu::Update()

@@ -27,17 +27,13 @@ UIMenuBar::UIMenuBar(int barWidth, UIGlobalMenu* globalMenu)
 
 UIMenuBar::~UIMenuBar()
 {
-    if (currentMenu)
-        currentMenu->removeAllHandlersForListener(this);
-    delete menuBarBg;
-    for (UIMenuBarEntry* entry : entries)
-        delete entry;
+    announceEnd();
 }
 
 UIMenuBarEntry* UIMenuBar::addMenuBarEntry(String name)
 {
     auto* entry = new UIMenuBarEntry(name);
-    entries.push_back(entry);
+    entries.emplace_back(entry);
     addChild(entry);
     entry->setPosition(nextEntryX, 0);
     nextEntryX = static_cast<int>(nextEntryX + entry->getWidth());
@@ -50,11 +46,22 @@ void UIMenuBar::showMenuForEntry(UIMenuBarEntry* entry)
 {
     if (currentMenu)
         currentMenu->removeAllHandlersForListener(this);
-    currentMenu = globalMenu->showMenu(entry->getPosition2D().x, BAR_HEIGHT, POPUP_WIDTH);
-    for (int code : {int(UIEVENT_OK), int(UIEVENT_CANCEL), int(EVENT_DISPATCHER_DESTROYED)})
-        currentMenu->addEventListener(this, code);
+    menuWatch.clear();
+    currentMenu = nullptr;
+    if (!globalMenu || !entry)
+        return;
+    // Opening deletes the menu open before, whose listeners may delete this bar or the entry.
+    const Watched<UIMenuBar> self(this);
+    const Watched<UIMenuBarEntry> shown(entry);
+    UIMenu* opened = globalMenu->showMenu(entry->getPosition2D().x, BAR_HEIGHT, POPUP_WIDTH);
+    if (!self || !shown || !opened)
+        return;
+    for (int code : {UIEVENT_OK, UIEVENT_CANCEL})
+        opened->addEventListener(this, code);
     for (const UIMenuBarEntryItem& item : entry->items)
-        currentMenu->addOption(item.name, item.code, nullptr);
+        opened->addOption(item.name, item.code, nullptr);
+    currentMenu = opened;
+    menuWatch.watch(opened);
     if (currentEntry)
         currentEntry->Deselect();
     entry->Select();
@@ -65,36 +72,50 @@ void UIMenuBar::closeCurrent()
 {
     if (currentEntry)
         currentEntry->Deselect();
-    currentEntry = nullptr;
+    currentEntry.reset();
+    menuWatch.clear();
     currentMenu = nullptr;
+}
+
+void UIMenuBar::menuEnded(UIMenu*)
+{
+    closeCurrent();
 }
 
 void UIMenuBar::Resize(double barWidth, double)
 {
-    menuBarBg->setShapeSize(barWidth, BAR_HEIGHT);
+    if (menuBarBg)
+        menuBarBg->setShapeSize(barWidth, BAR_HEIGHT);
+}
+
+UIMenuBarEntry* UIMenuBar::entryOf(const EventDispatcher* dispatcher) const
+{
+    for (const UIPart<UIMenuBarEntry>& entry : entries) {
+        if (entry && entry->entryBg && dispatcher == entry->entryBg)
+            return entry;
+    }
+    return nullptr;
 }
 
 void UIMenuBar::handleEvent(Event* event)
 {
     const int code = event->getEventCode();
     if (currentMenu && event->getDispatcher() == currentMenu) {
-        if (code == UIEVENT_OK) {
+        if (code != UIEVENT_OK && code != UIEVENT_CANCEL)
+            return;
+        const bool chosen = code == UIEVENT_OK;
+        if (chosen) {
             if (UIMenuItem* item = currentMenu->getSelectedItem())
                 selectedCode = item->_id;
-            UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_OK);
         }
-        // The holder may also delete the menu for a menu opened by another widget.
-        if (code == UIEVENT_OK || code == UIEVENT_CANCEL || code == EVENT_DISPATCHER_DESTROYED)
-            closeCurrent();
+        closeCurrent();
+        if (chosen)
+            UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_OK);
         return;
     }
-    for (UIMenuBarEntry* entry : entries) {
-        if (event->getDispatcher() != entry->entryBg)
-            continue;
-        if (code == EVENT_MOUSEDOWN || (code == EVENT_MOUSEMOVE && entry != currentEntry && currentMenu))
-            showMenuForEntry(entry);
-        return;
-    }
+    UIMenuBarEntry* entry = entryOf(event->getDispatcher());
+    if (entry && (code == EVENT_MOUSEDOWN || (code == EVENT_MOUSEMOVE && entry != currentEntry && currentMenu)))
+        showMenuForEntry(entry);
 }
 
 } // namespace Korvid

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "KorvLifeWatches.h"
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
+#include "KorvWatched.h"
 
 #include <vector>
 
@@ -14,7 +17,8 @@ class UIMenuBarEntry;
 // A black strip 25 pixels high with a row of entries; pressing an entry opens its popup
 // through the global menu holder, and moving over another entry while a popup is open
 // switches to that entry's. A chosen item's code is kept and reported (UIEVENT_OK). The
-// bar deletes its entries.
+// bar deletes its entries; one someone else deleted is left out. Once the holder is deleted,
+// entries open nothing.
 class UIMenuBar : public UIElement {
 public:
     UIMenuBar(int width, UIGlobalMenu* globalMenu);
@@ -32,15 +36,21 @@ public:
 
 private:
     void closeCurrent();
+    // The entry whose strip the dispatcher is; null when none.
+    UIMenuBarEntry* entryOf(const EventDispatcher* dispatcher) const;
 
-    // Null once the holder deletes it.
+    // Closes the bar once the holder deletes its popup (or another widget replaces it).
+    void menuEnded(UIMenu* menu);
+
+    // The popup open for an entry, watched by menuWatch; the holder is the caller's.
     UIMenu* currentMenu = nullptr;
-    UIGlobalMenu* globalMenu;
+    LifeWatches<UIMenuBar, UIMenu, &UIMenuBar::menuEnded> menuWatch{this};
+    Watched<UIGlobalMenu> globalMenu;
     int nextEntryX = 0;
     String selectedCode;
-    ScreenShape* menuBarBg;
-    std::vector<UIMenuBarEntry*> entries;
-    UIMenuBarEntry* currentEntry = nullptr;
+    UIPart<ScreenShape> menuBarBg;
+    std::vector<UIPart<UIMenuBarEntry>> entries;
+    Watched<UIMenuBarEntry> currentEntry;
 };
 
 } // namespace Korvid

@@ -38,8 +38,7 @@ UIMenuBarEntry::UIMenuBarEntry(String name)
 
 UIMenuBarEntry::~UIMenuBarEntry()
 {
-    delete entryBg;
-    delete entryLabel;
+    announceEnd();
 }
 
 void UIMenuBarEntry::addItem(String name, String code)
@@ -49,12 +48,14 @@ void UIMenuBarEntry::addItem(String name, String code)
 
 void UIMenuBarEntry::Select()
 {
-    entryBg->setColor(highlight(HIGHLIGHT_SHOWN));
+    if (entryBg)
+        entryBg->setColor(highlight(HIGHLIGHT_SHOWN));
 }
 
 void UIMenuBarEntry::Deselect()
 {
-    entryBg->setColor(highlight(HIGHLIGHT_HIDDEN));
+    if (entryBg)
+        entryBg->setColor(highlight(HIGHLIGHT_HIDDEN));
 }
 
 } // namespace Korvid

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 
 #include <vector>
 
@@ -16,7 +17,7 @@ struct UIMenuBarEntryItem {
 };
 
 // A named entry of the menu bar: its caption over a highlight strip that takes the mouse,
-// and the items of its popup.
+// and the items of its popup. Without its strip the entry takes no presses.
 class UIMenuBarEntry : public UIElement {
 public:
     explicit UIMenuBarEntry(String name);
@@ -27,11 +28,11 @@ public:
     void Select();
     void Deselect();
 
-    ScreenShape* entryBg;
+    UIPart<ScreenShape> entryBg;
     std::vector<UIMenuBarEntryItem> items;
 
 private:
-    ScreenLabel* entryLabel;
+    UIPart<ScreenLabel> entryLabel;
 };
 
 } // namespace Korvid

@@ -24,7 +24,7 @@ UIMenuItem::UIMenuItem(String label, String _id, void* data, double, double item
 
 UIMenuItem::~UIMenuItem()
 {
-    delete itemLabel;
+    announceEnd();
 }
 
 } // namespace Korvid

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -19,7 +20,7 @@ public:
     String _id;
 
 private:
-    ScreenLabel* itemLabel;
+    UIPart<ScreenLabel> itemLabel;
 };
 
 } // namespace Korvid

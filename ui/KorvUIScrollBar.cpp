@@ -68,18 +68,21 @@ UIScrollBar::UIScrollBar(Axis barAxis, double barWidth, double barHeight, double
 
 UIScrollBar::~UIScrollBar()
 {
-    delete bgBox;
-    delete handleBox;
+    announceEnd();
 }
 
 double UIScrollBar::handlePosition() const
 {
+    if (!handleBox)
+        return lastHandlePosition;
     const Vector3 at = handleBox->getPosition();
     return axis == Axis::Horizontal ? at.x : at.y;
 }
 
 void UIScrollBar::setHandlePosition(double along)
 {
+    if (!handleBox)
+        return;
     if (axis == Axis::Horizontal)
         handleBox->setPositionX(along);
     else
@@ -88,6 +91,8 @@ void UIScrollBar::setHandlePosition(double along)
 
 void UIScrollBar::setDragLimitsToTravel()
 {
+    if (!handleBox)
+        return;
     if (axis == Axis::Horizontal)
         handleBox->setDragLimits(makeRectangle(padding, padding, travel, 0));
     else
@@ -108,6 +113,8 @@ void UIScrollBar::setHandleRatio(double newRatio)
 {
     handleSize = std::max(finiteRatio(newRatio) * length(), minHandleSize);
     travel = length() - 2 * padding - handleSize;
+    if (!handleBox)
+        return;
     if (axis == Axis::Horizontal)
         handleBox->resizeBox(handleSize, handleBox->getHeight());
     else
@@ -159,7 +166,7 @@ void UIScrollBar::handleEvent(Event* event)
         pressTrack(axis == Axis::Horizontal ? at.x : at.y);
         return;
     }
-    if (event->getDispatcher() != handleBox)
+    if (!handleBox || event->getDispatcher() != handleBox)
         return;
     switch (event->getEventCode()) {
     case EVENT_MOUSEDOWN:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvScreenEntity.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -11,7 +12,8 @@ class UIBox;
 // Every move of the handle (drag, track press, wheel, scrollTo, Scroll) only moves the
 // handle; the next Update turns its position into the value and, when it moved, sends a
 // plain EVENT_CHANGE from the bar. The track and the handle take input only while the
-// bar's own processInputEvents is on, which its owner decides.
+// bar's own processInputEvents is on, which its owner decides. Without its handle (deleted by
+// someone else) the bar keeps its last value.
 class UIScrollBar : public ScreenEntity {
 public:
     ~UIScrollBar() override;
@@ -42,7 +44,7 @@ protected:
 
     UIScrollBar(Axis axis, double barWidth, double barHeight, double initialRatio);
 
-    // The handle's position along the bar.
+    // The handle's position along the bar; the last one seen once the handle is gone.
     double handlePosition() const;
     void setHandlePosition(double along);
     void setDragLimitsToTravel();
@@ -53,8 +55,8 @@ protected:
     double lastHandlePosition;
     double handleSize;
     double travel;
-    UIBox* bgBox = nullptr;
-    UIBox* handleBox = nullptr;
+    UIPart<UIBox> bgBox;
+    UIPart<UIBox> handleBox;
 
 private:
     double length() const { return axis == Axis::Horizontal ? width : height; }

@@ -50,13 +50,19 @@ UIScrollContainer::UIScrollContainer(
 
 UIScrollContainer::~UIScrollContainer()
 {
-    delete vScrollBar;
-    delete hScrollBar;
+    announceEnd();
 }
 
 template <typename Bar>
-void UIScrollContainer::followRatio(Bar* bar, double ratio)
+void UIScrollContainer::followRatio(Bar* bar, double ratio, bool built)
 {
+    if (!bar)
+        return;
+    bar->setHandleRatio(ratio);
+    if (!built)
+        return;
+    // A content size of 0 gives a ratio that is infinite (or undefined for an empty view): the
+    // content fits either way.
     if (ratio < 1) {
         bar->enabled = true;
     } else {
@@ -69,37 +75,33 @@ void UIScrollContainer::setContentSize(double newWidth, double newHeight)
 {
     contentWidth = newWidth;
     contentHeight = newHeight;
-    const double verticalRatio = height / newHeight;
-    const double horizontalRatio = width / newWidth;
-    vScrollBar->setHandleRatio(verticalRatio);
-    hScrollBar->setHandleRatio(horizontalRatio);
-    // A content size of 0 gives a ratio that is infinite (or undefined for an empty view):
-    // the content fits either way.
-    if (hasVScrollBar)
-        followRatio(vScrollBar, std::isnan(verticalRatio) ? 1.0 : verticalRatio);
-    if (hasHScrollBar)
-        followRatio(hScrollBar, std::isnan(horizontalRatio) ? 1.0 : horizontalRatio);
+    followRatio(vScrollBar.get(), height / newHeight, hasVScrollBar);
+    followRatio(hScrollBar.get(), width / newWidth, hasHScrollBar);
 }
 
 double UIScrollContainer::getVScrollWidth() const
 {
-    return vScrollBar->enabled ? vScrollBar->getWidth() : 0;
+    return vScrollBar && vScrollBar->enabled ? vScrollBar->getWidth() : 0;
 }
 
 void UIScrollContainer::setScrollValue(double xScroll, double yScroll)
 {
-    hScrollBar->scrollTo(std::clamp(xScroll, 0.0, 1.0));
-    vScrollBar->scrollTo(std::clamp(yScroll, 0.0, 1.0));
+    if (hScrollBar)
+        hScrollBar->scrollTo(std::clamp(xScroll, 0.0, 1.0));
+    if (vScrollBar)
+        vScrollBar->scrollTo(std::clamp(yScroll, 0.0, 1.0));
 }
 
 void UIScrollContainer::scrollHorizontal(double amount)
 {
-    hScrollBar->Scroll(amount);
+    if (hScrollBar)
+        hScrollBar->Scroll(amount);
 }
 
 void UIScrollContainer::scrollVertical(double amount)
 {
-    vScrollBar->Scroll(amount);
+    if (vScrollBar)
+        vScrollBar->Scroll(amount);
 }
 
 void UIScrollContainer::Resize(double newWidth, double newHeight)
@@ -107,28 +109,33 @@ void UIScrollContainer::Resize(double newWidth, double newHeight)
     width = newWidth;
     height = newHeight;
     setHitbox(newWidth, newHeight);
-    // A height beyond the bar's int range (or not a number) leaves the bar none.
-    const double barHeight = std::trunc(newHeight);
-    vScrollBar->Resize(std::fabs(barHeight) <= std::numeric_limits<int>::max() ? static_cast<int>(barHeight) : 0);
+    if (vScrollBar) {
+        // A height beyond the bar's int range (or not a number) leaves the bar none.
+        const double barHeight = std::trunc(newHeight);
+        vScrollBar->Resize(std::fabs(barHeight) <= std::numeric_limits<int>::max() ? static_cast<int>(barHeight) : 0);
+    }
     setContentSize(contentWidth, contentHeight);
-    vScrollBar->setPosition(newWidth - vScrollBar->getWidth(), 0);
+    if (vScrollBar)
+        vScrollBar->setPosition(newWidth - vScrollBar->getWidth(), 0);
     dirtyMatrix(true);
 }
 
 void UIScrollContainer::Update()
 {
+    if (!content)
+        return;
     const Vector2 at = getScreenPosition();
     content->scissorBox.setRect(at.x, at.y, width, height);
 }
 
 void UIScrollContainer::handleEvent(Event* event)
 {
-    if (event->getEventCode() != EVENT_CHANGE)
+    if (event->getEventCode() != EVENT_CHANGE || !content)
         return;
-    if (event->getDispatcher() == vScrollBar) {
+    if (vScrollBar && event->getDispatcher() == vScrollBar) {
         const double y = std::floor(vScrollBar->getScrollValue() * (height - contentHeight));
         content->setPositionY(std::min(y, 0.0));
-    } else if (event->getDispatcher() == hScrollBar) {
+    } else if (hScrollBar && event->getDispatcher() == hScrollBar) {
         const double x = std::floor(hScrollBar->getScrollValue() * (width - contentWidth));
         content->setPositionX(std::min(x, 0.0));
     } else {
@@ -139,13 +146,13 @@ void UIScrollContainer::handleEvent(Event* event)
 
 void UIScrollContainer::onMouseWheelUp(double, double)
 {
-    if (vScrollBar->enabled)
+    if (vScrollBar && vScrollBar->enabled)
         vScrollBar->scrollUpOneTick();
 }
 
 void UIScrollContainer::onMouseWheelDown(double, double)
 {
-    if (vScrollBar->enabled)
+    if (vScrollBar && vScrollBar->enabled)
         vScrollBar->scrollDownOneTick();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 #include "KorvVector2.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -12,7 +14,8 @@ class UIVScrollBar;
 // moved by a vertical and a horizontal scroll bar. The content stays its owner's; both
 // bars always exist and are owned, a bar the container was built without stays disabled.
 // The content follows the bars at their next update and the container then reports a
-// plain EVENT_CHANGE. Only the vertical bar takes mouse input.
+// plain EVENT_CHANGE. Only the vertical bar takes mouse input. A deleted content or bar is left
+// out: the bars scroll nothing, a missing bar stays at 0.
 class UIScrollContainer : public UIElement {
 public:
     UIScrollContainer(ScreenEntity* content, bool hScroll, bool vScroll, double width, double height);
@@ -45,18 +48,19 @@ public:
     ScreenEntity* getContent() const { return content; }
 
 private:
-    // Disables and rewinds a bar whose content fits, enables it otherwise.
+    // Sets the handle ratio, then disables and rewinds a bar whose content fits and enables
+    // it otherwise when the container was built with it.
     template <typename Bar>
-    static void followRatio(Bar* bar, double ratio);
+    static void followRatio(Bar* bar, double ratio, bool built);
 
     double defaultScrollSize;
     double contentWidth = 0;
     double contentHeight = 0;
-    ScreenEntity* content;
+    Watched<ScreenEntity> content;
     bool hasHScrollBar;
     bool hasVScrollBar;
-    UIVScrollBar* vScrollBar;
-    UIHScrollBar* hScrollBar;
+    UIPart<UIVScrollBar> vScrollBar;
+    UIPart<UIHScrollBar> hScrollBar;
 };
 
 } // namespace Korvid

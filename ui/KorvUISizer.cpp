@@ -47,21 +47,20 @@ UISizer::UISizer(Axis axis, double sizerWidth, double sizerHeight, double mainSi
         grabStrip->addEventListener(this, code);
     grabStrip->visible = false;
 
-    coreInput = CoreServices::getInstance()->getCore()->getInput();
-    coreInput->addEventListener(this, EVENT_MOUSEMOVE);
+    CoreInput* input = CoreServices::getInstance()->getCore()->getInput();
+    input->addEventListener(this, EVENT_MOUSEMOVE);
+    coreInput = input;
 
     grabStrip->processInputEvents = true;
     updateSizer();
 }
 
+// Each part takes itself out of the child list as it goes.
 UISizer::~UISizer()
 {
-    coreInput->removeAllHandlersForListener(this);
-    paneHolder->ownsChildren = ownsChildren;
-    // Each part takes itself out of the child list as it goes.
-    delete paneHolder;
-    delete divider;
-    delete grabStrip;
+    announceEnd();
+    if (paneHolder)
+        paneHolder->ownsChildren = ownsChildren;
 }
 
 double UISizer::along(Vector2 point) const
@@ -81,6 +80,8 @@ double UISizer::breadth() const
 
 void UISizer::place(ScreenEntity* entity, double offset) const
 {
+    if (!entity)
+        return;
     if (axis == Axis::Horizontal)
         entity->setPosition(offset, 0);
     else
@@ -89,6 +90,8 @@ void UISizer::place(ScreenEntity* entity, double offset) const
 
 void UISizer::sizeShape(ScreenShape* shape, double size) const
 {
+    if (!shape)
+        return;
     if (axis == Axis::Horizontal)
         shape->setShapeSize(size, breadth());
     else
@@ -97,6 +100,8 @@ void UISizer::sizeShape(ScreenShape* shape, double size) const
 
 bool UISizer::holds(const UIElement* pane) const
 {
+    if (!paneHolder)
+        return false;
     for (unsigned int i = 0; i < paneHolder->getNumChildren(); ++i) {
         if (paneHolder->getChildAtIndex(i) == pane)
             return true;
@@ -104,10 +109,10 @@ bool UISizer::holds(const UIElement* pane) const
     return false;
 }
 
-void UISizer::layPane(UIElement*& pane, double offset, double size)
+void UISizer::layPane(Watched<UIElement>& pane, double offset, double size)
 {
     if (pane && !holds(pane))
-        pane = nullptr;
+        pane.reset();
     if (!pane)
         return;
     place(pane, offset);
@@ -136,8 +141,10 @@ void UISizer::Resize(double newWidth, double newHeight)
     updateSizer();
 }
 
-void UISizer::setPane(UIElement*& pane, UIElement* element)
+void UISizer::setPane(Watched<UIElement>& pane, UIElement* element)
 {
+    if (!paneHolder)
+        return;
     paneHolder->addChild(element);
     // The holder refuses the sizer itself or one of its ancestors (with a log line).
     if (element && element->getParentEntity() != paneHolder)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -29,35 +31,38 @@ protected:
 
     // Makes the widget the first (left or top) or second pane and lays out again; a widget
     // the pane holder refuses as a child (this sizer or an ancestor) is left out.
-    void setPane(UIElement*& pane, UIElement* element);
+    void setPane(Watched<UIElement>& pane, UIElement* element);
     void setMainSize(double size);
 
-    ScreenEntity* paneHolder;
+    UIPart<ScreenEntity> paneHolder;
     double mainSize;
     bool mainFirst;
-    UIElement* firstPane = nullptr;
-    UIElement* secondPane = nullptr;
+    // The script's widgets, listed by the pane holder.
+    Watched<UIElement> firstPane;
+    Watched<UIElement> secondPane;
 
 private:
     // The coordinate along the axis, and the size along it and across it.
     double along(Vector2 point) const;
     double length() const;
     double breadth() const;
-    // Places an entity at `offset` along the axis with the given size along it.
+    // Places a part at `offset` along the axis with the given size along it; a missing part is
+    // left out.
     void place(ScreenEntity* entity, double offset) const;
     void sizeShape(ScreenShape* shape, double size) const;
     // Whether the pane is still in the holder's child list. A pane that left it (a script
-    // took it out, or its collected handle deleted it) is forgotten, never touched.
+    // took it out, or deleted it) is forgotten, never touched.
     bool holds(const UIElement* pane) const;
-    void layPane(UIElement*& pane, double offset, double size);
+    void layPane(Watched<UIElement>& pane, double offset, double size);
 
     Axis axis;
-    CoreInput* coreInput;
+    // The hub's input state, only compared with the sources of events.
+    const CoreInput* coreInput;
     bool dragging = false;
     double lastMouse = 0;
     double dragStartMainSize = 0;
-    ScreenShape* grabStrip;
-    ScreenShape* divider;
+    UIPart<ScreenShape> grabStrip;
+    UIPart<ScreenShape> divider;
 };
 
 } // namespace Korvid

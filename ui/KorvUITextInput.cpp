@@ -7,6 +7,8 @@
 #include "KorvScreenShape.h"
 #include "KorvTimer.h"
 #include "KorvUIBox.h"
+#include "KorvUIDeferredDeletion.h"
+#include "KorvUIEvent.h"
 #include "KorvUIScrollContainer.h"
 #include "KorvUITextColumns.h"
 #include "KorvUITheme.h"
@@ -87,7 +89,7 @@ UITextInput::UITextInput(bool isMultiLine, double inputWidth, double inputHeight
     inputRect->processInputEvents = true;
     inputRect->setPositionMode(POSITION_TOPLEFT);
 
-    for (ScreenShape** shape : {&selectionTopRect, &selectionMiddleRect, &selectionBottomRect}) {
+    for (UIPart<ScreenShape>* shape : {&selectionTopRect, &selectionMiddleRect, &selectionBottomRect}) {
         *shape = makeRect(1, 1, SELECTION_COLOR);
         (*shape)->visible = false;
         textContainer->addChild(*shape);
@@ -122,20 +124,28 @@ UITextInput::UITextInput(bool isMultiLine, double inputWidth, double inputHeight
 
 UITextInput::~UITextInput()
 {
-    delete scrollContainer;
-    for (ScreenLabel* label : lineLabels)
-        delete label;
-    for (ScreenLabel* label : numberLabels)
-        delete label;
-    delete textContainer;
-    delete inputRect;
-    delete lineNumberBg;
-    delete lineNumberAnchor;
-    delete selectionTopRect;
-    delete selectionMiddleRect;
-    delete selectionBottomRect;
-    delete caret;
-    delete blinkTimer;
+    announceEnd();
+}
+
+UITextInput::ChangeBatch::ChangeBatch(UITextInput& edited)
+    : input(&edited)
+{
+    ++edited.changeBatchDepth;
+}
+
+UITextInput::ChangeBatch::~ChangeBatch()
+{
+    if (input && --input->changeBatchDepth == 0)
+        input->sendHeldChanges();
+}
+
+void UITextInput::sendHeldChanges()
+{
+    const Watched<UITextInput> self(this);
+    while (self && heldChanges > 0) {
+        --heldChanges;
+        UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
+    }
 }
 
 ScreenShape* UITextInput::getSelectionShape(int which) const
@@ -163,23 +173,34 @@ int UITextInput::lineLength(int line) const
 int UITextInput::firstVisibleLine() const
 {
     const double pitch = getLinePitch();
-    if (!multiLine || pitch <= 0)
+    if (!multiLine || pitch <= 0 || !textContainer)
         return 0;
     return static_cast<int>(std::trunc(-textContainer->getPosition().y / pitch));
 }
 
+const ScreenLabel* UITextInput::measuringLabel() const
+{
+    for (const UIPart<ScreenLabel>& label : lineLabels) {
+        if (label)
+            return label;
+    }
+    return nullptr;
+}
+
 double UITextInput::prefixWidth(const String& line, int count) const
 {
-    if (count <= 0 || lineLabels.empty())
+    const ScreenLabel* measure = measuringLabel();
+    if (count <= 0 || !measure)
         return 0;
-    return lineLabels.front()->getLabel()->getTextWidthForString(line.substr(0, static_cast<size_t>(count)));
+    return measure->getLabel()->getTextWidthForString(line.substr(0, static_cast<size_t>(count)));
 }
 
 double UITextInput::rangeWidth(const String& line, int from, int to) const
 {
-    if (to <= from || lineLabels.empty())
+    const ScreenLabel* measure = measuringLabel();
+    if (to <= from || !measure)
         return 0;
-    return lineLabels.front()->getLabel()->getTextWidthForString(
+    return measure->getLabel()->getTextWidthForString(
         line.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
 }
 
@@ -193,17 +214,19 @@ ScreenLabel* UITextInput::makeLabel(const Color& color) const
 
 void UITextInput::checkBufferLines()
 {
+    if (!textContainer)
+        return;
     for (; bufferLineCount < neededBufferLines; ++bufferLineCount) {
-        if (multiLine) {
+        if (multiLine && lineNumberAnchor) {
             ScreenLabel* number = makeLabel(lineNumberColor);
             lineNumberAnchor->addChild(number);
-            numberLabels.push_back(number);
+            numberLabels.emplace_back(number);
             number->visible = lineNumbersEnabled;
         }
         ScreenLabel* label = makeLabel(textColor);
         lineHeight = textLineHeight(label);
         textContainer->addChild(label);
-        lineLabels.push_back(label);
+        lineLabels.emplace_back(label);
         shownLines.emplace_back();
     }
 }
@@ -221,13 +244,17 @@ void UITextInput::readjustBuffer()
         static const String empty;
         const String& text = onText ? lines[at] : empty;
         const LineColorInfo& colors = onText && at < lineColors.size() ? lineColors[at] : uncoloured;
-        showInLabel(k, text, colors);
-        lineLabels[k]->setPosition(x, textPadding + first * pitch + static_cast<double>(k) * pitch);
+        if (ScreenLabel* label = lineLabels[k]) {
+            showInLabel(k, text, colors);
+            label->setPosition(x, textPadding + first * pitch + static_cast<double>(k) * pitch);
+        }
     }
     if (!lineNumbersEnabled)
         return;
     for (size_t k = 0; k < numberLabels.size(); ++k) {
         ScreenLabel* number = numberLabels[k];
+        if (!number)
+            continue;
         const String text = String::IntToString(first + static_cast<int>(k) + 1);
         if (number->getText() != text)
             number->setText(text);
@@ -256,9 +283,11 @@ void UITextInput::showInLabel(size_t k, const String& text, const LineColorInfo&
 void UITextInput::restructLines()
 {
     const double pitch = getLinePitch();
-    for (size_t i = 0; i < lineLabels.size(); ++i)
-        lineLabels[i]->setPosition(textPadding + textIndent, textPadding + static_cast<double>(i) * pitch, 0);
-    if (multiLine && lineNumbersEnabled)
+    for (size_t i = 0; i < lineLabels.size(); ++i) {
+        if (ScreenLabel* label = lineLabels[i])
+            label->setPosition(textPadding + textIndent, textPadding + static_cast<double>(i) * pitch, 0);
+    }
+    if (multiLine && lineNumbersEnabled && lineNumberBg)
         lineNumberBg->setShapeSize(textIndent, height);
     if (scrollContainer) {
         scrollContainer->setContentSize(width, getNumLines() * pitch + textPadding);
@@ -268,7 +297,9 @@ void UITextInput::restructLines()
 
 void UITextInput::fitBoxHitArea()
 {
-    const double hitWidth = width - scrollContainer->getVScrollWidth();
+    if (!inputRect)
+        return;
+    const double hitWidth = width - (scrollContainer ? scrollContainer->getVScrollWidth() : 0);
     inputRect->setHitbox(hitWidth, height, -inputRect->getWidth() / 2, -inputRect->getHeight() / 2);
 }
 
@@ -292,7 +323,8 @@ void UITextInput::renumberLines()
         for (int limit = 10; count >= limit && textIndent < 55; limit *= 10)
             textIndent += 10;
     }
-    lineNumberAnchor->setPositionX(textIndent + textPadding - 10);
+    if (lineNumberAnchor)
+        lineNumberAnchor->setPositionX(textIndent + textPadding - 10);
 }
 
 void UITextInput::enableLineNumbers(bool enabled)
@@ -305,7 +337,8 @@ void UITextInput::enableLineNumbers(bool enabled)
 
 void UITextInput::Resize(double newWidth, double newHeight)
 {
-    inputRect->resizeBox(newWidth, newHeight);
+    if (inputRect)
+        inputRect->resizeBox(newWidth, newHeight);
     width = newWidth;
     height = newHeight;
     dirtyMatrix(true);
@@ -319,9 +352,10 @@ void UITextInput::Resize(double newWidth, double newHeight)
     checkBufferLines();
     renumberLines();
     applySyntaxFormatting();
-    if (lineNumbersEnabled)
+    if (lineNumbersEnabled && lineNumberBg)
         lineNumberBg->setShapeSize(textIndent, newHeight);
-    scrollContainer->Resize(newWidth, newHeight);
+    if (scrollContainer)
+        scrollContainer->Resize(newWidth, newHeight);
 }
 
 void UITextInput::Update()
@@ -331,6 +365,8 @@ void UITextInput::Update()
         scissorBox.setRect(
             at.x, at.y, width + skinInsets.right + skinInsets.left, height + skinInsets.bottom + skinInsets.top);
     }
+    if (!caret)
+        return;
     if (hasSelection)
         caret->visible = false;
     caret->setPosition(textIndent + caretX + 1, getLinePitch() * caretLine + textPadding);
@@ -354,8 +390,10 @@ void UITextInput::showLine(unsigned int line, bool top)
 void UITextInput::setTextColor(Color color)
 {
     textColor = color;
-    for (ScreenLabel* label : lineLabels)
-        label->setColor(color);
+    for (const UIPart<ScreenLabel>& label : lineLabels) {
+        if (label)
+            label->setColor(color);
+    }
     // Coloured lines turn their labels white again at the next refill.
     for (ShownLine& shown : shownLines)
         shown.valid = false;
@@ -364,24 +402,30 @@ void UITextInput::setTextColor(Color color)
 void UITextInput::setLineNumberColor(Color color)
 {
     lineNumberColor = color;
-    for (ScreenLabel* label : numberLabels)
-        label->setColor(color);
+    for (const UIPart<ScreenLabel>& label : numberLabels) {
+        if (label)
+            label->setColor(color);
+    }
 }
 
 void UITextInput::setSelectionColor(Color color)
 {
-    for (ScreenShape* shape : {selectionTopRect, selectionMiddleRect, selectionBottomRect})
-        shape->setColor(color);
+    for (ScreenShape* shape : {selectionTopRect.get(), selectionMiddleRect.get(), selectionBottomRect.get()}) {
+        if (shape)
+            shape->setColor(color);
+    }
 }
 
 void UITextInput::setCursorColor(Color color)
 {
-    caret->setColor(color);
+    if (caret)
+        caret->setColor(color);
 }
 
 void UITextInput::setBackgroundColor(Color color)
 {
-    inputRect->setColor(color);
+    if (inputRect)
+        inputRect->setColor(color);
 }
 
 void UITextInput::setNumberOnly(bool onlyNumbers)

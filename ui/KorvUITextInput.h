@@ -3,6 +3,7 @@
 #include "KorvColor.h"
 #include "KorvString.h"
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 #include "KorvUITextFinder.h"
 #include "KorvUITextInputRecords.h"
 #include "KorvUITextInputSyntaxHighlighter.h"
@@ -27,13 +28,18 @@ class UITextInputSyntaxHighlighter;
 // wrapped, drawn by a pool of recycled labels (one per visible line). Columns count bytes
 // of a line's UTF-8 text; every line and column that reaches the text is clamped onto an
 // existing line and a character boundary first. Reports edits with UIEVENT_CHANGE, Return
-// and Escape of a single-line field with plain EVENT_COMPLETE and EVENT_CANCEL. Acts on keys
-// only while it has the focus; the clipboard, undo and select-all chords use the super keys.
+// and Escape of a single-line field with plain EVENT_COMPLETE and EVENT_CANCEL. An edit of
+// several steps (a key, setText, an undo) reports its changes once it is done, so that no step
+// runs after a listener deleted the input. Acts on keys only while it has the focus; the
+// clipboard, undo and select-all chords use the super keys. A part someone else deleted (a
+// line's label, the caret, the box) is left out: the text stays whole, only what it showed or
+// took in goes.
 class UITextInput : public UIElement {
 public:
     // A single-line input is its font size + 12 high whatever the height given.
     UITextInput(bool multiLine, double width, double height);
-    // Deletes every part it made: labels, shapes, box, timer and scroll container.
+    // Deletes every part it made that is still there: labels, shapes, box, timer and scroll
+    // container.
     ~UITextInput() override;
 
     // Layout and drawing.
@@ -79,7 +85,8 @@ public:
     void selectLineFromOffset() {}
 
     // Editing.
-    // Notifies a change: recolours and dispatches UIEVENT_CHANGE (held back inside insertText).
+    // Notifies a change: recolours and dispatches UIEVENT_CHANGE (held back inside insertText,
+    // and until the end of an edit of several steps).
     void changedText();
     // Inserts at the caret over the selection; each "\n" starts a new line.
     void insertText(String text);
@@ -138,8 +145,8 @@ public:
     double getTextPadding() const { return textPadding; }
     double getCaretX() const { return caretX; }
     int getBufferLineCount() const { return bufferLineCount; }
-    const std::vector<ScreenLabel*>& getLineLabels() const { return lineLabels; }
-    const std::vector<ScreenLabel*>& getNumberLabels() const { return numberLabels; }
+    const std::vector<UIPart<ScreenLabel>>& getLineLabels() const { return lineLabels; }
+    const std::vector<UIPart<ScreenLabel>>& getNumberLabels() const { return numberLabels; }
     const std::vector<LineColorInfo>& getLineColors() const { return lineColors; }
     const std::vector<FindMatch>& getFindMatches() const { return finder.getMatches(); }
     int getFindIndex() const { return finder.getIndex(); }
@@ -153,6 +160,19 @@ public:
     bool useStrongHinting = false;
 
 private:
+    // Holds back the change reports of the edit it spans; the outermost sends them at its end.
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(UITextInput& input);
+        ~ChangeBatch();
+        ChangeBatch(const ChangeBatch&) = delete;
+        ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+    private:
+        const Watched<UITextInput> input;
+    };
+    void sendHeldChanges();
+
     // A line and column on an existing line and a character boundary.
     struct TextPosition {
         int line;
@@ -168,6 +188,8 @@ private:
     String& caretLineText() { return lines[static_cast<size_t>(caretLine)]; }
 
     int firstVisibleLine() const;
+    // The label that measures text: the first line label still there; null without one.
+    const ScreenLabel* measuringLabel() const;
     // Width in whole pixels of the line's first `count` bytes.
     double prefixWidth(const String& line, int count) const;
     double rangeWidth(const String& line, int from, int to) const;
@@ -185,7 +207,8 @@ private:
     void fitBoxHitArea();
     // A point of the box's mouse events measured from the box's top-left corner.
     Vector2 boxPoint(const Vector2& eventPoint) const;
-    void dispatchPlain(int code);
+    // Answers whether the input is still there once the listeners ran.
+    bool dispatchPlain(int code);
 
     // Keyboard steps; each answers whether the key was taken.
     bool handleChord(KorvKEY key);
@@ -206,14 +229,14 @@ private:
     void applyTokens(const std::vector<SyntaxHighlightToken>& tokens, int first, int end);
 
     std::vector<LineColorInfo> lineColors;
-    ScreenEntity* lineNumberAnchor = nullptr;
+    UIPart<ScreenEntity> lineNumberAnchor;
     bool lineNumbersEnabled = false;
     Color textColor;
     Color lineNumberColor;
     bool numberOnly = false;
-    ScreenShape* selectionTopRect = nullptr;
-    ScreenShape* selectionMiddleRect = nullptr;
-    ScreenShape* selectionBottomRect = nullptr;
+    UIPart<ScreenShape> selectionTopRect;
+    UIPart<ScreenShape> selectionMiddleRect;
+    UIPart<ScreenShape> selectionBottomRect;
     bool recolorAll = false;
     double textPadding = 0;
     double lineSpacing = 0;
@@ -221,34 +244,38 @@ private:
     int selectionLineEnd = 0;
     int selectionColStart = 0;
     int selectionColEnd = 0;
-    ScreenShape* lineNumberBg = nullptr;
+    UIPart<ScreenShape> lineNumberBg;
     int textIndent = 0;
     bool insertingText = false;
+    int changeBatchDepth = 0;
+    int heldChanges = 0;
     int selectionFarLine = 0;
     int selectionFarColumn = 0;
     bool draggingSelection = false;
     bool hasSelection = false;
     int caretPosition = 0;
+    // The caller's; no script can make or delete one.
     UITextInputSyntaxHighlighter* syntaxHighlighter = nullptr;
-    ScreenEntity* textContainer = nullptr;
+    UIPart<ScreenEntity> textContainer;
     UITextFinder finder;
     UITextUndoRing undoRing;
     bool multiLine;
-    Timer* blinkTimer = nullptr;
-    UIBox* inputRect = nullptr;
-    ScreenShape* caret = nullptr;
+    UIPart<Timer> blinkTimer;
+    // Takes the mouse: without it the input takes no presses.
+    UIPart<UIBox> inputRect;
+    UIPart<ScreenShape> caret;
     UISkinInsets skinInsets;
     double caretX = 0;
     int bufferLineCount = 0;
     int neededBufferLines = 1;
-    UIScrollContainer* scrollContainer = nullptr;
+    UIPart<UIScrollContainer> scrollContainer;
     String fontName;
     double fontSize = 0;
     double lineHeight = 0;
     int caretLine = -1;
     std::vector<String> lines;
-    std::vector<ScreenLabel*> lineLabels;
-    std::vector<ScreenLabel*> numberLabels;
+    std::vector<UIPart<ScreenLabel>> lineLabels;
+    std::vector<UIPart<ScreenLabel>> numberLabels;
     // What each line label was last given; its image is rebuilt only when that changes.
     struct ShownLine {
         String text;

@@ -20,8 +20,10 @@ void UITextInput::updateCaretPosition()
         caretPosition = at.column;
         caretX = textPadding + prefixWidth(caretLineText(), caretPosition);
     }
-    caret->visible = true;
-    blinkTimer->Reset();
+    if (caret)
+        caret->visible = true;
+    if (blinkTimer)
+        blinkTimer->Reset();
 }
 
 int UITextInput::lineAtY(double y) const
@@ -36,8 +38,10 @@ int UITextInput::lineAtY(double y) const
 
 void UITextInput::hideSelectionShapes()
 {
-    for (ScreenShape* shape : {selectionTopRect, selectionMiddleRect, selectionBottomRect})
-        shape->visible = false;
+    for (ScreenShape* shape : {selectionTopRect.get(), selectionMiddleRect.get(), selectionBottomRect.get()}) {
+        if (shape)
+            shape->visible = false;
+    }
 }
 
 void UITextInput::clearSelection()
@@ -48,7 +52,8 @@ void UITextInput::clearSelection()
 
 void UITextInput::onLoseFocus()
 {
-    caret->visible = false;
+    if (caret)
+        caret->visible = false;
     clearSelection();
 }
 
@@ -94,6 +99,8 @@ void UITextInput::dragSelectionTo(double x, double y)
 
 void UITextInput::placeRect(ScreenShape* shape, double left, double top, double rectWidth, double rectHeight)
 {
+    if (!shape)
+        return;
     shape->setScale(rectWidth, rectHeight);
     shape->setPosition(left + rectWidth / 2, top + rectHeight / 2);
     shape->visible = true;

@@ -3,8 +3,6 @@
 
 #include "KorvCore.h"
 #include "KorvCoreServices.h"
-#include "KorvUIDeferredDeletion.h"
-#include "KorvUIEvent.h"
 #include "KorvUITextColumns.h"
 
 #include <algorithm>
@@ -32,7 +30,9 @@ void UITextInput::changedText()
         return;
     keepCaretOnText();
     applySyntaxFormatting();
-    UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
+    ++heldChanges;
+    if (changeBatchDepth == 0)
+        sendHeldChanges();
 }
 
 void UITextInput::keepCaretOnText()
@@ -54,6 +54,7 @@ void UITextInput::afterLineCountChange()
 
 void UITextInput::insertText(String text)
 {
+    const ChangeBatch batch(*this);
     const std::vector<String> pieces = text.split("\n");
     insertingText = true;
     if (hasSelection)
@@ -116,6 +117,7 @@ void UITextInput::deleteSelection()
 {
     if (!hasSelection)
         return;
+    const ChangeBatch batch(*this);
     const auto [top, bottom] = selectedRange();
     String& first = lines[static_cast<size_t>(top.line)];
     const String rest = lines[static_cast<size_t>(bottom.line)].substr(static_cast<size_t>(bottom.column));
@@ -156,6 +158,7 @@ String UITextInput::getText() const
 
 void UITextInput::setText(String text)
 {
+    const ChangeBatch batch(*this);
     if (multiLine) {
         selectAll();
         insertText(text);

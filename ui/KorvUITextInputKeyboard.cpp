@@ -89,6 +89,7 @@ void UITextInput::onKeyDown(KorvKEY key, char16_t character)
 {
     if (!hasFocus)
         return;
+    const ChangeBatch batch(*this);
     caretLine = clampLine(caretLine);
     const bool command = keyDown(KEY_LSUPER, KEY_RSUPER);
     const bool shift = keyDown(KEY_LSHIFT, KEY_RSHIFT);
@@ -111,8 +112,8 @@ void UITextInput::onKeyDown(KorvKEY key, char16_t character)
         moveVertical(key == KEY_UP ? -1 : 1, shift);
         return;
     case KEY_ESCAPE:
-        if (!multiLine)
-            dispatchPlain(EVENT_CANCEL);
+        if (!multiLine && !dispatchPlain(EVENT_CANCEL))
+            return;
         break;
     case KEY_RETURN:
         if (!multiLine) {
@@ -130,9 +131,9 @@ void UITextInput::onKeyDown(KorvKEY key, char16_t character)
     typeKey(key, character);
 }
 
-void UITextInput::dispatchPlain(int code)
+bool UITextInput::dispatchPlain(int code)
 {
-    UIDeferredDeletion::dispatchFrom(this, new Event(), code);
+    return UIDeferredDeletion::dispatchFrom(this, new Event(), code);
 }
 
 bool UITextInput::handleChord(KorvKEY key)
@@ -251,7 +252,8 @@ void UITextInput::moveVertical(int direction, bool shift)
                 extendSelectionTo(target, caretPosition);
         }
     }
-    caret->visible = true;
+    if (caret)
+        caret->visible = true;
 }
 
 bool UITextInput::typeCharacter(char16_t character, String& line)
@@ -326,7 +328,7 @@ void UITextInput::handleEvent(Event* event)
         applySyntaxFormatting();
     } else if (source == inputRect) {
         const Vector2 at = boxPoint(static_cast<InputEvent*>(event)->getMousePosition());
-        const double textY = at.y - textContainer->getPosition().y;
+        const double textY = at.y - (textContainer ? textContainer->getPosition().y : 0);
         Core* core = CoreServices::getInstance()->getCore();
         switch (code) {
         case EVENT_MOUSEDOWN:
@@ -357,7 +359,7 @@ void UITextInput::handleEvent(Event* event)
         default:
             break;
         }
-    } else if (source == blinkTimer && code == EVENT_TRIGGER) {
+    } else if (source == blinkTimer && code == EVENT_TRIGGER && caret) {
         if (hasSelection || draggingSelection || !hasFocus)
             caret->visible = false;
         else

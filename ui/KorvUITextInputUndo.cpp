@@ -28,6 +28,7 @@ void UITextInput::saveUndoState()
 
 void UITextInput::setUndoState(UITextInputUndoState state)
 {
+    const ChangeBatch batch(*this);
     clearSelection();
     setText(state.text);
     caretLine = state.caretLine;
@@ -61,6 +62,7 @@ void UITextInput::replaceMatch(const FindMatch& match, const String& replacement
 
 void UITextInput::findString(String text, bool replace, String replacement)
 {
+    const ChangeBatch batch(*this);
     clearSelection();
     finder.search(lines, text);
     if (finder.getMatches().empty())

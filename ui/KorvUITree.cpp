@@ -2,6 +2,7 @@
 
 #include "KorvCoreServices.h"
 #include "KorvInputEvent.h"
+#include "KorvLogger.h"
 #include "KorvMaterialManager.h"
 #include "KorvScreenImage.h"
 #include "KorvScreenLabel.h"
@@ -92,16 +93,14 @@ UITree::UITree(String icon, String text, double width, double indent)
 
 UITree::~UITree()
 {
-    delete arrowTween;
-    std::vector<UITree*> children;
-    children.swap(treeChildren);
-    for (UITree* child : children)
+    announceEnd();
+    // One at a time: the end of one may reach code that deletes another.
+    while (!treeChildren.empty()) {
+        UITree* child = treeChildren.back();
+        treeChildren.pop_back();
+        childWatch.unwatch(child);
         delete child;
-    delete labelEntity;
-    delete cellShape;
-    delete selectorBox;
-    delete arrowImage;
-    delete iconImage;
+    }
 }
 
 UITree* UITree::addTreeChild(String icon, String text, void* data)
@@ -109,40 +108,66 @@ UITree* UITree::addTreeChild(String icon, String text, void* data)
     auto* child = new UITree(icon, text, rowWidth, indent + CHILD_INDENT);
     child->setUserData(data);
     addChild(child);
-    child->setParent(this);
+    child->parent = this;
     for (int code : TREE_EVENT_CODES)
         child->addEventListener(this, code);
     child->childSlot = treeChildren.size();
     treeChildren.push_back(child);
+    childWatch.watch(child);
+    const Watched<UITree> made(child);
     refreshTree();
-    return child;
+    return made;
+}
+
+void UITree::setParent(UITree* newParent)
+{
+    for (const UITree* node = newParent; node; node = node->parent) {
+        if (node == this) {
+            Logger::log("UITree: refused a parent below the node itself\n");
+            return;
+        }
+    }
+    parent = newParent;
 }
 
 void UITree::detachChild(UITree* child)
 {
+    childWatch.unwatch(child);
     removeChild(child);
     child->removeAllHandlersForListener(this);
-    child->parent = nullptr;
+    child->parent.reset();
 }
 
-void UITree::removeTreeChild(UITree* child)
+void UITree::forgetChild(UITree* child)
 {
     const auto found = std::find(treeChildren.begin(), treeChildren.end(), child);
     if (found == treeChildren.end())
         return;
-    forgetSelectionWithin(child);
-    detachChild(child);
     for (auto later = treeChildren.erase(found); later != treeChildren.end(); ++later)
         --(*later)->childSlot;
+}
+
+void UITree::removeTreeChild(UITree* child)
+{
+    if (std::find(treeChildren.begin(), treeChildren.end(), child) == treeChildren.end())
+        return;
+    forgetSelectionWithin(child);
+    detachChild(child);
+    forgetChild(child);
+    // Listeners of the child's end may delete this node.
+    const Watched<UITree> self(this);
     UIDeferredDeletion::deleteWidget(child);
-    refreshTree();
+    if (self)
+        refreshTree();
 }
 
 void UITree::clearTree()
 {
-    std::vector<UITree*> children;
-    children.swap(treeChildren);
-    for (UITree* child : children) {
+    // One at a time: the end of one may reach code that deletes another, or this node.
+    const Watched<UITree> self(this);
+    while (self && !treeChildren.empty()) {
+        UITree* child = treeChildren.back();
+        treeChildren.pop_back();
         forgetSelectionWithin(child);
         detachChild(child);
         UIDeferredDeletion::deleteWidget(child);
@@ -162,7 +187,7 @@ void UITree::forgetSelectionWithin(UITree* child)
     UITree* top = root();
     for (UITree* node = top->selectedNode; node; node = node->parent) {
         if (node == child) {
-            top->selectedNode = nullptr;
+            top->selectedNode.reset();
             return;
         }
     }
@@ -173,10 +198,9 @@ void UITree::turnArrowTowards(double target)
     const bool turning = arrowTween && !arrowTween->isComplete();
     if (turning ? arrowTarget == target : handleRotation == target)
         return;
-    delete arrowTween;
     arrowTarget = target;
-    arrowTween = new Tween(&handleRotation, Tween::EASE_INQUAD, handleRotation, target, ARROW_SECONDS, false, true);
-    arrowTween->addEventListener(this, EVENT_DISPATCHER_DESTROYED);
+    arrowTween.reset(
+        new Tween(&handleRotation, Tween::EASE_INQUAD, handleRotation, target, ARROW_SECONDS, false, true));
 }
 
 void UITree::placeChild(UITree* child, double y)
@@ -206,7 +230,7 @@ void UITree::refreshTree()
     layOut(nullptr);
 }
 
-void UITree::layOut(UITree* reportingChild)
+bool UITree::layOut(UITree* reportingChild)
 {
     turnArrowTowards(collapsed ? 0 : 90);
     const bool keepsStack =
@@ -218,52 +242,64 @@ void UITree::layOut(UITree* reportingChild)
     height = treeHeight + cellHeight;
     width = rowWidth;
     setHitbox(rowWidth, height);
-    selectorBox->visible = selected;
-    UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(), UITREEEVENT_NEED_REFRESH);
+    if (selectorBox)
+        selectorBox->visible = selected;
+    return UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(), UITREEEVENT_NEED_REFRESH);
 }
 
 void UITree::toggleCollapsed()
 {
     collapsed = !collapsed;
-    refreshTree();
-    UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(), UITREEEVENT_NEED_REFRESH);
+    if (layOut(nullptr))
+        UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(), UITREEEVENT_NEED_REFRESH);
 }
 
 void UITree::setSelected()
 {
     selected = true;
-    refreshTree();
+    if (!layOut(nullptr))
+        return;
     if (!parent) {
         selectedNode = this;
-        clearSelection(this);
+        if (!deselectAllBut(this))
+            return;
     }
     report(UITREEEVENT_SELECTED, this);
 }
 
 void UITree::clearSelection(UITree* except)
 {
+    deselectAllBut(except);
+}
+
+bool UITree::deselectAllBut(UITree* except)
+{
     if (!except)
-        return;
+        return true;
     if (this != except) {
         selected = false;
-        refreshTree();
+        if (!layOut(nullptr))
+            return false;
     }
-    // Listeners of the layouts may change the child list: the bound is read at every step.
-    for (size_t i = 0; i < treeChildren.size(); ++i)
-        treeChildren[i]->clearSelection(except);
+    // Listeners of the layouts may change the child list or delete any node: the bound is read
+    // at every step.
+    const Watched<UITree> self(this);
+    for (size_t i = 0; self && i < treeChildren.size(); ++i)
+        treeChildren[i]->deselectAllBut(except);
+    return self != nullptr;
 }
 
 void UITree::takeSelection(UITree* node)
 {
     selectedNode = node;
-    if (node)
-        clearSelection(node);
+    if (node && !deselectAllBut(node))
+        return;
     report(UITREEEVENT_SELECTED, node);
 }
 
-void UITree::report(int code, UITree* node)
+bool UITree::report(int code, UITree* node)
 {
-    UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(node), code);
+    return UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(node), code);
 }
 
 UITree* UITree::getTreeChild(int index) const
@@ -275,26 +311,33 @@ UITree* UITree::getTreeChild(int index) const
 
 void UITree::setIcon(const String& path)
 {
-    iconImage->setTexture(CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(path, false, true));
+    if (iconImage)
+        iconImage->setTexture(
+            CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(path, false, true));
 }
 
 void UITree::setLabelText(const String& text)
 {
     labelText = text;
-    labelEntity->setText(text);
+    if (labelEntity)
+        labelEntity->setText(text);
 }
 
 void UITree::Resize(double newWidth)
 {
     rowWidth = newWidth;
-    selectorBox->resizeBox(newWidth + 2 * selectorPadding, cellHeight + 2 * selectorPadding);
-    cellShape->setShapeSize(newWidth, cellHeight);
+    if (selectorBox)
+        selectorBox->resizeBox(newWidth + 2 * selectorPadding, cellHeight + 2 * selectorPadding);
+    if (cellShape)
+        cellShape->setShapeSize(newWidth, cellHeight);
     for (UITree* child : treeChildren)
         child->Resize(newWidth);
 }
 
 void UITree::Update()
 {
+    if (!arrowImage)
+        return;
     arrowImage->setRotation(handleRotation);
     arrowImage->visible = !treeChildren.empty();
 }
@@ -310,10 +353,7 @@ UITree* UITree::findTreeChild(const EventDispatcher* dispatcher) const
 void UITree::handleEvent(Event* event)
 {
     const EventDispatcher* source = event->getDispatcher();
-    if (arrowTween && source == arrowTween) {
-        if (event->getEventCode() == EVENT_DISPATCHER_DESTROYED)
-            arrowTween = nullptr;
-    } else if (source == arrowImage) {
+    if (source == arrowImage) {
         toggleCollapsed();
     } else if (source == cellShape) {
         if (auto* input = dynamic_cast<InputEvent*>(event))
@@ -327,14 +367,14 @@ void UITree::handleCellInput(int code, Vector2 mousePosition)
 {
     switch (code) {
     case EVENT_MOUSEDOWN:
-        setSelected();
         pressed = true;
         pressPosition = mousePosition;
+        setSelected();
         break;
     case EVENT_MOUSEUP:
-        setSelected();
         pressed = false;
         dragStarted = false;
+        setSelected();
         break;
     case EVENT_MOUSEMOVE:
         if (pressed && !dragStarted && singleDistance(pressPosition, mousePosition) > DRAG_DISTANCE) {

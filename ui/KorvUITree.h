@@ -1,8 +1,11 @@
 #pragma once
 
+#include "KorvLifeWatches.h"
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
+#include "KorvUIPart.h"
 #include "KorvVector2.h"
+#include "KorvWatched.h"
 
 #include <vector>
 
@@ -20,6 +23,8 @@ class UIBox;
 // the parent, which lays itself out in turn, so a layout anywhere climbs to the root;
 // selection, execution and drag reports climb the same way. The root keeps the tree's one
 // selection. Centre position mode; the parts sit in top-left mode around the node's origin.
+// A child or part someone else deleted leaves the node; listeners of the reports may delete
+// any node, and every climb stops where its node went.
 class UITree : public ScreenEntity {
 public:
     // A collapsed, unselected node without children; `indent` is 0 for a root.
@@ -44,8 +49,9 @@ public:
     void clearSelection(UITree* except);
     // The node selected last; kept on the root only.
     UITree* getSelectedNode() const { return selectedNode; }
-    // Sets the parent link only.
-    void setParent(UITree* newParent) { parent = newParent; }
+    // Sets the parent link only. A parent that is this node or lies below it on its parent links
+    // is refused with a log line: the links lead to a root.
+    void setParent(UITree* newParent);
     void* getUserData() const { return userData; }
     void setUserData(void* data) { userData = data; }
     double getTreeHeight() const { return treeHeight; }
@@ -69,22 +75,28 @@ private:
     // One arrow tween at a time: a running one that heads the same way keeps running, any
     // other is replaced; no tween outlives the node.
     void turnArrowTowards(double target);
+    // Both answer whether this node is still there once the listeners they reached ran, as
+    // layOut does.
+    bool deselectAllBut(UITree* except);
+    bool report(int code, UITree* node);
     // Shows or hides the child by the collapsed state; while expanded, places it at `y` and
     // records its top and height as stacked.
     void placeChild(UITree* child, double y);
     void stackChildren();
-    // Lays the node out. A report of a child whose height is unchanged since the last stacking
-    // (or any report while collapsed) places that child alone: the other children stand.
-    void layOut(UITree* reportingChild);
+    // Lays the node out and reports it. A report of a child whose height is unchanged since the
+    // last stacking (or any report while collapsed) places that child alone: the other children
+    // stand.
+    bool layOut(UITree* reportingChild);
     void handleCellInput(int code, Vector2 mousePosition);
     void handleChildEvent(UITree* child, Event* event);
     // The root's share of a selection: remember the node, deselect the others, report it.
     void takeSelection(UITree* node);
-    void report(int code, UITree* node);
     UITree* root();
     // Drops the root's selection when it lies in the child's subtree.
     void forgetSelectionWithin(UITree* child);
     void detachChild(UITree* child);
+    // A child that someone else deleted leaves the list.
+    void forgetChild(UITree* child);
     // The entry of treeChildren that is the dispatcher; null when there is none.
     UITree* findTreeChild(const EventDispatcher* dispatcher) const;
 
@@ -94,28 +106,32 @@ private:
     void* userData = nullptr;
     double rowWidth;
     double indent;
-    UITree* selectedNode = nullptr;
-    UITree* parent = nullptr;
+    Watched<UITree> selectedNode;
+    Watched<UITree> parent;
     double selectorPadding;
-    UIBox* selectorBox;
-    ScreenShape* cellShape;
-    ScreenLabel* labelEntity;
-    ScreenImage* iconImage;
+    UIPart<UIBox> selectorBox;
+    // Takes the presses: without it the node is neither selected nor dragged.
+    UIPart<ScreenShape> cellShape;
+    UIPart<ScreenLabel> labelEntity;
+    UIPart<ScreenImage> iconImage;
     bool selected = false;
     double treeHeight = 0;
     // Top and tree height of this node when its expanded parent last stacked it.
     double stackedTop = 0;
     double stackedTreeHeight = 0;
+    // Owned; watched by childWatch.
     std::vector<UITree*> treeChildren;
+    LifeWatches<UITree, UITree, &UITree::forgetChild> childWatch{this};
     bool collapsed = true;
-    ScreenImage* arrowImage;
+    UIPart<ScreenImage> arrowImage;
     String arrowImagePath;
     Vector2 pressPosition;
     String fontName;
     int fontSize;
     double cellHeight;
     double cellPadding;
-    Tween* arrowTween = nullptr;
+    // The tween manager deletes it once it completes.
+    UIPart<Tween> arrowTween;
     double arrowTarget = 0;
     // This node's position in its parent's treeChildren while it is listed there.
     size_t childSlot = 0;

@@ -38,24 +38,26 @@ UITreeContainer::UITreeContainer(String icon, String text, double width, double 
 
 UITreeContainer::~UITreeContainer()
 {
-    delete frameBox;
-    delete scrollContent;
-    delete rootNode;
-    delete scrollContainer;
+    announceEnd();
 }
 
 void UITreeContainer::Resize(double newWidth, double newHeight)
 {
-    scrollContainer->Resize(newWidth, newHeight);
-    frameBox->resizeBox(newWidth, newHeight);
-    scrollContainer->setPositionY(0);
-    rootNode->Resize(newWidth);
+    if (scrollContainer) {
+        scrollContainer->Resize(newWidth, newHeight);
+        scrollContainer->setPositionY(0);
+    }
+    if (frameBox)
+        frameBox->resizeBox(newWidth, newHeight);
+    if (rootNode)
+        rootNode->Resize(newWidth);
     setHitbox(newWidth, newHeight);
 }
 
 void UITreeContainer::handleEvent(Event* event)
 {
-    if (event->getDispatcher() == rootNode && event->getEventCode() == UITREEEVENT_NEED_REFRESH)
+    if (rootNode && scrollContainer && event->getDispatcher() == rootNode
+        && event->getEventCode() == UITREEEVENT_NEED_REFRESH)
         scrollContainer->setContentSize(rootNode->getWidth(), rootNode->getHeight());
 }
 

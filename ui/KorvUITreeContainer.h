@@ -2,6 +2,7 @@
 
 #include "KorvString.h"
 #include "KorvUIElement.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -10,13 +11,15 @@ class UIScrollContainer;
 class UITree;
 
 // The ready-made tree widget: a skinned frame around a vertically scrolling area that
-// holds one root node. The area's content size follows every layout of the tree.
+// holds one root node. The area's content size follows every layout of the tree. A part someone
+// else deleted, the root node too, is left out.
 class UITreeContainer : public UIElement {
 public:
     // A root node with that icon and label, as wide as the container.
     UITreeContainer(String icon, String text, double width, double height);
     ~UITreeContainer() override;
 
+    // Null once the root node is deleted.
     UITree* getRootNode() const { return rootNode; }
 
     // The frame, the scrolling area, the hit rectangle and every row take the new size;
@@ -26,10 +29,10 @@ public:
     void handleEvent(Event* event) override;
 
 private:
-    ScreenEntity* scrollContent;
-    UIScrollContainer* scrollContainer;
-    UITree* rootNode;
-    UIBox* frameBox;
+    UIPart<ScreenEntity> scrollContent;
+    UIPart<UIScrollContainer> scrollContainer;
+    UIPart<UITree> rootNode;
+    UIPart<UIBox> frameBox;
 };
 
 } // namespace Korvid

@@ -1,5 +1,7 @@
 #include "KorvUITreeEvent.h"
 
+#include "KorvUITree.h"
+
 namespace Korvid {
 
 UITreeEvent::UITreeEvent() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvEvent.h"
+#include "KorvWatched.h"
 
 namespace Korvid {
 
@@ -17,15 +18,15 @@ enum UITreeEventCode : int {
     UITREEEVENT_DRAG_STARTED = 2819,
 };
 
-// A tree report. Built with a node, it carries that node (not owned) and the type name
-// "UITreeEvent"; built without, it carries none and an empty type name.
+// A tree report. Built with a node, it carries that node (not owned; null once it is deleted)
+// and the type name "UITreeEvent"; built without, it carries none and an empty type name.
 class UITreeEvent : public Event {
 public:
     UITreeEvent();
     explicit UITreeEvent(UITree* node);
     ~UITreeEvent() override;
 
-    UITree* treeNode = nullptr;
+    Watched<UITree> treeNode;
 };
 
 } // namespace Korvid

@@ -35,7 +35,8 @@ void UIVScrollBar::onMouseWheelDown(double, double)
 void UIVScrollBar::Resize(int newHeight)
 {
     const double h = newHeight;
-    bgBox->resizeBox(width, h);
+    if (bgBox)
+        bgBox->resizeBox(width, h);
     setHitbox(width, h);
     height = h;
     // The top-left placement depends on the height: a stale matrix would draw and hit-test

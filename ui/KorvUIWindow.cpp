@@ -60,14 +60,10 @@ UIWindow::UIWindow(String caption, double contentWidth, double contentHeight)
     processInputEvents = true;
 }
 
+// Each part takes itself out of the child list as it goes, so ownsChildren deletes none twice.
 UIWindow::~UIWindow()
 {
-    delete fadeTween;
-    // Each part takes itself out of the child list as it goes.
-    delete frameBox;
-    delete titleBar;
-    delete captionLabel;
-    delete closeButton;
+    announceEnd();
 }
 
 void UIWindow::setOuterSize(double outerWidth, double outerHeight)
@@ -80,13 +76,13 @@ void UIWindow::setOuterSize(double outerWidth, double outerHeight)
 
 void UIWindow::placeCloseButton()
 {
-    closeButton->setPosition(width - closeButton->getWidth() - closeIconX, closeIconY);
+    if (closeButton)
+        closeButton->setPosition(width - closeButton->getWidth() - closeIconX, closeIconY);
 }
 
 void UIWindow::startFade(double from, double to)
 {
-    delete fadeTween;
-    fadeTween = new Tween(&color.a, Tween::EASE_INQUAD, from, to, FADE_SECONDS, false, true);
+    fadeTween.reset(new Tween(&color.a, Tween::EASE_INQUAD, from, to, FADE_SECONDS, false, true));
     fadeTween->addEventListener(this, EVENT_COMPLETE);
 }
 
@@ -108,22 +104,25 @@ void UIWindow::setWindowSize(double contentWidth, double contentHeight)
 {
     const double outerWidth = contentWidth + 2 * padding;
     const double outerHeight = contentHeight + topPadding;
-    frameBox->resizeBox(outerWidth, outerHeight);
+    if (frameBox)
+        frameBox->resizeBox(outerWidth, outerHeight);
     setOuterSize(outerWidth, outerHeight);
     dirtyMatrix(true);
 }
 
 void UIWindow::setWindowCaption(String caption)
 {
-    captionLabel->setText(caption);
+    if (captionLabel)
+        captionLabel->setText(caption);
 }
 
 void UIWindow::onClose() {}
 
-void UIWindow::close()
+bool UIWindow::close()
 {
+    const Watched<UIWindow> self(this);
     onClose();
-    UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CLOSE);
+    return self && UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CLOSE);
 }
 
 void UIWindow::handleEvent(Event* event)
@@ -138,14 +137,15 @@ void UIWindow::handleEvent(Event* event)
             stopDrag();
         }
     }
-    if (source == closeButton && code == UIEVENT_CLICK)
-        close();
+    if (source == closeButton && code == UIEVENT_CLICK && !close())
+        return;
     if (fadeTween && source == fadeTween && code == EVENT_COMPLETE) {
         if (fadingOut) {
             visible = false;
             enabled = false;
         }
-        fadeTween = nullptr;
+        // The tween manager deletes it after this delivery.
+        fadeTween.release();
     }
 }
 

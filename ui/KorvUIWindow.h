@@ -2,6 +2,7 @@
 
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
+#include "KorvUIPart.h"
 
 namespace Korvid {
 
@@ -13,11 +14,12 @@ class UIImageButton;
 
 // The skinned window: a frame around a content area, a caption, a close button and a
 // title bar that drags the window. It fades in and out, passes the focus among its
-// focusable children with Tab and reports closing (UIEVENT_CLOSE) without hiding itself.
+// focusable children with Tab and reports closing (UIEVENT_CLOSE) without hiding itself. A part
+// someone else deleted is left out: without its title bar the window is not dragged, without its
+// close button only Escape closes it.
 class UIWindow : public ScreenEntity {
 public:
     UIWindow(String caption, double width, double height);
-    // The parts leave the child list as they are deleted, so ownsChildren deletes them once.
     ~UIWindow() override;
 
     // Fade in (shown and enabled at once) and fade out (hidden when the fade completes).
@@ -44,15 +46,17 @@ public:
     double closeIconY;
 
 protected:
-    ScreenLabel* captionLabel;
-    Tween* fadeTween = nullptr;
-    UIImageButton* closeButton;
-    UIBox* frameBox;
-    ScreenShape* titleBar;
+    UIPart<ScreenLabel> captionLabel;
+    // The tween manager deletes it once it completes.
+    UIPart<Tween> fadeTween;
+    UIPart<UIImageButton> closeButton;
+    UIPart<UIBox> frameBox;
+    UIPart<ScreenShape> titleBar;
     bool fadingOut = false;
 
 private:
-    void close();
+    // Answers whether the window is still there once the listeners ran.
+    bool close();
     void startFade(double from, double to);
     void setOuterSize(double outerWidth, double outerHeight);
     void placeCloseButton();

@@ -1,14 +1,11 @@
 // Writes the class declarations of the script library from the modules themselves: every
 // class with a handle table in a module, and every script base of those classes, with its
-// base. One file a module, API/<Module>Classes.lua, each class after its bases.
-// Usage: make_class_library <API folder>
+// base. One file a module, API/<Module>Classes.lua, each class after its bases. Also writes
+// the table of who owns the objects of each class, from the same declarations.
+// Usage: make_class_library <API folder> <ownership table>
 
 #include "KorvScriptClass.h"
-#include "KorvidLUA.h"
-#include "Physics2DLUA.h"
-#include "Physics3DLUA.h"
-#include "ProjectLUA.h"
-#include "UILUA.h"
+#include "KorvScriptModuleList.h"
 
 #include <lua.hpp>
 
@@ -21,25 +18,17 @@
 
 namespace {
 
+using Korvid::Script::describeOwner;
+using Korvid::Script::disposerOf;
+using Korvid::Script::ModuleOpening;
+using Korvid::Script::Owner;
+using Korvid::Script::ownerName;
 using Korvid::Script::ScriptClass;
-
-struct Module {
-    const char* name;
-    lua_CFunction open;
-};
-
-// In the order the shell opens them; a base always lies in its class's module or an earlier one.
-constexpr Module kModules[] = {
-    {"Korvcore", luaopen_Korvid},
-    {"Project", luaopen_Project},
-    {"Physics2D", luaopen_Physics2D},
-    {"UI", luaopen_UI},
-    {"Physics3D", luaopen_Physics3D},
-};
+using Korvid::Script::scriptModules;
 
 // The classes whose handle tables the module, opened in a state of its own, named
 // "<module>.<class>" in the registry.
-std::vector<const ScriptClass*> tableClasses(const Module& module)
+std::vector<const ScriptClass*> tableClasses(const ModuleOpening& module)
 {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
@@ -79,7 +68,7 @@ std::vector<std::vector<const ScriptClass*>> declaredClasses()
 {
     std::vector<std::vector<const ScriptClass*>> tabled;
     std::set<std::string> named;
-    for (const Module& module : kModules) {
+    for (const ModuleOpening& module : scriptModules) {
         tabled.push_back(tableClasses(module));
         for (const ScriptClass* c : tabled.back())
             named.insert(c->name);
@@ -102,7 +91,7 @@ std::vector<std::vector<const ScriptClass*>> declaredClasses()
     return declared;
 }
 
-bool writeModule(const std::string& folder, const Module& module, const std::vector<const ScriptClass*>& classes)
+bool writeModule(const std::string& folder, const ModuleOpening& module, const std::vector<const ScriptClass*>& classes)
 {
     const std::string path = folder + "/" + module.name + "Classes.lua";
     std::ofstream out(path, std::ios::binary);
@@ -124,18 +113,59 @@ bool writeModule(const std::string& folder, const Module& module, const std::vec
     return true;
 }
 
+constexpr Owner kOwners[] = {Owner::Script, Owner::Value, Owner::Element, Owner::KeptElement, Owner::Managed,
+    Owner::KeptManaged, Owner::Holder, Owner::HolderElseScript, Owner::ScriptLeavingHolder, Owner::Hub};
+
+void writeOwnerKinds(std::ofstream& out)
+{
+    out << "| owner | who deletes the objects |\n|---|---|\n";
+    for (Owner owner : kOwners)
+        out << "| " << ownerName(owner) << " | " << describeOwner(owner) << " |\n";
+}
+
+void writeModuleOwners(std::ofstream& out, const ModuleOpening& module, const std::vector<const ScriptClass*>& classes)
+{
+    out << "\n## " << module.name << "\n\n| class | script base | owner | how the bindings delete it |\n|---|---|---|---|\n";
+    for (const ScriptClass* c : classes) {
+        out << "| " << c->name << " | " << (c->parent ? c->parent->name : "") << " | " << ownerName(c->owner) << " | "
+            << (disposerOf(c) ? "its own `dispose`" : "delete") << " |\n";
+    }
+}
+
+bool writeOwnershipTable(const std::string& path, const std::vector<std::vector<const ScriptClass*>>& declared)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "# Who owns what\n\n"
+           "Made at build time from the class declarations of the script modules (`owner` in\n"
+           "`bindings/*Classes.h`, the kinds in `bindings/KorvScriptOwner.h`); the build stops when this\n"
+           "file differs from them. `delete_<Class>` and the collector follow from the owner\n"
+           "(`bindings/KorvScriptOwnership.h`): a handle the script owns (from a constructor, a value\n"
+           "result or an entry that made the object for it) deletes its object; any handle of an object\n"
+           "a holder lists deletes it too, and every holder forgets it; any other handle (a getter's, a\n"
+           "delivered event's) only lets go. Every handle of an object that ends is cleared.\n\n";
+    writeOwnerKinds(out);
+    for (std::size_t i = 0; i < declared.size(); ++i)
+        writeModuleOwners(out, scriptModules[i], declared[i]);
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "make_class_library: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_class_library <API folder>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: make_class_library <API folder> <ownership table>\n");
         return 2;
     }
     const auto declared = declaredClasses();
     for (std::size_t i = 0; i < declared.size(); ++i) {
-        if (!writeModule(argv[1], kModules[i], declared[i]))
+        if (!writeModule(argv[1], scriptModules[i], declared[i]))
             return 1;
     }
-    return 0;
+    return writeOwnershipTable(argv[2], declared) ? 0 : 1;
 }

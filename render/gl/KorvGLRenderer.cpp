@@ -104,6 +104,13 @@ bool OpenGLRenderer::haveBuffers()
     return glBindBufferARB && glVertexAttribPointer && glEnableVertexAttribArrayARB && glDisableVertexAttribArrayARB;
 }
 
+int OpenGLRenderer::getMaxTextureSize()
+{
+    GLint textureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &textureSize);
+    return textureSize > 0 ? textureSize : Renderer::getMaxTextureSize();
+}
+
 int OpenGLRenderer::getMaxRenderTargetSize()
 {
     GLint textureSize = 0;
@@ -526,6 +533,8 @@ void OpenGLRenderer::setTexture(Texture* texture)
 Texture* OpenGLRenderer::createTexture(
     unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps, int pixelType)
 {
+    if (!acceptsTextureSize(width, height))
+        return nullptr;
     return new OpenGLTexture(width, height, pixels, clamp, createMipmaps, textureFilteringMode, pixelType);
 }
 

@@ -105,6 +105,7 @@ public:
 
     // Largest render-target side GL allows, within a modest bound; smaller without a context.
     int getMaxRenderTargetSize() override;
+    int getMaxTextureSize() override;
 
 private:
     KorvidShaderModule* moduleHolding(const Shader* shader) const;

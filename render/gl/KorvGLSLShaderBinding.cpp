@@ -1,7 +1,9 @@
 #include "KorvGLSLShaderBinding.h"
 
+#include "KorvCubemap.h"
 #include "KorvGLSLShader.h"
 #include "KorvProgramParam.h"
+#include "KorvTexture.h"
 
 #include <algorithm>
 

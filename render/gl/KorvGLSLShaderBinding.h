@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvShaderBinding.h"
+#include "KorvWatched.h"
 
 #include <vector>
 
@@ -10,18 +11,19 @@ class GLSLShader;
 
 // A texture given to a GLSL shader under a sampler name.
 struct GLSLTextureBinding {
-    Texture* texture;
+    Watched<Texture> texture;
     String name;
 };
 
 // A cube map given to a GLSL shader under a sampler name.
 struct GLSLCubemapBinding {
-    Cubemap* cubemap;
+    Watched<Cubemap> cubemap;
     String name;
 };
 
 // A material's or a mesh's values for one GLSL shader. The textures and cube maps
-// it names are not owned; the values of the parameters it parses are.
+// it names are not owned (and read null once deleted); the values of the parameters it
+// parses are.
 class GLSLShaderBinding : public ShaderBinding {
 public:
     explicit GLSLShaderBinding(GLSLShader* shader);
@@ -40,7 +42,7 @@ public:
 
     std::vector<GLSLTextureBinding> textures;
     std::vector<GLSLCubemapBinding> cubemaps;
-    GLSLShader* glslShader;
+    Watched<GLSLShader> glslShader;
 
 private:
     std::vector<GLSLTextureBinding>::iterator findTexture(const String& name);

@@ -1,8 +1,9 @@
 #include "program.h"
 
-#include "KorvEventDispatcher.h"
+#include "KorvLogger.h"
 
 #include <algorithm>
+#include <climits>
 
 automaton_list automata;
 std::vector<automaton_list::iterator> dying_auto;
@@ -24,14 +25,17 @@ automaton::automaton()
 automaton::~automaton()
 {
     announceEnd();
-    for (Korvid::EventDispatcher* dispatcher : ownedDispatchers)
-        delete dispatcher;
+    for (const auto& owned : ownedDispatchers) {
+        if (Korvid::EventDispatcher* dispatcher = owned.get())
+            delete dispatcher;
+    }
     unlink();
 }
 
 int automaton::age() const
 {
-    return ticks - born;
+    const long long frames = static_cast<long long>(ticks) - born;
+    return static_cast<int>(std::clamp<long long>(frames, INT_MIN, INT_MAX));
 }
 
 void automaton::tick()
@@ -39,11 +43,21 @@ void automaton::tick()
     if (done)
         return;
     if (age() > 0)
-        ++frame;
+        frame = countedOn(frame, "frame");
     if (frame > rollover) {
-        ++state;
+        state = countedOn(state, "state");
         rollover = 0;
     }
+}
+
+int automaton::countedOn(int count, const char* name)
+{
+    if (count < INT_MAX)
+        return count + 1;
+    if (!toldOfLimit)
+        Korvid::Logger::log("automaton: %s stays at %d, the largest count\n", name, INT_MAX);
+    toldOfLimit = true;
+    return count;
 }
 
 void automaton::die()

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "KorvEventHandler.h"
+#include "KorvEventDispatcher.h"
+#include "KorvWatched.h"
 
 #include <list>
 #include <vector>
-
-namespace Korvid {
-class EventDispatcher;
-}
 
 class automaton;
 
@@ -28,12 +25,14 @@ public:
     automaton();
     automaton(const automaton&) = delete;
     automaton& operator=(const automaton&) = delete;
-    // Deletes the owned dispatchers, then unlinks the automaton from every list.
+    // Announces its end, deletes the owned dispatchers that still live, one at a time (one
+    // may take others with it), then unlinks the automaton from every list.
     ~automaton() override;
 
-    // Frames since construction: `ticks` - `born`.
+    // Frames since construction: `ticks` - `born`, within the int range.
     int age() const;
-    // Counts `frame` and `state`; does nothing once done.
+    // Counts `frame` and `state`; does nothing once done. A count at the int limit (a script
+    // may set one there) stays there, with one log line.
     virtual void tick();
     // Sets `done` and queues the automaton for deletion; a repeat, or an automaton
     // that was never inserted, queues nothing.
@@ -50,14 +49,18 @@ public:
     int state = 0;
     int rollover = 1;
     automaton_list::iterator anchor;
-    // Screens, scenes and labels the automaton created; deleted with it.
-    std::vector<Korvid::EventDispatcher*> ownedDispatchers;
+    // Screens, scenes and labels the automaton created; deleted with it unless a script
+    // deleted them first (they are watched).
+    std::vector<Korvid::Watched<Korvid::EventDispatcher>> ownedDispatchers;
 
 private:
     void unlink();
+    // `count` + 1, or `count` at the int limit.
+    int countedOn(int count, const char* name);
 
     bool inserted = false;
     bool queued = false;
+    bool toldOfLimit = false;
 
     friend void run_automata();
 };

@@ -56,22 +56,22 @@ int registerFunction(lua_State* L, room_function_map room_auto::*map)
 
 Korvid::Screen* project_bridge::room_screen()
 {
-    return room() ? room()->screen : nullptr;
+    return room() ? room()->screen.get() : nullptr;
 }
 
 Korvid::Scene* project_bridge::room_scene()
 {
-    return room() ? room()->scene : nullptr;
+    return room() ? room()->scene.get() : nullptr;
 }
 
 Korvid::Entity* project_bridge::room_a()
 {
-    return room() ? room()->collideA : nullptr;
+    return room() ? room()->collideA.get() : nullptr;
 }
 
 Korvid::Entity* project_bridge::room_b()
 {
-    return room() ? room()->collideB : nullptr;
+    return room() ? room()->collideB.get() : nullptr;
 }
 
 void project_bridge::register_room_name(Korvid::Entity* entity, const char* name)

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "KorvSceneEntity.h"
+#include "KorvWatched.h"
 
 // A 3D entity that draws another entity a second time under its own transform, where its
 // children are drawn, while the entity stays in its own place. The echoed entity is not
-// owned and must outlive the echo.
+// owned; it is watched, and once it ends the echo draws nothing of it.
 class SceneEcho : public Korvid::SceneEntity {
 public:
     // The echo's bBox is (1, 1, 1).
@@ -13,7 +14,7 @@ public:
 
     Korvid::Entity* getEntity() const { return entity; }
 
-    Korvid::Entity* entity;
+    Korvid::Watched<Korvid::Entity> entity;
 
 protected:
     // Draws the echoed entity at the children's origin.

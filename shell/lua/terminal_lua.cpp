@@ -5,11 +5,8 @@
 #include "KorvLogger.h"
 #include "KorvLuaEventHandler.h"
 #include "KorvScriptHandle.h"
-#include "KorvidLUA.h"
+#include "KorvScriptModuleList.h"
 #include "OSBasics.h"
-#include "Physics2DLUA.h"
-#include "ProjectLUA.h"
-#include "UILUA.h"
 #include "storedfunc.h"
 
 #include <lua.hpp>
@@ -195,11 +192,7 @@ void terminal_auto::init_interpreter()
 
 void terminal_auto::openModules()
 {
-    for (lua_CFunction open : {luaopen_Korvid, luaopen_Project, luaopen_Physics2D, luaopen_UI}) {
-        const int top = lua_gettop(luaState);
-        open(luaState);
-        lua_settop(luaState, top);
-    }
+    Korvid::Script::openScriptModules(luaState, Korvid::Script::ModuleSet::Shell);
 }
 
 void terminal_auto::addModuleLoader()

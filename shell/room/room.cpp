@@ -77,8 +77,7 @@ room_auto::room_auto(const std::string& fileList, bool skipLoad)
 room_auto::~room_auto()
 {
     clear_stored_functions();
-    for (const auto& followed : watched)
-        followed.second->removeEventListener(this, Korvid::EVENT_DISPATCHER_DESTROYED);
+    watched.clear();
     if (input)
         input->removeAllHandlersForListener(this);
     if (screen)
@@ -98,10 +97,8 @@ void room_auto::insert()
         return;
     automaton::insert();
     input = coreInput();
-    if (input) {
+    if (input)
         input->addEventListener(this, Korvid::EVENT_KEYDOWN);
-        input->addEventListener(this, Korvid::EVENT_DISPATCHER_DESTROYED);
-    }
     _singleton = this;
     if (!skipLoad)
         loadFileList();
@@ -278,7 +275,7 @@ void room_auto::screen_has_class(std::string word)
         return;
     }
     made->rootEntity.ownsChildren = true;
-    ownedDispatchers.push_back(made);
+    ownedDispatchers.emplace_back(made);
     screenClass = word;
     screen = made;
 }
@@ -290,10 +287,11 @@ void room_auto::scene_has_class(std::string word)
     strip_whitespace(word);
     if (word != "Scene")
         return;
-    scene = new Korvid::Scene();
-    scene->ownsChildren = true;
-    ownedDispatchers.push_back(scene);
+    auto* made = new Korvid::Scene();
+    made->ownsChildren = true;
+    ownedDispatchers.emplace_back(made);
     sceneClass = word;
+    scene = made;
 }
 
 void room_auto::add_update_function(const room_script& script)
@@ -317,17 +315,9 @@ void room_auto::needClickHandler()
 void room_auto::handleEvent(Korvid::Event* event)
 {
     const int code = event->getEventCode();
-    if (code == Korvid::EVENT_DISPATCHER_DESTROYED) {
-        if (event->getDispatcher() == input) {
-            input = nullptr;
-        } else if (auto followed = watched.find(event->getDispatcher()); followed != watched.end()) {
-            entityDeleted(followed->second);
-        }
-        return;
-    }
     if (done)
         return;
-    if (code == Korvid::EVENT_NEW_SHAPE_COLLISION && event->getDispatcher() == screen) {
+    if (code == Korvid::EVENT_NEW_SHAPE_COLLISION && screen && event->getDispatcher() == screen.get()) {
         handleContact(event);
         return;
     }
@@ -492,8 +482,7 @@ void room_auto::forget(Korvid::Entity* entity)
 
 void room_auto::watch(Korvid::Entity* entity)
 {
-    if (watched.emplace(entity, entity).second)
-        entity->addEventListener(this, Korvid::EVENT_DISPATCHER_DESTROYED);
+    watched.watch(entity);
 }
 
 bool room_auto::isNamedAnywhere(Korvid::Entity* entity) const
@@ -505,14 +494,12 @@ bool room_auto::isNamedAnywhere(Korvid::Entity* entity) const
 
 void room_auto::unwatchIfUnused(Korvid::Entity* entity)
 {
-    if (isNamedAnywhere(entity) || !watched.erase(entity))
-        return;
-    entity->removeEventListener(this, Korvid::EVENT_DISPATCHER_DESTROYED);
+    if (!isNamedAnywhere(entity))
+        watched.unwatch(entity);
 }
 
 void room_auto::entityDeleted(Korvid::Entity* entity)
 {
-    watched.erase(entity);
     nameMap.erase(entity);
     for (auto named = idMap.begin(); named != idMap.end();)
         named = named->second == entity ? idMap.erase(named) : std::next(named);
@@ -524,8 +511,4 @@ void room_auto::entityDeleted(Korvid::Entity* entity)
         }
     }
     pressed.erase(entity);
-    if (collideA == entity)
-        collideA = nullptr;
-    if (collideB == entity)
-        collideB = nullptr;
 }

@@ -2,6 +2,9 @@
 
 #include "program.h"
 
+#include "KorvLifeWatches.h"
+#include "KorvWatched.h"
+
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,9 +36,10 @@ struct room_script {
 // scripts its entries carry at load, every frame, on clicks, on collisions and when it
 // dies, and handles F4 (reload in debug mode, else quit) and F8 (screenshot).
 //
-// Entities named in its maps are followed: when one is deleted its names and functions
-// are dropped, so no lookup reaches a freed entity. Change the maps through set_function,
-// register_name and forget so that the room follows what they name.
+// Entities named in its maps are watched: when one ends its names and functions are
+// dropped, so no lookup reaches a freed entity. Change the maps through set_function,
+// register_name and forget so that the room follows what they name. Its screen and scene
+// are watched too: one a script deleted is not deleted again.
 class room_auto : public automaton {
 public:
     room_auto(const std::string& fileList, bool skipLoad);
@@ -55,7 +59,7 @@ public:
     // Runs the onClose scripts, dies as automaton and resets the input state's listeners
     // to the service hub's and the console's.
     void die() override;
-    // Keys, clicks, contacts of the room's screen and deletions of followed entities.
+    // Keys, clicks and contacts of the room's screen.
     void handleEvent(Korvid::Event* event) override;
 
     // Reloads shader programs and textures, dies and inserts a new room of the same list.
@@ -91,14 +95,17 @@ public:
     // Drops the entity's names and its onClick and onCollide functions.
     void forget(Korvid::Entity* entity);
 
-    Korvid::Screen* screen = nullptr;
-    Korvid::Scene* scene = nullptr;
+    // Owned (see ownedDispatchers) and watched.
+    Korvid::Watched<Korvid::Screen> screen;
+    Korvid::Watched<Korvid::Scene> scene;
     std::string fileList;
     bool skipLoad;
     bool bailed = false;
     bool clickHandlerInstalled = false;
-    Korvid::Entity* collideA = nullptr;
-    Korvid::Entity* collideB = nullptr;
+    // The pair of the contact whose function runs.
+    Korvid::Watched<Korvid::Entity> collideA;
+    Korvid::Watched<Korvid::Entity> collideB;
+    // Every entity these name is watched (see watch).
     std::unordered_map<std::string, Korvid::Entity*> idMap;
     std::unordered_map<Korvid::Entity*, std::string> nameMap;
     room_function_map onCollideFunctions;
@@ -123,17 +130,17 @@ private:
     void runFunction(room_function_map& map, Korvid::Entity* entity);
     void takeScreenshot();
     void resetInputListeners();
-    // Follows the entity's deletion, once.
+    // Follows the entity's end, once.
     void watch(Korvid::Entity* entity);
     // Stops following the entity when no map names it any more.
     void unwatchIfUnused(Korvid::Entity* entity);
+    // A named entity ended: its names and functions go. It is not read.
     void entityDeleted(Korvid::Entity* entity);
     bool isNamedAnywhere(Korvid::Entity* entity) const;
 
     static room_auto* _singleton;
 
-    Korvid::CoreInput* input = nullptr;
+    Korvid::Watched<Korvid::CoreInput> input;
     bool hearsInput = false;
-    // Followed entities by their dispatcher part, as a deletion notice names them.
-    std::unordered_map<const Korvid::EventDispatcher*, Korvid::Entity*> watched;
+    Korvid::LifeWatches<room_auto, Korvid::Entity, &room_auto::entityDeleted> watched{this};
 };

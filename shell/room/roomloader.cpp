@@ -119,6 +119,14 @@ std::string roomloader::scriptSource(const TiXmlElement* element, const char* na
     return source + " " + name;
 }
 
+void roomloader::report(const std::string& line)
+{
+    const std::string named = drawing.empty() ? line : drawing + ": " + line;
+    svgloader::report(named);
+    if (terminal_auto* host = terminal_auto::singleton())
+        host->print_lines(named, terminal_auto::error_color, 0);
+}
+
 int roomloader::korvidInt(const TiXmlElement* element, const char* name, int fallback)
 {
     int value = fallback;

@@ -45,4 +45,8 @@ public:
     Korvid::Object* overlay;
     // The drawing's path, as the room names it.
     std::string drawing;
+
+protected:
+    // With the drawing's path, and also on the console, where the game maker looks in debug mode.
+    void report(const std::string& line) override;
 };

@@ -346,9 +346,14 @@ void svgloader::readPageColor(const TiXmlElement* element)
         renderer->setClearColor(color);
 }
 
+void svgloader::report(const std::string& line)
+{
+    Logger::log("%s\n", line.c_str());
+}
+
 void svgloader::reportUnknown(const char* name)
 {
     if (isQuiet(name) || !reportedNames.insert(name).second)
         return;
-    Logger::log("SVG element \"%s\" is not drawn; skipped\n", name);
+    report(std::string("SVG element \"") + name + "\" is not drawn; skipped");
 }

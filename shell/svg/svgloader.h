@@ -57,6 +57,9 @@ public:
     bool applyPageColor = true;
 
 protected:
+    // Writes one line about the drawing (an element it skips) to the error stream.
+    virtual void report(const std::string& line);
+
     Korvid::Screen* targetScreen;
 
 private:

@@ -12,7 +12,7 @@
 #include "KorvLuaTestState.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptHandle.h"
-#include "Physics3DLUA.h"
+#include "KorvScriptModuleList.h"
 #include "ScriptRenderingFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +33,6 @@
 namespace {
 
 using Korvid::Script::ScriptClass;
-
-const char* const MODULES[] = {"Korvcore", "Project", "Physics2D", "UI", "Physics3D"};
 
 const char* const PROBE_ONE_ENTRY = R"lua(
 local harmless = {number = 0, string = '', boolean = false, table = {}, ['function'] = function() end}
@@ -98,7 +96,7 @@ int reportFd = -1;
 // run on it (or a conversion that looks at it) crashes at once.
 void* standInWord = nullptr;
 std::map<std::string, const ScriptClass*> classesByName;
-const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr, false};
+const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr, false, Korvid::Script::Owner::Script, nullptr};
 
 void writeLine(const std::string& text)
 {
@@ -293,8 +291,7 @@ Tally probeAll(lua_State* L, const std::vector<Entry>& entries)
 int probeEveryModule(KorvTest::LuaTestState& lua)
 {
     const auto start = std::chrono::steady_clock::now();
-    luaopen_Physics3D(lua.L);
-    lua_pop(lua.L, 1);
+    Korvid::Script::openScriptModules(lua.L, Korvid::Script::ModuleSet::All);
     collectClasses(lua.L);
     const std::size_t blockSize = 1 << 16;
     void* block = mmap(nullptr, blockSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -307,10 +304,10 @@ int probeEveryModule(KorvTest::LuaTestState& lua)
 
     std::vector<Entry> entries;
     int korvcoreEntries = 0;
-    for (const char* module : MODULES) {
-        for (const std::string& name : entriesOf(lua.L, module))
-            entries.push_back({module, name});
-        korvcoreEntries += module == MODULES[0] ? static_cast<int>(entries.size()) : 0;
+    for (const Korvid::Script::ModuleOpening& module : Korvid::Script::scriptModules) {
+        for (const std::string& name : entriesOf(lua.L, module.name))
+            entries.push_back({module.name, name});
+        korvcoreEntries += module.open == luaopen_Korvid ? static_cast<int>(entries.size()) : 0;
     }
     Korvid::Script::argumentChecksOnly = true;
     const Tally tally = probeAll(lua.L, entries);

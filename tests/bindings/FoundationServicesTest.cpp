@@ -4,6 +4,7 @@
 #include "KorvScriptHandle.h"
 #include "KorvTestCore.h"
 #include "KorvTimerManager.h"
+#include "KorvTweenManager.h"
 #include "KorvcoreClasses.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,27 @@ TEST_F(ScriptEvents, NewEventHasItsDefaultsAndTakesCodeAndDispatcher)
     });
     EXPECT_EQ(lua.errorOf("K.EventDispatcher_dispatchEvent(d, K.Vector3(0, 0, 0), 1)"),
         "bad argument #2 to 'EventDispatcher_dispatchEvent' (Event expected, got Vector3)");
+}
+
+// A handler that removes and adds itself again on every event, ahead of another one: each
+// event reaches both once (the limit only stops a faulty dispatcher from looping for ever).
+TEST_F(ScriptEvents, AHandlerThatRegistersItselfAgainEndsTheDelivery)
+{
+    ASSERT_EQ(lua.run("calls = 0\n"
+                      "other = {name = 'b'}; other.handler = K.EventHandler(other)\n"
+                      "K.EventDispatcher_addEventListener(d, other.handler, 7)\n"
+                      "function __handleEvent(object, event)\n"
+                      "  seen[#seen + 1] = object.name\n"
+                      "  if object.name ~= 'a' then return end\n"
+                      "  calls = calls + 1\n"
+                      "  if calls > 100 then return end\n"
+                      "  K.EventDispatcher_removeEventListener(d, object.handler, 7)\n"
+                      "  K.EventDispatcher_addEventListener(d, object.handler, 7)\n"
+                      "end\n"
+                      "K.EventDispatcher_dispatchEvent(d, K.Event(), 7)\n"
+                      "K.EventDispatcher_dispatchEvent(d, K.Event(), 7)"),
+        "");
+    lua.expectAll({{"calls", "2"}, {"table.concat(seen, ',')", "'a,b,a'"}});
 }
 
 TEST(ScriptObjectTree, ChildrenAreNamedContainersCountedInLengthAndClearedWithoutTouchingTheEntry)
@@ -205,6 +227,13 @@ protected:
     {
         for (std::uint32_t t = from; t <= to; t += step)
             advanceTo(t);
+    }
+
+    // A frame as the shell runs it: the timers, then the tweens.
+    void frameAt(std::uint32_t ticks)
+    {
+        advanceTo(ticks);
+        core.getServices()->getTweenManager()->Update();
     }
 
     KorvTest::TestCore core;
@@ -343,6 +372,113 @@ TEST_F(ScriptClock, ScriptManagersAreSeparateFromTheHubs)
     lua.expectAll({{"K.Timer_hasElapsed(timer)", "true"}, {"K.Timer_hasElapsed(timer)", "false"}});
 }
 
+// A path tween whose curve the script deleted holds its vector where it is and still
+// completes; a stopped tween (its target deleted) writes nothing when asked to drive it.
+TEST_F(ScriptClock, PathAndQuaternionTweensOutliveTheirCurvesAndTargets)
+{
+    ASSERT_EQ(lua.run("c = K.BezierCurve(); K.BezierCurve_addControlPoint2d(c, 0, 0)\n"
+                      "K.BezierCurve_addControlPoint2d(c, 100, 100)\n"
+                      "G = {v = K.Vector3(0, 0, 0)}; G.tw = K.BezierPathTween(G.v, c, 0, 1)\n"
+                      "K.delete_BezierCurve(c)"),
+        "");
+    advanceInSteps(1000, 2500, 100);
+    lua.expectAll({
+        {"K.Tween_isComplete(G.tw)", "true"},
+        {"K.Vector3_get_x(G.v) + K.Vector3_get_y(G.v)", "0"},
+    });
+
+    ASSERT_EQ(lua.run("function curve() local c = K.BezierCurve(); K.BezierCurve_addControlPoint2d(c, 0, 0)\n"
+                      "  K.BezierCurve_addControlPoint2d(c, 1, 1); return c end\n"
+                      "v, q = K.Vector3(0, 0, 0), K.Quaternion(1, 0, 0, 0)\n"
+                      "path = K.BezierPathTween(v, curve(), 0, 1)\n"
+                      "turn = K.QuaternionTween(q, curve(), curve(), curve(), curve(), 0, 1)"),
+        "");
+    advanceInSteps(3000, 3500, 100);
+    // New values of the same size take the memory of the deleted ones where the allocator
+    // reuses it: a write through a stale target would show there.
+    ASSERT_EQ(lua.run("K.delete_Vector3(v); K.delete_Quaternion(q)\n"
+                      "w, r = K.Vector3(7, 7, 7), K.Quaternion(7, 7, 7, 7)\n"
+                      "K.Tween_updateCustomTween(path); K.Tween_updateCustomTween(turn)"),
+        "");
+    advanceInSteps(3600, 4000, 100);
+    lua.expectAll({
+        {"K.Vector3_get_x(w) + K.Vector3_get_y(w)", "14"},
+        {"K.Quaternion_get_w(r) + K.Quaternion_get_y(r)", "14"},
+    });
+}
+
+// A completion handler may delete the tween it hears of, also one that asked the manager to
+// delete it; a trigger handler may delete its own timer, and the next timer is still updated.
+TEST_F(ScriptClock, HandlersMayDeleteTheTweenOrTimerThatCallsThem)
+{
+    ASSERT_EQ(lua.run("heard = {}\n"
+                      "function __handleEvent(object, event)\n"
+                      "  heard[#heard + 1] = object.name\n"
+                      "  object.delete(object.target)\n"
+                      "end\n"
+                      "function listen(name, target, delete, code)\n"
+                      "  local object = {name = name, target = target, delete = delete}\n"
+                      "  object.handler = K.EventHandler(object)\n"
+                      "  K.EventDispatcher_addEventListener(target, object.handler, code)\n"
+                      "end\n"
+                      "kept = K.Tween(K.Vector3(0, 0, 0), 0, 0, 1, 0.1)\n"
+                      "asked = K.Tween(K.Vector3(0, 0, 0), 0, 0, 1, 0.1, false, true)\n"
+                      "listen('kept', kept, K.delete_Tween, 256)\n"
+                      "listen('asked', asked, K.delete_Tween, 256)\n"
+                      "timer = K.Timer(true, 50); after = K.Timer(false, 50)\n"
+                      "listen('timer', timer, K.delete_Timer, 0)"),
+        "");
+    frameAt(1000);
+    frameAt(1100);
+    lua.expectAll({{"table.concat(heard, ',')", "'timer'"}, {"K.Timer_getTicks(after)", "1100"}});
+    for (std::uint32_t t = 1200; t <= 1500; t += 100)
+        frameAt(t);
+    EXPECT_EQ(lua.compare("table.concat(heard, ',')", "'timer,kept,asked'"), "ok");
+    for (const char* gone : {"K.Tween_isComplete(kept)", "K.Tween_isComplete(asked)", "K.Timer_getTicks(timer)"})
+        EXPECT_NE(lua.errorOf(gone).find("got null handle"), std::string::npos) << gone;
+}
+
+// Managers a script made list timers and tweens that the script may delete, and a handler
+// may delete the manager that is updating.
+TEST_F(ScriptClock, ScriptManagersLetGoOfDeletedEntriesAndMayBeDeletedWhileUpdating)
+{
+    // Each new object is made right after the one deleted, where the allocator may reuse its
+    // memory: a manager that kept the stale entry would update the new one.
+    ASSERT_EQ(lua.run("completions = 0\n"
+                      "function __handleEvent(object, event) completions = completions + 1 end\n"
+                      "timers, tweens = K.TimerManager(), K.TweenManager()\n"
+                      "gone, tw = K.Timer(true, 10), K.Tween(K.Vector3(0, 0, 0), 0, 0, 1, 0.1)\n"
+                      "K.TimerManager_addTimer(timers, gone); K.TweenManager_addTween(tweens, tw)\n"
+                      "K.delete_Timer(gone); fresh = K.Timer(true, 10)\n"
+                      "K.delete_Tween(tw); freshTween = K.Tween(K.Vector3(0, 0, 0), 0, 0, 1, 0.1)\n"
+                      "listener = K.EventHandler({})\n"
+                      "K.EventDispatcher_addEventListener(freshTween, listener, 256)"),
+        "");
+    advanceInSteps(1000, 1200, 100);
+    core.clock = 1300;
+    ASSERT_EQ(lua.run("K.TimerManager_Update(timers); K.TweenManager_Update(tweens)"), "");
+    lua.expectAll({
+        {"K.Tween_isComplete(freshTween)", "true"},
+        {"K.Timer_getTicks(fresh)", "1200"},
+        {"completions", "0"},
+    });
+
+    ASSERT_EQ(lua.run("fired = 0\n"
+                      "function __handleEvent(object, event)\n"
+                      "  fired = fired + 1; K.delete_TimerManager(timers)\n"
+                      "end\n"
+                      "first, second = K.Timer(true, 10), K.Timer(true, 10)\n"
+                      "K.TimerManager_addTimer(timers, first); K.TimerManager_addTimer(timers, second)\n"
+                      "K.EventDispatcher_addEventListener(first, listener, 0)\n"
+                      "K.EventDispatcher_addEventListener(second, listener, 0)"),
+        "");
+    advanceTo(2000);
+    core.clock = 2100;
+    ASSERT_EQ(lua.run("K.TimerManager_Update(timers)"), "");
+    EXPECT_EQ(lua.compare("fired", "1"), "ok") << "the deleted manager updates no more timers";
+    EXPECT_NE(lua.errorOf("K.TimerManager_Update(timers)").find("got null handle"), std::string::npos);
+}
+
 TEST(ScriptCurves, ControlPointsAreCountedAndOutOfRangeIndicesGiveNil)
 {
     LuaTestState lua;
@@ -365,6 +501,26 @@ TEST(ScriptCurves, ControlPointsAreCountedAndOutOfRangeIndicesGiveNil)
     });
     ASSERT_EQ(lua.run("K.BezierCurve_removePoint(curve, K.BezierCurve_getControlPoint(curve, 1))"), "");
     EXPECT_EQ(lua.compare("K.BezierCurve_getNumControlPoints(curve)", "2"), "ok");
+}
+
+// A control point's handle ends with the point: after the curve frees it, an entry given
+// the handle raises the null-handle error instead of reading freed memory.
+TEST(ScriptCurves, AControlPointsHandleEndsWithThePoint)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("c = K.BezierCurve(); K.BezierCurve_addControlPoint2d(c, 0, 0)\n"
+                      "K.BezierCurve_addControlPoint2d(c, 10, 10)\n"
+                      "p, q = K.BezierCurve_getControlPoint(c, 0), K.BezierCurve_getControlPoint(c, 1)\n"
+                      "K.BezierCurve_removePoint(c, q)"),
+        "");
+    EXPECT_EQ(lua.errorOf("K.BezierCurve_getPointBetween(c, 0.5, q, q)"),
+        "bad argument #3 to 'BezierCurve_getPointBetween' (BezierPoint expected, got null handle)");
+    ASSERT_EQ(lua.run("K.BezierCurve_clearControlPoints(c)"), "");
+    EXPECT_EQ(lua.errorOf("K.BezierCurve_getPointBetween(c, 0.5, p, p)"),
+        "bad argument #3 to 'BezierCurve_getPointBetween' (BezierPoint expected, got null handle)");
+    ASSERT_EQ(lua.run("K.BezierCurve_addControlPoint2d(c, 5, 5); K.delete_BezierCurve(c)"), "");
+    EXPECT_EQ(lua.errorOf("K.BezierCurve_getNumControlPoints(c)"),
+        "bad argument #1 to 'BezierCurve_getNumControlPoints' (BezierCurve expected, got null handle)");
 }
 
 TEST(ScriptNoise, TiledSamplesMatchAtBothEdgesAndSeedsRepeat)

@@ -1,10 +1,7 @@
 #include "KorvLuaTestState.h"
 
 #include "KorvScriptHandle.h"
-#include "KorvidLUA.h"
-#include "Physics2DLUA.h"
-#include "ProjectLUA.h"
-#include "UILUA.h"
+#include "KorvScriptModuleList.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +11,7 @@ LuaTestState::LuaTestState()
     : L(luaL_newstate())
 {
     luaL_openlibs(L);
-    for (lua_CFunction open : {luaopen_Korvid, luaopen_Project, luaopen_Physics2D, luaopen_UI}) {
-        open(L);
-        lua_pop(L, 1);
-    }
+    Korvid::Script::openScriptModules(L, Korvid::Script::ModuleSet::Shell);
     // A borrowed handle's table is none of the named handle tables.
     run("K = Korvcore\n"
         "function borrowed(handle)\n"

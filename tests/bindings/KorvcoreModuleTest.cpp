@@ -1,6 +1,6 @@
 #include "KorvLuaTestState.h"
 #include "KorvModuleNames.h"
-#include "KorvidLUA.h"
+#include "KorvScriptModuleList.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,11 @@ TEST(KorvcoreModule, HostOpeningMakesTheModuleGlobalAndLoadedAndReopeningReusesI
     LuaTestState lua;
     EXPECT_EQ(lua.compare("require('Korvcore')", "Korvcore"), "ok");
     EXPECT_EQ(lua.compare("type(Korvcore.Vector3)", "'function'"), "ok");
-    for (const char* module : {"Project", "Physics2D", "UI"})
-        EXPECT_EQ(lua.compare(std::string("type(require('") + module + "'))", "'table'"), "ok") << module;
+    for (const Korvid::Script::ModuleOpening& module : Korvid::Script::scriptModules) {
+        if (module.openedByShell) {
+            EXPECT_EQ(lua.compare(std::string("type(require('") + module.name + "'))", "'table'"), "ok") << module.name;
+        }
+    }
 
     lua.run("first, firstTable = Korvcore, debug.getregistry()['Korvcore.Vector3']");
     luaopen_Korvid(lua.L);

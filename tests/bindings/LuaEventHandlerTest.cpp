@@ -110,6 +110,32 @@ TEST_F(LuaEventHandlerTest, AnErrorInsideGoesToTheReporterAndTheNextHandlerStill
         << "the message names the script and its line";
 }
 
+// The script deletes the handler that is delivering to it, and then fails: the failure is
+// still reported, the handle is cleared, and the other handler receives the next event (its
+// entry moved into the freed place during the first).
+TEST_F(LuaEventHandlerTest, AHandlerTheScriptDeletesWhileItDeliversFinishesItsDelivery)
+{
+    ASSERT_EQ(lua.run("function __handleEvent(object, event)\n"
+                      "  seen[#seen + 1] = {object = object}\n"
+                      "  if object.name == 'doomed' then K.delete_EventHandler(object.__ptr); error('gone') end\n"
+                      "end"),
+        "");
+    handlerFor("doomed");
+    handlerFor("working");
+    reported.clear();
+    LuaEventHandler::reportFailure = recordFailure;
+    dispatch();
+    dispatch();
+    LuaEventHandler::reportFailure = LuaEventHandler::logFailure;
+    EXPECT_EQ(lua.compare("#seen", "2"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].object.name .. seen[2].object.name", "'doomedworking'"), "ok");
+    EXPECT_EQ(
+        reported, std::to_string(LUA_ERRRUN) + " [string \"function __handleEvent(object, event)...\"]:3: gone\n");
+    EXPECT_NE(
+        lua.errorOf("K.EventDispatcher_addEventListener(K.EventDispatcher(), doomed.__ptr, 1)").find("got null handle"),
+        std::string::npos);
+}
+
 TEST_F(LuaEventHandlerTest, WithoutAHostsReporterAnErrorGoesToTheLogger)
 {
     handlerFor("broken", ", fails = true");

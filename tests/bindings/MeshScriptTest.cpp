@@ -168,12 +168,12 @@ TEST_F(ScriptMesh, VertexBuffersBoneAssignmentsAndFilesByHandle)
         {"K.Mesh_getVertexBuffer(mesh)", "nil"},
         {"K.Mesh_hasVertexBuffer(mesh)", "false"},
     });
-    // The mesh takes the buffer over: the owned handle gives up its word, and handing the
-    // mesh its own buffer again keeps it.
-    ASSERT_EQ(lua.run("K.Mesh_setVertexBuffer(mesh, buffer)\n"
-                      "K.Mesh_setVertexBuffer(mesh, K.Mesh_getVertexBuffer(mesh))\n"
-                      "buffer = nil; collectgarbage()"),
-        "");
+    // The mesh takes the buffer over: the owned handle gives up its word, and the mesh's own
+    // buffer, reached through its getter, cannot be handed over again; the mesh keeps it.
+    ASSERT_EQ(lua.run("K.Mesh_setVertexBuffer(mesh, buffer)"), "");
+    EXPECT_EQ(lua.errorOf("K.Mesh_setVertexBuffer(mesh, K.Mesh_getVertexBuffer(mesh))"),
+        "bad argument #2 to 'Mesh_setVertexBuffer' (the object belongs to another owner)");
+    ASSERT_EQ(lua.run("buffer = nil; collectgarbage()"), "");
     lua.expectAll({
         {"K.Mesh_hasVertexBuffer(mesh)", "true"},
         {"K.VertexBuffer_get_meshType(K.Mesh_getVertexBuffer(mesh))", "4"},

@@ -1,13 +1,18 @@
+#include "KorvCoreServices.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvLuaTestState.h"
 #include "KorvModuleNames.h"
 #include "KorvPhysicsJoint.h"
 #include "KorvPhysicsScreen.h"
 #include "KorvPhysicsScreenEntity.h"
+#include "KorvScreenManager.h"
 #include "KorvTestCore.h"
+#include "Physics2DClasses.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -74,6 +79,7 @@ protected:
     }
 
     PhysicsScreen* screen() { return static_cast<PhysicsScreen*>(static_cast<KorvBase*>(lua.wordOf("screen"))); }
+    PhysicsJoint* joint(const std::string& handle) { return Script::fromWord<PhysicsJoint>(lua.wordOf(handle)); }
     b2Body* bodyOf(const std::string& entity)
     {
         return screen()
@@ -137,13 +143,22 @@ TEST_F(Physics2DScript, AHandlerThatRemovesTheBodyItTouchesTakesItOffAfterTheSte
 
 TEST_F(Physics2DScript, DeletingATrackedEntityTakesItsBodyOutOfTheWorld)
 {
-    // Between steps: the body goes at once.
-    ASSERT_EQ(lua.run("ground(); shape = K.ScreenShape(1, 20, 20); K.ScreenEntity_setPosition(shape, 0, 150)\n"
-                      "P.PhysicsScreen_addPhysicsChild(screen, shape, 1, false)\n"
-                      "K.delete_ScreenShape(shape); steps(3)"),
-        "");
-    EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 1);
-    EXPECT_EQ(lua.compare("P.PhysicsScreen_getEntityAtPosition(screen, 0, 150)", "nil"), "ok");
+    // Between steps: the body goes at once, whatever listeners the entity had.
+    ASSERT_EQ(lua.run("ground()"), "");
+    for (const char* deletion : {
+             "K.delete_ScreenShape(shape)",
+             "K.EventDispatcher_removeAllHandlers(shape); K.delete_ScreenShape(shape)",
+             "holder = K.ScreenEntity(); K.Entity_set_ownsChildren(holder, true); K.Entity_addChild(holder, shape)\n"
+             "K.delete_ScreenEntity(holder)",
+         }) {
+        ASSERT_EQ(lua.run(std::string("shape = K.ScreenShape(1, 20, 20); K.ScreenEntity_setPosition(shape, 0, 150)\n"
+                                      "P.PhysicsScreen_addPhysicsChild(screen, shape, 1, false)\n")
+                      + deletion + "\nsteps(3)"),
+            "")
+            << deletion;
+        EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 1) << deletion;
+        EXPECT_EQ(lua.compare("P.PhysicsScreen_getEntityAtPosition(screen, 0, 150)", "nil"), "ok") << deletion;
+    }
 
     // Inside a contact event of the step: the body goes once the step is over, and the world
     // steps on with the bodies left.
@@ -292,7 +307,7 @@ TEST_F(Physics2DScript, JointsJoinBodiesAndDestroyingThemAgainOrAfterTheirBodyIs
         {"P.PhysicsScreen_createRevoluteJoint(screen, loose, swing, 0, 0)", "nil"},
     });
     EXPECT_EQ(screen()->getWorld()->GetJointCount(), 3);
-    auto* pin = static_cast<PhysicsJoint*>(lua.wordOf("pin"));
+    auto* pin = joint("pin");
     auto* revolute = static_cast<b2RevoluteJoint*>(pin->joint);
     EXPECT_FALSE(revolute->GetCollideConnected()); // 1 is no boolean: the default holds
     EXPECT_FALSE(revolute->IsLimitEnabled());
@@ -388,6 +403,188 @@ TEST_F(Physics2DScript, ScriptMadeEventsAndBorrowedHandlesFollowTheFrame)
         lua.run("body = nil; collectgarbage(); P.PhysicsScreen_Update(screen); P.PhysicsScreen_Shutdown(screen)"), "");
     EXPECT_EQ(lua.compare("P.PhysicsScreen_getPhysicsByScreenEntity(screen, crate) ~= nil", "true"), "ok");
     ASSERT_EQ(lua.run("P.delete_PhysicsScreenEvent(e); P.delete_PhysicsScreenEvent(e); e = nil; collectgarbage()"), "");
+}
+
+// A fresh screen in `screen` (the last one deleted): its root owns the entities, the listener
+// hears its contacts, and `reaction` runs once, inside the first contact event, with a crate
+// landing on the floor and an entity `extra` that no screen holds.
+constexpr const char* kFreshScreen =
+    "if screen then P.delete_PhysicsScreen(screen) end\n"
+    "if extra then K.delete_ScreenEntity(extra) end\n"
+    "screen = P.PhysicsScreen(10, 60)\n"
+    "K.Entity_set_ownsChildren(K.Screen_get_rootEntity(screen), true)\n"
+    "K.EventDispatcher_addEventListener(screen, listener.__ptr, 2048)\n"
+    "K.EventDispatcher_addEventListener(screen, listener.__ptr, 2049)\n"
+    "contacts = {}; reacted = false\n"
+    "ground(); crate = box(0, 150, 20, 20, 'crate'); P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+    "extra = box(300, 0, 20, 20, 'extra')\n"
+    "function onContact() if not reacted then reacted = true; reaction() end end\n";
+
+// A listener of the screen's own contact event deletes the screen: the script reaches it no
+// more, no further event comes, and it is deleted, leaving the screen manager, at the hub's
+// next update once its step is over.
+TEST_F(Physics2DScript, AListenerMayDeleteTheScreenWhoseStepItHears)
+{
+    ASSERT_EQ(lua.run(std::string(kFreshScreen)
+                  + "function reaction() P.delete_PhysicsScreen(screen) end\n"
+                    "held = P.PhysicsScreen_getPhysicsByScreenEntity(screen, crate)"),
+        "");
+    const Screen* gone = screen();
+    ASSERT_EQ(lua.run("for i = 1, 120 do if reacted then break end; P.PhysicsScreen_Update(screen) end"), "");
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 1);
+    lua.expectAll({
+        {"reacted", "true"},
+        {"#contacts", "1"},
+        {"(select(2, pcall(P.PhysicsScreen_Update, screen)):find('got null handle') ~= nil)", "true"},
+    });
+    core.updateCore();
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
+    EXPECT_FALSE(CoreServices::getInstance()->getScreenManager()->lists(gone));
+    lua.expectAll({
+        {"(select(2, pcall(P.PhysicsScreenEntity_applyTorque, held, 1)):find('got null handle') ~= nil)", "true"},
+        {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
+    });
+    ASSERT_EQ(lua.run("K.delete_ScreenEntity(extra)"), "");
+}
+
+// What a listener asks of the world during a step waits for the step's end; whatever it names
+// may be deleted before then, and that change then does nothing.
+TEST_F(Physics2DScript, ChangesWaitingForTheStepSkipWhatWasDeletedMeanwhile)
+{
+    struct Case {
+        const char* reaction;
+        int bodies;
+        int joints;
+    };
+    const Case cases[] = {
+        {"P.PhysicsScreen_trackPhysicsChild(screen, extra, 1, false); K.delete_ScreenEntity(extra)", 2, 0},
+        {"P.PhysicsScreen_addCollisionChild(screen, extra, 1); K.delete_ScreenEntity(extra)", 2, 0},
+        {"P.PhysicsScreen_addPhysicsChild(screen, extra, 1, false)", 3, 0},
+        {"P.PhysicsScreen_setTransform(screen, crate, K.Vector2(5, 5), 0); K.delete_ScreenEntity(crate)", 1, 0},
+        {"P.PhysicsScreen_removePhysicsChild(screen, crate); K.delete_ScreenEntity(crate)", 1, 0},
+        {"rod = P.PhysicsScreen_createDistanceJoint(screen, crate, floor, false)", 2, 1},
+        {"rod = P.PhysicsScreen_createDistanceJoint(screen, crate, floor, false); P.delete_PhysicsJoint(rod)", 2, 0},
+        {"rod = P.PhysicsScreen_createDistanceJoint(screen, crate, floor, false); K.delete_ScreenEntity(crate)", 1, 0},
+        {"rod = P.PhysicsScreen_createDistanceJoint(screen, crate, floor, false)\n"
+         "P.PhysicsScreen_destroyJoint(screen, rod)",
+            2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reaction);
+        ASSERT_EQ(lua.run(std::string(kFreshScreen) + "function reaction() " + c.reaction + " end\nsteps(60)"), "");
+        EXPECT_EQ(lua.compare("reacted", "true"), "ok");
+        EXPECT_EQ(screen()->getWorld()->GetBodyCount(), c.bodies);
+        EXPECT_EQ(screen()->getWorld()->GetJointCount(), c.joints);
+        ASSERT_EQ(lua.run("if rod then P.delete_PhysicsJoint(rod) end; rod = nil"), "");
+    }
+    ASSERT_EQ(lua.run("K.delete_ScreenEntity(extra)"), "");
+}
+
+// Joints go with their bodies: Box2D destroys a body's joints with it, and their handles turn
+// empty, as do those of a deleted screen, also of a joint that was waiting for its step.
+TEST_F(Physics2DScript, JointHandlesOutliveTheirJointsAndScreens)
+{
+    ASSERT_EQ(lua.run("anchor = box(0, 0, 10, 10); P.PhysicsScreen_addPhysicsChild(screen, anchor, 1, true)\n"
+                      "swing = box(50, 0, 10, 10); P.PhysicsScreen_addPhysicsChild(screen, swing, 1, false)\n"
+                      "rod = P.PhysicsScreen_createDistanceJoint(screen, anchor, swing, false)\n"
+                      "pin = P.PhysicsScreen_createRevoluteJoint(screen, anchor, swing, 0, 0)\n"
+                      "K.delete_ScreenEntity(swing); steps(2)"),
+        "");
+    EXPECT_EQ(screen()->getWorld()->GetJointCount(), 0);
+    EXPECT_EQ(joint("rod")->joint, nullptr);
+    ASSERT_EQ(
+        lua.run("P.PhysicsScreen_destroyJoint(screen, rod); P.delete_PhysicsJoint(rod)\n" + std::string(kFreshScreen)
+            + "P.PhysicsScreen_addPhysicsChild(screen, extra, 1, true)\n"
+              "kept = P.PhysicsScreen_createRevoluteJoint(screen, extra, floor, 0, 0)\n"
+              "function reaction()\n"
+              "  waiting = P.PhysicsScreen_createDistanceJoint(screen, crate, floor, false)\n"
+              "  P.delete_PhysicsScreen(screen)\n"
+              "end\n"
+              "for i = 1, 120 do if reacted then break end; P.PhysicsScreen_Update(screen) end"),
+        "");
+    core.updateCore();
+    for (const char* handle : {"kept", "waiting", "pin"}) {
+        EXPECT_EQ(lua.compare(std::string("borrowed(") + handle + ")", "false"), "ok") << handle;
+        EXPECT_EQ(joint(handle)->joint, nullptr) << handle;
+    }
+    ASSERT_EQ(lua.run("screen = P.PhysicsScreen(10, 60); P.PhysicsScreen_destroyJoint(screen, waiting)\n"
+                      "K.delete_ScreenEntity(extra); rod, pin, kept, waiting = nil; collectgarbage()"),
+        "");
+}
+
+// Numbers Box2D cannot take stop before the world with one log line each: finite doubles
+// beyond float range, a density whose mass would overflow, joint settings that are not finite
+// and a prismatic joint whose lower limit lies above its upper one.
+TEST_F(Physics2DScript, ValuesBeyondWhatBox2DTakesStopWithOneLogLine)
+{
+    ASSERT_EQ(lua.run("ground(); crate = box(0, 150, 20, 20, 'crate')\n"
+                      "body = P.PhysicsScreen_addPhysicsChild(screen, crate, 1, false)\n"
+                      "post = box(100, 150, 20, 20, 'post'); P.PhysicsScreen_addPhysicsChild(screen, post, 1, true)\n"
+                      "far = box(0, 0, 20, 20, 'far'); P.PhysicsScreen_addCollisionChild(screen, far, 1)\n"
+                      "K.ScreenEntity_setPosition(far, 1e40, 0)"),
+        "");
+    struct Case {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"P.PhysicsScreen_setVelocity(screen, crate, 1e39, 0)", "nil"},
+        {"P.PhysicsScreen_applyImpulse(screen, crate, 0, -1e300)", "nil"},
+        {"P.PhysicsScreen_applyForce(screen, crate, 1e39, 0)", "nil"},
+        {"P.PhysicsScreen_setSpin(screen, crate, -1e39)", "nil"},
+        {"P.PhysicsScreenEntity_applyTorque(body, 1e300)", "nil"},
+        {"P.PhysicsScreen_setGravity(screen, K.Vector2(0, 1e39))", "nil"},
+        {"P.PhysicsScreen_setTransform(screen, crate, K.Vector2(1e300, 0), 0)", "nil"},
+        {"P.PhysicsScreen_addPhysicsChild(screen, box(0, 0, 20, 20), 1, false, 0.1, 1e38) ~= nil", "true"},
+        {"P.PhysicsScreen_addPhysicsChild(screen, box(0, 0, 1e40, 20), 1, false) ~= nil", "true"},
+        {"P.PhysicsScreen_createPrismaticJoint(screen, crate, post, K.Vector2(1, 0), 0, 0, false, 10, -10)", "nil"},
+        {"P.PhysicsScreen_createPrismaticJoint(screen, crate, post, K.Vector2(1e39, 0), 0, 0)", "nil"},
+        {"P.PhysicsScreen_createRevoluteJoint(screen, crate, post, 0, 0, false, false, 0, 0, true, 0/0, 10)", "nil"},
+        {"P.PhysicsScreen_createRevoluteJoint(screen, crate, post, 1e39, 0)", "nil"},
+        {"P.PhysicsScreen_createDistanceJoint(screen, far, post, false)", "nil"},
+        {"P.PhysicsScreen_Update(P.PhysicsScreen(10, 1e-300))", "nil"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const std::string seen = lua.compare(c.call, c.result);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(seen, "ok") << c.call;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.call << "\n" << log;
+    }
+    ASSERT_EQ(lua.run("steps(60)"), "");
+    EXPECT_EQ(screen()->getWorld()->GetJointCount(), 0);
+    for (const b2Body* body = screen()->getWorld()->GetBodyList(); body; body = body->GetNext()) {
+        EXPECT_TRUE(body->GetPosition().IsValid());
+        EXPECT_TRUE(std::isfinite(body->GetAngle()));
+    }
+    EXPECT_NEAR(screen()->getWorld()->GetGravity().y, 10, 1e-6);
+    EXPECT_NEAR(bodyOf("crate")->GetPosition().y, 19, 0.5) << "the crate rests on the floor";
+}
+
+// An entity the script let go of while the screen held it is the screen's: the screen's
+// removal leaves nothing that could reach it, so it deletes it. One the script still holds
+// stays its own.
+TEST_F(Physics2DScript, RemovingAnEntityTheScriptLetGoOfDeletesIt)
+{
+    for (const char* removal : {"P.PhysicsScreen_removePhysicsChild", "P.PhysicsScreen_removeChild"}) {
+        SCOPED_TRACE(removal);
+        ASSERT_EQ(
+            lua.run(std::string(
+                        "do local e = box(0, 0, 20, 20, 'dropped')\n"
+                        "  P.PhysicsScreen_addPhysicsChild(screen, e, 1, true) end\n"
+                        "kept = box(100, 0, 20, 20, 'kept'); P.PhysicsScreen_addPhysicsChild(screen, kept, 1, true)\n"
+                        "collectgarbage()\n"
+                        "found = P.PhysicsScreen_getEntityAtPosition(screen, 0, 0)\n")
+                + removal + "(screen, found); " + removal + "(screen, kept)"),
+            "");
+        lua.expectAll({
+            {"(select(2, pcall(K.Entity_get_id, found)):find('got null handle') ~= nil)", "true"},
+            {"K.Entity_get_id(kept)", "'kept'"},
+            {"K.Entity_getParentEntity(kept)", "nil"},
+        });
+        EXPECT_EQ(screen()->getWorld()->GetBodyCount(), 0);
+        ASSERT_EQ(lua.run("K.delete_ScreenEntity(kept); found = nil"), "");
+    }
 }
 
 } // namespace

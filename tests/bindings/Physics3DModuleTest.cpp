@@ -1,5 +1,7 @@
 #include "KorvCollisionResult.h"
 #include "KorvCollisionScene.h"
+#include "KorvCoreServices.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvLuaTestState.h"
 #include "KorvModuleNames.h"
 #include "KorvPhysicsScene.h"
@@ -7,6 +9,7 @@
 #include "KorvPhysicsVehicle.h"
 #include "KorvRayTestResult.h"
 #include "KorvSceneEntity.h"
+#include "KorvSceneManager.h"
 #include "KorvTestCore.h"
 #include "Physics3DClasses.h"
 #include "Physics3DLUA.h"
@@ -146,11 +149,17 @@ TEST_F(Physics3DScript, ABoxFallsOntoTheGroundAndTheHandlerReadsItsContacts)
 // the scene's lists, and the scene steps on (and deletes what it owns) without them.
 TEST_F(Physics3DScript, DeletingATrackedEntityDiscardsItsEntries)
 {
+    // The entries learn of the end by a path no script call removes, such as taking away the
+    // listeners of an entity the scene tracks without listing it.
     ASSERT_EQ(lua.run("crate = body('crate', 1, 1, 1, 0, 3, 0); P.PhysicsScene_addPhysicsChild(scene, crate, 0, 1)\n"
                       "post = body('post', 1, 1, 1, 4, 3, 0); P.CollisionScene_addCollisionChild(scene, post)\n"
                       "walker = body('walker', 1, 2, 1, -4, 3, 0)\n"
                       "P.PhysicsScene_addCharacterChild(scene, walker, 1, 1, 0.5)\n"
+                      "bare = body('bare', 1, 1, 1, 8, 3, 0); P.PhysicsScene_trackPhysicsChild(scene, bare, 0, 1)\n"
+                      "probe = body('probe', 1, 1, 1, -8, 3, 0); P.CollisionScene_trackCollision(scene, probe)\n"
+                      "K.EventDispatcher_removeAllHandlers(bare); K.EventDispatcher_removeAllHandlers(probe)\n"
                       "K.delete_SceneEntity(crate); K.delete_SceneEntity(post); K.delete_SceneEntity(walker)\n"
+                      "K.delete_SceneEntity(bare); K.delete_SceneEntity(probe)\n"
                       "steps(10)"),
         "");
     lua.expectAll({
@@ -180,22 +189,23 @@ TEST_F(Physics3DScript, AListenerMayRemoveOrDeleteTheBodyItWasToldOf)
         "P.CollisionScene_removeCollision(scene, doomed)",
     };
     for (const char* removal : removals) {
-        ASSERT_EQ(lua.run("doomed = body('doomed', 1, 1, 1, 0, 3, 0); P.PhysicsScene_addPhysicsChild(scene, doomed, 0, 1)\n"
-                          "keeper = body('keeper', 1, 1, 1, 3, 3, 0); P.PhysicsScene_addPhysicsChild(scene, keeper, 0, 1)\n"
-                          "removed, doomedAfter, keeperAfter = false, 0, 0\n"
-                          "function __handleEvent(listener, event)\n"
-                          "  local x = K.Vector3_get_x(P.PhysicsSceneEvent_get_positionOnA(event))\n"
-                          "  local withDoomed = math.abs(x) < 1\n"
-                          "  if removed then\n"
-                          "    if withDoomed then doomedAfter = doomedAfter + 1 end\n"
-                          "    if math.abs(x - 3) < 1 then keeperAfter = keeperAfter + 1 end\n"
-                          "  elseif withDoomed then\n"
-                          "    removed = true; " +
-                              std::string(removal) +
-                              "\n"
-                              "  end\n"
-                              "end\n"
-                              "steps(90)"),
+        ASSERT_EQ(
+            lua.run("doomed = body('doomed', 1, 1, 1, 0, 3, 0); P.PhysicsScene_addPhysicsChild(scene, doomed, 0, 1)\n"
+                    "keeper = body('keeper', 1, 1, 1, 3, 3, 0); P.PhysicsScene_addPhysicsChild(scene, keeper, 0, 1)\n"
+                    "removed, doomedAfter, keeperAfter = false, 0, 0\n"
+                    "function __handleEvent(listener, event)\n"
+                    "  local x = K.Vector3_get_x(P.PhysicsSceneEvent_get_positionOnA(event))\n"
+                    "  local withDoomed = math.abs(x) < 1\n"
+                    "  if removed then\n"
+                    "    if withDoomed then doomedAfter = doomedAfter + 1 end\n"
+                    "    if math.abs(x - 3) < 1 then keeperAfter = keeperAfter + 1 end\n"
+                    "  elseif withDoomed then\n"
+                    "    removed = true; "
+                + std::string(removal)
+                + "\n"
+                  "  end\n"
+                  "end\n"
+                  "steps(90)"),
             "")
             << removal;
         lua.expectAll({
@@ -565,6 +575,124 @@ TEST_F(Physics3DScript, ACollisionSceneTracksEntitiesAndSeparatesThem)
         {"K.Scene_getNumEntities(cs)", "2"},
     });
     EXPECT_EQ(lua.run("P.delete_CollisionScene(cs)"), "");
+}
+
+// A listener of the scene's own contact report deletes the scene: the report stops, the
+// script reaches the scene no more, and it is deleted at the hub's next update, once the
+// step is over.
+TEST_F(Physics3DScript, AListenerMayDeleteTheSceneWhoseContactsItHears)
+{
+    ASSERT_EQ(
+        lua.run("crate = body('crate', 1, 1, 1, 0, 3, 0); box = P.PhysicsScene_addPhysicsChild(scene, crate, 0, 1)\n"
+                "heard = 0\n"
+                "function __handleEvent() heard = heard + 1; P.delete_PhysicsScene(scene) end\n"
+                "for i = 1, 120 do if heard > 0 then break end; steps(1) end"),
+        "");
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 1);
+    lua.expectAll({
+        {"heard", "1"},
+        {"(select(2, pcall(P.PhysicsScene_Update, scene)):find('got null handle') ~= nil)", "true"},
+        {"P.PhysicsSceneEntity_getType(box)", "0"},
+    });
+    ASSERT_EQ(lua.run("nextFrame()"), "");
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
+    lua.expectAll({
+        {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
+        {"(select(2, pcall(P.PhysicsSceneEntity_getType, box)):find('got null handle') ~= nil)", "true"},
+    });
+}
+
+// A listener takes a character out of the scene during the contact report: it leaves the
+// reports at once and the world once the step is over, and the script, which owns it from
+// then on, may delete it or let it go at once.
+TEST_F(Physics3DScript, AListenerMayTakeACharacterOutDuringTheReport)
+{
+    for (const char* reaction : {
+             "P.PhysicsScene_removeCharacterChild(scene, hero)",
+             "P.PhysicsScene_removeCharacterChild(scene, hero); P.delete_PhysicsCharacter(hero)",
+             "P.PhysicsScene_removeCharacterChild(scene, hero); hero = nil; collectgarbage()",
+         }) {
+        SCOPED_TRACE(reaction);
+        ASSERT_EQ(
+            lua.run(std::string(
+                        "person = body('person', 1, 2, 1, 3, 1, 0)\n"
+                        "hero = P.PhysicsScene_addCharacterChild(scene, person, 1, 0.5, 0.3)\n"
+                        "crate = body('crate', 1, 1, 1, 0, 3, 0); P.PhysicsScene_addPhysicsChild(scene, crate, 0, 1)\n"
+                        "taken = false\n"
+                        "function __handleEvent() if not taken then taken = true; ")
+                + reaction + " end end\nsteps(60)"),
+            "");
+        EXPECT_EQ(lua.compare("taken", "true"), "ok");
+        EXPECT_EQ(lua.compare("P.PhysicsScene_getPhysicsEntityBySceneEntity(scene, person)", "nil"), "ok");
+        EXPECT_EQ(object<PhysicsScene>("scene")->getPhysicsWorld()->getNumCollisionObjects(), 2);
+        ASSERT_EQ(lua.run("if hero then P.delete_PhysicsCharacter(hero) end\n"
+                          "P.PhysicsScene_removePhysicsChild(scene, crate); K.delete_SceneEntity(crate)\n"
+                          "K.Scene_removeEntity(scene, person); K.delete_SceneEntity(person); hero = nil"),
+            "");
+    }
+}
+
+// A vehicle owns its wheel entities; one that the script deletes leaves it, and the vehicle
+// steps on with the rest and deletes those when it goes.
+TEST_F(Physics3DScript, AVehicleStepsOnWithoutAWheelTheScriptDeleted)
+{
+    ASSERT_EQ(lua.run("chassis = body('chassis', 2, 1, 4, 0, 1.5, 0)\n"
+                      "car = P.PhysicsScene_addVehicleChild(scene, chassis, 800, 1)\n"
+                      "wheels = {}\n"
+                      "for i, at in ipairs({{1, 1.5}, {-1, 1.5}, {1, -1.5}, {-1, -1.5}}) do\n"
+                      "  wheels[i] = K.SceneEntity()\n"
+                      "  P.PhysicsVehicle_addWheel(car, wheels[i], K.Vector3(at[1], 0, at[2]), K.Vector3(0, -1, 0),\n"
+                      "    K.Vector3(-1, 0, 0), 0.6, 0.5, at[2] > 0)\n"
+                      "end\n"
+                      "K.delete_SceneEntity(wheels[2]); steps(30)"),
+        "");
+    lua.expectAll({
+        {"borrowed(wheels[1])", "true"},
+        {"K.Vector3_get_y(placed(wheels[1])) < 1", "true"},
+    });
+    ASSERT_EQ(lua.run("P.PhysicsScene_removePhysicsChild(scene, chassis); K.delete_SceneEntity(chassis)"), "");
+    for (int wheel = 1; wheel <= 4; ++wheel) {
+        EXPECT_EQ(lua.compare("(select(2, pcall(K.Entity_getPosition, wheels[" + std::to_string(wheel)
+                          + "])):find('got null handle') ~= nil)",
+                      "true"),
+            "ok")
+            << wheel;
+    }
+}
+
+// An entity the script let go of while the scene listed it is the scene's: removing it as a
+// physics child, which leaves nothing that could reach it, deletes it. One the script still
+// holds stays its own.
+TEST_F(Physics3DScript, RemovingAnEntityTheScriptLetGoOfDeletesIt)
+{
+    ASSERT_EQ(lua.run("do P.PhysicsScene_addPhysicsChild(scene, body('dropped', 1, 1, 1, 5, 3, 0), 0, 1) end\n"
+                      "kept = body('kept', 1, 1, 1, -5, 3, 0); P.PhysicsScene_addPhysicsChild(scene, kept, 0, 1)\n"
+                      "collectgarbage()\n"
+                      "found = K.Scene_getEntity(scene, 1)\n"
+                      "P.PhysicsScene_removePhysicsChild(scene, found); P.PhysicsScene_removeEntity(scene, kept)"),
+        "");
+    lua.expectAll({
+        {"(select(2, pcall(K.Entity_get_id, found)):find('got null handle') ~= nil)", "true"},
+        {"K.Entity_get_id(kept)", "'kept'"},
+        {"K.Scene_getNumEntities(scene)", "1"},
+    });
+    EXPECT_EQ(object<PhysicsScene>("scene")->getPhysicsWorld()->getNumCollisionObjects(), 1);
+    ASSERT_EQ(lua.run("K.delete_SceneEntity(kept)"), "");
+}
+
+// Scenes the script lets go of leave the scene manager and are deleted, as they would be
+// through their delete entries.
+TEST_F(Physics3DScript, ScenesTheScriptLetsGoOfLeaveTheSceneManager)
+{
+    ASSERT_EQ(
+        lua.run("dropped = {P.PhysicsScene(1, K.Vector3(10, 10, 10)), P.CollisionScene(K.Vector3(10, 10, 10))}"), "");
+    const SceneManager* manager = CoreServices::getInstance()->getSceneManager();
+    const Scene* scenes[] = {object<PhysicsScene>("dropped[1]"), object<CollisionScene>("dropped[2]")};
+    for (const Scene* scene : scenes)
+        EXPECT_TRUE(manager->lists(scene));
+    ASSERT_EQ(lua.run("dropped = nil; collectgarbage()"), "");
+    for (const Scene* scene : scenes)
+        EXPECT_FALSE(manager->lists(scene));
 }
 
 } // namespace

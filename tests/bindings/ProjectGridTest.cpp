@@ -38,9 +38,6 @@ TEST_F(ProjectGrid, PixelBuffersReadAndWritePixelsInsideOnly)
     lua.expectAll({
         {"P.gfxcontainer_get_w(a) .. 'x' .. P.gfxcontainer_get_h(a)", "'280x192'"},
         {"P.gfxcontainer_get_w(P.gfxcontainer(100)) .. 'x' .. P.gfxcontainer_get_h(P.gfxcontainer(100))", "'100x192'"},
-        {"P.gfxcontainer_px(a, 3, 4) == 0xFFFFFFFF", "true"},
-        {"P.gfxcontainer_px(a, 5, 4) == 0x00FFFFFF", "true"},
-        {"P.gfxcontainer_px(a, 0, 0) == 0xFF0000FF", "true"},
         {"P.gfxcontainer_pxhas(a, 3, 4)", "true"},
         {"P.gfxcontainer_pxhas(a, 5, 4)", "false"},
         {"P.gfxcontainer_within(a, 279, 191)", "true"},
@@ -54,10 +51,48 @@ TEST_F(ProjectGrid, PixelBuffersReadAndWritePixelsInsideOnly)
     });
 }
 
+// A pixel word reaches scripts as a signed 32-bit integer, and a script's word, signed or
+// not, fills the same pixel.
+TEST_F(ProjectGrid, PixelWordsArriveAsSigned32BitIntegers)
+{
+    ASSERT_EQ(
+        lua.run("P.gfxcontainer_pxset(a, 0, 0, true); P.gfxcontainer_pxset(a, 1, 0, false)\n"
+                "P.gfxcontainer_pxfill(a, 0xFF0000FF, 2, 0, 1, 1); P.gfxcontainer_pxfill(a, -16776961, 3, 0, 1, 1)\n"
+                "P.gfxcontainer_pxfill(a, 0xFFFFFFFF, 4, 0, 1, 1); P.gfxcontainer_pxfill(a, -1, 5, 0, 1, 1)"),
+        "");
+    lua.expectAll({
+        {"P.gfxcontainer_px(a, 0, 0)", "-1"},
+        {"P.gfxcontainer_px(a, 1, 0)", "16777215"},
+        {"P.gfxcontainer_px(a, 2, 0)", "-16776961"},
+        {"P.gfxcontainer_px(a, 3, 0)", "-16776961"},
+        {"P.gfxcontainer_px(a, 4, 0)", "-1"},
+        {"P.gfxcontainer_px(a, 5, 0)", "-1"},
+        {"K.Color_get_a(P.gfxcontainer_pxc(a, 5, 0))", "1"},
+    });
+}
+
+// Saving a buffer is not provided: any full userdata is taken as the target and nothing
+// happens, not even the buffer's change mark.
+TEST_F(ProjectGrid, SavingAnImageTakesAnyFullUserdataAndDoesNothing)
+{
+    ASSERT_EQ(lua.run("P.gfxcontainer_pxset(a, 0, 0, true); P.gfxcontainer_set_gfx_dirty(a, false)"), "");
+    for (const char* target : {"io.stdout", "newproxy()", "K.Vector3(1, 2, 3)", "{__ptr = K.Vector3(1, 2, 3)}", "a"})
+        EXPECT_EQ(lua.run(std::string("P.gfxcontainer_save_image(a, ") + target + ")"), "") << target;
+    lua.expectAll({
+        {"P.gfxcontainer_get_gfx_dirty(a)", "false"},
+        {"P.gfxcontainer_px(a, 0, 0)", "-1"},
+        {"io.stdout:write('')", "true"},
+    });
+    EXPECT_EQ(lua.errorOf("P.gfxcontainer_save_image(a, 'picture.png')"),
+        "bad argument #2 to 'gfxcontainer_save_image' (userdata expected, got string)");
+    EXPECT_EQ(lua.errorOf("P.gfxcontainer_save_image(a)"),
+        "bad argument #2 to 'gfxcontainer_save_image' (userdata expected, got no value)");
+}
+
 TEST_F(ProjectGrid, CopiesClipAgainstBothBuffers)
 {
-    // dst columns 0..9 of `d` from the source corner and width shown; 0 for an untouched pixel.
-    ASSERT_EQ(lua.run("function row(...) local d = P.gfxcontainer(10, 2)\n"
+    // dst columns 0..9 of `d` from the source corner and width shown; -1 for an untouched pixel.
+    ASSERT_EQ(lua.run("function row(...) local d = P.gfxcontainer(10, 2); P.gfxcontainer_pxfill(d, -1)\n"
                       "  P.gfxcontainer_pxcopy(d, s, ...)\n"
                       "  local t = {} for c = 0, 9 do t[#t + 1] = P.gfxcontainer_px(d, c, 0) end\n"
                       "  return table.concat(t, ' ') end"),
@@ -65,8 +100,8 @@ TEST_F(ProjectGrid, CopiesClipAgainstBothBuffers)
     lua.expectAll({
         {"row()", "'1 2 3 4 5 6 7 8 9 10'"},
         {"row(-5, 0, 0, 0, 10)", "'6 7 8 9 10 11 12 13 14 15'"},
-        {"row(0, 0, -5, 0, 10)", "'1 2 3 4 5 0 0 0 0 0'"},
-        {"row(8, 0, 0, 0)", "'0 0 0 0 0 0 0 0 1 2'"},
+        {"row(0, 0, -5, 0, 10)", "'1 2 3 4 5 -1 -1 -1 -1 -1'"},
+        {"row(8, 0, 0, 0)", "'-1 -1 -1 -1 -1 -1 -1 -1 1 2'"},
         {"P.gfxcontainer_fix(a, s, 0, 0, 0, 0, -1, -1)", "true"},
         {"P.gfxcontainer_fix(a, s, 0, 0, 30, 0, 5, 5)", "false"},
     });

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using KorvTest::LuaTestState;
 
 namespace {
@@ -58,6 +60,29 @@ TEST_F(ProjectObjects, ScriptAutomataCountTheirTicksAndPeriods)
     ASSERT_EQ(lua.run("P.automaton_tick(a); P.automaton_set_frame(a, 40); P.automaton_set_done(a, 1)"), "");
     lua.expectAll(
         {{"P.automaton_get_state(a)", "3"}, {"P.automaton_get_frame(a)", "40"}, {"P.automaton_get_done(a)", "true"}});
+}
+
+// Counters a script set at the int limit stay there, with one log line, instead of
+// overflowing; an age beyond the int range is the nearest int.
+TEST_F(ProjectObjects, CountersAScriptSetsAtTheIntLimitStayThere)
+{
+    ASSERT_EQ(lua.run("limit = 2^31 - 1\n"
+                      "a = P.automaton(); P.automaton_insert(a)\n"
+                      "P.automaton_set_frame(a, limit); P.automaton_set_state(a, limit)\n"
+                      "P.automaton_set_born(a, -limit - 1); P.automaton_set_rollover(a, 0)\n"
+                      "young = P.automaton(); P.automaton_set_born(young, limit)"),
+        "");
+    testing::internal::CaptureStderr();
+    frame();
+    frame();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    lua.expectAll({
+        {"P.automaton_get_frame(a)", "limit"},
+        {"P.automaton_get_state(a)", "limit"},
+        {"P.automaton_age(a)", "limit"},
+        {"P.automaton_age(young)", std::to_string(ticks) + " - limit"},
+    });
+    EXPECT_EQ(logged, "automaton: frame stays at 2147483647, the largest count\n");
 }
 
 TEST_F(ProjectObjects, AnAutomatonTheFrameLoopDeletesLeavesNoHandleThatFreesItAgain)

@@ -2,8 +2,10 @@
 #include "KorvLuaTestState.h"
 #include "KorvModuleNames.h"
 #include "KorvScriptHandle.h"
+#include "KorvUIColorPicker.h"
 #include "KorvUIComboBoxItem.h"
 #include "KorvUIDeferredDeletion.h"
+#include "KorvUIEvent.h"
 #include "KorvUIGlobalMenu.h"
 #include "KorvUIHSizer.h"
 #include "KorvUIMenu.h"
@@ -536,6 +538,327 @@ TEST_F(UIScript, AWidgetDeletedInsideItsOwnEventLeavesAtOnceAndGoesAtTheNextUpda
     EXPECT_EQ(watch.destroyed, 1);
     EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
     EXPECT_EQ(lua.run("U.delete_UIButton(button); button = nil; collectgarbage()"), "");
+}
+
+// A part of a widget (a caption, a skin, a bar, a row, a node) that the script reaches through the
+// child list and deletes leaves the widget, which goes on without it and deletes the rest once.
+TEST_F(UIScript, APartDeletedByTheScriptLeavesItsWidgetWhichGoesOnWithoutIt)
+{
+    struct Case {
+        // Makes the widget `w`, which goes on the screen unless it has a parent.
+        const char* widget;
+        // The part, reached from `w`.
+        const char* part;
+        // Uses of the widget once the part is gone, after a click on its centre when `click`.
+        bool click;
+        const char* use;
+        // What the script then sees.
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"w = U.UIButton('Go', 80)", "K.Entity_getChildAtIndex(w, 2)", true, "U.UIButton_Update(w)", "count('w', 2560)",
+            "1"},
+        {"w = U.UIButton('Go', 80)", "K.Entity_getChildAtIndex(w, 0)", true, "U.UIButton_Update(w)", "count('w', 2560)",
+            "0"},
+        {"w = U.UICheckBox('Go', false)", "K.Entity_getChildAtIndex(w, 0)", false, "U.UICheckBox_changeCheck(w)",
+            "U.UICheckBox_getCaptionLabel(w)", "''"},
+        {"w = U.UICheckBox('Go', false)", "K.Entity_getChildAtIndex(w, 2)", false,
+            "U.UICheckBox_changeCheck(w); U.UICheckBox_setChecked(w, false)", "U.UICheckBox_isChecked(w)", "false"},
+        {"w = U.UIImageButton(icon)", "K.Entity_getChildAtIndex(w, 1)", true, "", "count('w', 2560)", "0"},
+        {"w = U.UIHSlider(0, 100, 200)", "K.Entity_getChildAtIndex(w, 2)", true,
+            "U.UIHSlider_setSliderValue(w, 50); U.UIHSlider_Update(w)", "U.UIHSlider_getSliderValue(w)", "50"},
+        {"w = U.UIWindow('W', 100, 80)", "K.Entity_getChildAtIndex(w, 2)", false,
+            "U.UIWindow_setWindowCaption(w, 'X'); U.UIWindow_setWindowSize(w, 120, 90)", "K.ScreenEntity_getWidth(w)",
+            "120 + 2 * U.UIWindow_get_padding(w)"},
+        {"w = U.UIWindow('W', 100, 80); U.UIWindow_set_closeOnEscape(w, true)", "K.Entity_getChildAtIndex(w, 3)", false,
+            "U.UIWindow_setWindowSize(w, 120, 90); U.UIWindow_onKeyDown(w, 27, 27)", "count('w', 2561)", "1"},
+        {"w = U.UIVScrollBar(12, 100, 0.5)", "K.Entity_getChildAtIndex(w, 1)", true,
+            "U.UIVScrollBar_scrollTo(w, 0.5); U.UIVScrollBar_setHandleRatio(w, 0.2); U.UIVScrollBar_Update(w)\n"
+            "U.UIVScrollBar_Resize(w, 80); U.UIVScrollBar_scrollDownOneTick(w)",
+            "U.UIVScrollBar_getScrollValue(w)", "0"},
+        {"w = U.UIHScrollBar(100, 12, 0.5)", "K.Entity_getChildAtIndex(w, 0)", true,
+            "U.UIHScrollBar_scrollTo(w, 1); U.UIHScrollBar_Update(w)", "U.UIHScrollBar_getScrollValue(w)", "1"},
+        {"content = K.ScreenEntity(); K.ScreenEntity_setWidth(content, 400); K.ScreenEntity_setHeight(content, 400)\n"
+         "w = U.UIScrollContainer(content, true, true, 100, 80)",
+            "K.Entity_getChildAtIndex(w, 1)", false,
+            "U.UIScrollContainer_setScrollValue(w, 1, 1); U.UIScrollContainer_Resize(w, 90, 70)\n"
+            "U.UIScrollContainer_scrollVertical(w, 0.1); U.UIScrollContainer_onMouseWheelDown(w, 0, 0)",
+            "U.UIScrollContainer_getVScrollWidth(w)", "0"},
+        {"content = K.ScreenEntity(); K.ScreenEntity_setWidth(content, 400); K.ScreenEntity_setHeight(content, 400)\n"
+         "w = U.UIScrollContainer(content, true, true, 100, 80)",
+            "content", false, "U.UIScrollContainer_setScrollValue(w, 1, 1); U.UIScrollContainer_Update(w)",
+            "U.UIScrollContainer_getVScrollWidth(w) > 0", "true"},
+        {"w = U.UIHSizer(300, 100, 120, true)", "K.Entity_getChildAtIndex(w, 1)", false,
+            "U.UIHSizer_addLeftChild(w, U.UIElement()); U.UIHSizer_setMainWidth(w, 100); U.UIHSizer_Resize(w, 200, 80)",
+            "K.ScreenEntity_getWidth(w)", "200"},
+        {"menus = U.UIGlobalMenu(); w = U.UIComboBox(menus, 150); U.UIComboBox_addComboItem(w, 'A')",
+            "K.Entity_getChildAtIndex(w, 2)", true, "U.UIComboBox_setSelectedIndex(w, 0)",
+            "U.UIComboBox_getSelectedIndex(w)", "0"},
+        {"w = U.UITextInput(false, 200, 20)", "K.Entity_getChildAtIndex(w, 0)", true,
+            "U.UITextInput_setText(w, 'hello'); U.UITextInput_Resize(w, 150, 20)\n"
+            "U.UITextInput_setBackgroundColor(w, K.Color(1, 1, 1, 1))",
+            "U.UITextInput_getText(w)", "'hello'"},
+        {"w = U.UITextInput(false, 200, 20)", "K.Entity_getChildAtIndex(K.Entity_getChildAtIndex(w, 1), 3)", true,
+            "U.UITextInput_setText(w, 'hello'); U.UITextInput_Update(w); U.UITextInput_setCursorColor(w, K.Color(0, 0, "
+            "0, 1))",
+            "U.UITextInput_getText(w)", "'hello'"},
+        {"w = U.UITextInput(false, 200, 20)", "K.Entity_getChildAtIndex(K.Entity_getChildAtIndex(w, 1), 4)", true,
+            "U.UITextInput_setText(w, 'hello'); U.UITextInput_selectAll(w)", "U.UITextInput_getSelectionText(w)",
+            "'hello'"},
+        {"w = U.UITextInput(false, 200, 20)", "K.Entity_getChildAtIndex(w, 1)", true,
+            "U.UITextInput_setText(w, 'hello'); U.UITextInput_insertText(w, '!')", "U.UITextInput_getText(w)",
+            "'hello!'"},
+        {"w = U.UITextInput(true, 200, 100)", "K.Entity_getChildAtIndex(w, 2)", true,
+            "U.UITextInput_setText(w, 'a\\nb'); U.UITextInput_Resize(w, 150, 80); U.UITextInput_showLine(w, 1, true)\n"
+            "U.UITextInput_enableLineNumbers(w, true)",
+            "U.UITextInput_getText(w)", "'a\\nb'"},
+        {"w = U.UITree(icon, 'root', 200); U.UITree_addTreeChild(w, icon, 'leaf')", "K.Entity_getChildAtIndex(w, 0)",
+            true, "U.UITree_setSelected(w); U.UITree_Resize(w, 150)",
+            "U.UITree_getLabelText(U.UITree_getSelectedNode(w))", "'root'"},
+        {"w = U.UITree(icon, 'root', 200); U.UITree_addTreeChild(w, icon, 'leaf')", "K.Entity_getChildAtIndex(w, 4)",
+            false, "U.UITree_setLabelText(w, 'X'); U.UITree_setIcon(w, icon); U.UITree_toggleCollapsed(w)",
+            "U.UITree_getLabelText(w)", "'X'"},
+        {"w = U.UITree(icon, 'root', 200); U.UITree_addTreeChild(w, icon, 'leaf')", "U.UITree_getTreeChild(w, 0)",
+            false, "U.UITree_toggleCollapsed(w); U.UITree_refreshTree(w); U.UITree_clearTree(w)",
+            "U.UITree_getNumTreeChildren(w)", "0"},
+        {"w = U.UITreeContainer(icon, 'Files', 200, 100)", "U.UITreeContainer_getRootNode(w)", false,
+            "U.UITreeContainer_Resize(w, 150, 90)", "U.UITreeContainer_getRootNode(w)", "nil"},
+        {"w = U.UIColorPicker()", "K.Entity_getChildAtIndex(w, 12)", false,
+            "U.UIColorPicker_setPickerColor(w, K.Color(1, 0, 0, 1)); U.UIColorPicker_rebuildFromTextInputs(w)",
+            "K.Color_get_r(U.UIColorPicker_getSelectedColor(w))", "0"},
+        {"w = U.UIColorPicker()", "K.Entity_getChildAtIndex(w, 6)", false,
+            "U.UIColorPicker_setSaturationAndValue(w, 1, 1); U.UIColorPicker_setHue(w, 120); U.UIColorPicker_Update(w)",
+            "K.Color_get_g(U.UIColorPicker_getSelectedColor(w))", "1"},
+        {"picker = U.UIColorPicker(); w = U.UIColorBox(picker, K.Color(0, 0, 0, 1), 40, 20)",
+            "K.Entity_getChildAtIndex(w, 1)", true, "U.UIColorBox_setBoxColor(w, K.Color(0, 0, 1, 1))",
+            "K.Color_get_b(U.UIColorBox_getSelectedColor(w))", "1"},
+        {"menus = U.UIGlobalMenu(); w = U.UIGlobalMenu_showMenu(menus, 0, 0, 100); U.UIMenu_addOption(w, 'A', 'a')",
+            "K.Entity_getChildAtIndex(w, 0)", false, "U.UIMenu_addOption(w, 'B', 'b'); U.UIMenu_Update(w)",
+            "U.UIMenuItem_get__id(U.UIMenu_getSelectedItem(w))", "'a'"},
+        {"menus = U.UIGlobalMenu(); w = U.UIGlobalMenu_showMenu(menus, 0, 0, 100); U.UIMenu_addOption(w, 'A', 'a')",
+            "U.UIMenu_getSelectedItem(w)", false, "U.UIMenu_addOption(w, 'B', 'b')", "U.UIMenu_getSelectedItem(w)",
+            "nil"},
+        {"w = U.UIBox('box.png', 1, 1, 1, 1, 10, 10)", "K.Entity_getChildAtIndex(w, 4)", false,
+            "U.UIBox_resizeBox(w, 30, 20)", "K.ScreenEntity_getWidth(w)", "30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.widget) + " without " + c.part);
+        ASSERT_EQ(lua.run(std::string(c.widget)
+                      + "\nif not K.Entity_getParentEntity(w) then place(w, root, 10, 10) end\n"
+                        "listen(w, 'w', 2560, 2561); events = {}\n"
+                        "part = "
+                      + c.part + "; K.delete_ScreenEntity(part)"),
+            "");
+        EXPECT_NE(lua.errorOf("K.Entity_getNumChildren(part)").find("got null handle"), std::string::npos);
+        world.step();
+        if (c.click)
+            clickAt(centreOf("w"), 1000);
+        ASSERT_EQ(lua.run(c.use), "");
+        world.step();
+        EXPECT_EQ(lua.compare(c.expression, c.expected), "ok");
+        ASSERT_EQ(lua.run("listened[w] = nil; K.delete_ScreenEntity(w)\n"
+                          "if content then K.delete_ScreenEntity(content) end\n"
+                          "w, content = nil, nil; collectgarbage()"),
+            "");
+        world.step();
+    }
+    EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u);
+}
+
+// A listener of a widget's event may delete the widget, the entity that holds it or the screen
+// it is on: the widget ends the delivery without touching what went and reports nothing more.
+TEST_F(UIScript, AListenerMayDeleteTheWidgetTheEntityHoldingItOrItsScreen)
+{
+    struct Source {
+        // Makes `w`, which goes into `holder` unless it has a parent.
+        const char* widget;
+        int code;
+        // Makes `w` report: Lua, or "click:" and the entity to click, or "press" for a press and
+        // release away from everything.
+        const char* send;
+    };
+    const Source sources[] = {
+        {"w = U.UIButton('Go', 80)", UIEVENT_CLICK, "click:w"},
+        {"w = U.UICheckBox('Go', false)", UIEVENT_CHANGE, "U.UICheckBox_changeCheck(w)"},
+        {"w = U.UIComboBox(menus, 100); U.UIComboBox_addComboItem(w, 'A')", UIEVENT_CHANGE,
+            "U.UIComboBox_setSelectedIndex(w, 0)"},
+        {"w = U.UITextInput(true, 100, 60)", UIEVENT_CHANGE, "U.UITextInput_setText(w, 'x\\ny')"},
+        {"w = U.UITextInput(false, 100, 20); K.ScreenEntity_focusChild(holder, w)", UIEVENT_CHANGE,
+            "U.UITextInput_onKeyDown(w, 65, 65)"},
+        {"w = U.UITextInput(false, 100, 20); K.ScreenEntity_focusChild(holder, w)", EVENT_CANCEL,
+            "U.UITextInput_onKeyDown(w, 27, 27)"},
+        {"w = U.UIWindow('W', 100, 80)", UIEVENT_CLOSE, "click:K.Entity_getChildAtIndex(w, 3)"},
+        {"w = U.UIWindow('W', 100, 80); U.UIWindow_set_closeOnEscape(w, true)", UIEVENT_CLOSE,
+            "U.UIWindow_onKeyDown(w, 27, 27)"},
+        {"w = U.UIHSlider(0, 100, 100)", UIEVENT_CHANGE,
+            "K.Entity_setPositionX(K.Entity_getChildAtIndex(w, 2), 50); U.UIHSlider_Update(w)"},
+        {"w = U.UIVScrollBar(12, 100, 0.5)", EVENT_CHANGE, "U.UIVScrollBar_scrollTo(w, 1); U.UIVScrollBar_Update(w)"},
+        {"content = K.ScreenEntity(); K.ScreenEntity_setHeight(content, 400)\n"
+         "w = U.UIScrollContainer(content, false, true, 100, 80)",
+            EVENT_CHANGE,
+            "U.UIScrollContainer_setScrollValue(w, 0, 1); U.UIVScrollBar_Update(K.Entity_getChildAtIndex(w, 1))"},
+        {"w = U.UITree(icon, 'root', 100); leaf = U.UITree_addTreeChild(w, icon, 'leaf')", UITREEEVENT_SELECTED,
+            "U.UITree_setSelected(leaf)"},
+        {"w = U.UITree(icon, 'root', 100); leaf = U.UITree_addTreeChild(w, icon, 'leaf')", UITREEEVENT_NEED_REFRESH,
+            "U.UITree_toggleCollapsed(leaf)"},
+        {"picker = U.UIColorPicker(); K.Entity_addChild(holder, picker)\n"
+         "w = U.UIColorBox(picker, K.Color(0, 0, 0, 1), 20, 20); U.UIColorBox_showColorPicker(w)",
+            UIEVENT_CHANGE, "U.UIColorPicker_setHue(picker, 100)"},
+        {"w = U.UIColorPicker()", COLOR_PICKER_CHANGE, "U.UIColorPicker_setHue(w, 100)"},
+        {"w = U.UIGlobalMenu_showMenu(menus, 0, 0, 100); U.UIMenu_Update(w)", UIEVENT_CANCEL, "press"},
+    };
+    struct Victim {
+        const char* name;
+        const char* deletion;
+    };
+    const Victim victims[] = {{"the widget", "K.delete_ScreenEntity(w)"},
+        {"its holder", "K.delete_ScreenEntity(holder)"}, {"its screen", "K.delete_Screen(s)"}};
+    int32_t time = 1000;
+    for (const Source& source : sources) {
+        for (const Victim& victim : victims) {
+            SCOPED_TRACE(std::string(source.widget) + " deleting " + victim.name);
+            ASSERT_EQ(lua.run("s = K.Screen(); K.Entity_set_ownsChildren(K.Screen_get_rootEntity(s), true)\n"
+                              "holder = K.ScreenEntity(); K.Entity_set_ownsChildren(holder, true)\n"
+                              "K.ScreenEntity_set_processInputEvents(holder, true)\n"
+                              "K.ScreenEntity_setPosition(holder, 20, 20); K.Screen_addChild(s, holder)\n"
+                              "menus = U.UIGlobalMenu(); K.Entity_addChild(holder, menus)\n"
+                          + std::string(source.widget)
+                          + "\nif not K.Entity_getParentEntity(w) then K.Entity_addChild(holder, w) end"),
+                "");
+            // A widget's first frame may report (the colour picker places its selectors).
+            world.step();
+            ASSERT_EQ(lua.run("events = {}; listen(w, 'w', " + std::to_string(source.code)
+                          + ")\n"
+                            "function onEvent() if not done then done = true; "
+                          + victim.deletion + " end end"),
+                "");
+            const std::string send = source.send;
+            if (send.rfind("click:", 0) == 0) {
+                clickAt(centreOf(send.substr(6)), time);
+            } else if (send == "press") {
+                world.press(600, 600, time);
+                world.release(600, 600, time + 10);
+            } else {
+                ASSERT_EQ(lua.run(send), "");
+            }
+            time += 1000;
+            EXPECT_EQ(lua.compare("count('w', " + std::to_string(source.code) + ")", "1"), "ok");
+            EXPECT_EQ(lua.compare("done", "true"), "ok");
+            world.step(2);
+            EXPECT_NE(lua.errorOf("K.Entity_getNumChildren(w)").find("got null handle"), std::string::npos);
+            ASSERT_EQ(lua.run("listened[w] = nil; onEvent, done = nil, nil\n"
+                              "K.delete_Screen(s); if content then K.delete_ScreenEntity(content) end\n"
+                              "s, holder, menus, w, content = nil, nil, nil, nil, nil; collectgarbage()"),
+                "");
+            world.step();
+        }
+    }
+}
+
+// The combo box owns its items: a script's delete through a result only lets go, clearing ends
+// them, and a menu opened on the old items chooses nothing once they are cleared.
+TEST_F(UIScript, AComboBoxKeepsItsItemsFromTheScriptAndAMenuOfClearedItemsChoosesNothing)
+{
+    ASSERT_EQ(lua.run("menus = U.UIGlobalMenu(); place(menus, root, 0, 0)\n"
+                      "combo = U.UIComboBox(menus, 150); place(combo, root, 20, 100); listen(combo, 'combo', 2564)\n"
+                      "for _, name in ipairs({'Red', 'Green', 'Blue'}) do U.UIComboBox_addComboItem(combo, name) end\n"
+                      "red = U.UIComboBox_getItemAtIndex(combo, 0); U.delete_UIComboBoxItem(red)\n"
+                      "U.UIComboBox_toggleDropDown(combo)"),
+        "");
+    EXPECT_NE(lua.errorOf("U.UIComboBoxItem_get_label(red)").find("got null handle"), std::string::npos)
+        << "the handle let go";
+    lua.expectAll({
+        {"U.UIComboBoxItem_get_label(U.UIComboBox_getItemAtIndex(combo, 0))", "'Red'"},
+        {"U.UIComboBox_getNumItems(combo)", "3"},
+    });
+    ASSERT_EQ(lua.run("green = U.UIComboBox_getItemAtIndex(combo, 1); U.UIComboBox_clearItems(combo)\n"
+                      "U.UIComboBox_addComboItem(combo, 'Tea')"),
+        "");
+    EXPECT_NE(lua.errorOf("U.UIComboBoxItem_get_label(green)").find("got null handle"), std::string::npos);
+    world.step();
+    // The open menu's first row, 'Red': rows are 22 high below a padding of 4, one box height
+    // above the box.
+    const auto row = spot("combo", 60, -24 + 4 + 11);
+    world.moveTo(row.first, row.second, 1000);
+    clickAt(row, 1010);
+    world.step();
+    lua.expectAll({
+        {"count('combo', 2564)", "0"},
+        {"U.UIComboBox_getSelectedIndex(combo)", "-1"},
+        {"U.UIComboBox_getSelectedItem(combo)", "nil"},
+        {"K.Entity_getNumChildren(menus)", "0"},
+    });
+    ASSERT_EQ(lua.run("U.UIComboBox_setSelectedIndex(combo, 0)"), "");
+    EXPECT_EQ(lua.compare("U.UIComboBoxItem_get_label(U.UIComboBox_getSelectedItem(combo))", "'Tea'"), "ok");
+}
+
+// A script that takes the listener entries off a menu, a colour picker, a menu holder or a tree
+// node takes nothing the widgets that use them rely on: the widgets still learn of their end.
+TEST_F(UIScript, WidgetsLearnOfTheEndOfTheirMenuPickerAndHolderWhateverTheirListenersAre)
+{
+    ASSERT_EQ(lua.run("menus = U.UIGlobalMenu(); place(menus, root, 0, 0)\n"
+                      "combo = U.UIComboBox(menus, 150); place(combo, root, 20, 100)\n"
+                      "U.UIComboBox_addComboItem(combo, 'Red')\n"
+                      "U.UIComboBox_toggleDropDown(combo)\n"
+                      "menu = K.Entity_getChildAtIndex(menus, 0)\n"
+                      "K.EventDispatcher_removeAllHandlers(menu); U.UIGlobalMenu_hideMenu(menus)\n"
+                      "U.UIComboBox_toggleDropDown(combo)\n"
+                      "picker = U.UIColorPicker(); place(picker, root, 300, 0)\n"
+                      "swatch = U.UIColorBox(picker, K.Color(1, 0, 0, 1), 40, 20); place(swatch, root, 20, 200)\n"
+                      "U.UIColorBox_showColorPicker(swatch)\n"
+                      "K.EventDispatcher_removeAllHandlers(picker); U.delete_UIColorPicker(picker)"),
+        "");
+    EXPECT_EQ(lua.compare("K.Entity_getNumChildren(menus)", "1"), "ok") << "the combo box opened a new menu";
+    // The open menu deleted by the script itself: neither the box nor the holder keeps it.
+    ASSERT_EQ(lua.run("K.delete_ScreenEntity(K.Entity_getChildAtIndex(menus, 0)); U.UIGlobalMenu_hideMenu(menus)\n"
+                      "U.UIComboBox_toggleDropDown(combo)"),
+        "");
+    EXPECT_EQ(lua.compare("K.Entity_getNumChildren(menus)", "1"), "ok");
+    world.step();
+    clickAt(centreOf("swatch"), 1000);
+    ASSERT_EQ(lua.run("U.UIColorBox_setBoxColor(swatch, K.Color(0, 0, 1, 1)); U.UIColorBox_showColorPicker(swatch)\n"
+                      "K.EventDispatcher_removeAllHandlers(menus); U.delete_UIGlobalMenu(menus)\n"
+                      "U.UIComboBox_toggleDropDown(combo)"),
+        "");
+    world.step();
+    clickAt(centreOf("combo"), 2000);
+    ASSERT_EQ(lua.run("tree = U.UITree(icon, 'root', 200); leaf = U.UITree_addTreeChild(tree, icon, 'leaf')\n"
+                      "U.UITree_toggleCollapsed(tree); U.UITree_setSelected(leaf)\n"
+                      "K.EventDispatcher_removeAllHandlers(leaf); U.delete_UITree(leaf)\n"
+                      "U.UITree_refreshTree(tree); U.UITree_Resize(tree, 150)"),
+        "");
+    world.step();
+    lua.expectAll({
+        {"K.Color_get_b(U.UIColorBox_getSelectedColor(swatch))", "1"},
+        {"U.UIComboBox_getSelectedIndex(combo)", "-1"},
+        {"U.UITree_getNumTreeChildren(tree)", "0"},
+        {"U.UITree_getSelectedNode(tree)", "nil"},
+    });
+}
+
+// Parent links of tree nodes lead to a root: a parent below the node itself is refused with a
+// log line, and the tree goes on as before.
+TEST_F(UIScript, ATreeNodeRefusesAParentBelowItself)
+{
+    ASSERT_EQ(lua.run("top = U.UITree(icon, 'top', 200); mid = U.UITree_addTreeChild(top, icon, 'mid')\n"
+                      "leaf = U.UITree_addTreeChild(mid, icon, 'leaf')"),
+        "");
+    for (const char* loop :
+        {"U.UITree_setParent(top, top)", "U.UITree_setParent(top, leaf)", "U.UITree_setParent(mid, leaf)"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lua.run(loop), "") << loop;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "UITree: refused a parent below the node itself\n") << loop;
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(lua.run("U.UITree_setSelected(leaf); U.UITree_removeTreeChild(mid, leaf)\n"
+                      "other = U.UITree(icon, 'other', 200); U.UITree_setParent(other, top)"),
+        "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    lua.expectAll({
+        {"U.UITree_getNumTreeChildren(mid)", "0"},
+        {"U.UITree_getSelectedNode(top)", "nil"},
+    });
 }
 
 } // namespace

@@ -40,8 +40,6 @@ TEST(ValueTypes, MembersGiveTheEngineResults)
         {"K.Vector2_angle(K.Vector2(1, 0), K.Vector2(0, 1))", "1.5708"},
         {"K.Vector2_angle(K.Vector2(1, 0), K.Vector2(-1, -0.001))", "-3.1406"},
         {"K.Vector2_crossProduct(K.Vector2(1, 0), K.Vector2(0, 2))", "2"},
-        {"K.Color_getUint(K.Color(1, 1, 1, 1)) == 0xFFFFFFFF", "true"},
-        {"K.Color_getUint(K.Color(1, 0, 0, 1)) == 0xFF0000FF", "true"},
         {"K.Color_getHue(K.Color(0, 1, 0, 1))", "120"},
         {"K.Color_get_r(K.Color_blendColor(K.Color(0, 0, 0, 1), K.Color(1, 1, 1, 1), 0, 1, K.Color(1, 1, 1, 1)))", "1"},
         {"K.Quaternion_InvSqrt(K.Quaternion(1, 0, 0, 0), 4)", "0.49915"},
@@ -54,6 +52,19 @@ TEST(ValueTypes, MembersGiveTheEngineResults)
     EXPECT_EQ(lua.errorOf("K.Quaternion_Squad(0, K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0),"
                           " K.Quaternion(1, 0, 0, 0), K.Quaternion(1, 0, 0, 0))"),
         "bad argument #6 to 'Quaternion_Squad' (boolean expected, got no value)");
+}
+
+// A packed colour (red the low byte, alpha the high one) reaches scripts as a signed 32-bit
+// integer, as every integer result does: with alpha 128 or more it is negative.
+TEST(ValueTypes, PackedColoursArriveAsSigned32BitIntegers)
+{
+    LuaTestState lua;
+    lua.expectAll({
+        {"K.Color_getUint(K.Color(1, 1, 1, 1))", "-1"},
+        {"K.Color_getUint(K.Color(1, 0, 0, 1))", "-16776961"},
+        {"K.Color_getUint(K.Color(1, 1, 1, 0))", "16777215"},
+        {"K.Color_getUint(K.Color(0, 0, 0, 0))", "0"},
+    });
 }
 
 TEST(ValueTypes, StringMembersCountBytesAndAnswerMinusOneForNoMatch)

@@ -5,6 +5,7 @@
 #include "KorvModule.h"
 #include "KorvResourceManager.h"
 #include "KorvScene.h"
+#include "KorvSceneLabel.h"
 #include "KorvSceneRenderTexture.h"
 #include "KorvScreen.h"
 #include "KorvTestCore.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,23 @@ TEST(CoreServicesInstance, OneHubIsMadeOnFirstUseAndAnnouncedOnce)
     delete first;
     EXPECT_NE(CoreServices::getInstance(), nullptr) << "a later use makes a new hub";
     delete CoreServices::getInstance();
+}
+
+// A scene left to the hub goes before the material manager, to which its labels hand their
+// textures back on their way out.
+TEST(CoreServicesInstance, ScenesLeftToTheHubGoWhileTheMaterialManagerLives)
+{
+    Log log;
+    KorvTest::TextureRenderer renderer(log);
+    CoreServices* hub = CoreServices::getInstance();
+    hub->setRenderer(&renderer);
+    auto* scene = new Scene();
+    auto* label = new SceneLabel("", "text", 12, 1, 0, false);
+    label->deletedWithHolder = true;
+    scene->addEntity(label);
+    ASSERT_TRUE(renderer.destroyed.empty());
+    delete hub;
+    EXPECT_EQ(renderer.destroyed.size(), 1u);
 }
 
 TEST_F(CoreServicesTest, KeyEventsReachTheScreensAsFreshEventsWithKeyFieldsOnly)
@@ -234,6 +254,17 @@ TEST_F(CoreServicesTest, PlainModuleWithoutUpdatesIsKeptButNeverUpdated)
     services->Update(16);
     EXPECT_EQ(std::count(log.begin(), log.end(), "module"), 0);
     EXPECT_TRUE(renderer.shaderModules.empty());
+}
+
+// The hub does not own its modules: one deleted after it was installed leaves the hub.
+TEST_F(CoreServicesTest, AModuleDeletedAfterItWasInstalledIsUpdatedNoMore)
+{
+    auto module = std::make_unique<LoggingModule>(log, true);
+    services->installModule(module.get());
+    services->Update(16);
+    module.reset();
+    services->Update(16);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "module"), 1);
 }
 
 class NullShaderModule : public KorvidShaderModule {

@@ -281,6 +281,12 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
                 t.listen("BC", 5);
             },
             "AC", "BC"},
+        {"removes itself and registers again", "ABC", 'A',
+            [](EventDispatcherTest& t) {
+                t.dispatcher.removeEventListener(t.handler('A'), 5);
+                t.listen("A", 5);
+            },
+            "AC", "BCA"},
         {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('A'); }, "AC", "BC"},
         {"removes and destroys a later handler", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('B'); }, "AC",
             "AC"},
@@ -290,8 +296,8 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
                 t.destroy('B');
             },
             "AB", "C"},
-        {"deletes a later handler without removing it", "ABC", 'A', [](EventDispatcherTest& t) { t.handlers.erase('B'); },
-            "AC", "AC"},
+        {"deletes a later handler without removing it", "ABC", 'A',
+            [](EventDispatcherTest& t) { t.handlers.erase('B'); }, "AC", "AC"},
         {"deletes itself without removing it", "ABA", 'A', [](EventDispatcherTest& t) { t.handlers.erase('A'); }, "A",
             "B"},
         {"dispatches another event from the same dispatcher", "ABC", 'A',
@@ -310,6 +316,80 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
         handler(c.actor)->firstEventAction = [this, &c] { c.action(*this); };
         EXPECT_EQ(deliveries(5), c.first);
         EXPECT_EQ(deliveries(5), c.second);
+    }
+}
+
+namespace {
+
+// On every event it receives, registers its partner (itself unless paired) once more, after
+// taking the partner's entries away when `removesFirst`. The limit of calls only keeps a
+// faulty dispatcher from looping for ever.
+class RestlessHandler : public EventHandler {
+public:
+    RestlessHandler(EventDispatcher& dispatcher, bool removesFirst, int& calls)
+        : dispatcher(dispatcher)
+        , removesFirst(removesFirst)
+        , calls(calls)
+    {
+    }
+
+    void handleEvent(Event*) override
+    {
+        if (++calls > 100)
+            return;
+        if (removesFirst)
+            dispatcher.removeAllHandlersForListener(partner);
+        dispatcher.addEventListener(partner, 5);
+    }
+
+    RestlessHandler* partner = this;
+
+private:
+    EventDispatcher& dispatcher;
+    bool removesFirst;
+    int& calls;
+};
+
+} // namespace
+
+// Handlers that register themselves (or each other) again on every event, ahead of a quiet
+// handler: each delivery ends, an entry made meanwhile is not reached when its handler
+// registered during the same delivery, and every entry made before an event is reached.
+TEST_F(EventDispatcherTest, HandlersRegisteringOnEveryEventCannotMakeADeliveryEndless)
+{
+    struct Case {
+        const char* what;
+        bool paired;
+        bool removesFirst;
+        std::vector<int> callsPerEvent;
+    };
+    const Case cases[] = {
+        {"removes itself and registers again", false, true, {1, 1, 1}},
+        {"registers itself once more", false, false, {1, 2, 4}},
+        {"two that register each other once more", true, false, {2, 4, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventDispatcher restless;
+        int calls = 0;
+        RestlessHandler first(restless, c.removesFirst, calls);
+        RestlessHandler second(restless, c.removesFirst, calls);
+        EventHandler quiet;
+        restless.addEventListener(&first, 5);
+        if (c.paired) {
+            first.partner = &second;
+            second.partner = &first;
+            restless.addEventListener(&second, 5);
+        }
+        restless.addEventListener(&quiet, 5);
+        std::vector<int> callsPerEvent;
+        for (int i = 0; i < 3; ++i) {
+            calls = 0;
+            Event event;
+            restless.dispatchEventNoDelete(&event, 5);
+            callsPerEvent.push_back(calls);
+        }
+        EXPECT_EQ(callsPerEvent, c.callsPerEvent);
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace Korvid;
@@ -155,6 +157,64 @@ TEST_F(TimerTest, DestroyedTimerLeavesTheManager)
     manager->updateTimers(100);
     manager->updateTimers(200);
     EXPECT_EQ(survivor.getTicks(), 200u);
+}
+
+// Runs an action on the first trigger it hears of.
+class TriggerAction : public EventHandler {
+public:
+    TriggerAction(Timer& timer, std::function<void()> action)
+        : action(std::move(action))
+    {
+        timer.addEventListener(this, EVENT_TRIGGER);
+    }
+    void handleEvent(Event*) override
+    {
+        if (auto run = std::exchange(action, nullptr))
+            run();
+    }
+    std::function<void()> action;
+};
+
+// A handler of the middle timer's trigger deletes a timer: every other one is still
+// updated in the same pass, none twice.
+TEST_F(TimerTest, TriggerHandlersMayDeleteAnyTimerWithoutSkippingAnother)
+{
+    TimerManager* manager = CoreServices::getInstance()->getTimerManager();
+    for (int victim = 0; victim < 3; ++victim) {
+        SCOPED_TRACE(victim);
+        Timer* timers[3];
+        for (Timer*& timer : timers)
+            timer = new Timer(true, 10);
+        TriggerAction deleter(*timers[1], [&] {
+            delete timers[victim];
+            timers[victim] = nullptr;
+        });
+        manager->updateTimers(100);
+        manager->updateTimers(200);
+        for (Timer* timer : timers) {
+            if (timer) {
+                EXPECT_EQ(timer->getTicks(), 200u);
+            }
+            delete timer;
+        }
+    }
+}
+
+// A manager a script made for itself lists timers that others may delete, and a trigger
+// handler may delete the manager while it updates.
+TEST_F(TimerTest, AManagerOfItsOwnLetsGoOfDeletedTimersAndMayBeDeletedByAHandler)
+{
+    auto* own = new TimerManager;
+    auto* dropped = new Timer(true, 10);
+    Timer first(true, 10), second(true, 10);
+    for (Timer* timer : {dropped, &first, &second})
+        own->addTimer(timer);
+    delete dropped;
+    TriggerAction deleter(first, [&] { delete own; });
+    own->updateTimers(100);
+    own->updateTimers(200);
+    EXPECT_EQ(first.getTicks(), 200u);
+    EXPECT_EQ(second.getTicks(), 0u) << "only the deleted manager listed it";
 }
 
 } // namespace

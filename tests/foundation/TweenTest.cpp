@@ -2,6 +2,7 @@
 #include "KorvBezierPathTween.h"
 #include "KorvCoreServices.h"
 #include "KorvEvent.h"
+#include "KorvGeometryAsserts.h"
 #include "KorvQuaternionCurve.h"
 #include "KorvQuaternionTween.h"
 #include "KorvTimerManager.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace Korvid;
@@ -296,6 +299,140 @@ TEST_F(TweenTest, BezierPathTweenMovesAlongThePathAndStopsShortOfItsEnd)
     }
     EXPECT_DOUBLE_EQ(position.x, line.getPointAt(0.875).x) << "the last step interpolated 0.875 of the path";
     EXPECT_LT(position.x, 10);
+}
+
+TEST_F(TweenTest, PathTweenHoldsItsVectorOnceItsCurveIsDeleted)
+{
+    auto* line = new BezierCurve;
+    line->addControlPoint2d(0, 0);
+    line->addControlPoint2d(10, 0);
+    Vector3 position(-1, -1, -1);
+    BezierPathTween tween(&position, line, Tween::EASE_NONE, 1.0);
+    start();
+    frame(250);
+    frame(250);
+    const Vector3 held = position;
+    EXPECT_GT(held.x, 0);
+    delete line;
+    while (!tween.isComplete())
+        frame(250);
+    EXPECT_TRUE(KorvTest::vectorNear(position, held, 0));
+}
+
+// A stopped tween (its target's owner ended) writes nothing, also when asked to drive its
+// object directly.
+TEST_F(TweenTest, StoppedPathAndQuaternionTweensWriteNothing)
+{
+    BezierCurve w, x, y, z;
+    for (BezierCurve* curve : {&w, &x, &y, &z}) {
+        curve->addControlPoint2d(0, 0);
+        curve->addControlPoint2d(1, 1);
+    }
+    Vector3 position(-1, -1, -1);
+    Quaternion rotation(-1, -1, -1, -1);
+    BezierPathTween path(&position, &w, Tween::EASE_NONE, 0.5);
+    QuaternionTween turn(&rotation, &w, &x, &y, &z, Tween::EASE_NONE, 0.5);
+    path.stop();
+    turn.stop();
+    start();
+    for (int i = 0; i < 4; ++i)
+        frame(250);
+    path.updateCustomTween();
+    turn.updateCustomTween();
+    EXPECT_TRUE(KorvTest::vectorNear(position, Vector3(-1, -1, -1), 0));
+    EXPECT_TRUE(KorvTest::quaternionNear(rotation, Quaternion(-1, -1, -1, -1), 0));
+}
+
+// Counts its deletions, to show that nobody deletes it twice.
+class CountedTween : public Tween {
+public:
+    CountedTween(double* target, int& deaths, bool deleteOnComplete)
+        : Tween(target, Tween::EASE_NONE, 0, 1, 0.1, false, deleteOnComplete)
+        , deaths(deaths)
+    {
+    }
+    ~CountedTween() override { ++deaths; }
+    int& deaths;
+};
+
+// Runs an action on the first completion it hears of.
+class CompletionAction : public EventHandler {
+public:
+    explicit CompletionAction(std::function<void()> action)
+        : action(std::move(action))
+    {
+    }
+    void handleEvent(Event*) override
+    {
+        ++heard;
+        if (auto run = std::exchange(action, nullptr))
+            run();
+    }
+    std::function<void()> action;
+    int heard = 0;
+};
+
+// Handlers of the complete event may delete the tween that completes or the next one to
+// complete; the manager deletes nothing twice and never reaches a deleted tween.
+TEST_F(TweenTest, CompletionHandlersMayDeleteTheTweenThatCompletesOrAnother)
+{
+    struct Case {
+        const char* what;
+        bool deleteOnComplete;
+        bool deletesItself;
+        int heard;
+        int deaths;
+    };
+    const Case cases[] = {
+        {"the tween itself", false, true, 2, 1},
+        {"the tween itself, which asked the manager to delete it", true, true, 2, 2},
+        {"the next tween, completed on the same frame", false, false, 1, 1},
+        {"the next tween, which asked the manager to delete it", true, false, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double a = 0, b = 0;
+        int deaths = 0;
+        auto* first = new CountedTween(&a, deaths, c.deleteOnComplete);
+        auto* second = new CountedTween(&b, deaths, c.deleteOnComplete);
+        CompletionAction handler([&] { delete (c.deletesItself ? first : second); });
+        first->addEventListener(&handler, EVENT_COMPLETE);
+        second->addEventListener(&handler, EVENT_COMPLETE);
+        start();
+        for (int i = 0; i < 4; ++i)
+            frame(200);
+        EXPECT_EQ(handler.heard, c.heard);
+        EXPECT_EQ(deaths, c.deaths);
+        if (!c.deleteOnComplete)
+            delete (c.deletesItself ? second : first);
+    }
+}
+
+// A manager a script made for itself lists tweens that others may delete, and a handler
+// of a completion it announces may delete it.
+TEST_F(TweenTest, AManagerOfItsOwnLetsGoOfDeletedTweensAndMayBeDeletedByAHandler)
+{
+    double a = 0, b = 0;
+    int deaths = 0;
+    auto* own = new TweenManager;
+    auto* dropped = new Tween(&a, Tween::EASE_NONE, 0, 1, 0.1);
+    auto* completing = new CountedTween(&b, deaths, true);
+    own->addTween(dropped);
+    own->addTween(completing);
+    delete dropped;
+    EXPECT_EQ(own->getTweenCount(), 1u);
+
+    CompletionAction handler([&] { delete own; });
+    completing->addEventListener(&handler, EVENT_COMPLETE);
+    TimerManager* timers = CoreServices::getInstance()->getTimerManager();
+    for (uint32_t t : {1000u, 1200u, 1400u})
+        timers->updateTimers(t);
+    ASSERT_TRUE(completing->isComplete());
+    own->Update();
+    EXPECT_EQ(handler.heard, 1);
+    EXPECT_EQ(deaths, 1) << "deleted as it asked, after the handler deleted the manager";
+    frame(200);
+    EXPECT_EQ(CoreServices::getInstance()->getTweenManager()->getTweenCount(), 0u);
 }
 
 TEST_F(TweenTest, QuaternionTweenFollowsTheRotationCurve)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -319,6 +320,39 @@ TEST(Image, GaussianBlurKeepsFlatAreasAndDarkensEdges)
     EXPECT_FLOAT_EQ(spread[1], kernel[1] * kernel[2]);
     EXPECT_FLOAT_EQ(spread[2], kernel[2] * kernel[2]);
     EXPECT_EQ(spread[0], 0.0f);
+}
+
+// Taps of a kernel wider than the image fall outside it and count as 0: a blur of radius 65535
+// is the whole kernel's, also on a 256 x 256 image, which takes it as quickly as a radius of
+// its own size.
+TEST(Image, GaussianBlurOfARadiusBeyondTheImageIsTheWholeKernels)
+{
+    struct Case {
+        int width;
+        int height;
+        int x;
+        int y;
+        float deviation;
+    };
+    for (const Case c : {Case{3, 2, 2, 1, 40000}, Case{256, 256, 128, 100, 3}}) {
+        Image impulse(c.width, c.height, Image::IMAGE_FLOAT_RGBA);
+        const auto sampleAt = [&](int x, int y) {
+            return impulse.getPixels() + (static_cast<size_t>(y) * c.width + x) * 16;
+        };
+        const float one = 1.0f;
+        std::memcpy(sampleAt(c.x, c.y), &one, sizeof(float));
+        impulse.gaussianBlur(65535, c.deviation);
+        const std::vector<float> kernel = Image::createKernel(65535, c.deviation);
+        const int half = static_cast<int>(kernel[0]) / 2;
+        const auto weight = [&](int offset) { return kernel[static_cast<size_t>(half + offset) + 1]; };
+        for (int y = std::max(0, c.y - 2); y < std::min(c.height, c.y + 2); ++y) {
+            for (int x = std::max(0, c.x - 2); x < std::min(c.width, c.x + 2); ++x) {
+                float blurred;
+                std::memcpy(&blurred, sampleAt(x, y), sizeof(float));
+                EXPECT_FLOAT_EQ(blurred, weight(c.x - x) * weight(c.y - y)) << c.width << ": " << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST(Image, NoiseIsAFunctionOfTheSeed)

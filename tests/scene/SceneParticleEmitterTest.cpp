@@ -44,7 +44,7 @@ protected:
 
     static SceneMesh* body(const ParticleEmitter& emitter, unsigned int index)
     {
-        return static_cast<SceneMesh*>(emitter.getParticleAtIndex(index)->particleBody);
+        return static_cast<SceneMesh*>(emitter.getParticleAtIndex(index)->particleBody.get());
     }
 
     KorvTest::RecordingShader shader;

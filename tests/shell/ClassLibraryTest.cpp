@@ -39,34 +39,59 @@ const std::vector<Probe> kProbes = {
         "true"},
 };
 
-std::string probeModule()
+std::string probeModule(const std::vector<Probe>& probes)
 {
     std::string text = "local results = {}\n";
-    for (const Probe& probe : kProbes)
+    for (const Probe& probe : probes)
         text += "results[#results + 1] = {pcall(function() " + probe.code + " end)}\n";
     text += "for i, result in ipairs(results) do debugPrint('probe ' .. i .. ': ' .. tostring(result[2])) end\n";
     return text;
 }
 
-TEST(ClassLibrary, ScriptsSeeClassesObjectsAndErrorsThatNameTheMethodAndTheirOwnLine)
+// Runs the probes in a room of the real program; each one's log line must hold what it expects.
+void expectProbes(const std::vector<Probe>& probes)
 {
     TanselSession::Setup setup;
     setup.debug = true;
     TanselSession session(setup);
-    session.folder().write("mod/probe.lua", probeModule());
+    session.folder().write("mod/probe.lua", probeModule(probes));
     session.folder().write("mod/media/init.txt", "media/probe\n");
     session.folder().write("mod/media/probe/screen", "Screen");
     session.folder().write("mod/media/probe/onLoad.lua", "require('probe') debugPrint('probes done')");
     session.start();
     ASSERT_TRUE(session.waitForLog("probes done")) << session.output() << session.log();
     const std::string log = session.log();
-    for (std::size_t i = 0; i < kProbes.size(); ++i) {
+    for (std::size_t i = 0; i < probes.size(); ++i) {
         const std::string line = "probe " + std::to_string(i + 1) + ": ";
         const std::size_t at = log.find(line);
         ASSERT_NE(at, std::string::npos) << log;
         const std::string logged = log.substr(at + line.size(), log.find('\n', at) - at - line.size());
-        EXPECT_NE(logged.find(kProbes[i].logged), std::string::npos) << kProbes[i].code << "\n gave: " << logged;
+        EXPECT_NE(logged.find(probes[i].logged), std::string::npos) << probes[i].code << "\n gave: " << logged;
     }
+}
+
+TEST(ClassLibrary, ScriptsSeeClassesObjectsAndErrorsThatNameTheMethodAndTheirOwnLine)
+{
+    expectProbes(kProbes);
+}
+
+// Scripts reach an object's handle through obj.__ptr, whether the object is a table a
+// constructor made or a result of a method, with fields or without.
+TEST(ClassLibrary, EveryObjectAnswersPtrWithItsHandle)
+{
+    expectProbes({
+        {"local l = ScreenLabel('x', 12) return type(l.__ptr) .. tostring(Korvid.same(l.__ptr, l))", "userdatatrue"},
+        {"local s = project_bridge():room_screen() return tostring(rawequal(s.__ptr, s))", "true"},
+        {"local s = ScreenShape(1, 8, 8) s:setPosition(3, 4) "
+         "return 'y=' .. Korvcore.Vector3_get_y(s:getPosition().__ptr)",
+            "y=4"},
+        {"local core = project_bridge():coreServices():getCore() "
+         "return Korvid.classOf(core.__ptr) .. tostring(rawequal(core.__ptr, core))",
+            "Coretrue"},
+        {"return 'children=' .. Korvcore.Entity_getNumChildren(project_bridge():room_screen().rootEntity.__ptr)",
+            "children=0"},
+        {"local v = Korvid.wrap(project_bridge():room_screen()) return type(v.__ptr)", "userdata"},
+    });
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(Rooms, FileListOfFolderOverlayAndDrawingLoadsAndRunsTheLoadScriptsInOrder
     EXPECT_EQ(room_auto::singleton(), room);
     ASSERT_NE(room->screen, nullptr);
     EXPECT_EQ(room->screenClass, "Screen");
-    EXPECT_EQ(dynamic_cast<Korvid::PhysicsScreen*>(room->screen), nullptr);
+    EXPECT_EQ(dynamic_cast<Korvid::PhysicsScreen*>(room->screen.get()), nullptr);
     EXPECT_EQ(room->scene, nullptr);
     EXPECT_EQ(room->screen->rootEntity.getNumChildren(), 6u);
     EXPECT_TRUE(room->onLoadScripts.empty()) << "the load scripts run once and are dropped";
@@ -207,6 +207,28 @@ TEST_F(Rooms, TwoDrawingsShareTheRoomsOneScreen)
     EXPECT_EQ(room->ownedDispatchers.size(), 1u);
 }
 
+// A drawing takes rectangles, paths, texts and the editor's arcs; an ellipse or circle
+// element is skipped, and the skip is said on the console as well as the error stream.
+TEST_F(Rooms, ElementsTheDrawingSkipsAreNamedOnTheConsole)
+{
+    startConsole(true, 1280, 720);
+    writeContent("media/shapes.svg",
+        drawing("<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+                "<path sodipodi:type=\"arc\" sodipodi:cx=\"50\" sodipodi:cy=\"50\" sodipodi:rx=\"5\" "
+                "sodipodi:ry=\"5\" d=\"M 55 50 A 5 5 0 1 1 55 50\"/>"
+                "<path d=\"M 100 100 L 120 100 L 110 120 Z\"/>"
+                "<text x=\"200\" y=\"200\">Hi</text>"
+                "<ellipse cx=\"300\" cy=\"300\" rx=\"10\" ry=\"5\"/><circle cx=\"400\" cy=\"300\" r=\"5\"/>"));
+    room_auto* room = loadRoom("media/shapes.svg");
+    ASSERT_NE(room->screen, nullptr);
+    EXPECT_EQ(room->screen->rootEntity.getNumChildren(), 4u);
+    Lines shown;
+    for (Korvid::ScreenLabel* label : console->lineLabels)
+        shown.push_back(label->getText().getSTLString());
+    EXPECT_THAT(shown, testing::Contains("media/shapes.svg: SVG element \"ellipse\" is not drawn; skipped"));
+    EXPECT_THAT(shown, testing::Contains("media/shapes.svg: SVG element \"circle\" is not drawn; skipped"));
+}
+
 TEST_F(Rooms, FolderWordsChooseTheScreenAndSceneAndTheFirstEntryThatAsksDecides)
 {
     writeContent("media/physics/screen.txt", " PhysicsScreen\r\n");
@@ -214,7 +236,7 @@ TEST_F(Rooms, FolderWordsChooseTheScreenAndSceneAndTheFirstEntryThatAsksDecides)
     writeContent("media/other/scene", "Nothing");
     writeContent("media/box.svg", drawing("<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"));
     room_auto* physical = loadRoom("media/other,media/physics,media/box.svg");
-    EXPECT_NE(dynamic_cast<Korvid::PhysicsScreen*>(physical->screen), nullptr);
+    EXPECT_NE(dynamic_cast<Korvid::PhysicsScreen*>(physical->screen.get()), nullptr);
     EXPECT_EQ(physical->screenClass, "PhysicsScreen");
     ASSERT_NE(physical->scene, nullptr);
     EXPECT_TRUE(physical->scene->ownsChildren);
@@ -224,7 +246,7 @@ TEST_F(Rooms, FolderWordsChooseTheScreenAndSceneAndTheFirstEntryThatAsksDecides)
     frame();
 
     room_auto* plain = loadRoom("media/box.svg,media/physics");
-    EXPECT_EQ(dynamic_cast<Korvid::PhysicsScreen*>(plain->screen), nullptr);
+    EXPECT_EQ(dynamic_cast<Korvid::PhysicsScreen*>(plain->screen.get()), nullptr);
     EXPECT_EQ(plain->screenClass, "Screen");
 }
 
@@ -261,7 +283,7 @@ protected:
     // The body of the named entity of the room's physics screen, or null.
     static const b2Body* bodyOf(room_auto* room, const std::string& name)
     {
-        auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen);
+        auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen.get());
         Korvid::PhysicsScreenEntity* tracked =
             world ? world->getPhysicsByScreenEntity(static_cast<Korvid::ScreenEntity*>(named(name))) : nullptr;
         return tracked ? tracked->getBody() : nullptr;
@@ -281,7 +303,7 @@ protected:
 TEST_F(PhysicsRooms, ShapesBecomeBodiesWithTheirAttributesAndFloatersGetNone)
 {
     room_auto* room = loadPit("korvid:friction=\"0.5\" korvid:density=\"2x\" korvid:restitution=\"nan\"");
-    auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen);
+    auto* world = dynamic_cast<Korvid::PhysicsScreen*>(room->screen.get());
     ASSERT_NE(world, nullptr);
     const b2Body* floor = bodyOf(room, "floor");
     ASSERT_NE(floor, nullptr);

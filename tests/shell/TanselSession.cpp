@@ -336,13 +336,28 @@ void TanselSession::type(const std::string& text)
 
 void TanselSession::click(int x, int y)
 {
+    press(x, y);
+    release(x, y);
+}
+
+void TanselSession::press(int x, int y)
+{
+    sendButton(x, y, true);
+}
+
+void TanselSession::release(int x, int y)
+{
+    sendButton(x, y, false);
+}
+
+void TanselSession::sendButton(int x, int y, bool down)
+{
     ASSERT_NE(connection, nullptr);
     Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(connection, window, DefaultRootWindow(connection), x, y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(connection, -1, rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(connection, 1, True, CurrentTime);
-    XTestFakeButtonEvent(connection, 1, False, CurrentTime);
+    XTestFakeButtonEvent(connection, 1, down ? True : False, CurrentTime);
     XSync(connection, False);
 }
 

@@ -71,6 +71,10 @@ public:
     void type(const std::string& text);
     // A left click at a point of the window's client area.
     void click(int x, int y);
+    // The left button pressed, or released, after the mouse moved to a point of the client area:
+    // what lies between the two (a menu opening) happens while the button is held.
+    void press(int x, int y);
+    void release(int x, int y);
 
 private:
     bool waitFor(const std::string& path, const std::string& text, int count);
@@ -80,6 +84,7 @@ private:
     // Connects to the server and focuses the program's window.
     void focusWindow();
     void sendKey(unsigned int keycode, bool shift);
+    void sendButton(int x, int y, bool down);
 
     Setup setup;
     TempDir workFolder;

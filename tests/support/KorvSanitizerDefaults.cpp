@@ -5,9 +5,15 @@
 
 // Allocation stacks use the frame-pointer unwinder: the slow one takes the unwinder's
 // lock inside malloc and deadlocks when Mesa's shader JIT registers frames.
+// The sanitizer's record of the dynamic TLS blocks of loaded libraries (its __tls_get_addr
+// interception) is off: when a block happens to start 16 bytes into a page, the record takes
+// the heap chunk's header for an old C library's block header and keeps a made-up range,
+// whose scan at exit crashes the leak checker's tracer ("Tracer caught signal 11"). Without
+// the record those blocks are no roots of their own: what only they point to would be
+// reported as a leak, never hidden.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=1";
+    return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=1:intercept_tls_get_addr=0";
 }
 
 extern "C" const char* __ubsan_default_options()

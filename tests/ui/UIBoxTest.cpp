@@ -135,7 +135,8 @@ TEST_F(Box, AllPiecesShareOneTexture)
     UIBox first(imagePath.c_str(), 8, 8, 8, 8, 100, 40);
     UIBox second(imagePath.c_str(), 4, 4, 4, 4, 60, 60);
     ASSERT_NE(first.centerImage->getTexture(), nullptr);
-    for (ScreenImage* piece : {first.topLeftImage, first.rightImage, second.centerImage, second.bottomImage})
+    for (ScreenImage* piece :
+        {first.topLeftImage.get(), first.rightImage.get(), second.centerImage.get(), second.bottomImage.get()})
         EXPECT_EQ(piece->getTexture(), first.centerImage->getTexture());
     EXPECT_EQ(renderer.textureRequests.size(), 1u);
 }

@@ -109,4 +109,41 @@ TEST_F(DeferredDeletion, AQueuedWidgetThatItsOwnerDeletesFirstLeavesTheQueue)
     world.step();
 }
 
+// The queue learns of a queued widget's end by a path no listener change takes away.
+TEST_F(DeferredDeletion, AQueuedWidgetDeletedAfterItsListenersWereRemovedLeavesTheQueue)
+{
+    auto* box = world.make<UICheckBox>("Go", false);
+    world.release(box);
+    {
+        UIDeferredDeletion::DeliveryScope delivery;
+        UIDeferredDeletion::deleteWidget(box);
+    }
+    box->removeAllHandlers();
+    delete box;
+    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
+    world.step();
+}
+
+// A widget's own report tells whether the widget is still there once its listeners ran, and a
+// widget whose deletion waits reports nothing more.
+TEST_F(DeferredDeletion, AReportAnswersWhetherItsWidgetOutlivedTheListeners)
+{
+    auto* kept = world.make<UICheckBox>("Kept", false);
+    auto* doomed = world.make<UICheckBox>("Doomed", false);
+    world.release(doomed);
+    recorder.listen(kept, {UIEVENT_CHANGE});
+    recorder.listen(doomed, {UIEVENT_CHANGE});
+    recorder.onEvent = [doomed](Event* event) {
+        if (event->getDispatcher() == doomed)
+            UIDeferredDeletion::deleteWidget(doomed);
+    };
+    EXPECT_TRUE(UIDeferredDeletion::dispatchFrom(kept, new UIEvent(), UIEVENT_CHANGE));
+    EXPECT_FALSE(UIDeferredDeletion::dispatchFrom(doomed, new UIEvent(), UIEVENT_CHANGE));
+    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 1);
+    EXPECT_FALSE(UIDeferredDeletion::dispatchFrom(doomed, new UIEvent(), UIEVENT_CHANGE));
+    EXPECT_EQ(recorder.count(doomed, UIEVENT_CHANGE), 1);
+    world.step();
+    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
+}
+
 } // namespace

@@ -110,4 +110,37 @@ TEST_F(MenuBar, AMenuReplacedByAnotherWidgetLeavesTheBarClosed)
     EXPECT_DOUBLE_EQ(highlight(edit), 0.0) << "no menu of the bar is open";
 }
 
+// The bar learns of its popup's end however the popup's listener entries were changed.
+TEST_F(MenuBar, APopupDeletedAfterItsListenersWereRemovedLeavesTheBarClosed)
+{
+    world.press(entryMiddle(file), 12, 1000);
+    world.release(entryMiddle(file), 12, 1010);
+    ASSERT_NE(holder->getCurrentMenu(), nullptr);
+    holder->getCurrentMenu()->removeAllHandlers();
+    holder->hideMenu();
+    EXPECT_DOUBLE_EQ(highlight(file), 0.0);
+    world.moveTo(entryMiddle(edit), 12, 1020);
+    EXPECT_EQ(holder->getCurrentMenu(), nullptr) << "no menu of the bar is open";
+    world.press(entryMiddle(edit), 12, 1030);
+    EXPECT_DOUBLE_EQ(highlight(edit), 1.0);
+    ASSERT_NE(holder->getCurrentMenu(), nullptr);
+}
+
+// An entry someone else deleted leaves the bar; the holder deleted first leaves the entries inert.
+TEST_F(MenuBar, AnEntryOrHolderDeletedElsewhereLeavesTheBarWorking)
+{
+    world.press(entryMiddle(file), 12, 1000);
+    world.release(entryMiddle(file), 12, 1010);
+    delete file;
+    EXPECT_EQ(bar->getNumChildren(), 2u) << "the strip and the Edit entry";
+    world.moveTo(entryMiddle(edit), 12, 1020);
+    EXPECT_DOUBLE_EQ(highlight(edit), 1.0) << "the open menu switches to Edit";
+    world.release(holder);
+    delete holder;
+    world.press(entryMiddle(edit), 12, 2000);
+    world.release(entryMiddle(edit), 12, 2010);
+    world.step();
+    EXPECT_EQ(recorder.count(bar, UIEVENT_OK), 0);
+}
+
 } // namespace

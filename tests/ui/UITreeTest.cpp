@@ -516,15 +516,39 @@ TEST_F(Tree, LabelIconAndUserDataChangeInPlace)
     EXPECT_EQ(at(icon), Pos(16, 3));
 }
 
-TEST(TreeEvent, CarriesItsNodeAndTypeNameOnlyWhenBuiltWithOne)
+TEST_F(Tree, AnEventCarriesItsNodeAndTypeNameOnlyWhenBuiltWithOneAndForgetsADeletedNode)
 {
     UITreeEvent bare;
     EXPECT_EQ(bare.treeNode, nullptr);
     EXPECT_EQ(bare.getEventType(), "");
-    auto* node = reinterpret_cast<UITree*>(0x10);
+    auto* node = new UITree(FILE_ICON, "node", 100);
     UITreeEvent carrying(node);
     EXPECT_EQ(carrying.treeNode, node);
     EXPECT_EQ(carrying.getEventType(), "UITreeEvent");
+    delete node;
+    EXPECT_EQ(carrying.treeNode, nullptr);
+}
+
+// A child that someone else deletes leaves the node's list, and a selection of it goes with it.
+TEST_F(Tree, AChildDeletedElsewhereLeavesTheNode)
+{
+    UITree* root = makeRoot();
+    UITree* first = root->addTreeChild(FILE_ICON, "first");
+    UITree* second = root->addTreeChild(FILE_ICON, "second");
+    root->toggleCollapsed();
+    second->setSelected();
+    ASSERT_EQ(root->getSelectedNode(), second);
+    delete first;
+    ASSERT_EQ(root->getNumTreeChildren(), 1);
+    EXPECT_EQ(root->getTreeChild(0), second);
+    root->refreshTree();
+    EXPECT_EQ(at(second), Pos(10, 20)) << "stacked first";
+    delete second;
+    EXPECT_EQ(root->getNumTreeChildren(), 0);
+    EXPECT_EQ(root->getSelectedNode(), nullptr);
+    root->refreshTree();
+    EXPECT_EQ(root->getHeight(), 20);
+    world.step();
 }
 
 } // namespace

@@ -7,8 +7,9 @@
 --
 -- A constructor (the global named after the class) makes an object table {__ptr = handle}
 -- to which a game script may add its own fields; its methods are the same entries, and
--- obj.x reads <Class>_get_x, obj.x = v calls <Class>_set_x; handles of a class with such
--- fields read and write them too. Entries take object tables wherever they take handles.
+-- obj.x reads <Class>_get_x, obj.x = v calls <Class>_set_x. Handles read and write those
+-- fields too, and answer h.__ptr with themselves, so a result serves wherever an object
+-- table does. Entries take object tables wherever they take handles.
 
 Korvid = {}
 
@@ -69,6 +70,10 @@ local function makeObjectMeta(c)
 			if getter then
 				return (protectedCall(2, fieldBlame(key), getter, object))
 			end
+			-- An object table holds its handle in __ptr; a handle stands for itself.
+			if key == "__ptr" and type(object) == "userdata" then
+				return object
+			end
 			return nil
 		end,
 		__newindex = function(object, key, value)
@@ -118,7 +123,7 @@ function Korvid.classOf(object)
 end
 
 -- Whether two objects or handles stand for the same engine object; == compares only
--- objects with objects and tells two handles of one object apart.
+-- objects with objects, and handles by identity (two handles of one object may differ).
 function Korvid.same(a, b)
 	a, b = handleOf(a), handleOf(b)
 	return type(a) == "userdata" and type(b) == "userdata" and __are_same_c_class(a, b)
@@ -209,11 +214,11 @@ local function moduleName(module)
 	end
 end
 
--- Handles of a class with fields read and write them as objects do: the class's handle
--- table (which borrowed handles follow) indexes through the object table's functions.
+-- Handles index as objects do (fields, and __ptr giving the handle itself): the class's
+-- handle table (which borrowed handles follow) indexes through the object table's functions.
 local function giveHandlesProperties(c)
 	local handleTable = registry[tostring(moduleName(c.module)) .. "." .. c.name]
-	if type(handleTable) == "table" and (next(c.getters) or next(c.setters)) then
+	if type(handleTable) == "table" then
 		handleTable.__index = c.objectMeta.__index
 		handleTable.__newindex = c.objectMeta.__newindex
 	end

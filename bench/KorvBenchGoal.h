@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdio>
+
+namespace KorvBench {
+
+// Prints a ratio's goal after the ratio, saying whether the run met it: "  [<= 1.5 met]" or
+// "  [<= 1.5 MISSED]".
+inline void printGoal(double ratio, double goal)
+{
+    std::printf("  [<= %.1f %s]", goal, ratio <= goal ? "met" : "MISSED");
+}
+
+} // namespace KorvBench

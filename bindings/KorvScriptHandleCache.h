@@ -1,0 +1,26 @@
+#pragma once
+
+#include "KorvScriptHandle.h"
+
+namespace Korvid::Script {
+
+// The handles pushed again for the same word, so that reading a getter or a field again makes no
+// garbage (a collected handle costs its finalizer): the borrowed handle of an object that announces
+// its end, and the view of a field (see pushBorrowed and pushView for which). A registry table
+// holds them strongly while they follow their object or field, which keeps nothing else alive: a
+// handle lets its object end, and a borrowed one deletes nothing when collected. Those that stopped
+// following it (cleared, owned) are swept out once as many handles were kept since the last sweep
+// as that sweep left.
+class ScriptHandleCache {
+public:
+    // Pushes the handle kept under `word` and returns it; pushes nil and returns null without one.
+    static ScriptHandle* pushKept(lua_State* L, const void* word);
+    // Keeps the handle at the top of the stack under its word, if it follows that.
+    static void keep(lua_State* L);
+    // Stops keeping the handle: it owns its object from now on.
+    static void forget(lua_State* L, ScriptHandle* handle);
+    // Whether the handle kept under `word` still follows what it was kept for.
+    static bool follows(const ScriptHandle* handle, const void* word);
+};
+
+} // namespace Korvid::Script

@@ -1,0 +1,77 @@
+#include "KorvDeferredDeletion.h"
+
+#include "KorvCoreServices.h"
+
+#include <algorithm>
+
+namespace Korvid {
+
+DeferredDeletion::DeferredDeletion()
+{
+    _requiresUpdate = true;
+}
+
+DeferredDeletion& DeferredDeletion::instance()
+{
+    static DeferredDeletion deletion;
+    return deletion;
+}
+
+int DeferredDeletion::pendingCount()
+{
+    return static_cast<int>(instance().pending.size());
+}
+
+void DeferredDeletion::queue(ObjectLife* object, Deleter deleter)
+{
+    if (!object || queued.watches(object))
+        return;
+    installInHub();
+    queued.watch(object);
+    pending.push_back({object, deleter});
+}
+
+void DeferredDeletion::installInHub()
+{
+    CoreServices* services = CoreServices::getInstance();
+    if (hub == services)
+        return;
+    hub = services;
+    hub->installModule(this);
+    hubs.watch(hub);
+}
+
+void DeferredDeletion::Update(double)
+{
+    deleteQueued();
+}
+
+void DeferredDeletion::deleteQueued()
+{
+    std::vector<Pending> doomed;
+    doomed.swap(pending);
+    for (const Pending& entry : doomed) {
+        // Skips what the destructor of one queued before deleted.
+        if (!queued.watches(entry.object))
+            continue;
+        queued.unwatch(entry.object);
+        entry.deleter(entry.object);
+    }
+}
+
+void DeferredDeletion::forget(ObjectLife* object)
+{
+    pending.erase(std::remove_if(pending.begin(), pending.end(),
+                      [object](const Pending& entry) { return entry.object == object; }),
+        pending.end());
+}
+
+void DeferredDeletion::hubEnded(CoreServices* ended)
+{
+    if (ended != hub)
+        return;
+    hub = nullptr;
+    deleteQueued();
+}
+
+} // namespace Korvid

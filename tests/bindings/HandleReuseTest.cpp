@@ -1,0 +1,104 @@
+// A field read again, or a getter's result of an object that delete_ through any handle deletes,
+// gives the handle pushed before while that one still follows its object, and never one that
+// stopped following it.
+
+#include "KorvEntity.h"
+#include "KorvLuaTestState.h"
+#include "KorvScriptHandle.h"
+#include "KorvcoreClasses.h"
+
+#include <gtest/gtest.h>
+
+using KorvTest::LuaTestState;
+namespace Script = Korvid::Script;
+
+namespace {
+
+TEST(HandleReuse, ReadsOfOneObjectGiveOneHandleUntilItStopsFollowingIt)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("entity, other = K.Entity(), K.Entity()\n"
+                      "parent, child = K.ScreenEntity(), K.ScreenEntity(); K.Entity_addChild(parent, child)\n"
+                      "position = K.Entity_get_position(entity)\n"
+                      "mesh = K.Mesh(1); K.Mesh_addPolygon(mesh, K.Polygon())\n"
+                      "polygon = K.Mesh_getPolygon(mesh, 0)"),
+        "");
+    lua.expectAll({
+        {"rawequal(K.Entity_get_position(entity), position)", "true"},
+        {"rawequal(K.Entity_get_position(other), position)", "false"},
+        {"rawequal(K.Entity_get_scale(entity), position)", "false"},
+        {"rawequal(K.Entity_getParentEntity(child), K.Entity_getParentEntity(child))", "true"},
+        {"borrowed(K.Entity_getParentEntity(child))", "true"},
+        {"rawequal(K.Entity_getParentEntity(child), parent)", "false"},
+        {"rawequal(K.Mesh_getPolygon(mesh, 0), polygon)", "false"},
+    });
+    // Deleting through a borrowed handle of a mesh's polygon only lets go of that handle: every
+    // read gives a handle of its own, and the others stay usable.
+    ASSERT_EQ(lua.run("K.delete_Polygon(polygon); again = K.Mesh_getPolygon(mesh, 0)"), "");
+    EXPECT_EQ(lua.errorOf("K.Polygon_getVertexCount(polygon)"),
+        "bad argument #1 to 'Polygon_getVertexCount' (Polygon expected, got null handle)");
+    lua.expectAll({
+        {"K.Polygon_getVertexCount(again)", "0"},
+        {"rawequal(again, polygon)", "false"},
+    });
+    // A new entity (likely at the freed one's address) gives a view of its own field.
+    ASSERT_EQ(lua.run("K.delete_Entity(entity); entity = K.Entity()\n"
+                      "K.Vector3_set_x(K.Entity_get_position(entity), 4)"),
+        "");
+    EXPECT_EQ(lua.errorOf("K.Vector3_get_x(position)"),
+        "bad argument #1 to 'Vector3_get_x' (Vector3 expected, got null handle)");
+    lua.expectAll({
+        {"K.Vector3_get_x(K.Entity_get_position(entity))", "4"},
+        {"rawequal(K.Entity_get_position(entity), position)", "false"},
+    });
+    ASSERT_EQ(lua.run("K.delete_Entity(entity); K.delete_Entity(other)\n"
+                      "K.delete_ScreenEntity(parent); K.delete_ScreenEntity(child)\n"
+                      "K.delete_Mesh(mesh)"),
+        "");
+}
+
+TEST(HandleReuse, AHandleThatCameToOwnItsObjectIsNotPushedAgainAsABorrowedOne)
+{
+    LuaTestState lua;
+    void* word = Script::toWord(new Korvid::Entity());
+    for (const char* name : {"first", "again"}) {
+        Script::pushBorrowed(lua.L, word, &Script::scriptClass<Korvid::Entity>);
+        lua_setglobal(lua.L, name);
+    }
+    lua_getglobal(lua.L, "first");
+    Script::attachHandleTable(lua.L, -1, &Script::scriptClass<Korvid::Entity>);
+    lua_pop(lua.L, 1);
+    Script::pushBorrowed(lua.L, word, &Script::scriptClass<Korvid::Entity>);
+    lua_setglobal(lua.L, "later");
+    lua.expectAll({
+        {"rawequal(first, again)", "true"},
+        {"borrowed(first)", "false"},
+        {"borrowed(later)", "true"},
+        {"rawequal(later, first)", "false"},
+    });
+    // The owned handle deletes the entity, which clears the later one.
+    ASSERT_EQ(lua.run("K.delete_Entity(first)"), "");
+    EXPECT_EQ(lua.errorOf("K.Entity_getNumChildren(later)"),
+        "bad argument #1 to 'Entity_getNumChildren' (Entity expected, got null handle)");
+}
+
+TEST(HandleReuse, HandlesOfEndedObjectsAreNotKeptForLong)
+{
+    LuaTestState lua;
+    // Each round leaves a handle and a view of objects that ended; kept, they would take some
+    // hundred bytes a round.
+    ASSERT_EQ(lua.run("function churn(rounds)\n"
+                      "  for i = 1, rounds do\n"
+                      "    local parent, child = K.Entity(), K.Entity(); K.Entity_addChild(parent, child)\n"
+                      "    local up, position = K.Entity_getParentEntity(child), K.Entity_get_position(parent)\n"
+                      "    K.delete_Entity(child); K.delete_Entity(parent)\n"
+                      "  end\n"
+                      "  collectgarbage(); collectgarbage()\n"
+                      "  return collectgarbage('count')\n"
+                      "end\n"
+                      "before = churn(1000)"),
+        "");
+    EXPECT_LT(lua.number("churn(20000) - before"), 256) << "kilobytes more after 20000 rounds";
+}
+
+} // namespace

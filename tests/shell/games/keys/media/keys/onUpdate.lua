@@ -1,0 +1,4 @@
+collectgarbage()
+if ticks == 3 then
+	debugPrint("keys room running")
+end
