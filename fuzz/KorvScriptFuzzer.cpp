@@ -64,7 +64,6 @@ struct Program {
     std::size_t next;
     std::map<std::string, const ScriptClass*> classes;
     KorvTest::TestCore* core;
-    KorvTest::RecordingRenderer* renderer;
     std::FILE* echo;
 };
 Program* running = nullptr;
@@ -147,8 +146,6 @@ int frame(lua_State* L)
     const lua_Integer milliseconds = luaL_checkinteger(L, 1);
     running->core->clock += static_cast<uint32_t>(milliseconds);
     running->core->updateCore();
-    // Nothing reads the calls drawn: a program's frames must not pile them up.
-    running->renderer->calls.clear();
     return 0;
 }
 
@@ -237,7 +234,9 @@ public:
         // What programs draw at random (colours, noise, particles) is the same in every run.
         Korvid::seedRandom(1);
         openModules(L);
-        program = Program{choices, 0, classesOf(L), &core, &renderer, nullptr};
+        // Nothing reads the calls drawn, and a frame may draw millions.
+        renderer.recordsCalls = false;
+        program = Program{choices, 0, classesOf(L), &core, nullptr};
         running = &program;
     }
     ~ProgramRun()

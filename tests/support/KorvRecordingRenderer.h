@@ -42,6 +42,8 @@ public:
     int count(const std::string& call) const;
 
     std::vector<std::string> calls;
+    // Off where nothing reads the calls (the script fuzzer): a frame may draw millions.
+    bool recordsCalls = true;
     Matrix4 modelview;
     std::vector<Matrix4> modelviewStack;
     // Answer of projectRayFrom2DCoordinate.
@@ -121,7 +123,11 @@ public:
     Vector3 Unproject(double, double) override { return Vector3(); }
 
 private:
-    void record(const std::string& call) { calls.push_back(call); }
+    void record(const std::string& call)
+    {
+        if (recordsCalls)
+            calls.push_back(call);
+    }
     void logFrame(const std::string& line);
 
     std::vector<std::string>* frameLog = nullptr;
