@@ -25,8 +25,7 @@ constexpr unsigned int SEEDS = 6;
 constexpr std::size_t CHOICES = 2048;
 
 // One program a test, so that a fault names its mode and seed.
-class ScriptFuzzSmoke : public testing::TestWithParam<std::tuple<KorvFuzz::ScriptFuzzMode, unsigned int>> {
-};
+class ScriptFuzzSmoke : public testing::TestWithParam<std::tuple<KorvFuzz::ScriptFuzzMode, unsigned int>> {};
 
 TEST_P(ScriptFuzzSmoke, TheSeedsProgramRunsToItsEnd)
 {
