@@ -4,7 +4,9 @@
 # Usage: run-fuzz.sh <fuzz build folder> [seconds per target, default 60]
 set -euo pipefail
 
-build="$1"
+# Absolute: the script programs run in a scratch folder of their own, where libFuzzer would
+# write a crashing input under a relative prefix (and lose it with the folder).
+build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
 targets=("$build"/fuzz/fuzz_*)
 if [ ! -x "${targets[0]}" ]; then
