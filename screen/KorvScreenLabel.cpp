@@ -4,11 +4,15 @@
 #include "KorvFont.h"
 #include "KorvFontManager.h"
 #include "KorvLabel.h"
+#include "KorvLogger.h"
 #include "KorvMaterialManager.h"
 #include "KorvMesh.h"
 #include "KorvRenderer.h"
 #include "KorvScreenImage.h"
 #include "KorvTexture.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Korvid {
 
@@ -67,11 +71,22 @@ void ScreenLabel::removeDropShadow()
     delete shadow;
 }
 
+int ScreenLabel::shadowBlurRadius(const Image& image, double blurSize)
+{
+    if (std::isnan(blurSize)) {
+        Logger::log("Drop shadow: a blur size that is no number, the shadow is not blurred\n");
+        return 0;
+    }
+    // A blur wider than the image changes nothing more.
+    const int widest = std::max(image.getWidth(), image.getHeight());
+    return static_cast<int>(std::clamp(blurSize, 0.0, static_cast<double>(widest)));
+}
+
 void ScreenLabel::addDropShadow(Color color, double blurSize, double offsetX, double offsetY)
 {
     removeDropShadow();
     auto* blurred = new Image(label);
-    blurred->fastBlur(static_cast<int>(blurSize));
+    blurred->fastBlur(shadowBlurRadius(*blurred, blurSize));
     auto* shadow = new ScreenImage(blurred);
     delete blurred;
     dropShadowImage = shadow;

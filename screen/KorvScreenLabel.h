@@ -33,6 +33,8 @@ public:
     bool positionAtBaseline = true;
 
 private:
+    // The blur of a drop shadow of `image`, from the size a caller asked for.
+    static int shadowBlurRadius(const Image& image, double blurSize);
     void removeDropShadow();
 
     // Owned.

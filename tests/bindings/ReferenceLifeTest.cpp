@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 // The script modules (Physics3D too) on a test core with a recording renderer.
@@ -151,6 +153,20 @@ TEST_F(ReferenceLife, HugePrimitiveDivisionsAndCopiesOfEmptyImagesStayBounded)
     EXPECT_EQ(lua.compare("K.Mesh_getPolygonCount(sphere) <= 2 * 256 * 256", "true"), "ok");
     EXPECT_EQ(lua.compare("K.Mesh_getPolygonCount(cone) <= 1024", "true"), "ok");
     EXPECT_EQ(lua.run("K.delete_Mesh(sphere); K.delete_Mesh(cone); K.delete_ScreenEntity(label)"), "");
+}
+
+// Blur sizes that are no number or beyond any image still give the label its shadow.
+TEST_F(ReferenceLife, DropShadowBlurSizesBeyondTheImageStopAtTheImage)
+{
+    for (const char* blur : {"0/0", "1/0", "-1/0", "1e308", "-1e308", "2^31", "-2^31"}) {
+        SCOPED_TRACE(blur);
+        ASSERT_EQ(lua.run(std::string("label = K.ScreenLabel('Go', 12)\n"
+                                      "K.ScreenLabel_addDropShadow(label, K.Color(0, 0, 0, 1), ")
+                      + blur + ", 1, 1)"),
+            "");
+        EXPECT_EQ(lua.compare("K.Entity_getNumChildren(label)", "1"), "ok");
+        EXPECT_EQ(lua.run("K.delete_ScreenEntity(label)"), "");
+    }
 }
 
 } // namespace
