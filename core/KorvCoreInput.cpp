@@ -1,5 +1,7 @@
 #include "KorvCoreInput.h"
 
+#include "KorvWatched.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -57,7 +59,11 @@ void CoreInput::setMouseButtonState(int32_t button, bool down, int32_t ticks)
     }
     InputEvent* event = new InputEvent(mousePosition, ticks);
     event->mouseButton = button;
+    // A listener may delete this input.
+    const Watched<CoreInput> alive(this);
     dispatchEvent(event, down ? EVENT_MOUSEDOWN : EVENT_MOUSEUP);
+    if (!alive)
+        return;
     mouseButtonState[button] = down;
 
     if (simulateTouchWithMouse && button == MOUSE_BUTTON1) {
@@ -68,8 +74,10 @@ void CoreInput::setMouseButtonState(int32_t button, bool down, int32_t ticks)
 void CoreInput::setMousePosition(int32_t x, int32_t y, int32_t ticks)
 {
     mousePosition = Vector2(x, y);
+    // A listener may delete this input.
+    const Watched<CoreInput> alive(this);
     dispatchEvent(new InputEvent(mousePosition, ticks), EVENT_MOUSEMOVE);
-    if (simulateTouchWithMouse && mouseButtonState[MOUSE_BUTTON1]) {
+    if (alive && simulateTouchWithMouse && mouseButtonState[MOUSE_BUTTON1]) {
         dispatchMouseTouch(ticks, EVENT_TOUCHES_MOVED);
     }
 }

@@ -319,4 +319,25 @@ TEST(ScriptRenderMutex, IsTheRunningCoresAfterAnEarlierCoreEnded)
     lua.reset();
 }
 
+// An input state the script made and deletes from a listener of its own mouse events: the
+// call that delivered the event ends there, and the script's handle of it is null.
+TEST_F(ScriptCore, AnInputStateDeletedByItsOwnMouseListenerStopsThere)
+{
+    for (const char* push :
+        {"K.CoreInput_setMousePosition(mine, 10, 5, 0)", "K.CoreInput_setMouseButtonState(mine, 0, true, 0)",
+            "K.CoreInput_setMouseButtonState(mine, 0, false, 0)"}) {
+        SCOPED_TRACE(push);
+        ASSERT_EQ(lua.run("mine = K.CoreInput(); K.CoreInput_set_simulateTouchWithMouse(mine, true)\n"
+                          "heard = 0\n"
+                          "function __handleEvent(object, event) heard = heard + 1; K.delete_CoreInput(mine) end\n"
+                          "deleting = K.EventHandler({})\n"
+                          "for code = 1024, 1026 do K.EventDispatcher_addEventListener(mine, deleting, code) end"),
+            "");
+        EXPECT_EQ(lua.run(push), "");
+        lua.expectAll({{"heard", "1"}});
+        EXPECT_NE(lua.errorOf("K.CoreInput_getMousePosition(mine)").find("null"), std::string::npos);
+        EXPECT_EQ(lua.run("K.delete_EventHandler(deleting)"), "");
+    }
+}
+
 } // namespace
