@@ -4,14 +4,16 @@
 
 namespace Korvid {
 
-// An object that this one owns but that something else may delete first: an entity it keeps
-// in the entity tree, where scripts reach it and deleting a holder may take it along. The
-// object goes with its owner unless its end was announced before; it reads null from then on.
+// An object that this one owns but that something else may delete first: a bone kept in the
+// entity tree, where scripts reach it and deleting a holder may take it along; a widget's
+// caption, skin or tween, which a script may reach as a child or the tween manager complete.
+// The object goes with its owner unless its end was announced before; it reads null from then
+// on, and the owner does without it.
 template <class T>
 class WatchedOwned {
 public:
     WatchedOwned() = default;
-    explicit WatchedOwned(T* object)
+    WatchedOwned(T* object)
         : object(object)
     {
     }
@@ -31,6 +33,7 @@ public:
     T* get() const { return object.get(); }
     T* operator->() const { return object.get(); }
     T& operator*() const { return *object; }
+    operator T*() const { return object.get(); }
     explicit operator bool() const { return object.get() != nullptr; }
 
     // Deletes the object held, if it lives, and holds `next` instead.

@@ -2,7 +2,7 @@
 
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -27,15 +27,15 @@ public:
     double bottomInset;
     double leftInset;
 
-    UIPart<ScreenImage> topLeftImage;
-    UIPart<ScreenImage> topRightImage;
-    UIPart<ScreenImage> bottomLeftImage;
-    UIPart<ScreenImage> bottomRightImage;
-    UIPart<ScreenImage> centerImage;
-    UIPart<ScreenImage> topImage;
-    UIPart<ScreenImage> rightImage;
-    UIPart<ScreenImage> bottomImage;
-    UIPart<ScreenImage> leftImage;
+    WatchedOwned<ScreenImage> topLeftImage;
+    WatchedOwned<ScreenImage> topRightImage;
+    WatchedOwned<ScreenImage> bottomLeftImage;
+    WatchedOwned<ScreenImage> bottomRightImage;
+    WatchedOwned<ScreenImage> centerImage;
+    WatchedOwned<ScreenImage> topImage;
+    WatchedOwned<ScreenImage> rightImage;
+    WatchedOwned<ScreenImage> bottomImage;
+    WatchedOwned<ScreenImage> leftImage;
 
 private:
     // A piece showing the image rectangle (x, y, w, h), added as a child at (px, py).

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -28,9 +28,9 @@ private:
 
     double labelX;
     double labelY;
-    UIPart<UIBox> skinBox;
-    UIPart<UIBox> focusedSkinBox;
-    UIPart<ScreenLabel> captionLabel;
+    WatchedOwned<UIBox> skinBox;
+    WatchedOwned<UIBox> focusedSkinBox;
+    WatchedOwned<ScreenLabel> captionLabel;
     bool pressed = false;
 };
 

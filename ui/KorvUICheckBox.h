@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -28,9 +28,9 @@ public:
 
 private:
     bool checked;
-    UIPart<ScreenLabel> captionLabel;
-    UIPart<ScreenImage> checkedImage;
-    UIPart<ScreenImage> uncheckedImage;
+    WatchedOwned<ScreenLabel> captionLabel;
+    WatchedOwned<ScreenImage> checkedImage;
+    WatchedOwned<ScreenImage> uncheckedImage;
 };
 
 } // namespace Korvid

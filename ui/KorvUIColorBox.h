@@ -2,8 +2,8 @@
 
 #include "KorvColor.h"
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
 #include "KorvWatched.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -40,10 +40,10 @@ private:
     // The script's picker, shared by many boxes.
     Watched<UIColorPicker> colorPicker;
     Color selectedColor;
-    UIPart<UIBox> frameBox;
+    WatchedOwned<UIBox> frameBox;
     // Takes the presses that open the picker.
-    UIPart<ScreenShape> backgroundShape;
-    UIPart<ScreenShape> colorShape;
+    WatchedOwned<ScreenShape> backgroundShape;
+    WatchedOwned<ScreenShape> colorShape;
 };
 
 } // namespace Korvid

@@ -131,7 +131,7 @@ UIColorPicker::UIColorPicker()
 
     setHue(0);
     setSaturationAndValue(0, 0);
-    for (const UIPart<UITextInput>& field : fields)
+    for (const WatchedOwned<UITextInput>& field : fields)
         field->setNumberOnly(true);
     lastHueSelectorY = 0;
     const Vector2 squareAt = gradientShape->getPosition2D();
@@ -284,7 +284,7 @@ void UIColorPicker::handleEvent(Event* event)
     const EventDispatcher* source = event->getDispatcher();
     const int code = event->getEventCode();
     const bool isField = std::any_of(std::begin(fields), std::end(fields),
-        [source](const UIPart<UITextInput>& field) { return field && source == field; });
+        [source](const WatchedOwned<UITextInput>& field) { return field && source == field; });
     if (isField && event->getEventType() == "UIEvent" && code == UIEVENT_CHANGE)
         rebuildFromTextInputs();
     else if (source == alphaSlider && code == UIEVENT_CHANGE)

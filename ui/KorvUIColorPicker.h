@@ -1,9 +1,9 @@
 #pragma once
 
 #include "KorvColor.h"
-#include "KorvUIPart.h"
 #include "KorvUIWindow.h"
 #include "KorvVector2.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -83,15 +83,15 @@ private:
     double saturation = 0;
     double value = 0;
     // Red, green, blue and alpha.
-    UIPart<UITextInput> fields[4];
-    UIPart<ScreenImage> mainFrame;
-    UIPart<ScreenImage> mainBg;
-    UIPart<ScreenImage> hueFrame;
-    UIPart<ScreenImage> hueSelector;
-    UIPart<ScreenImage> mainSelector;
-    UIPart<UIHSlider> alphaSlider;
-    UIPart<ScreenShape> gradientShape;
-    UIPart<ScreenLabel> channelLabels[4];
+    WatchedOwned<UITextInput> fields[4];
+    WatchedOwned<ScreenImage> mainFrame;
+    WatchedOwned<ScreenImage> mainBg;
+    WatchedOwned<ScreenImage> hueFrame;
+    WatchedOwned<ScreenImage> hueSelector;
+    WatchedOwned<ScreenImage> mainSelector;
+    WatchedOwned<UIHSlider> alphaSlider;
+    WatchedOwned<ScreenShape> gradientShape;
+    WatchedOwned<ScreenLabel> channelLabels[4];
 };
 
 } // namespace Korvid

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
 #include "KorvWatched.h"
+#include "KorvWatchedOwned.h"
 
 #include <memory>
 #include <vector>
@@ -58,10 +58,10 @@ private:
     Watched<UIGlobalMenu> globalMenu;
     std::vector<std::unique_ptr<UIComboBoxItem>> items;
     int selectedIndex = -1;
-    UIPart<ScreenLabel> selectionLabel;
+    WatchedOwned<ScreenLabel> selectionLabel;
     double boxHeight;
-    UIPart<UIBox> backgroundBox;
-    UIPart<ScreenImage> arrowImage;
+    WatchedOwned<UIBox> backgroundBox;
+    WatchedOwned<ScreenImage> arrowImage;
 };
 
 } // namespace Korvid

@@ -14,9 +14,9 @@ public:
     CreateFolderWindow();
     ~CreateFolderWindow() override;
 
-    UIPart<UIButton> okButton;
-    UIPart<UIButton> cancelButton;
-    UIPart<UITextInput> nameInput;
+    WatchedOwned<UIButton> okButton;
+    WatchedOwned<UIButton> cancelButton;
+    WatchedOwned<UITextInput> nameInput;
 };
 
 } // namespace Korvid

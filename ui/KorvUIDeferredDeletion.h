@@ -1,22 +1,17 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
-#include "KorvLifeWatches.h"
-#include "KorvModule.h"
-
-#include <vector>
 
 namespace Korvid {
 
-class CoreServices;
 class ScreenEntity;
 
 // Deletes widgets safely while events are being delivered through widgets. A handler may
 // delete the widget whose event it receives; the widget's dispatcher and the widget
 // itself still run after the handler returns, so such a deletion waits for the hub's next
-// update, which runs before that frame's entity updates and drawing. The widget's end is
-// announced at once: every watcher lets go of it, and deliveries through it stop.
-class UIDeferredDeletion : public KorvidModule {
+// update (DeferredDeletion), which runs before that frame's entity updates and drawing. The
+// widget's end is announced at once: every watcher lets go of it, and deliveries through it stop.
+class UIDeferredDeletion {
 public:
     // Marks a delivery through a widget for as long as it lives.
     class DeliveryScope {
@@ -37,29 +32,11 @@ public:
     // announced) once the listeners ran: code that goes on after a dispatch touches the widget
     // only then.
     static bool dispatchFrom(EventDispatcher* widget, Event* event, int eventCode);
-    // The widgets waiting for the next update.
+    // The objects waiting for the next update, widgets among them.
     static int pendingCount();
 
-    // Deletes the queued widgets.
-    void Update(double elapsedMilliseconds) override;
-
 private:
-    UIDeferredDeletion();
-    static UIDeferredDeletion& instance();
-    void queue(ScreenEntity* widget);
-    void installInHub();
-    // A queued widget deleted by someone else leaves the queue.
-    void forgetWidget(ScreenEntity* widget);
-    // The hub's modules go with it; queued widgets belong to a world that is ending.
-    void forgetHub(CoreServices* ended);
-
     static int deliveryDepth;
-    CoreServices* hub = nullptr;
-    // The widgets waiting, and those being deleted by the update in progress; all watched.
-    std::vector<ScreenEntity*> pending;
-    std::vector<ScreenEntity*> deleting;
-    LifeWatches<UIDeferredDeletion, ScreenEntity, &UIDeferredDeletion::forgetWidget> widgetWatch{this};
-    LifeWatches<UIDeferredDeletion, CoreServices, &UIDeferredDeletion::forgetHub> hubWatch{this};
 };
 
 } // namespace Korvid

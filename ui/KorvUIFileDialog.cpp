@@ -86,10 +86,10 @@ UIFileDialog::~UIFileDialog()
     announceEnd();
 }
 
-std::vector<UIFileDialogEntry*> UIFileDialog::rowsOf(const std::vector<UIPart<UIFileDialogEntry>>& rows)
+std::vector<UIFileDialogEntry*> UIFileDialog::rowsOf(const std::vector<WatchedOwned<UIFileDialogEntry>>& rows)
 {
     std::vector<UIFileDialogEntry*> live;
-    for (const UIPart<UIFileDialogEntry>& row : rows) {
+    for (const WatchedOwned<UIFileDialogEntry>& row : rows) {
         if (row)
             live.push_back(row);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KorvUIPart.h"
 #include "KorvUIWindow.h"
 #include "KorvWatched.h"
+#include "KorvWatchedOwned.h"
 
 #include <vector>
 
@@ -53,12 +53,12 @@ public:
     // Reports cancel.
     void onClose() override;
 
-    UIPart<UIButton> okButton;
-    UIPart<UIButton> cancelButton;
-    UIPart<UIButton> newFolderButton;
+    WatchedOwned<UIButton> okButton;
+    WatchedOwned<UIButton> cancelButton;
+    WatchedOwned<UIButton> newFolderButton;
 
 private:
-    static std::vector<UIFileDialogEntry*> rowsOf(const std::vector<UIPart<UIFileDialogEntry>>& rows);
+    static std::vector<UIFileDialogEntry*> rowsOf(const std::vector<WatchedOwned<UIFileDialogEntry>>& rows);
     void addEntryRow(UIFileDialogEntry* row);
     bool handleSidebarEvent(Event* event);
     bool handleListingEvent(Event* event);
@@ -76,12 +76,12 @@ private:
     bool allowMultiple;
     bool doChangeFolder = false;
     String newPath;
-    UIPart<CreateFolderWindow> createFolderWindow;
-    UIPart<UIScrollContainer> scrollContainer;
+    WatchedOwned<CreateFolderWindow> createFolderWindow;
+    WatchedOwned<UIScrollContainer> scrollContainer;
     std::vector<String> extensions;
-    std::vector<UIPart<UIFileDialogEntry>> entries;
-    std::vector<UIPart<UIFileDialogEntry>> sideBarEntries;
-    UIPart<UIElement> entryHolder;
+    std::vector<WatchedOwned<UIFileDialogEntry>> entries;
+    std::vector<WatchedOwned<UIFileDialogEntry>> sideBarEntries;
+    WatchedOwned<UIElement> entryHolder;
 };
 
 } // namespace Korvid

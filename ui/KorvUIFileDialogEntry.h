@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 #include "OSBasics.h"
 
 namespace Korvid {
@@ -24,10 +24,10 @@ public:
     void Deselect();
 
     bool canSelect;
-    UIPart<ScreenShape> background;
-    UIPart<ScreenLabel> label;
+    WatchedOwned<ScreenShape> background;
+    WatchedOwned<ScreenLabel> label;
     OSFileEntry fileEntry;
-    UIPart<ScreenImage> icon;
+    WatchedOwned<ScreenImage> icon;
 };
 
 } // namespace Korvid

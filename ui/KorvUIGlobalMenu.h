@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvScreenEntity.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -31,7 +31,7 @@ public:
 
 private:
     bool willHideMenu = false;
-    UIPart<UIMenu> currentMenu;
+    WatchedOwned<UIMenu> currentMenu;
 };
 
 } // namespace Korvid

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -32,13 +32,13 @@ private:
     void startGripDrag(Event* event);
 
     double lastGripX = 0;
-    UIPart<UIBox> trackBox;
-    UIPart<ScreenImage> grip;
+    WatchedOwned<UIBox> trackBox;
+    WatchedOwned<ScreenImage> grip;
     double sliderValue;
     double startValue;
     double endValue;
     double sliderWidth;
-    UIPart<ScreenShape> trackArea;
+    WatchedOwned<ScreenShape> trackArea;
 };
 
 } // namespace Korvid

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -22,8 +22,8 @@ private:
     void tint(double grey);
 
     // Takes the presses: without it the button takes none.
-    UIPart<ScreenShape> buttonRect;
-    UIPart<ScreenImage> buttonImage;
+    WatchedOwned<ScreenShape> buttonRect;
+    WatchedOwned<ScreenImage> buttonImage;
     bool pressed = false;
 };
 

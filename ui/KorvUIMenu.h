@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 #include <vector>
 
@@ -42,12 +42,12 @@ private:
     double nextItemY = 0;
     int selectedIndex = 0;
     // Holds the rows and takes the mouse moves.
-    UIPart<UIBox> menuBg;
-    UIPart<UIBox> selectorBox;
+    WatchedOwned<UIBox> menuBg;
+    WatchedOwned<UIBox> selectorBox;
     double paddingX;
     double paddingY;
     bool ignoreClicks = true;
-    std::vector<UIPart<UIMenuItem>> items;
+    std::vector<WatchedOwned<UIMenuItem>> items;
     // The hub's input state, only compared with the sources of events.
     const CoreInput* coreInput;
 };

@@ -90,7 +90,7 @@ void UIMenuBar::Resize(double barWidth, double)
 
 UIMenuBarEntry* UIMenuBar::entryOf(const EventDispatcher* dispatcher) const
 {
-    for (const UIPart<UIMenuBarEntry>& entry : entries) {
+    for (const WatchedOwned<UIMenuBarEntry>& entry : entries) {
         if (entry && entry->entryBg && dispatcher == entry->entryBg)
             return entry;
     }

@@ -2,8 +2,8 @@
 
 #include "KorvLifeWatches.h"
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
 #include "KorvWatched.h"
+#include "KorvWatchedOwned.h"
 
 #include <vector>
 
@@ -48,8 +48,8 @@ private:
     Watched<UIGlobalMenu> globalMenu;
     int nextEntryX = 0;
     String selectedCode;
-    UIPart<ScreenShape> menuBarBg;
-    std::vector<UIPart<UIMenuBarEntry>> entries;
+    WatchedOwned<ScreenShape> menuBarBg;
+    std::vector<WatchedOwned<UIMenuBarEntry>> entries;
     Watched<UIMenuBarEntry> currentEntry;
 };
 

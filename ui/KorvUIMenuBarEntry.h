@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 #include <vector>
 
@@ -28,11 +28,11 @@ public:
     void Select();
     void Deselect();
 
-    UIPart<ScreenShape> entryBg;
+    WatchedOwned<ScreenShape> entryBg;
     std::vector<UIMenuBarEntryItem> items;
 
 private:
-    UIPart<ScreenLabel> entryLabel;
+    WatchedOwned<ScreenLabel> entryLabel;
 };
 
 } // namespace Korvid

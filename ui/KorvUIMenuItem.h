@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -20,7 +20,7 @@ public:
     String _id;
 
 private:
-    UIPart<ScreenLabel> itemLabel;
+    WatchedOwned<ScreenLabel> itemLabel;
 };
 
 } // namespace Korvid

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvScreenEntity.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -55,8 +55,8 @@ protected:
     double lastHandlePosition;
     double handleSize;
     double travel;
-    UIPart<UIBox> bgBox;
-    UIPart<UIBox> handleBox;
+    WatchedOwned<UIBox> bgBox;
+    WatchedOwned<UIBox> handleBox;
 
 private:
     double length() const { return axis == Axis::Horizontal ? width : height; }

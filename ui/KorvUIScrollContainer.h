@@ -1,9 +1,9 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
 #include "KorvVector2.h"
 #include "KorvWatched.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -59,8 +59,8 @@ private:
     Watched<ScreenEntity> content;
     bool hasHScrollBar;
     bool hasVScrollBar;
-    UIPart<UIVScrollBar> vScrollBar;
-    UIPart<UIHScrollBar> hScrollBar;
+    WatchedOwned<UIVScrollBar> vScrollBar;
+    WatchedOwned<UIHScrollBar> hScrollBar;
 };
 
 } // namespace Korvid

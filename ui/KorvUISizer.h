@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
 #include "KorvWatched.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -34,7 +34,7 @@ protected:
     void setPane(Watched<UIElement>& pane, UIElement* element);
     void setMainSize(double size);
 
-    UIPart<ScreenEntity> paneHolder;
+    WatchedOwned<ScreenEntity> paneHolder;
     double mainSize;
     bool mainFirst;
     // The script's widgets, listed by the pane holder.
@@ -61,8 +61,8 @@ private:
     bool dragging = false;
     double lastMouse = 0;
     double dragStartMainSize = 0;
-    UIPart<ScreenShape> grabStrip;
-    UIPart<ScreenShape> divider;
+    WatchedOwned<ScreenShape> grabStrip;
+    WatchedOwned<ScreenShape> divider;
 };
 
 } // namespace Korvid

@@ -89,7 +89,7 @@ UITextInput::UITextInput(bool isMultiLine, double inputWidth, double inputHeight
     inputRect->processInputEvents = true;
     inputRect->setPositionMode(POSITION_TOPLEFT);
 
-    for (UIPart<ScreenShape>* shape : {&selectionTopRect, &selectionMiddleRect, &selectionBottomRect}) {
+    for (WatchedOwned<ScreenShape>* shape : {&selectionTopRect, &selectionMiddleRect, &selectionBottomRect}) {
         *shape = makeRect(1, 1, SELECTION_COLOR);
         (*shape)->visible = false;
         textContainer->addChild(*shape);
@@ -180,7 +180,7 @@ int UITextInput::firstVisibleLine() const
 
 const ScreenLabel* UITextInput::measuringLabel() const
 {
-    for (const UIPart<ScreenLabel>& label : lineLabels) {
+    for (const WatchedOwned<ScreenLabel>& label : lineLabels) {
         if (label)
             return label;
     }
@@ -390,7 +390,7 @@ void UITextInput::showLine(unsigned int line, bool top)
 void UITextInput::setTextColor(Color color)
 {
     textColor = color;
-    for (const UIPart<ScreenLabel>& label : lineLabels) {
+    for (const WatchedOwned<ScreenLabel>& label : lineLabels) {
         if (label)
             label->setColor(color);
     }
@@ -402,7 +402,7 @@ void UITextInput::setTextColor(Color color)
 void UITextInput::setLineNumberColor(Color color)
 {
     lineNumberColor = color;
-    for (const UIPart<ScreenLabel>& label : numberLabels) {
+    for (const WatchedOwned<ScreenLabel>& label : numberLabels) {
         if (label)
             label->setColor(color);
     }

@@ -3,12 +3,12 @@
 #include "KorvColor.h"
 #include "KorvString.h"
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
 #include "KorvUITextFinder.h"
 #include "KorvUITextInputRecords.h"
 #include "KorvUITextInputSyntaxHighlighter.h"
 #include "KorvUITextUndoRing.h"
 #include "KorvUITheme.h"
+#include "KorvWatchedOwned.h"
 
 #include <memory>
 #include <utility>
@@ -145,8 +145,8 @@ public:
     double getTextPadding() const { return textPadding; }
     double getCaretX() const { return caretX; }
     int getBufferLineCount() const { return bufferLineCount; }
-    const std::vector<UIPart<ScreenLabel>>& getLineLabels() const { return lineLabels; }
-    const std::vector<UIPart<ScreenLabel>>& getNumberLabels() const { return numberLabels; }
+    const std::vector<WatchedOwned<ScreenLabel>>& getLineLabels() const { return lineLabels; }
+    const std::vector<WatchedOwned<ScreenLabel>>& getNumberLabels() const { return numberLabels; }
     const std::vector<LineColorInfo>& getLineColors() const { return lineColors; }
     const std::vector<FindMatch>& getFindMatches() const { return finder.getMatches(); }
     int getFindIndex() const { return finder.getIndex(); }
@@ -229,14 +229,14 @@ private:
     void applyTokens(const std::vector<SyntaxHighlightToken>& tokens, int first, int end);
 
     std::vector<LineColorInfo> lineColors;
-    UIPart<ScreenEntity> lineNumberAnchor;
+    WatchedOwned<ScreenEntity> lineNumberAnchor;
     bool lineNumbersEnabled = false;
     Color textColor;
     Color lineNumberColor;
     bool numberOnly = false;
-    UIPart<ScreenShape> selectionTopRect;
-    UIPart<ScreenShape> selectionMiddleRect;
-    UIPart<ScreenShape> selectionBottomRect;
+    WatchedOwned<ScreenShape> selectionTopRect;
+    WatchedOwned<ScreenShape> selectionMiddleRect;
+    WatchedOwned<ScreenShape> selectionBottomRect;
     bool recolorAll = false;
     double textPadding = 0;
     double lineSpacing = 0;
@@ -244,7 +244,7 @@ private:
     int selectionLineEnd = 0;
     int selectionColStart = 0;
     int selectionColEnd = 0;
-    UIPart<ScreenShape> lineNumberBg;
+    WatchedOwned<ScreenShape> lineNumberBg;
     int textIndent = 0;
     bool insertingText = false;
     int changeBatchDepth = 0;
@@ -256,26 +256,26 @@ private:
     int caretPosition = 0;
     // The caller's; no script can make or delete one.
     UITextInputSyntaxHighlighter* syntaxHighlighter = nullptr;
-    UIPart<ScreenEntity> textContainer;
+    WatchedOwned<ScreenEntity> textContainer;
     UITextFinder finder;
     UITextUndoRing undoRing;
     bool multiLine;
-    UIPart<Timer> blinkTimer;
+    WatchedOwned<Timer> blinkTimer;
     // Takes the mouse: without it the input takes no presses.
-    UIPart<UIBox> inputRect;
-    UIPart<ScreenShape> caret;
+    WatchedOwned<UIBox> inputRect;
+    WatchedOwned<ScreenShape> caret;
     UISkinInsets skinInsets;
     double caretX = 0;
     int bufferLineCount = 0;
     int neededBufferLines = 1;
-    UIPart<UIScrollContainer> scrollContainer;
+    WatchedOwned<UIScrollContainer> scrollContainer;
     String fontName;
     double fontSize = 0;
     double lineHeight = 0;
     int caretLine = -1;
     std::vector<String> lines;
-    std::vector<UIPart<ScreenLabel>> lineLabels;
-    std::vector<UIPart<ScreenLabel>> numberLabels;
+    std::vector<WatchedOwned<ScreenLabel>> lineLabels;
+    std::vector<WatchedOwned<ScreenLabel>> numberLabels;
     // What each line label was last given; its image is rebuilt only when that changes.
     struct ShownLine {
         String text;

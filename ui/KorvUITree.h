@@ -3,9 +3,9 @@
 #include "KorvLifeWatches.h"
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
-#include "KorvUIPart.h"
 #include "KorvVector2.h"
 #include "KorvWatched.h"
+#include "KorvWatchedOwned.h"
 
 #include <vector>
 
@@ -109,11 +109,11 @@ private:
     Watched<UITree> selectedNode;
     Watched<UITree> parent;
     double selectorPadding;
-    UIPart<UIBox> selectorBox;
+    WatchedOwned<UIBox> selectorBox;
     // Takes the presses: without it the node is neither selected nor dragged.
-    UIPart<ScreenShape> cellShape;
-    UIPart<ScreenLabel> labelEntity;
-    UIPart<ScreenImage> iconImage;
+    WatchedOwned<ScreenShape> cellShape;
+    WatchedOwned<ScreenLabel> labelEntity;
+    WatchedOwned<ScreenImage> iconImage;
     bool selected = false;
     double treeHeight = 0;
     // Top and tree height of this node when its expanded parent last stacked it.
@@ -123,7 +123,7 @@ private:
     std::vector<UITree*> treeChildren;
     LifeWatches<UITree, UITree, &UITree::forgetChild> childWatch{this};
     bool collapsed = true;
-    UIPart<ScreenImage> arrowImage;
+    WatchedOwned<ScreenImage> arrowImage;
     String arrowImagePath;
     Vector2 pressPosition;
     String fontName;
@@ -131,7 +131,7 @@ private:
     double cellHeight;
     double cellPadding;
     // The tween manager deletes it once it completes.
-    UIPart<Tween> arrowTween;
+    WatchedOwned<Tween> arrowTween;
     double arrowTarget = 0;
     // This node's position in its parent's treeChildren while it is listed there.
     size_t childSlot = 0;

@@ -2,7 +2,7 @@
 
 #include "KorvString.h"
 #include "KorvUIElement.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -29,10 +29,10 @@ public:
     void handleEvent(Event* event) override;
 
 private:
-    UIPart<ScreenEntity> scrollContent;
-    UIPart<UIScrollContainer> scrollContainer;
-    UIPart<UITree> rootNode;
-    UIPart<UIBox> frameBox;
+    WatchedOwned<ScreenEntity> scrollContent;
+    WatchedOwned<UIScrollContainer> scrollContainer;
+    WatchedOwned<UITree> rootNode;
+    WatchedOwned<UIBox> frameBox;
 };
 
 } // namespace Korvid

@@ -2,7 +2,7 @@
 
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
-#include "KorvUIPart.h"
+#include "KorvWatchedOwned.h"
 
 namespace Korvid {
 
@@ -46,12 +46,12 @@ public:
     double closeIconY;
 
 protected:
-    UIPart<ScreenLabel> captionLabel;
+    WatchedOwned<ScreenLabel> captionLabel;
     // The tween manager deletes it once it completes.
-    UIPart<Tween> fadeTween;
-    UIPart<UIImageButton> closeButton;
-    UIPart<UIBox> frameBox;
-    UIPart<ScreenShape> titleBar;
+    WatchedOwned<Tween> fadeTween;
+    WatchedOwned<UIImageButton> closeButton;
+    WatchedOwned<UIBox> frameBox;
+    WatchedOwned<ScreenShape> titleBar;
     bool fadingOut = false;
 
 private:

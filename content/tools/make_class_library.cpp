@@ -125,7 +125,8 @@ void writeOwnerKinds(std::ofstream& out)
 
 void writeModuleOwners(std::ofstream& out, const ModuleOpening& module, const std::vector<const ScriptClass*>& classes)
 {
-    out << "\n## " << module.name << "\n\n| class | script base | owner | how the bindings delete it |\n|---|---|---|---|\n";
+    out << "\n## " << module.name
+        << "\n\n| class | script base | owner | how the bindings delete it |\n|---|---|---|---|\n";
     for (const ScriptClass* c : classes) {
         out << "| " << c->name << " | " << (c->parent ? c->parent->name : "") << " | " << ownerName(c->owner) << " | "
             << (disposerOf(c) ? "its own `dispose`" : "delete") << " |\n";

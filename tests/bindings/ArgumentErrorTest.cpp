@@ -96,7 +96,8 @@ int reportFd = -1;
 // run on it (or a conversion that looks at it) crashes at once.
 void* standInWord = nullptr;
 std::map<std::string, const ScriptClass*> classesByName;
-const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr, false, Korvid::Script::Owner::Script, nullptr};
+const ScriptClass outsiderClass{
+    "Outsider", nullptr, &typeid(void), nullptr, false, Korvid::Script::Owner::Script, nullptr};
 
 void writeLine(const std::string& text)
 {

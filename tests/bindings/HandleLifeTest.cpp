@@ -33,11 +33,12 @@ protected:
 
 TEST_F(HandleLife, HandlesOfAnObjectTheEngineDeletedAreClearedAndCollectNothing)
 {
-    ASSERT_EQ(lua.run("room = K.ScreenEntity(); K.Entity_set_ownsChildren(room, true); K.Screen_addChild(screen, room)\n"
-                      "window = U.UIWindow('extra', 200, 100); K.Entity_addChild(room, window)\n"
-                      "shape = K.ScreenShape(1, 10, 10); K.Entity_addChild(room, shape)\n"
-                      "again = K.Entity_getChildAtIndex(room, 1)\n"
-                      "K.Screen_removeChild(screen, room); K.delete_Entity(room)"),
+    ASSERT_EQ(
+        lua.run("room = K.ScreenEntity(); K.Entity_set_ownsChildren(room, true); K.Screen_addChild(screen, room)\n"
+                "window = U.UIWindow('extra', 200, 100); K.Entity_addChild(room, window)\n"
+                "shape = K.ScreenShape(1, 10, 10); K.Entity_addChild(room, shape)\n"
+                "again = K.Entity_getChildAtIndex(room, 1)\n"
+                "K.Screen_removeChild(screen, room); K.delete_Entity(room)"),
         "");
     EXPECT_EQ(lua.errorOf("U.UIElement_Resize(window, 10, 10)"),
         "bad argument #1 to 'UIElement_Resize' (UIElement expected, got null handle)");
@@ -118,8 +119,9 @@ TEST_F(HandleLife, DeliverySurvivesAHandlerDeletingAnotherHandlerOrTheDispatcher
     EXPECT_EQ(lua.compare("table.concat(calls, ',')", "'second'"), "ok");
     EXPECT_EQ(lua.errorOf("K.Entity_getNumChildren(clicked)"),
         "bad argument #1 to 'Entity_getNumChildren' (Entity expected, got null handle)");
-    ASSERT_EQ(lua.run("K.delete_Entity(board)\n"
-                      "for _, name in ipairs({'first', 'second', 'fourth'}) do K.delete_EventHandler(_G[name].__ptr) end"),
+    ASSERT_EQ(
+        lua.run("K.delete_Entity(board)\n"
+                "for _, name in ipairs({'first', 'second', 'fourth'}) do K.delete_EventHandler(_G[name].__ptr) end"),
         "");
 }
 

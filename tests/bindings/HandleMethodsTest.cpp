@@ -68,11 +68,13 @@ TEST(HandleMethods, ScriptObjectsStandForTheirHandles)
         {"K.Entity_getParentEntity(child) ~= nil", "true"},
         {"type(v) .. type(v.__ptr)", "'tableuserdata'"},
     });
-    ASSERT_EQ(lua.run("K.Vector3_set(v, 7, 8, 9); K.Entity_set_position(parent, v); K.Entity_removeChild(parent, child)"), "");
+    ASSERT_EQ(
+        lua.run("K.Vector3_set(v, 7, 8, 9); K.Entity_set_position(parent, v); K.Entity_removeChild(parent, child)"),
+        "");
     EXPECT_EQ(lua.compare("K.Vector3_get_x(K.Entity_get_position(parent))", "7"), "ok");
     ASSERT_EQ(lua.run("K.delete_Vector3(v); K.delete_Entity(parent); K.delete_Entity(child)"), "");
-    EXPECT_EQ(lua.errorOf("K.Vector3_get_x(v)"),
-        "bad argument #1 to 'Vector3_get_x' (Vector3 expected, got null handle)");
+    EXPECT_EQ(
+        lua.errorOf("K.Vector3_get_x(v)"), "bad argument #1 to 'Vector3_get_x' (Vector3 expected, got null handle)");
     EXPECT_EQ(lua.errorOf("K.Vector3_get_x({})"), "bad argument #1 to 'Vector3_get_x' (userdata expected, got table)");
     EXPECT_EQ(lua.errorOf("K.Vector3_get_x({__ptr = 1})"),
         "bad argument #1 to 'Vector3_get_x' (userdata expected, got table)");

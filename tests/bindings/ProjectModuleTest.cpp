@@ -151,3 +151,17 @@ TEST_F(ProjectBridge, SoundsAreRefusedForFormatsThatCannotHoldTheSamples)
 }
 
 } // namespace
+
+// The mesh made from a polygon is the script's, and takes the polygon over: the script's handle
+// of the polygon can no longer delete it under the mesh.
+TEST_F(ProjectBridge, AMeshMadeFromAPolygonIsTheScriptsAndOwnsThePolygon)
+{
+    ASSERT_EQ(lua.run("p = K.Polygon(); K.Polygon_addVertex(p, 0, 0, 0, 0, 0); K.Polygon_addVertex(p, 1, 0, 0, 0, 0)\n"
+                      "K.Polygon_addVertex(p, 0, 1, 0, 0, 0); m = P.project_bridge_meshFor(b, p)\n"
+                      "K.delete_Polygon(p)"),
+        "");
+    EXPECT_EQ(lua.compare("K.Mesh_getVertexCount(K.ScreenMesh_getMesh(m))", "3"), "ok");
+    EXPECT_EQ(lua.run("K.delete_ScreenMesh(m)"), "");
+    EXPECT_NE(lua.errorOf("K.Polygon_getVertexCount(p)").find("got null handle"), std::string::npos)
+        << "the polygon went with its mesh";
+}

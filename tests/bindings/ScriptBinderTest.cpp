@@ -282,7 +282,8 @@ TEST_F(ScriptBinder, RawRealParametersWriteIntoAVectorButNeverIntoOtherObjects)
 {
     ASSERT_EQ(lua.run("v = K.Vector3(1, 2, 3); P.Probe_scribble(p, v)"), "");
     EXPECT_EQ(lua.compare("K.Vector3_get_x(v)", "42"), "ok");
-    EXPECT_EQ(lua.errorOf("P.Probe_scribble(p, p)"), "bad argument #2 to 'Probe_scribble' (ScriptBytes expected, got Probe)");
+    EXPECT_EQ(
+        lua.errorOf("P.Probe_scribble(p, p)"), "bad argument #2 to 'Probe_scribble' (ScriptBytes expected, got Probe)");
 }
 
 } // namespace

@@ -41,12 +41,7 @@ TEST(GadgetsGame, ListenersDeleteTheirWidgetsScreenAndMenuHolderThroughTwoReload
     session.pressKey(XK_F4);
     ASSERT_TRUE(session.waitForLog("Gadgets closed after 0 closes")) << session.log();
     ASSERT_TRUE(session.waitForLog("Gadgets loaded", 3)) << session.log();
-    session.pressKey(XK_Tab);
-    session.type("project_bridge():Quit()");
-    session.pressKey(XK_Return);
-    EXPECT_EQ(session.waitForExit(), 0) << session.output();
-    EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    session.expectCleanQuit();
 }
 
 } // namespace

@@ -24,12 +24,7 @@ TEST(HeldObjectsGame, ContainersKeepWhatTheScriptLetGoOfThroughTwoReloadsAndTheE
         ASSERT_TRUE(session.waitForLog("Panels closed", reload - 1)) << session.output() << session.log();
         ASSERT_TRUE(session.waitForLog(kHeld, reload)) << session.output() << session.log();
     }
-    session.pressKey(XK_Tab);
-    session.type("project_bridge():Quit()");
-    session.pressKey(XK_Return);
-    EXPECT_EQ(session.waitForExit(), 0) << session.output();
-    EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    session.expectCleanQuit();
 }
 
 } // namespace

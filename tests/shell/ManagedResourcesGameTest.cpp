@@ -54,12 +54,7 @@ TEST(ManagedResourcesGame, GettersHandlesDeleteNothingAndDeletedObjectsAreLetGoO
         ASSERT_TRUE(session.waitForLog("Resources " + std::to_string(load) + listed + "\n"))
             << session.output() << session.log();
     }
-    session.pressKey(XK_Tab);
-    session.type("project_bridge():Quit()");
-    session.pressKey(XK_Return);
-    EXPECT_EQ(session.waitForExit(), 0) << session.output();
-    EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    session.expectCleanQuit();
 }
 
 } // namespace

@@ -123,12 +123,7 @@ TEST(PhysicsEndsGame, WhatEndsIsNeverReachedAgainAndScreensLetGoOfAreNoLongerDra
     ASSERT_TRUE(session.waitForLog("Physics room running 2")) << session.output() << session.log();
     // The screens heard no contact after the one whose listener let them go.
     EXPECT_EQ(occurrences(session.log(), "A screen let go of in its contact event"), 2) << session.log();
-    session.pressKey(XK_Tab);
-    session.type("project_bridge():Quit()");
-    session.pressKey(XK_Return);
-    EXPECT_EQ(session.waitForExit(), 0) << session.output();
-    EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    session.expectCleanQuit();
 }
 
 } // namespace

@@ -60,7 +60,8 @@ TEST(ReloadedHandles, ObjectsKeptAcrossF4AndRebirthRaiseTheNullHandleErrorAndCol
 
     submit("project_bridge():rebirth()");
     ASSERT_TRUE(session.waitForLog("Room loaded 3")) << session.output() << session.log();
-    submit("debugPrint('sprite: ' .. select(2, pcall(Korvcore.ScreenSprite_playAnimation, S.__ptr, 'spin', 0, false)))");
+    submit(
+        "debugPrint('sprite: ' .. select(2, pcall(Korvcore.ScreenSprite_playAnimation, S.__ptr, 'spin', 0, false)))");
     EXPECT_TRUE(session.waitForLog("\nsprite: bad argument #1 to '?' (ScreenSprite expected, got null handle)"))
         << session.log();
     submit("S = nil; collectgarbage('collect'); debugPrint('sprite collected')");

@@ -28,15 +28,7 @@ protected:
     }
 
     // Quits through the console and expects a clean end without script errors.
-    void quitCleanly()
-    {
-        session.pressKey(XK_Tab);
-        session.type("project_bridge():Quit()");
-        session.pressKey(XK_Return);
-        EXPECT_EQ(session.waitForExit(), 0) << session.output();
-        EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-        EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
-    }
+    void quitCleanly() { session.expectCleanQuit(); }
 
     static TanselSession::Setup debugSetup()
     {

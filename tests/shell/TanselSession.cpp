@@ -281,6 +281,21 @@ int TanselSession::waitForExit()
     return exited ? exitStatus : -1;
 }
 
+int TanselSession::quitThroughConsole()
+{
+    pressKey(XK_Tab);
+    type("project_bridge():Quit()");
+    pressKey(XK_Return);
+    return waitForExit();
+}
+
+void TanselSession::expectCleanQuit()
+{
+    EXPECT_EQ(quitThroughConsole(), 0) << output();
+    EXPECT_EQ(log().find("LUA ERROR"), std::string::npos) << log();
+    EXPECT_EQ(output().find("Sanitizer"), std::string::npos) << output();
+}
+
 std::string TanselSession::log() const
 {
     return readFile(workFolder.file(kLogFile));

@@ -60,6 +60,11 @@ public:
     // Waits for the program to end; its exit status, or -1 when it did not end in time or
     // ended by a signal.
     int waitForExit();
+    // Types the quit command into the console and waits for the program to end (see waitForExit).
+    int quitThroughConsole();
+    // Quits through the console and expects an exit status of 0, no script error in the log and
+    // no sanitizer report.
+    void expectCleanQuit();
 
     std::string log() const;
     // Everything the program wrote to its standard output and error streams.
