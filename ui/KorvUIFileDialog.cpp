@@ -49,7 +49,6 @@ UIButton* makeButton(ScreenEntity* parent, const String& caption, double x, doub
 UIFileDialog::UIFileDialog(String baseDir, bool foldersOnly, std::vector<String> extensions, bool allowMultiple)
     : UIWindow("", 500, 400)
     , foldersOnly(foldersOnly)
-    , allowMultiple(allowMultiple)
     , extensions(std::move(extensions))
 {
     closeOnEscape = true;

@@ -73,7 +73,6 @@ private:
     String currentFolderPath;
     Watched<UIFileDialogEntry> selectedEntry;
     bool foldersOnly;
-    bool allowMultiple;
     bool doChangeFolder = false;
     String newPath;
     WatchedOwned<CreateFolderWindow> createFolderWindow;
