@@ -145,6 +145,8 @@ protected:
     int aaLevel = 0;
     int numVideoModes = 0;
     bool running = true;
+    // A platform frame is running (Update).
+    bool updating = false;
     double fps = 0;
     uint32_t frameTicks = 0;
     uint32_t lastFrameTicks = 0;

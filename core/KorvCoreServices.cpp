@@ -8,6 +8,7 @@
 #include "KorvLogger.h"
 #include "KorvMaterialManager.h"
 #include "KorvModule.h"
+#include "KorvReentryGuard.h"
 #include "KorvRenderer.h"
 #include "KorvResourceManager.h"
 #include "KorvSceneManager.h"
@@ -161,6 +162,9 @@ void CoreServices::forgetModule(KorvidModule* module)
 
 void CoreServices::Update(int elapsed)
 {
+    const ReentryGuard frame(updating, "CoreServices::Update");
+    if (!frame.entered())
+        return;
     // By position: a module may end while another one updates.
     for (std::size_t i = 0; i < updateModules.size(); ++i)
         updateModules[i]->Update(elapsed);

@@ -9,7 +9,7 @@ namespace Korvid {
 
 class Config;
 class Core;
-class CoreMutex;
+struct CoreMutex;
 class FontManager;
 class KorvidModule;
 class MaterialManager;
@@ -60,7 +60,8 @@ public:
     // manager, the material manager and the renderer, so install those after setRenderer.
     void installModule(KorvidModule* module);
 
-    // One frame: modules, timers, tweens, materials, then drawing.
+    // One frame: modules, timers, tweens, materials, then drawing. Asked for from inside a
+    // frame (a script's handler), it does nothing.
     void Update(int elapsed);
 
     // Re-dispatches the mouse, key and touch events of the core's input state.
@@ -78,6 +79,7 @@ private:
     void draw();
     void clearStep();
     void projectionStep();
+    bool updating = false;
 
     static CoreServices* overrideInstance;
 

@@ -5,6 +5,7 @@
 #include "KorvGLSLShaderModule.h"
 #include "KorvLogger.h"
 #include "KorvModule.h"
+#include "KorvReentryGuard.h"
 #include "KorvidView.h"
 
 #include <GL/gl.h>
@@ -96,6 +97,9 @@ bool Win32Core::Update()
 {
     if (!running)
         return false;
+    const ReentryGuard frame(updating, "Core::Update");
+    if (!frame.entered())
+        return running;
     checkEvents();
     Gamepad_processEvents();
     renderer->BeginRender();

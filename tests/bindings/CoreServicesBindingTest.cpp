@@ -341,3 +341,42 @@ TEST_F(ScriptCore, AnInputStateDeletedByItsOwnMouseListenerStopsThere)
 }
 
 } // namespace
+
+// A handler that lets time pass and asks the hub for a frame while a frame delivers to it: the
+// frame it is inside of is not entered again (before, each delivery nested one more frame,
+// until the interpreter's stack ran out).
+TEST_F(ScriptCore, AFrameAskedForFromInsideAFrameDoesNothing)
+{
+    lua_pushlightuserdata(lua.L, &core);
+    lua_pushcclosure(
+        lua.L,
+        [](lua_State* L) {
+            static_cast<KorvTest::TestCore*>(lua_touserdata(L, lua_upvalueindex(1)))->clock += 10;
+            return 0;
+        },
+        1);
+    lua_setglobal(lua.L, "passTime");
+    ASSERT_EQ(lua.run("fired, nested = 0, 0\n"
+                      "ticker = K.Timer(true, 1)\n"
+                      "function __handleEvent(object, event)\n"
+                      "  fired = fired + 1\n"
+                      "  passTime()\n"
+                      "  K.CoreServices_Update(hub, 16)\n"
+                      "  nested = nested + 1\n"
+                      "end\n"
+                      "K.EventDispatcher_addEventListener(ticker, K.EventHandler({}), 0)"),
+        "");
+    const auto frame = [this] {
+        core.clock += 10;
+        core.updateCore();
+    };
+    frame(); // the timer starts counting
+    testing::internal::CaptureStderr();
+    frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    lua.expectAll({{"fired", "1"}, {"nested", "1"}});
+    EXPECT_NE(log.find("CoreServices::Update called while it runs: the call is ignored"), std::string::npos) << log;
+    // The next frame is a frame of its own.
+    frame();
+    lua.expectAll({{"fired", "2"}, {"nested", "2"}});
+}
