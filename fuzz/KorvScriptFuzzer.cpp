@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,10 @@
 #endif
 #ifdef KORV_FUZZ_ASAN
 #include <sanitizer/lsan_interface.h>
+// The sanitizer runtime's count of bytes in use (GCC ships no header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
 #endif
 
 namespace KorvFuzz {
@@ -64,6 +69,7 @@ struct Program {
     std::size_t next;
     std::map<std::string, const ScriptClass*> classes;
     KorvTest::TestCore* core;
+    const KorvTest::RecordingRenderer* renderer;
     std::FILE* echo;
 };
 Program* running = nullptr;
@@ -141,9 +147,35 @@ int say(lua_State* L)
     return 0;
 }
 
+// Beyond this many bytes in use, the program's loops that make objects stop: a chain of
+// twenty thousand emitters of a thousand particles each is honest work that memory cannot hold.
+constexpr std::size_t LIVE_BYTES_BUDGET = std::size_t(1) << 28;
+
+std::size_t bytesInUse()
+{
+#ifdef KORV_FUZZ_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
+int roomLeft(lua_State* L)
+{
+    lua_pushboolean(L, bytesInUse() < LIVE_BYTES_BUDGET);
+    return 1;
+}
+
+// Once a program's drawing made this many renderer calls, its later frames do nothing: what it
+// made is drawn and stepped, and more frames would only be slow (a scene may list one emitter
+// of a thousand particles a thousand times, as scenes may).
+constexpr std::size_t RENDERER_CALL_BUDGET = std::size_t(1) << 21;
+
 int frame(lua_State* L)
 {
     const lua_Integer milliseconds = luaL_checkinteger(L, 1);
+    if (running->renderer->callsMade > RENDERER_CALL_BUDGET)
+        return 0;
     running->core->clock += static_cast<uint32_t>(milliseconds);
     running->core->updateCore();
     return 0;
@@ -178,7 +210,7 @@ void openModules(lua_State* L)
     lua_setglobal(L, "MODULES");
     const luaL_Reg host[] = {{"pick", pick}, {"checksOnly", checksOnly}, {"outsider", outsider},
         {"hasObject", hasObject}, {"classOf", classOf}, {"derives", derives}, {"accepts", accepts}, {"say", say},
-        {"frame", frame}};
+        {"frame", frame}, {"roomLeft", roomLeft}};
     for (const luaL_Reg& function : host)
         lua_register(L, function.name, function.func);
 }
@@ -236,7 +268,7 @@ public:
         openModules(L);
         // Nothing reads the calls drawn, and a frame may draw millions.
         renderer.recordsCalls = false;
-        program = Program{choices, 0, classesOf(L), &core, nullptr};
+        program = Program{choices, 0, classesOf(L), &core, &renderer, nullptr};
         running = &program;
     }
     ~ProgramRun()

@@ -651,7 +651,7 @@ local function chain()
     local links = pick(2) == 1 and {'p', 'c'} or {'c', 'p'}
     local rest = argumentsOf(entry, MAX_DEPTH + 1, links)
     local length = choose(derives(class, 'Entity') and ENTITY_CHAIN_LENGTHS or CHAIN_LENGTHS)
-    run('do local p = ' .. ref(root) .. ' for _ = 1, ' .. length .. ' do local ok, c = pcall('
+    run('do local p = ' .. ref(root) .. ' for _ = 1, ' .. length .. ' do if not roomLeft() then break end local ok, c = pcall('
         .. maker.path .. listed(argumentsOf(maker, MAX_DEPTH + 1)) .. ') if not ok or c == nil then break end pcall('
         .. entry.path .. listed(rest) .. ') p = c end keep(true, p) end')
     use(root)
@@ -660,7 +660,7 @@ end
 local function repeatCall()
     local entry = choose(adders)
     if not entry then return end
-    run('for _ = 1, ' .. choose(REPEATS) .. ' do pcall(' .. entry.path .. listed(argumentsOf(entry, 0)) .. ') end')
+    run('for _ = 1, ' .. choose(REPEATS) .. ' do if not roomLeft() then break end pcall(' .. entry.path .. listed(argumentsOf(entry, 0)) .. ') end')
 end
 
 local MOVES = {

@@ -44,6 +44,8 @@ public:
     std::vector<std::string> calls;
     // Off where nothing reads the calls (the script fuzzer): a frame may draw millions.
     bool recordsCalls = true;
+    // Calls made, recorded or not.
+    std::size_t callsMade = 0;
     Matrix4 modelview;
     std::vector<Matrix4> modelviewStack;
     // Answer of projectRayFrom2DCoordinate.
@@ -125,6 +127,7 @@ public:
 private:
     void record(const std::string& call)
     {
+        ++callsMade;
         if (recordsCalls)
             calls.push_back(call);
     }
