@@ -33,14 +33,15 @@ for target in "${targets[@]}"; do
   log="$build/logs/$name.log"
   mkdir -p "$corpus" "$artifacts"
   echo "== $name: $seconds s"
-  # The script programs leave objects to the end of their run, as scripts may (the target
-  # does not count them as leaks): libFuzzer need not run each again to look for leaks.
-  leaks=""
-  case "$name" in fuzz_script_*) leaks="-detect_leaks=0" ;; esac
+  # The script programs leave objects that nothing deletes, as scripts may (the target does
+  # not count them as leaks): libFuzzer need not run each again to look for leaks, and the
+  # process grows by what they leave, a few megabytes a program.
+  limits=""
+  case "$name" in fuzz_script_*) limits="-detect_leaks=0 -rss_limit_mb=4096" ;; esac
   # The engine's log lines go to closed streams; libFuzzer's own report still shows.
   status=ok
   if ! KORV_FUZZ_SEEDS="$corpus" ALSOFT_DRIVERS=null "$target" -max_total_time="$seconds" -timeout="$timeout" \
-      -close_fd_mask=3 -print_final_stats=1 $leaks -artifact_prefix="$artifacts" "$corpus" 2>&1 | tee "$log"; then
+      -close_fd_mask=3 -print_final_stats=1 $limits -artifact_prefix="$artifacts" "$corpus" 2>&1 | tee "$log"; then
     failed+=("$name")
     status=FAILED
   fi

@@ -203,6 +203,38 @@ TEST(FailureMessages, AMissingModuleNamesTheGamesSearchPathAndPhysics3DIsNotOpen
         << log;
 }
 
+// A timer's listener, run inside a frame, asks the core and the hub for frames of their own:
+// each call is refused with one line, the listener goes on and the game runs.
+const char* const kNestedFrames = R"lua(local services = project_bridge():coreServices()
+local asking = {}
+function asking:handleEvent()
+	services:getCore():Update()
+	services:Update(16)
+	Korvid.delete(asking.timer)
+	debugPrint("The listener went on")
+end
+asking.timer = Timer(true, 1)
+asking.handler = EventHandler(asking)
+asking.timer:addEventListener(asking.handler, 0)
+)lua";
+
+TEST(FailureMessages, AFrameAskedForFromInsideAFrameIsRefusedWithOneLine)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g"},
+            {"media/g/onLoad.lua", kNestedFrames},
+        });
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The listener went on")) << session.output() << session.log();
+    expectStillRunning(session);
+    const std::string output = session.output();
+    for (const char* expected : {"Core::Update called while it runs: the call is ignored\n",
+             "CoreServices::Update called while it runs: the call is ignored\n"})
+        EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
+}
+
 TEST(FailureMessages, EntriesOfTheRoomListThatLoadNothingAreNamedWithTheReason)
 {
     TanselSession session(gameSetup(false));
