@@ -36,11 +36,13 @@ for target in "${targets[@]}"; do
   # The script programs leave objects that nothing deletes, as scripts may (the target does
   # not count them as leaks): libFuzzer need not run each again to look for leaks, and the
   # process grows by what they leave, a few megabytes a program.
-  limits=""
-  case "$name" in fuzz_script_*) limits="-detect_leaks=0 -rss_limit_mb=4096" ;; esac
+  # A frame of theirs may step and draw a million entities (one emitter listed a thousand
+  # times, as a scene may list it), a minute's work under the sanitizers on a busy machine.
+  limits="-timeout=$timeout"
+  case "$name" in fuzz_script_*) limits="-detect_leaks=0 -rss_limit_mb=4096 -timeout=$((timeout * 3))" ;; esac
   # The engine's log lines go to closed streams; libFuzzer's own report still shows.
   status=ok
-  if ! KORV_FUZZ_SEEDS="$corpus" ALSOFT_DRIVERS=null "$target" -max_total_time="$seconds" -timeout="$timeout" \
+  if ! KORV_FUZZ_SEEDS="$corpus" ALSOFT_DRIVERS=null "$target" -max_total_time="$seconds" \
       -close_fd_mask=3 -print_final_stats=1 $limits -artifact_prefix="$artifacts" "$corpus" 2>&1 | tee "$log"; then
     failed+=("$name")
     status=FAILED
