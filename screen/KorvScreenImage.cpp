@@ -1,5 +1,6 @@
 #include "KorvScreenImage.h"
 
+#include "KorvLogger.h"
 #include "KorvMesh.h"
 #include "KorvTexture.h"
 
@@ -51,14 +52,17 @@ void ScreenImage::setImageCoordinates(double x, double y, double newWidth, doubl
     double u1 = u0 + newWidth * pixelU;
     double vTop = 1 - y * pixelV;
     double vBottom = vTop - newHeight * pixelV;
-    Polygon* quad = mesh->getPolygon(0);
-    placeRectangleCorners(quad, hw, hh);
-    quad->getVertex(0)->setTexCoord(u0, vTop);
-    quad->getVertex(1)->setTexCoord(u1, vTop);
-    quad->getVertex(2)->setTexCoord(u1, vBottom);
-    quad->getVertex(3)->setTexCoord(u0, vBottom);
-    mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
-    mesh->dirtyArray(RENDER_ARRAY_TEXCOORDS);
+    if (Polygon* quad = rectangleQuad()) {
+        placeRectangleCorners(quad, hw, hh);
+        quad->getVertex(0)->setTexCoord(u0, vTop);
+        quad->getVertex(1)->setTexCoord(u1, vTop);
+        quad->getVertex(2)->setTexCoord(u1, vBottom);
+        quad->getVertex(3)->setTexCoord(u0, vBottom);
+        mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
+        mesh->dirtyArray(RENDER_ARRAY_TEXCOORDS);
+    } else {
+        Logger::log("ScreenImage: no rectangle to place the image coordinates on (its shape or mesh was changed)\n");
+    }
     rebuildTransformMatrix();
     dirtyMatrix(true);
 }

@@ -71,6 +71,14 @@ void ScreenShape::placeRectangleCorners(Polygon* polygon, double hw, double hh) 
     polygon->getVertex(3)->set(-hw, height - hh, 0);
 }
 
+Polygon* ScreenShape::rectangleQuad() const
+{
+    if (!mesh || mesh->getPolygonCount() == 0)
+        return nullptr;
+    Polygon* quad = mesh->getPolygon(0);
+    return quad->getVertexCount() >= 4 ? quad : nullptr;
+}
+
 void ScreenShape::buildRectangle()
 {
     mesh->setMeshType(MESH_QUADS);
@@ -133,8 +141,9 @@ void ScreenShape::setShapeSize(double newWidth, double newHeight)
     width = newWidth;
     height = newHeight;
     setHitbox(newWidth, newHeight);
-    if (shapeType == SHAPE_RECT && mesh->getPolygonCount() > 0) {
-        placeRectangleCorners(mesh->getPolygon(0), std::floor(newWidth * 0.5), std::floor(newHeight * 0.5));
+    Polygon* quad = shapeType == SHAPE_RECT ? rectangleQuad() : nullptr;
+    if (quad) {
+        placeRectangleCorners(quad, std::floor(newWidth * 0.5), std::floor(newHeight * 0.5));
         mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
     } else {
         buildShapeMesh();

@@ -188,13 +188,12 @@ void ScreenSprite::showFrame(unsigned int frame)
 
 void ScreenSprite::updateSprite()
 {
-    if (!currentAnimation || currentFrame < 0 || currentFrame >= currentAnimation->numFrames
-        || mesh->getPolygonCount() == 0 || mesh->getPolygon(0)->getVertexCount() < 4)
+    Polygon* quad = rectangleQuad();
+    if (!currentAnimation || currentFrame < 0 || currentFrame >= currentAnimation->numFrames || !quad)
         return;
     const Vector2& offset = currentAnimation->framesOffsets[currentFrame];
     double u = offset.x;
     double t = offset.y;
-    Polygon* quad = mesh->getPolygon(0);
     quad->getVertex(0)->setTexCoord(u, 1 - t);
     quad->getVertex(1)->setTexCoord(u + spriteUVWidth, 1 - t);
     quad->getVertex(2)->setTexCoord(u + spriteUVWidth, 1 - t - spriteUVHeight);

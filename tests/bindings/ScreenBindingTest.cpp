@@ -264,6 +264,24 @@ TEST_F(ScriptScreen, SizeSettersAndMembersDifferOnTheHitRectangle)
     EXPECT_EQ(lua.compare("K.Screen_getYCoordinateSize(s)", "1"), "ok");
 }
 
+// An image whose shape type a script changed has no rectangle left: setting its image
+// coordinates sizes it, says so once, and it still draws (before, the first polygon of an
+// empty mesh was read).
+TEST_F(ScriptScreen, ImageCoordinatesOfAnImageWithoutItsRectangleOnlySizeIt)
+{
+    ASSERT_EQ(lua.run("image = K.ScreenImage(picture); K.Screen_addChild(s, image)\n"
+                      "K.ScreenShape_setShapeType(image, 99)"),
+        "");
+    testing::internal::CaptureStderr();
+    const std::string error = lua.run("K.ScreenImage_setImageCoordinates(image, 0, 0, 4, 6)\n"
+                                      "K.ScreenShape_setShapeSize(image, 5, 7)");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error, "");
+    EXPECT_NE(log.find("ScreenImage: no rectangle to place the image coordinates on"), std::string::npos) << log;
+    lua.expectAll({{"K.ScreenEntity_get_width(image)", "5"}, {"K.ScreenEntity_get_height(image)", "7"}});
+    draw();
+}
+
 TEST_F(ScriptScreen, ConstructorOptionsTakeTheirDefaults)
 {
     ASSERT_EQ(lua.run("bare = K.ScreenShape(1); sized = K.ScreenShape(1, 100, 50)\n"
