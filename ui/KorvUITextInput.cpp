@@ -347,7 +347,9 @@ void UITextInput::Resize(double newWidth, double newHeight)
         return;
     fitBoxHitArea();
     const double pitch = getLinePitch();
-    const double wanted = pitch > 0 ? std::trunc(newHeight / pitch + 1) : 1;
+    const double lines = pitch > 0 ? std::trunc(newHeight / pitch + 1) : 1;
+    // A height that is no number gives one line.
+    const double wanted = std::isnan(lines) ? 1 : lines;
     neededBufferLines = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(MAX_BUFFER_LINES)));
     checkBufferLines();
     renumberLines();

@@ -312,6 +312,19 @@ TEST_F(UIScript, TreeAndComboEntriesHandUserDataThroughAndAnswerNilOutsideTheirL
     EXPECT_EQ(lua.compare("U.UITree_getNumTreeChildren(node)", "0"), "ok");
 }
 
+// A multi-line input resized to a height that is no number keeps its text and one line of
+// buffer at least (before, the line count became an int out of range).
+TEST_F(UIScript, AnEditorResizedToAHeightThatIsNoNumberKeepsItsText)
+{
+    ASSERT_EQ(lua.run("editor = U.UITextInput(true, 300, 200)\n"
+                      "U.UITextInput_setText(editor, 'one\\ntwo')\n"
+                      "U.UITextInput_Resize(editor, 300, 0/0)\n"
+                      "U.UITextInput_Resize(editor, 300, 1/0)"),
+        "");
+    lua.expectAll(
+        {{"U.UITextInput_getText(editor)", "'one\\ntwo'"}, {"U.UITextInput_getLineText(editor, 1)", "'two'"}});
+}
+
 TEST_F(UIScript, TextInputEntriesEditFindAndRefuseAnythingButAHighlighter)
 {
     ASSERT_EQ(lua.run("editor = U.UITextInput(true, 300, 200)\n"
