@@ -1,4 +1,5 @@
 #include "KorvBenchGoal.h"
+#include "KorvLuaEventHandler.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptModule.h"
 #include "KorvVertex.h"
@@ -71,7 +72,7 @@ public:
         Korvid::Script::openScriptModule(L, {"Bench", groups, std::size(groups), tables, std::size(tables)});
         lua_pop(L, 1);
     }
-    ~Interpreter() { lua_close(L); }
+    ~Interpreter() { Korvid::LuaEventHandler::closeInterpreter(L); }
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 

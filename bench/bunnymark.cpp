@@ -8,6 +8,7 @@
 #include "KorvBenchWindow.h"
 #include "KorvCoreServices.h"
 #include "KorvImage.h"
+#include "KorvLuaEventHandler.h"
 #include "KorvRandom.h"
 #include "KorvScreen.h"
 #include "KorvScreenImage.h"
@@ -232,7 +233,7 @@ public:
     ~ScriptWarren()
     {
         check(luaL_dostring(L, "Korvcore.delete_Screen(screen)"));
-        lua_close(L);
+        Korvid::LuaEventHandler::closeInterpreter(L);
     }
 
     void hop()

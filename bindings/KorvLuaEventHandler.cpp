@@ -11,6 +11,17 @@ namespace {
 
 // The registry key of the main state; its address is the key.
 const char mainStateKey = 0;
+// The registry key set while the interpreter closes; its address is the key.
+const char closingKey = 0;
+
+bool isClosing(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&closingKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool closing = lua_toboolean(L, -1);
+    lua_pop(L, 1);
+    return closing;
+}
 
 struct Delivery {
     const LuaEventHandler* handler;
@@ -53,12 +64,22 @@ void LuaEventHandler::handleEvent(Event* event)
 {
     // The script may delete this handler while it runs: only locals after the call.
     lua_State* L = luaState;
+    if (isClosing(L))
+        return;
     const int height = lua_gettop(L);
     Delivery delivery{this, event};
     const int status = lua_cpcall(L, deliver, &delivery);
     if (status != 0 && reportFailure)
         reportFailure(L, status);
     lua_settop(L, height);
+}
+
+void LuaEventHandler::closeInterpreter(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&closingKey));
+    lua_pushboolean(L, 1);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_close(L);
 }
 
 void LuaEventHandler::rememberMainState(lua_State* L)

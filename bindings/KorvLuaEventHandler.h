@@ -28,6 +28,10 @@ public:
 
     void handleEvent(Event* event) override;
 
+    // Closes the interpreter of main state L. Its handlers hear nothing from then on: the
+    // objects its collectors delete announce their ends while it closes, and a handle a script
+    // made then would never be collected, so it would stay linked to a living object.
+    static void closeInterpreter(lua_State* L);
     // Records L as the main state of its interpreter when it is; the module opening calls it.
     static void rememberMainState(lua_State* L);
     // The main state of L's interpreter, or L when none was recorded.

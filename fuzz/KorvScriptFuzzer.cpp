@@ -1,4 +1,5 @@
 #include "KorvScriptFuzzer.h"
+#include "KorvLuaEventHandler.h"
 
 #include "KorvHubRenderer.h"
 #include "KorvRandom.h"
@@ -273,7 +274,7 @@ public:
     }
     ~ProgramRun()
     {
-        lua_close(L);
+        Korvid::LuaEventHandler::closeInterpreter(L);
         Korvid::Script::argumentChecksOnly = false;
         running = nullptr;
         if (program.echo && program.echo != stderr)

@@ -4,6 +4,7 @@
 // the table of who owns the objects of each class, from the same declarations.
 // Usage: make_class_library <API folder> <ownership table>
 
+#include "KorvLuaEventHandler.h"
 #include "KorvScriptClass.h"
 #include "KorvScriptModuleList.h"
 
@@ -51,7 +52,7 @@ std::vector<const ScriptClass*> tableClasses(const ModuleOpening& module)
             classes.push_back(static_cast<const ScriptClass*>(lua_touserdata(L, -2)));
         lua_pop(L, 1);
     }
-    lua_close(L);
+    Korvid::LuaEventHandler::closeInterpreter(L);
     return classes;
 }
 

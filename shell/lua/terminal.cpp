@@ -60,7 +60,7 @@ terminal_auto::~terminal_auto()
     for (storedfunc* stored : storedFunctions)
         stored->owner = nullptr;
     if (luaState)
-        lua_close(luaState);
+        closeInterpreter();
     if (keySource)
         keySource->removeAllHandlersForListener(this);
     if (_singleton == this)

@@ -129,6 +129,8 @@ private:
     friend class storedfunc;
 
     void openModules();
+    // Closes the interpreter: its event handlers hear nothing more.
+    void closeInterpreter();
     void addModuleLoader();
     void setHostGlobals();
     void requireClassLibrary();

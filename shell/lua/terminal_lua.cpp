@@ -195,6 +195,11 @@ void terminal_auto::openModules()
     Korvid::Script::openScriptModules(luaState, Korvid::Script::ModuleSet::Shell);
 }
 
+void terminal_auto::closeInterpreter()
+{
+    Korvid::LuaEventHandler::closeInterpreter(luaState);
+}
+
 void terminal_auto::addModuleLoader()
 {
     lua_State* L = luaState;

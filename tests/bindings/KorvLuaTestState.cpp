@@ -1,4 +1,5 @@
 #include "KorvLuaTestState.h"
+#include "KorvLuaEventHandler.h"
 
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
@@ -24,7 +25,7 @@ LuaTestState::LuaTestState()
 
 LuaTestState::~LuaTestState()
 {
-    lua_close(L);
+    Korvid::LuaEventHandler::closeInterpreter(L);
 }
 
 std::string LuaTestState::run(const std::string& code)

@@ -4,6 +4,7 @@
 #include "KorvLuaEventHandler.h"
 #include "KorvLuaTestState.h"
 #include "KorvScriptProbe.h"
+#include "KorvTestCore.h"
 
 #include <gtest/gtest.h>
 
@@ -195,3 +196,34 @@ TEST_F(LuaEventHandlerTest, AHandlerMadeInACoroutineDeliversOnTheMainState)
 }
 
 } // namespace
+
+// Collectors delete objects while the interpreter closes, and those announce their ends; the
+// closing interpreter's handlers hear nothing then (before, a handle a handler made for the
+// hub was never collected and stayed linked to it after the interpreter's memory was freed).
+TEST(ClosingInterpreter, ItsHandlersHearNothingWhileItCloses)
+{
+    KorvTest::TestCore core;
+    int heard = 0;
+    {
+        LuaTestState lua;
+        lua_pushlightuserdata(lua.L, &heard);
+        lua_pushcclosure(
+            lua.L,
+            [](lua_State* L) {
+                ++*static_cast<int*>(lua_touserdata(L, lua_upvalueindex(1)));
+                return 0;
+            },
+            1);
+        lua_setglobal(lua.L, "hear");
+        ASSERT_EQ(lua.run("function __handleEvent(object, event) hear(); hub = K.CoreServices_getInstance() end\n"
+                          "watcher = K.EventHandler({})\n"
+                          "for _, name in ipairs({'first', 'kept'}) do\n"
+                          "  _G[name] = K.Timer(false, 1000)\n"
+                          "  K.EventDispatcher_addEventListener(_G[name], watcher, 259)\n"
+                          "end\n"
+                          "K.delete_Timer(first)"),
+            "");
+        EXPECT_EQ(heard, 1);
+    }
+    EXPECT_EQ(heard, 1);
+}

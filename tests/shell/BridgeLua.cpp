@@ -1,5 +1,6 @@
 #include "BridgeLua.h"
 
+#include "KorvLuaEventHandler.h"
 #include "KorvidLUA.h"
 #include "bridge.h"
 
@@ -52,7 +53,7 @@ BridgeLua::BridgeLua()
 
 BridgeLua::~BridgeLua()
 {
-    lua_close(L);
+    Korvid::LuaEventHandler::closeInterpreter(L);
 }
 
 std::string BridgeLua::run(const std::string& code)
