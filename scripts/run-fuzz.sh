@@ -35,11 +35,11 @@ for target in "${targets[@]}"; do
   echo "== $name: $seconds s"
   # The script programs leave objects that nothing deletes, as scripts may (the target does
   # not count them as leaks): libFuzzer need not run each again to look for leaks, and the
-  # process grows by what they leave, a few megabytes a program.
+  # process grows by what they leave, up to twenty megabytes a program (edges: 4 GB in 300 s).
   # A frame of theirs may step and draw a million entities (one emitter listed a thousand
   # times, as a scene may list it), a minute's work under the sanitizers on a busy machine.
   limits="-timeout=$timeout"
-  case "$name" in fuzz_script_*) limits="-detect_leaks=0 -rss_limit_mb=4096 -timeout=$((timeout * 3))" ;; esac
+  case "$name" in fuzz_script_*) limits="-detect_leaks=0 -rss_limit_mb=6144 -timeout=$((timeout * 3))" ;; esac
   # The engine's log lines go to closed streams; libFuzzer's own report still shows.
   status=ok
   if ! KORV_FUZZ_SEEDS="$corpus" ALSOFT_DRIVERS=null "$target" -max_total_time="$seconds" \
