@@ -15,6 +15,7 @@
 #include <AL/al.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -347,15 +348,8 @@ TEST_F(ScriptCore, AnInputStateDeletedByItsOwnMouseListenerStopsThere)
 // until the interpreter's stack ran out).
 TEST_F(ScriptCore, AFrameAskedForFromInsideAFrameDoesNothing)
 {
-    lua_pushlightuserdata(lua.L, &core);
-    lua_pushcclosure(
-        lua.L,
-        [](lua_State* L) {
-            static_cast<KorvTest::TestCore*>(lua_touserdata(L, lua_upvalueindex(1)))->clock += 10;
-            return 0;
-        },
-        1);
-    lua_setglobal(lua.L, "passTime");
+    const std::function<void()> passTime = [this] { core.clock += 10; };
+    lua.define("passTime", passTime);
     ASSERT_EQ(lua.run("fired, nested = 0, 0\n"
                       "ticker = K.Timer(true, 1)\n"
                       "function __handleEvent(object, event)\n"

@@ -87,6 +87,19 @@ double LuaTestState::number(const std::string& expression)
     return value;
 }
 
+void LuaTestState::define(const char* name, const std::function<void()>& action)
+{
+    lua_pushlightuserdata(L, const_cast<std::function<void()>*>(&action));
+    lua_pushcclosure(
+        L,
+        [](lua_State* state) {
+            (*static_cast<const std::function<void()>*>(lua_touserdata(state, lua_upvalueindex(1))))();
+            return 0;
+        },
+        1);
+    lua_setglobal(L, name);
+}
+
 void* LuaTestState::wordOf(const std::string& expression)
 {
     if (!pushValueOf(expression))

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
 
     // The word of the handle that `expression` gives.
     void* wordOf(const std::string& expression);
+
+    // Makes the global `name` a function that runs `action`, which must outlive the state.
+    void define(const char* name, const std::function<void()>& action);
 
     lua_State* L;
 

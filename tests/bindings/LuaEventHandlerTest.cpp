@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using namespace Korvid;
@@ -204,17 +205,10 @@ TEST(ClosingInterpreter, ItsHandlersHearNothingWhileItCloses)
 {
     KorvTest::TestCore core;
     int heard = 0;
+    const std::function<void()> hear = [&heard] { ++heard; };
     {
         LuaTestState lua;
-        lua_pushlightuserdata(lua.L, &heard);
-        lua_pushcclosure(
-            lua.L,
-            [](lua_State* L) {
-                ++*static_cast<int*>(lua_touserdata(L, lua_upvalueindex(1)));
-                return 0;
-            },
-            1);
-        lua_setglobal(lua.L, "hear");
+        lua.define("hear", hear);
         ASSERT_EQ(lua.run("function __handleEvent(object, event) hear(); hub = K.CoreServices_getInstance() end\n"
                           "watcher = K.EventHandler({})\n"
                           "for _, name in ipairs({'first', 'kept'}) do\n"
