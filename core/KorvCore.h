@@ -145,8 +145,6 @@ protected:
     int aaLevel = 0;
     int numVideoModes = 0;
     bool running = true;
-    // A platform frame is running (Update).
-    bool updating = false;
     double fps = 0;
     uint32_t frameTicks = 0;
     uint32_t lastFrameTicks = 0;

@@ -185,6 +185,8 @@ private:
     PFNWGLGETSWAPINTERVALEXTPROC getSwapIntervalEntry = nullptr;
     // The GLSL module the core installs; it outlives the hub's use of it.
     std::unique_ptr<GLSLShaderModule> glslModule;
+    // A frame of Update is running.
+    bool updating = false;
 };
 
 // The Windows core of the process, set by its constructor; the window procedure
