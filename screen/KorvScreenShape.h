@@ -38,6 +38,9 @@ public:
     // Extends the custom outline (kind 4 only).
     void addShapePoint(double x, double y);
     void buildShapeMesh();
+    // The mesh's first polygon when it has the four corners of a quad; null once a script
+    // changed the shape's type or its mesh.
+    Polygon* rectangleQuad() const;
 
     void Render() override;
 
@@ -48,9 +51,6 @@ public:
 protected:
     // The four corners of the rectangle for half sizes hw, hh, in quad order.
     void placeRectangleCorners(Polygon* polygon, double hw, double hh) const;
-    // The mesh's first polygon when it has the four corners of a quad; null once a script
-    // changed the shape's type or its mesh.
-    Polygon* rectangleQuad() const;
 
     double shapeWidth;
     double shapeHeight;

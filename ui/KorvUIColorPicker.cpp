@@ -211,17 +211,16 @@ bool UIColorPicker::writeFields()
 
 void UIColorPicker::paintSquare()
 {
-    if (!gradientShape)
+    Polygon* square = gradientShape ? gradientShape->rectangleQuad() : nullptr;
+    if (!square)
         return;
     Color pureHue;
     pureHue.setColorHSV(hue, 1, 1);
     const Color corners[] = {Color(1.0, 1.0, 1.0, alpha), Color(pureHue.r, pureHue.g, pureHue.b, alpha),
         Color(0.0, 0.0, 0.0, alpha), Color(0.0, 0.0, 0.0, alpha)};
-    Mesh* mesh = gradientShape->getMesh();
-    Polygon* square = mesh->getPolygon(0);
     for (unsigned int corner = 0; corner < 4; ++corner)
         square->getVertex(corner)->vertexColor = corners[corner];
-    mesh->dirtyArray(RENDER_ARRAY_COLORS);
+    gradientShape->getMesh()->dirtyArray(RENDER_ARRAY_COLORS);
 }
 
 void UIColorPicker::placeSelectors()

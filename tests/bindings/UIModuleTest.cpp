@@ -361,6 +361,27 @@ TEST_F(UIScript, TextInputEntriesEditFindAndRefuseAnythingButAHighlighter)
         << "the object's place comes first";
 }
 
+// A script that changes the type of the picker's shapes (reached through the child lists)
+// leaves its square without corners to paint: the picker goes on picking (before, the first
+// polygon of an empty mesh was read).
+TEST_F(UIScript, APickerWhoseSquareAScriptReshapedGoesOnPicking)
+{
+    ASSERT_EQ(lua.run("picker = U.UIColorPicker(); place(picker, root, 0, 0)\n"
+                      "local function reshape(entity)\n"
+                      "  for i = 0, K.Entity_getNumChildren(entity) - 1 do\n"
+                      "    local child = K.Entity_getChildAtIndex(entity, i)\n"
+                      "    pcall(K.ScreenShape_setShapeType, child, 99)\n"
+                      "    reshape(child)\n"
+                      "  end\n"
+                      "end\n"
+                      "reshape(picker)\n"
+                      "U.UIColorPicker_setSaturationAndValue(picker, 1, 1)\n"
+                      "U.UIColorPicker_setHue(picker, 120)"),
+        "");
+    lua.expectAll({{"K.Color_get_r(U.UIColorPicker_getSelectedColor(picker))", "0"},
+        {"K.Color_get_g(U.UIColorPicker_getSelectedColor(picker))", "1"}});
+}
+
 TEST_F(UIScript, ColourEntriesBoxTheirColoursAndRewriteTheFieldsUnlessToldNot)
 {
     ASSERT_EQ(lua.run("picker = U.UIColorPicker(); place(picker, root, 0, 0)\n"
