@@ -353,7 +353,7 @@ TEST(FailureMessages, TheDemoRoomsPanelTextsAndBodiesDoNotOverlap)
     const PixelBox firstLine{194, 106, 830, 23};
     const PixelBox secondLine{194, 138, 830, 23};
     const PixelBox lineStart{194, 138, 80, 23};
-    const auto panelPixels = [&](const PixelBox& box) { return pixelsOfColour(*shot, 0xec, 0xee, 0xf1, box); };
+    const auto panelPixels = [&](const PixelBox& box) { return pixelsOfColour(*shot, 0x2e, 0x31, 0x36, box); };
     // Neither the page nor the panel.
     const auto glyphPixels = [&](const PixelBox& box) {
         return box.width * box.height - pixelsOfColour(*shot, 0x1d, 0x24, 0x33, box) - panelPixels(box);
