@@ -1,6 +1,8 @@
 #include "KorvGLTexture.h"
 
 #include "KorvCoreServices.h"
+#include "KorvLogger.h"
+#include "KorvPlatform.h"
 #include "KorvRenderer.h"
 
 #include <GL/glew.h>
@@ -76,6 +78,9 @@ OpenGLTexture::~OpenGLTexture()
 
 void OpenGLTexture::deleteGLObjects()
 {
+    // The objects of a context that is gone went with it.
+    if (!wglGetCurrentContext())
+        return;
     if (textureID != 0) {
         GLuint name = textureID;
         glDeleteTextures(1, &name);
@@ -97,6 +102,10 @@ void OpenGLTexture::setGLInfo(uint32_t textureID, uint32_t frameBufferID, bool o
 
 void OpenGLTexture::recreateFromImageData()
 {
+    if (!wglGetCurrentContext()) {
+        Logger::log("Texture of %u x %u not uploaded: no GL context\n", width, height);
+        return;
+    }
     double anisotropyAmount = rendererAnisotropyAmount();
     if (glTextureLoaded) {
         GLuint oldName = textureID;

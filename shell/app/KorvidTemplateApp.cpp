@@ -58,6 +58,9 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
 
 bool KorvidTemplateApp::Update()
 {
+    // Once the core stopped, the window and its GL context are gone: nothing may draw or run.
+    if (!cor->isRunning())
+        return false;
     ++ticks;
     run_automata();
     return cor->Update();

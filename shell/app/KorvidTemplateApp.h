@@ -24,7 +24,8 @@ public:
     explicit KorvidTemplateApp(Korvid::Core* core);
 
     // One frame: `ticks` + 1, the automata (run_automata), then the core's update.
-    // False once the core has stopped running.
+    // False once the core has stopped running; a core that stopped before the frame (its
+    // window closed) runs none of it.
     bool Update();
 
     Korvid::Core* core = nullptr;
