@@ -2,7 +2,9 @@
 // ends in an argument error, or in nothing at all.
 
 #include "KorvLuaTestState.h"
+#include "KorvScriptBytes.h"
 #include "KorvTestSupport.h"
+#include "KorvWin32TestCore.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,58 @@ TEST(ScriptMistakes, TheBrushStopsAtTheEndsOfTheIntRange)
         {"K.Image_getBrushY(image)", "-1"},
     });
     EXPECT_EQ(lua.run("K.delete_Image(image)"), "");
+}
+
+// An empty rectangle of pixels, inside the image or not, is an empty buffer.
+TEST(ScriptMistakes, AnEmptyRectangleOfPixelsIsAnEmptyBuffer)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("image = K.Image('none'); K.Image_createEmpty(image, 4, 4)"), "");
+    for (const char* rectangle : {"0, 0, 0, 4", "0, 0, 4, 0", "2, 3, 0, 0", "9, 9, 0, 4"}) {
+        ASSERT_EQ(lua.run(std::string("empty = K.Image_getPixelsInRect(image, ") + rectangle + ")"), "") << rectangle;
+        EXPECT_EQ(static_cast<Korvid::Script::ScriptBytes*>(lua.wordOf("empty"))->size(), 0u) << rectangle;
+        EXPECT_EQ(lua.errorOf("K.MaterialManager_createTexture(K.MaterialManager(), 1, 1, empty)"),
+            "bad argument #4 to 'MaterialManager_createTexture' (4 bytes needed, the buffer holds 0)")
+            << rectangle;
+    }
+    EXPECT_EQ(lua.run("K.delete_Image(image)"), "");
+}
+
+// A script on the window's core, which is the hub's.
+class ScriptOnAWindow : public KorvTest::Win32CoreFixture {
+protected:
+    void SetUp() override
+    {
+        openCore(640, 480);
+        // Away from where other windows open, since the system pointer really moves.
+        SetWindowPos(view->hwnd, nullptr, 1000, 800, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ASSERT_EQ(lua.run("core = K.CoreServices_getCore(K.CoreServices_getInstance())"), "");
+    }
+
+    LuaTestState lua;
+};
+
+// The cursor goes no further than the window's edge, wherever a script warps it: the next mouse
+// move measures its delta from there.
+TEST_F(ScriptOnAWindow, ACursorWarpedAnywhereStopsAtTheWindowsEdge)
+{
+    const struct {
+        const char* point;
+        int dx, dy;
+    } cases[] = {
+        {"2^31 - 1, 2^31 - 1", 15 - 639, 20 - 479},
+        {"2^31, 2^31", 15, 20},
+        {"-2^31, 5", 15, 15},
+        {"10, 20", 5, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(lua.run(std::string("K.Core_warpCursor(core, ") + c.point + ")"), "") << c.point;
+        core->handleMouseMove(MAKELPARAM(15, 20), 0);
+        core->checkEvents();
+        ASSERT_EQ(lua.run("delta = K.CoreInput_getMouseDelta(K.Core_getInput(core))"), "");
+        EXPECT_EQ(lua.compare("K.Vector2_get_x(delta)", std::to_string(c.dx)), "ok") << c.point;
+        EXPECT_EQ(lua.compare("K.Vector2_get_y(delta)", std::to_string(c.dy)), "ok") << c.point;
+    }
 }
 
 } // namespace
