@@ -90,6 +90,6 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
 WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
-    auto* app = new KorvidTemplateApp(view);
-    return run_message_loop([app] { return app->Update(); });
+    KorvidTemplateApp app(view);
+    return run_message_loop([&app] { return app.Update(); });
 }

@@ -14,7 +14,8 @@ extern Korvid::KorvidView* appView;
 // The core the application runs; every frame ends with its update.
 extern Korvid::Core* cor;
 
-// The application object: one per process, never destroyed.
+// The application object: one per process, on the stack of WinMain. It owns nothing: the core
+// it makes, like the view, stays to the end of the process.
 class KorvidTemplateApp {
 public:
     // The start-up: settings, the window's core, the content, the theme, the save file,
