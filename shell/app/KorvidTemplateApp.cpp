@@ -58,6 +58,9 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
 
 bool KorvidTemplateApp::Update()
 {
+    // Once the core stopped, the window and its GL context are gone: nothing may draw or run.
+    if (!cor->isRunning())
+        return false;
     ++ticks;
     run_automata();
     return cor->Update();
@@ -87,6 +90,6 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
 WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
-    auto* app = new KorvidTemplateApp(view);
-    return run_message_loop([app] { return app->Update(); });
+    KorvidTemplateApp app(view);
+    return run_message_loop([&app] { return app.Update(); });
 }

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-Korvid::Object userSettingsObject;
-Korvid::Object debugSettingsObject;
+SettingsTree userSettingsObject;
+SettingsTree debugSettingsObject;
 Korvid::ObjectEntry* userSettings = nullptr;
 Korvid::ObjectEntry* debugSettings = nullptr;
 bool debugMode = false;

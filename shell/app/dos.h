@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <string>
 
+// A settings file's tree, which deletes its entries when it ends (a plain tree leaves them).
+class SettingsTree : public Korvid::Object {
+public:
+    ~SettingsTree() override { root.Clear(); }
+};
+
 // Process-wide values of the game shell, set once by the start-up.
-extern Korvid::Object userSettingsObject;
-extern Korvid::Object debugSettingsObject;
+extern SettingsTree userSettingsObject;
+extern SettingsTree debugSettingsObject;
 // Root entries of the parsed settings files; null when a file was missing or unparsable.
 extern Korvid::ObjectEntry* userSettings;
 extern Korvid::ObjectEntry* debugSettings;

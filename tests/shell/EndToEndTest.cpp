@@ -44,6 +44,17 @@ TEST(EndToEnd, StartUpRunsTheFirstRoomsLoadScriptsAndF4QuitsWithStatusZero)
     EXPECT_EQ(session.waitForExit(), 0) << session.output();
 }
 
+// In the sanitizer build the leak checker runs as the program ends: what the program made is
+// freed or still reachable then, and only the system libraries' own leaks are suppressed.
+TEST(EndToEnd, ARunEndsWithStatusZeroAndNoLeakReport)
+{
+    TanselSession session(debugSetup());
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    EXPECT_EQ(session.quitThroughConsole(), 0) << session.output();
+    EXPECT_EQ(session.output().find("LeakSanitizer"), std::string::npos) << session.output();
+}
+
 TEST(EndToEnd, DebugConsoleRunsATypedLineAndLogsItWithItsOutput)
 {
     TanselSession session(debugSetup());

@@ -22,6 +22,11 @@
 #include <thread>
 #include <vector>
 
+// The test program's sanitizer settings (KorvSanitizerDefaults.cpp), which the program it starts
+// runs with too.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __lsan_default_options();
+
 namespace {
 
 // Generous: the program runs under the sanitizers on a busy machine.
@@ -175,8 +180,9 @@ void TanselSession::startProgram()
 {
     std::vector<std::string> environment =
         childEnvironment({"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=0", "SDL_VIDEODRIVER=x11",
-            // The program keeps its objects to the end of the process by design.
-            "ASAN_OPTIONS=detect_leaks=0"});
+            // The sanitizers' settings of the test program, leak checking with its suppressions included.
+            std::string("ASAN_OPTIONS=") + __asan_default_options(),
+            std::string("LSAN_OPTIONS=") + __lsan_default_options()});
     std::vector<char*> envp = pointers(environment);
     std::string program = KORV_TANSEL;
     std::vector<std::string> arguments = {program};

@@ -63,7 +63,7 @@ public:
     // Types the quit command into the console and waits for the program to end (see waitForExit).
     int quitThroughConsole();
     // Quits through the console and expects an exit status of 0, no script error in the log and
-    // no sanitizer report.
+    // no sanitizer report (the leak checker's at the end included).
     void expectCleanQuit();
 
     std::string log() const;
