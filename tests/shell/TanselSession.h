@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,9 @@ public:
     void release(int x, int y);
 
 private:
+    // Waits until `ready` holds or the program has ended (at most a generous while); whether
+    // it holds. Every wait for the program goes through here, so none outlasts it.
+    bool whileRunning(const std::function<bool()>& ready);
     bool waitFor(const std::string& path, const std::string& text, int count);
     bool running();
     void startServer();
