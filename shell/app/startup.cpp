@@ -14,22 +14,25 @@
 
 namespace {
 
-// Reads one settings file of the working folder. False when it cannot be opened; a file
-// that opens but does not parse leaves `root` null, logged with the reason and `outcome`.
+// Reads one settings file of the working folder. False when it cannot be opened. An empty
+// file says nothing; one that does not parse leaves `root` null, logged with the reason and
+// `outcome`.
 bool read_settings_file(const char* path, Korvid::Object& tree, Korvid::ObjectEntry*& root, const char* outcome)
 {
     FILE* stream = std::fopen(path, "r");
     if (!stream)
         return false;
     const std::string text = filedrain(stream);
-    if (tree.loadFromXMLString(text)) {
+    if (text.find_first_not_of(" \t\n\r") == std::string::npos)
+        return true;
+    // Checked first, so the one line that says what is wrong is this one.
+    const std::string problem = xml_text_problem(text);
+    if (problem.empty() && tree.loadFromXMLString(text, path)) {
         root = &tree.root;
         return true;
     }
-    std::string problem = xml_text_problem(text);
-    if (problem.empty())
-        problem = "not a tree of settings";
-    Korvid::Logger::log("%s is not usable XML (%s); %s\n", path, problem.c_str(), outcome);
+    Korvid::Logger::log(
+        "%s is not usable XML (%s); %s\n", path, problem.empty() ? "not a tree of settings" : problem.c_str(), outcome);
     return true;
 }
 

@@ -283,6 +283,33 @@ TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithThe
     expectStillRunning(session);
 }
 
+// The lines a failure writes on the error stream, each naming its file and the reason.
+void expectOutputLines(const TanselSession& session, const std::vector<std::string>& lines)
+{
+    const std::string output = session.output();
+    for (const std::string& expected : lines)
+        EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
+}
+
+TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDebugFileNothing)
+{
+    TanselSession session(gameSetup(true));
+    session.folder().write("settings.xml", "fullscreen 0");
+    session.folder().write("save.xml", "level 3");
+    session.folder().write("debug.xml", "");
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+    expectStillRunning(session);
+    expectOutputLines(session,
+        {
+            "settings.xml is not usable XML (no XML element); the default settings hold\n",
+            "Error reading save file save.xml: no XML element\n",
+        });
+    const std::string output = session.output();
+    for (const char* unexpected : {"debug.xml", "Error document empty.", "Error loading xml"})
+        EXPECT_EQ(output.find(unexpected), std::string::npos) << unexpected << "\nin:\n" << output;
+}
+
 // Folders in the way of every screenshot name of the next ten minutes.
 void blockScreenshots(const TanselSession& session)
 {

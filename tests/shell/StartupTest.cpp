@@ -125,4 +125,22 @@ TEST_F(StartupSettingsFiles, ParsedFilesAreOfferedAndAnyDebugFileTurnsDebugModeO
     EXPECT_TRUE(debugMode);
 }
 
+// An empty debug file says nothing; a settings or debug file that is no XML says what is wrong,
+// in one line.
+TEST_F(StartupSettingsFiles, FilesThatAreNoXmlSayWhatIsWrongInOneLineAndAnEmptyOneNothing)
+{
+    testing::internal::CaptureStderr();
+    readWith("fullscreen 0", "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "settings.xml is not usable XML (no XML element); the default settings hold\n");
+    EXPECT_EQ(userSettings, nullptr);
+    EXPECT_TRUE(debugMode);
+
+    testing::internal::CaptureStderr();
+    readWith(nullptr, "<debug");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "debug.xml is not usable XML (line 1: Failed to read Element name); debug mode is on without them\n");
+    EXPECT_TRUE(debugMode);
+}
+
 } // namespace
