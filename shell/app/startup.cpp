@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -49,6 +50,16 @@ bool switchSetting(Korvid::ObjectEntry* settings, const char* key, bool fallback
     return value < 0 ? fallback : value != 0;
 }
 
+// A window side the settings give as a number; empty when absent or a text.
+std::optional<int> sideSetting(Korvid::ObjectEntry* settings, const char* key)
+{
+    // intCheck answers its fallback for both: two fallbacks tell them from a given 0.
+    const int side = intCheck(settings, key, 0);
+    if (side == 0 && intCheck(settings, key, 1) == 1)
+        return std::nullopt;
+    return side;
+}
+
 } // namespace
 
 void read_settings_files()
@@ -62,17 +73,22 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
     WindowChoice choice;
     choice.fullScreen = switchSetting(settings, "fullscreen", true);
     choice.vSync = switchSetting(settings, "aa", true);
-    choice.width = desktopWidth;
-    choice.height = choice.fullScreen ? desktopHeight : static_cast<int>(desktopWidth / 1.6);
-    const int width = intCheck(settings, "width", 0);
-    const int height = intCheck(settings, "height", 0);
-    if (width)
-        choice.width = width;
-    if (height)
-        choice.height = height;
+    const int defaultWidth = desktopWidth;
+    const int defaultHeight = choice.fullScreen ? desktopHeight : static_cast<int>(desktopWidth / 1.6);
+    const std::optional<int> width = sideSetting(settings, "width");
+    const std::optional<int> height = sideSetting(settings, "height");
+    const int askedWidth = width.value_or(defaultWidth);
+    const int askedHeight = height.value_or(defaultHeight);
+    // A side of no pixels, or fewer, is no size: the default side holds.
+    choice.width = askedWidth > 0 ? askedWidth : defaultWidth;
+    choice.height = askedHeight > 0 ? askedHeight : defaultHeight;
+    if (choice.width != askedWidth || choice.height != askedHeight)
+        Korvid::Logger::log(
+            "settings.xml asks for a window of %d x %d; a side of 0 or less is no size, it takes %d x %d\n", askedWidth,
+            askedHeight, choice.width, choice.height);
     // Only a side the settings give is cut: the windowed default may stand taller than the display.
-    const int fittedWidth = width ? fitDisplay(choice.width, desktopWidth) : choice.width;
-    const int fittedHeight = height ? fitDisplay(choice.height, desktopHeight) : choice.height;
+    const int fittedWidth = askedWidth > 0 && width ? fitDisplay(choice.width, desktopWidth) : choice.width;
+    const int fittedHeight = askedHeight > 0 && height ? fitDisplay(choice.height, desktopHeight) : choice.height;
     if (fittedWidth != choice.width || fittedHeight != choice.height) {
         Korvid::Logger::log("settings.xml asks for a window of %d x %d, larger than the display; it takes %d x %d\n",
             choice.width, choice.height, fittedWidth, fittedHeight);

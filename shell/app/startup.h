@@ -22,7 +22,8 @@ void read_settings_files();
 
 // Full screen and vertical synchronisation from "fullscreen" and "aa" (on unless 0);
 // the desktop size in full screen, else the desktop width and that width / 1.6;
-// a non-zero "width" or "height" replaces either, cut to the desktop's with a log line.
+// a positive "width" or "height" replaces either, cut to the desktop's with a log line; a
+// side given as 0 or less keeps the default, also with a log line.
 WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int desktopHeight);
 
 // Puts the content on the archive search path in its fixed order: "mod", "mod.zip" (when

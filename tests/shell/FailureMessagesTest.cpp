@@ -310,6 +310,23 @@ TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDe
         EXPECT_EQ(output.find(unexpected), std::string::npos) << unexpected << "\nin:\n" << output;
 }
 
+TEST(FailureMessages, AWindowSideOfNoPixelsKeepsTheDefaultSide)
+{
+    TanselSession session(gameSetup(false));
+    session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"-5\" height=\"300\"/>");
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+    // The session's display is 1024 x 768.
+    EXPECT_NE(session.output().find(
+                  "settings.xml asks for a window of -5 x 300; a side of 0 or less is no size, it takes 1024 x 300\n"),
+        std::string::npos)
+        << session.output();
+    const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
+    ASSERT_NE(shot, nullptr) << session.output();
+    EXPECT_EQ(shot->getWidth(), 1024);
+    EXPECT_EQ(shot->getHeight(), 300);
+}
+
 // Folders in the way of every screenshot name of the next ten minutes.
 void blockScreenshots(const TanselSession& session)
 {
