@@ -109,6 +109,7 @@ void room_auto::loadFileList()
     Korvid::Object overlay;
     for (const std::string& entry : splitFileList(fileList))
         loadFromFile(overlay, entry);
+    reportUnusedOverlayEntities();
     if (bailed)
         clear_stored_functions();
     overlay.root.Clear();
@@ -202,9 +203,9 @@ void room_auto::setTickGlobals()
 
 void room_auto::loadFromFile(Korvid::Object& overlay, const std::string& path)
 {
+    const bool hadScreen = screen;
     if (endsWith(path, ".xml")) {
-        if (!overlay.loadFromXML(path))
-            logNotLoaded("Overlay", path, xml_file_problem(path));
+        loadOverlay(overlay, path);
     } else if (endsWith(path, ".svg")) {
         screen_has_class("Screen");
         loadSvgFromFile(overlay, path, screen, screenClass, true);
@@ -216,6 +217,40 @@ void room_auto::loadFromFile(Korvid::Object& overlay, const std::string& path)
             PHYSFS_isInit() && PHYSFS_exists(path.c_str()) ? "neither a drawing (.svg), an overlay (.xml) nor a folder"
                                                            : "not found");
     }
+    if (!hadScreen && screen)
+        screenMaker = path;
+}
+
+void room_auto::loadOverlay(Korvid::Object& overlay, const std::string& path)
+{
+    // Checked first, so the one line that says what is wrong is the room's.
+    const std::string problem = xml_file_problem(path);
+    if (!problem.empty()) {
+        logNotLoaded("Overlay", path, problem);
+        return;
+    }
+    const std::size_t before = overlay.root.children.size();
+    if (!overlay.loadFromXML(path))
+        return;
+    for (std::size_t i = before; i < overlay.root.children.size(); ++i) {
+        const Korvid::ObjectEntry* block = overlay.root.children[i];
+        if (block->name != "entity")
+            continue;
+        for (const Korvid::ObjectEntry* entity : block->children)
+            overlayEntities.push_back({path, entity->name.getSTLString()});
+    }
+}
+
+void room_auto::reportUnusedOverlayEntities()
+{
+    for (const overlay_entity& listed : overlayEntities) {
+        const bool named =
+            std::any_of(nameMap.begin(), nameMap.end(), [&](const auto& entry) { return entry.second == listed.id; });
+        if (!named)
+            Korvid::Logger::log("Overlay \"%s\": entity \"%s\" is no element of the room's drawings; not used\n",
+                listed.overlay.c_str(), listed.id.c_str());
+    }
+    overlayEntities.clear();
 }
 
 void room_auto::logNotLoaded(const char* what, const std::string& path, const std::string& reason)
@@ -238,8 +273,15 @@ void room_auto::loadFromOverlay(Korvid::Object& overlay, const std::string& fold
         add_update_function(script(entry, "onUpdate"));
     if (const Korvid::ObjectEntry* entry = text("onClose"))
         onCloseScripts.push_back(script(entry, "onClose"));
-    if (const Korvid::ObjectEntry* entry = text("screen"))
-        screen_has_class(entry->stringVal.getSTLString());
+    if (const Korvid::ObjectEntry* entry = text("screen")) {
+        std::string word = entry->stringVal.getSTLString();
+        strip_whitespace(word);
+        if (screen && (word == "Screen" || word == "PhysicsScreen") && word != screenClass)
+            Korvid::Logger::log("Room entry \"%s\" asks for a %s, but \"%s\", listed before it, made the room's screen "
+                                "a %s; its screen word is not used\n",
+                folder.c_str(), word.c_str(), screenMaker.c_str(), screenClass.c_str());
+        screen_has_class(word);
+    }
     if (const Korvid::ObjectEntry* entry = text("scene"))
         scene_has_class(entry->stringVal.getSTLString());
 }
@@ -253,7 +295,6 @@ void room_auto::loadSvgFromFile(Korvid::Object& overlay, const std::string& path
     else
         loader = std::make_unique<roomloader>(this, &overlay, target);
     loader->applyPageColor = applyPageColor;
-    loader->drawing = path;
     if (loader->load(path))
         return;
     const std::string problem = xml_file_problem(path);

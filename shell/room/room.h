@@ -118,7 +118,17 @@ public:
     std::unordered_set<Korvid::Entity*> pressed;
 
 private:
+    // The entry of an overlay's entity list: scripts for the drawings' element of that id.
+    struct overlay_entity {
+        std::string overlay;
+        std::string id;
+    };
+
     void loadFileList();
+    // Loads an overlay into the room's tree and notes its entities.
+    void loadOverlay(Korvid::Object& overlay, const std::string& path);
+    // One log line for each noted overlay entity that no element of the drawings has the id of.
+    void reportUnusedOverlayEntities();
     // One log line: what of the path did not load, and why.
     static void logNotLoaded(const char* what, const std::string& path, const std::string& reason);
     void runScripts(const std::vector<room_script>& scripts);
@@ -142,5 +152,8 @@ private:
 
     Korvid::Watched<Korvid::CoreInput> input;
     bool hearsInput = false;
+    // The file list entry whose loading made the screen.
+    std::string screenMaker;
+    std::vector<overlay_entity> overlayEntities;
     Korvid::LifeWatches<room_auto, Korvid::Entity, &room_auto::entityDeleted> watched{this};
 };

@@ -291,6 +291,52 @@ void expectOutputLines(const TanselSession& session, const std::vector<std::stri
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
 }
 
+// A PNG of that size in the run folder's mod/.
+void writeImage(const TanselSession& session, const std::string& path, int width, int height)
+{
+    std::filesystem::create_directories(std::filesystem::path(session.folder().file("mod/" + path)).parent_path());
+    Korvid::Image image(width, height, Korvid::Image::IMAGE_RGBA);
+    ASSERT_TRUE(image.savePNG(session.folder().file("mod/" + path)));
+}
+
+TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session,
+        withHeartbeat({
+            {"media/init.txt", "media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+            {"media/box.svg",
+                "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"},
+            {"media/physics/screen", "PhysicsScreen"},
+            {"media/overlay.xml",
+                "<overlay><entity><gong onClick=\"x = 1\"/><nowhere onClick=\"x = 2\"/></entity></overlay>"},
+            {"media/room.svg", R"svg(<svg width="800" height="600">
+  <rect id="gong" x="10" y="10" width="50" height="50"/>
+  <rect id="left" x="left" y="10" width="50" height="50"/>
+  <rect id="thin" x="10" y="10" width="-5" height="50"/>
+  <path id="stub" d="M 0 0 L 10 10"/>
+  <path id="wordy" d="M 0 0 L 10 0 bogus L 10 10"/>
+</svg>
+)svg"},
+            {"media/big/onLoad.lua", "big = ScreenImage('media/big.png')\n"},
+        }));
+    writeImage(session, "media/big.png", 40000, 1);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    expectOutputLines(session,
+        {
+            "media/room.svg: SVG rect \"left\" skipped: x is missing or not a number\n",
+            "media/room.svg: SVG rect \"thin\" skipped: its width is negative\n",
+            "media/room.svg: SVG path \"stub\" skipped: fewer than 3 points\n",
+            "media/room.svg: SVG path \"wordy\": words that are no path command were ignored\n",
+            "Overlay \"media/overlay.xml\": entity \"nowhere\" is no element of the room's drawings; not used\n",
+            "Room entry \"media/physics\" asks for a PhysicsScreen, but \"media/box.svg\", listed before it, made the "
+            "room's screen a Screen; its screen word is not used\n",
+            "A texture of 40000 x 1 pixels for \"media/big.png\" is refused: the renderer holds at most ",
+        });
+    EXPECT_EQ(session.output().find("\"gong\" is no element"), std::string::npos) << session.output();
+}
+
 TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDebugFileNothing)
 {
     TanselSession session(gameSetup(true));
