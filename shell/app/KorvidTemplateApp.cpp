@@ -46,7 +46,7 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
     console->insert();
     publish_layout_globals(*console);
 
-    auto* firstRoom = new room_auto(filedump("media/init.txt"), false);
+    auto* firstRoom = new room_auto(first_room_list(), false);
     firstRoom->insert();
 }
 

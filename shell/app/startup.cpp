@@ -115,6 +115,17 @@ void mount_content()
     resources->addArchive("Internal/UIThemes.pak");
 }
 
+std::string first_room_list()
+{
+    constexpr const char* kList = "media/init.txt";
+    const std::string list = filedump(kList);
+    if (list.find_first_not_of(" \t\n\r,") != std::string::npos)
+        return list;
+    const bool found = PHYSFS_isInit() && PHYSFS_exists(kList);
+    Korvid::Logger::log("%s %s; the first room is empty\n", kList, found ? "names no room entry" : "is not found");
+    return list;
+}
+
 void publish_layout_globals(terminal_auto& console)
 {
     console.inject_global("surface_height", surface_height);

@@ -2,6 +2,8 @@
 
 // The steps of the game shell's start-up that stand apart from the window and the core.
 
+#include <string>
+
 namespace Korvid {
 class ObjectEntry;
 }
@@ -30,6 +32,10 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
 // there is one), the archives of "Internal" and the resource folders "default" and
 // "media/material".
 void mount_content();
+
+// The file list of the first room, "media/init.txt" of the archive search path; one that is
+// missing or names nothing is said with a log line.
+std::string first_room_list();
 
 // The layout globals scripts read: surface size, scale, the console's line metrics and
 // "_DEBUG" in debug mode.

@@ -356,6 +356,16 @@ TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDe
         EXPECT_EQ(output.find(unexpected), std::string::npos) << unexpected << "\nin:\n" << output;
 }
 
+TEST(FailureMessages, AFirstRoomListThatNamesNothingIsSaid)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session, {{"media/init.txt", " \n,\n"}});
+    session.start();
+    EXPECT_TRUE(session.waitForOutput("media/init.txt names no room entry; the first room is empty\n"))
+        << session.output();
+    expectStillRunning(session);
+}
+
 TEST(FailureMessages, AWindowSideOfNoPixelsKeepsTheDefaultSide)
 {
     TanselSession session(gameSetup(false));
