@@ -356,6 +356,17 @@ TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDe
         EXPECT_EQ(output.find(unexpected), std::string::npos) << unexpected << "\nin:\n" << output;
 }
 
+TEST(FailureMessages, ALogThatCannotBeWrittenIsSaidOnceAndItsRecordsGoToTheErrorStream)
+{
+    TanselSession session(gameSetup(false));
+    std::filesystem::create_directory(session.folder().file("debug_log.txt"));
+    session.start();
+    EXPECT_TRUE(session.waitForOutput("Demo room running\n")) << session.output();
+    const std::string said =
+        "debug_log.txt cannot be written (Is a directory); script messages go to the error stream instead\n";
+    EXPECT_EQ(KorvTest::occurrences(session.output(), said), 1) << session.output();
+}
+
 TEST(FailureMessages, AFirstRoomListThatNamesNothingIsSaid)
 {
     TanselSession session(gameSetup(true));
