@@ -377,6 +377,40 @@ TEST(FailureMessages, AFirstRoomListThatNamesNothingIsSaid)
     expectStillRunning(session);
 }
 
+const char* const kTextlessErrors = R"lua(-- Errors whose values have no text.
+local input = project_bridge():coreServices():getCore():getInput()
+local broken = {}
+function broken:handleEvent(event)
+	if event:keyCode() == 97 then error(setmetatable({}, {__tostring = function() error("no text") end})) end
+end
+listeners = {broken = EventHandler(broken)}
+input:addEventListener(listeners.broken, EVENT.KEYDOWN)
+debugPrint("Listening")
+error({})
+)lua";
+
+TEST(FailureMessages, AnErrorWithoutTextNamesTheScriptAndLineThatRaisedIt)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g"},
+            {"media/g/screen", "Screen"},
+            {"media/g/onLoad.lua", kTextlessErrors},
+            {"media/g/onUpdate.lua", "if not failed then\n\tfailed = true\n\terror(nil)\nend\n"},
+        });
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Listening")) << session.output() << session.log();
+    session.pressKey(XK_a);
+    for (const char* expected : {
+             "LUA ERROR: (Unprintable) raised at media/g/onLoad.lua:10\n",
+             "LUA ERROR: (Unprintable) raised at media/g/onUpdate.lua:3\n",
+             "LUA ERROR: (Unprintable) raised at media/g/onLoad.lua:5\n",
+         })
+        EXPECT_TRUE(session.waitForLog(expected)) << expected << "\nin:\n" << session.log();
+    expectStillRunning(session);
+}
+
 TEST(FailureMessages, AWindowSideOfNoPixelsKeepsTheDefaultSide)
 {
     TanselSession session(gameSetup(false));
