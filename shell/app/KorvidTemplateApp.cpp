@@ -8,6 +8,7 @@
 #include "KorvidView.h"
 #include "dos.h"
 #include "program.h"
+#include "quit_signals.h"
 #include "room.h"
 #include "save_file.h"
 #include "startup.h"
@@ -86,7 +87,12 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
 
 WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
+    catch_quit_signals();
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
     auto* app = new KorvidTemplateApp(view);
-    return run_message_loop([app] { return app->Update(); });
+    return run_message_loop([app] {
+        if (take_quit_signal())
+            Quit();
+        return app->Update();
+    });
 }

@@ -289,6 +289,13 @@ int TanselSession::waitForExit()
     return exited ? exitStatus : -1;
 }
 
+int TanselSession::endBySignal(int signal)
+{
+    if (running())
+        kill(programProcess, signal);
+    return waitForExit();
+}
+
 int TanselSession::quitThroughConsole()
 {
     pressKey(XK_Tab);

@@ -61,6 +61,9 @@ public:
     // Waits for the program to end; its exit status, or -1 when it did not end in time or
     // ended by a signal.
     int waitForExit();
+    // Sends the signal (SIGINT as Ctrl-C in a terminal sends it) and waits for the program to
+    // end (see waitForExit).
+    int endBySignal(int signal);
     // Types the quit command into the console and waits for the program to end (see waitForExit).
     int quitThroughConsole();
     // Quits through the console and expects an exit status of 0, no script error in the log and
