@@ -100,7 +100,7 @@ void room_auto::insert()
     if (input)
         input->addEventListener(this, Korvid::EVENT_KEYDOWN);
     _singleton = this;
-    if (!skipLoad)
+    if (!skipLoad && !loadAtFirstTick)
         loadFileList();
 }
 
@@ -125,6 +125,13 @@ void room_auto::tick()
     hearsInput = true;
     if (done)
         return;
+    if (loadAtFirstTick) {
+        loadAtFirstTick = false;
+        loadFileList();
+        // Its load scripts may have ended it.
+        if (done)
+            return;
+    }
     automaton::tick();
     setTickGlobals();
     // By position: a function may bail the room, which empties the list.
@@ -153,10 +160,22 @@ void room_auto::resetInputListeners()
 
 void room_auto::rebirth(bool skipLoad)
 {
+    successor(skipLoad)->insert();
+}
+
+room_auto* room_auto::successor(bool skipLoad)
+{
     if (Korvid::MaterialManager* materials = Korvid::CoreServices::getInstance()->getMaterialManager())
         materials->reloadProgramsAndTextures();
     die();
-    (new room_auto(fileList, skipLoad))->insert();
+    return new room_auto(fileList, skipLoad);
+}
+
+void room_auto::reloadAfterKey()
+{
+    room_auto* next = successor(false);
+    next->loadAtFirstTick = true;
+    next->insert();
 }
 
 void room_auto::bail()
@@ -379,7 +398,7 @@ void room_auto::handleKey(int key)
         return;
     if (key == Korvid::KEY_F4) {
         if (debugMode)
-            rebirth(false);
+            reloadAfterKey();
         else
             Quit();
     } else if (key == Korvid::KEY_F8) {
