@@ -204,6 +204,9 @@ void TanselSession::focusWindow()
     ASSERT_TRUE(eventually([&] { return (connection = XOpenDisplay(display.c_str())) != nullptr; }));
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(connection, &event, &error, &major, &minor));
+    // A server starved on a busy machine may take its key's release late: it must not repeat
+    // the key meanwhile, as it does for a key held down.
+    XAutoRepeatOff(connection);
     // A program may end as soon as it has made its window (or before): then there is none to focus.
     const bool found = whileRunning([&] { return (window = findWindow(connection, "TANSEL")) != 0; });
     if (!running())
