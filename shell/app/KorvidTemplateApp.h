@@ -40,6 +40,6 @@ BOOL Quit();
 // of the last message taken (0 when none was).
 WPARAM run_message_loop(const std::function<bool()>& frame);
 
-// The process entry: the view titled "TANSEL", the application, then the message loop.
-// Answers the wParam of the last message taken.
+// The process entry: the view titled "TANSEL", the application, then the message loop,
+// whose frames turn SIGINT and SIGTERM into Quit. Answers the wParam of the last message taken.
 WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -67,7 +68,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return list;
 }
 
-// Waits up to kPatience for the predicate.
+// Waits up to kPatience for the predicate. The program's waits go through whileRunning.
 template <typename Predicate>
 bool eventually(Predicate ready)
 {
@@ -209,14 +210,20 @@ void TanselSession::focusWindow()
     ASSERT_TRUE(eventually([&] { return (connection = XOpenDisplay(display.c_str())) != nullptr; }));
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(connection, &event, &error, &major, &minor));
-    ASSERT_TRUE(eventually([&] {
-        window = findWindow(connection, "TANSEL");
-        return window != 0 || !running();
-    })) << output();
-    ASSERT_NE(window, 0u) << output();
+    // A server starved on a busy machine may take its key's release late: it must not repeat
+    // the key meanwhile, as it does for a key held down.
+    XAutoRepeatOff(connection);
+    // A program may end as soon as it has made its window (or before): then there is none to focus.
+    const bool found = whileRunning([&] { return (window = findWindow(connection, "TANSEL")) != 0; });
+    if (!running())
+        return;
+    ASSERT_TRUE(found) << output();
     XWindowAttributes attributes;
-    ASSERT_TRUE(eventually(
-        [&] { return XGetWindowAttributes(connection, window, &attributes) && attributes.map_state == IsViewable; }));
+    const bool viewable = whileRunning(
+        [&] { return XGetWindowAttributes(connection, window, &attributes) && attributes.map_state == IsViewable; });
+    if (!running())
+        return;
+    ASSERT_TRUE(viewable) << output();
     XSetInputFocus(connection, window, RevertToParent, CurrentTime);
     XSync(connection, False);
 }
@@ -233,14 +240,18 @@ bool TanselSession::running()
     return false;
 }
 
-bool TanselSession::waitFor(const std::string& path, const std::string& text, int count)
+bool TanselSession::whileRunning(const std::function<bool()>& ready)
 {
-    const auto found = [&] { return occurrences(readFile(path), text) >= count; };
     eventually([&] {
         const bool alive = running();
-        return found() || !alive;
+        return ready() || !alive;
     });
-    return found();
+    return ready();
+}
+
+bool TanselSession::waitFor(const std::string& path, const std::string& text, int count)
+{
+    return whileRunning([&] { return occurrences(readFile(path), text) >= count; });
 }
 
 bool TanselSession::waitForLog(const std::string& text, int count)
@@ -268,7 +279,7 @@ std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
     pressKey(XK_F8);
     std::unique_ptr<Korvid::Image> shot;
     // The file may show before the program has finished writing it.
-    eventually([&] {
+    whileRunning([&] {
         for (const auto& path : screenshots()) {
             if (std::find(before.begin(), before.end(), path) != before.end())
                 continue;
@@ -276,7 +287,7 @@ std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
             if (!shot->isLoaded())
                 shot.reset();
         }
-        return shot || !running();
+        return shot != nullptr;
     });
     return shot;
 }
@@ -285,6 +296,13 @@ int TanselSession::waitForExit()
 {
     eventually([&] { return !running(); });
     return exited ? exitStatus : -1;
+}
+
+int TanselSession::endBySignal(int signal)
+{
+    if (running())
+        kill(programProcess, signal);
+    return waitForExit();
 }
 
 int TanselSession::quitThroughConsole()
