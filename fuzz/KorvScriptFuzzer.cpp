@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -198,9 +202,53 @@ std::size_t bytesInUse()
 #ifdef KORV_FUZZ_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    const struct mallinfo2 use = mallinfo2();
+    return use.uordblks + use.hblkhd;
 #endif
 }
+
+// Ends the process, with a message, once it holds this much more than when the program began:
+// the program runs away (deliveries that multiply, a loop without end), and would take the
+// machine's memory where nothing else limits it, as in the test programs.
+class RunawayGuard {
+public:
+    static constexpr std::size_t RUNAWAY_BYTES = std::size_t(3) << 30;
+
+    RunawayGuard()
+        : limit(bytesInUse() + RUNAWAY_BYTES)
+        , watcher([this] { watch(); })
+    {
+    }
+    ~RunawayGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        stopped.notify_one();
+        watcher.join();
+    }
+    RunawayGuard(const RunawayGuard&) = delete;
+    RunawayGuard& operator=(const RunawayGuard&) = delete;
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopped.wait_for(lock, std::chrono::milliseconds(50), [this] { return done; })) {
+            if (bytesInUse() > limit) {
+                std::fprintf(stderr, "script fuzz: the program ran away: 3 GB more in use than at its start\n");
+                std::abort();
+            }
+        }
+    }
+
+    const std::size_t limit;
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool done = false;
+    std::thread watcher;
+};
 
 int roomLeft(lua_State* L)
 {
@@ -326,6 +374,7 @@ public:
 
 private:
     ScratchFolder scratch;
+    RunawayGuard guard;
     std::unique_ptr<ScriptHost> host;
     lua_State* L = nullptr;
     Program program{};
