@@ -170,9 +170,10 @@ ShellHost::ShellHost()
     surface_width = ClockedCore::WIDTH;
     surface_height = ClockedCore::HEIGHT;
     save = save_file();
-    dropMessages();
     view = std::make_unique<Korvid::KorvidView>(GetModuleHandle(nullptr), SW_SHOW, u"TANSEL");
     core = std::make_unique<ClockedCore>(view.get());
+    // What the window's making queued: programs start from an empty queue.
+    dropMessages();
     app = std::make_unique<KorvidTemplateApp>(core.get());
     appView = view.get();
     char* folder = getcwd(nullptr, 0);
