@@ -15,7 +15,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Korvid {
@@ -31,6 +34,28 @@ constexpr GLuint TANGENT_ATTRIBUTE = 6;
 int clampRenderTargetSide(long long side, int limit)
 {
     return static_cast<int>(std::clamp<long long>(side, 1, limit));
+}
+
+// GL takes window coordinates as ints; scripts give doubles, which may lie anywhere. A span
+// reaching beyond this distance from the origin, far outside any window, is cut there: what it
+// covers of the window stays, and its start and length fit an int.
+constexpr double WINDOW_SPAN_LIMIT = 1 << 29;
+
+// A window coordinate truncated toward zero, held within the int range; NaN gives 0.
+GLint windowCoordinate(double value)
+{
+    return std::isnan(value) ? 0 : static_cast<GLint>(std::clamp<double>(value, INT_MIN, INT_MAX));
+}
+
+// The start and length of the span [start, start + length) as GL takes them.
+std::pair<GLint, GLint> windowSpan(double start, double length)
+{
+    const double end = start + length;
+    if (std::abs(start) > WINDOW_SPAN_LIMIT || std::abs(end) > WINDOW_SPAN_LIMIT) {
+        start = std::clamp(start, -WINDOW_SPAN_LIMIT, WINDOW_SPAN_LIMIT);
+        length = std::clamp(end, -WINDOW_SPAN_LIMIT, WINDOW_SPAN_LIMIT) - start;
+    }
+    return {windowCoordinate(start), windowCoordinate(length)};
 }
 
 // A linearly filtered texture of the given storage, attached to the bound framebuffer.
@@ -392,8 +417,9 @@ void OpenGLRenderer::enableScissor(bool enabled)
 
 void OpenGLRenderer::setScissorBox(Rectangle box)
 {
-    glScissor(static_cast<GLint>(box.x), static_cast<GLint>(yRes - box.y - box.h), static_cast<GLsizei>(box.w),
-        static_cast<GLsizei>(box.h));
+    const auto [x, width] = windowSpan(box.x, box.w);
+    const auto [y, height] = windowSpan(yRes - box.y - box.h, box.h);
+    glScissor(x, y, width, height);
     Renderer::setScissorBox(box);
 }
 
@@ -824,7 +850,7 @@ Vector3 OpenGLRenderer::Unproject(double x, double y)
     GLfloat windowX = static_cast<GLfloat>(x);
     GLfloat windowY = static_cast<GLfloat>(viewport[3] - y);
     GLfloat depth = 0;
-    glReadPixels(static_cast<GLint>(x), static_cast<GLint>(windowY), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    glReadPixels(windowCoordinate(x), windowCoordinate(windowY), 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     Vector3 point;
     gluUnProject(
         windowX, windowY, depth, &modelview.m[0][0], &projection.m[0][0], viewport, &point.x, &point.y, &point.z);

@@ -90,6 +90,8 @@ public:
     void drawScreenQuad(double width, double height) override;
 
     void enableScissor(bool enabled) override;
+    // A box reaching far beyond the window is cut there for GL (what it covers of the window
+    // stays); a value that is no number counts as 0. The box is stored as given.
     void setScissorBox(Rectangle box) override;
     void cullFrontFaces(bool enabled) override;
     Vector3 projectRayFrom2DCoordinate(double x, double y) override;

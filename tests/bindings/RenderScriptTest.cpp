@@ -213,6 +213,33 @@ TEST_F(ScriptRendering, PickingWritesTheHitPointOnlyOnAHit)
     ASSERT_EQ(lua.run("K.delete_Polygon(face)"), "");
 }
 
+// Window coordinates far beyond any window, as a widget sized 2^53 gives its scissor box: the
+// box keeps to what it covers of the window, a box whose height is no number scissors all, and
+// a point out there reads no depth.
+TEST_F(ScriptRendering, ScissorBoxesAndPointsFarBeyondTheWindowKeepToTheWindow)
+{
+    ASSERT_EQ(lua.run(R"(
+        painted = quad(0, 0, 300, 200)
+        begin2D(0, 0, 1)
+        K.Renderer_enableScissor(renderer, true)
+        K.Renderer_setScissorBox(renderer, K.Rectangle(-2^53, 20, 2^54, 2^53))
+        K.Renderer_setVertexColor(renderer, 1, 0, 0, 1)
+        drawMesh(painted)
+        K.Renderer_setScissorBox(renderer, K.Rectangle(0/0, 0/0, 1/0, 0/0))
+        K.Renderer_setVertexColor(renderer, 0, 1, 0, 1)
+        drawMesh(painted)
+        K.Renderer_enableScissor(renderer, false)
+        far = K.Renderer_Unproject(renderer, 2^53, -2^53)
+    )"),
+        "");
+    EXPECT_EQ(pixelAt(50, 50).r, 255);
+    EXPECT_EQ(pixelAt(250, 150).r, 255);
+    EXPECT_EQ(pixelAt(50, 10).b, 255) << "above the box";
+    EXPECT_EQ(pixelAt(50, 50).g, 0) << "the box of no height";
+    EXPECT_EQ(lua.compare("type(K.Vector3_get_z(far))", "'number'"), "ok");
+    ASSERT_EQ(lua.run("K.delete_Mesh(painted)"), "");
+}
+
 TEST_F(ScriptRendering, RendererPlacesAreLiveAndMatricesAreCopies)
 {
     ASSERT_EQ(lua.run("ambient = K.Renderer_getDataPointerForName(renderer, 'ambient_color')\n"
