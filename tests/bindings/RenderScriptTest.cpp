@@ -219,15 +219,24 @@ TEST_F(ScriptRendering, PickingWritesTheHitPointOnlyOnAHit)
 TEST_F(ScriptRendering, ScissorBoxesAndPointsFarBeyondTheWindowKeepToTheWindow)
 {
     ASSERT_EQ(lua.run(R"(
+        image = K.Image("none")
+        K.Image_createEmpty(image, 4, 4)
+        K.Image_fill(image, 1, 0, 0, 1)
+        red = K.MaterialManager_createTextureFromImage(mm, image)
+        K.Image_fill(image, 0, 1, 0, 1)
+        green = K.MaterialManager_createTextureFromImage(mm, image)
+        function box(x, y, w, h)
+            local r = K.Rectangle()
+            K.Rectangle_setRect(r, x, y, w, h)
+            return r
+        end
         painted = quad(0, 0, 300, 200)
         begin2D(0, 0, 1)
         K.Renderer_enableScissor(renderer, true)
-        K.Renderer_setScissorBox(renderer, K.Rectangle(-2^53, 20, 2^54, 2^53))
-        K.Renderer_setVertexColor(renderer, 1, 0, 0, 1)
-        drawMesh(painted)
-        K.Renderer_setScissorBox(renderer, K.Rectangle(0/0, 0/0, 1/0, 0/0))
-        K.Renderer_setVertexColor(renderer, 0, 1, 0, 1)
-        drawMesh(painted)
+        K.Renderer_setScissorBox(renderer, box(-2^53, 20, 2^54, 2^53))
+        draw(painted, red)
+        K.Renderer_setScissorBox(renderer, box(0/0, 0/0, 1/0, 0/0))
+        draw(painted, green)
         K.Renderer_enableScissor(renderer, false)
         far = K.Renderer_Unproject(renderer, 2^53, -2^53)
     )"),
@@ -237,7 +246,9 @@ TEST_F(ScriptRendering, ScissorBoxesAndPointsFarBeyondTheWindowKeepToTheWindow)
     EXPECT_EQ(pixelAt(50, 10).b, 255) << "above the box";
     EXPECT_EQ(pixelAt(50, 50).g, 0) << "the box of no height";
     EXPECT_EQ(lua.compare("type(K.Vector3_get_z(far))", "'number'"), "ok");
-    ASSERT_EQ(lua.run("K.delete_Mesh(painted)"), "");
+    ASSERT_EQ(lua.run("K.MaterialManager_deleteTexture(mm, red); K.MaterialManager_deleteTexture(mm, green)\n"
+                      "K.delete_Mesh(painted); K.delete_Image(image)"),
+        "");
 }
 
 TEST_F(ScriptRendering, RendererPlacesAreLiveAndMatricesAreCopies)
