@@ -48,13 +48,22 @@ int deliver(lua_State* L)
     lua_rawget(L, -2);
     lua_remove(L, -2);
     Script::pushBorrowed(L, Script::toWord(delivery->event), &Script::scriptClass<Event>);
-    lua_call(L, 2, 0);
+    if (!LuaEventHandler::messageHandler) {
+        lua_call(L, 2, 0);
+        return 0;
+    }
+    lua_pushcfunction(L, LuaEventHandler::messageHandler);
+    lua_insert(L, -4);
+    // What the handler made of the error leaves the protected call of the delivery.
+    if (lua_pcall(L, 2, 0, lua_gettop(L) - 3) != 0)
+        lua_error(L);
     return 0;
 }
 
 } // namespace
 
 void (*LuaEventHandler::reportFailure)(lua_State* L, int status) = LuaEventHandler::logFailure;
+int (*LuaEventHandler::messageHandler)(lua_State* L) = nullptr;
 
 void LuaEventHandler::logFailure(lua_State* L, int)
 {

@@ -20,6 +20,9 @@ public:
     static void (*reportFailure)(lua_State* L, int status);
     // Writes the message to the Logger.
     static void logFailure(lua_State* L, int status);
+    // The message handler of the delivery's call (see lua_pcall), which may turn the error
+    // value into the one reportFailure is told of; the host sets it, by default none.
+    static int (*messageHandler)(lua_State* L);
 
     explicit LuaEventHandler(lua_State* mainState);
 

@@ -107,6 +107,8 @@ public:
     // Sleeps out what is left of the frame interval since the previous call.
     void doSleep();
     void Shutdown() { running = false; }
+    // False once Shutdown ran: the window is closing and its GL context goes with it.
+    bool isRunning() const { return running; }
 
     CoreInput* getInput() const { return input; }
     CoreServices* getServices() const { return services; }
