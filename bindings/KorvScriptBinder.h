@@ -305,26 +305,20 @@ int methodOf(lua_State* L)
     });
 }
 
+// The shorter rows below name the entry methodOf itself, so that what an entry hands over is
+// listed under the function its row registers (KorvBoundClasses.h).
 template <auto Member, const auto& Optionals = noDefaults>
-int method(lua_State* L)
-{
-    return methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals>(L);
-}
+constexpr lua_CFunction method = methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals>;
 
 // A member whose pointer result lies in the object: a view of it.
 template <auto Member, const auto& Optionals = noDefaults>
-int viewMethod(lua_State* L)
-{
-    return methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals, Result::ViewOfObject>(L);
-}
+constexpr lua_CFunction viewMethod =
+    methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals, Result::ViewOfObject>;
 
 // A member that makes its pointer result for the caller, who owns it.
 template <auto Member, const auto& Optionals = noDefaults>
-int making(lua_State* L)
-{
-    return methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals, Result::MadeForCaller>(
-        L);
-}
+constexpr lua_CFunction making =
+    methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals, Result::MadeForCaller>;
 
 // A member that reads its own arguments from the stack and pushes its own results, whose
 // count it returns: the object at 1, the arguments from 2 (checked by the member itself, so
@@ -401,10 +395,7 @@ int constructWith(lua_State* L)
 }
 
 template <class Class, class... P>
-int construct(lua_State* L)
-{
-    return constructWith<Class, noDefaults, P...>(L);
-}
+constexpr lua_CFunction construct = constructWith<Class, noDefaults, P...>;
 
 // `<Class>_get_<field>`: numbers, truth values and text by value; a field of class type as a
 // view of the field inside the object, which shows later changes and is cleared with it.

@@ -210,19 +210,28 @@ const char* describe(Transfer transfer)
     return "?";
 }
 
-void writeTransfers(std::ofstream& out)
+// The rows of the entries that hand objects over; false when one is no entry of a module
+// (a row that wraps the entry listing it would hide it from the table).
+bool transferRows(std::set<std::string>& rows)
 {
     const auto names = entryNames();
-    std::set<std::string> rows;
     for (const EntryTransfer& transfer : entryTransfers()) {
         auto found = names.find(transfer.entry);
-        if (found == names.end())
-            continue;
+        if (found == names.end()) {
+            std::fprintf(stderr, "make_class_library: an entry that hands over a %s is no module's entry\n",
+                transfer.objectClass->name);
+            return false;
+        }
         std::string row = "| " + found->second.module + "." + found->second.name + " | " + describe(transfer.transfer)
             + " | " + (transfer.index ? "argument " + std::to_string(transfer.index) : std::string("its result"))
             + " | " + transfer.objectClass->name + " |";
         rows.insert(row);
     }
+    return true;
+}
+
+void writeTransfers(std::ofstream& out, const std::set<std::string>& rows)
+{
     out << "\n## Entries that hand an object over\n\n"
            "An argument the entry takes over must be the script's own handle (any other raises \"the object\n"
            "belongs to another owner\"); afterwards the handle follows the object where its class announces\n"
@@ -233,8 +242,35 @@ void writeTransfers(std::ofstream& out)
         out << row << "\n";
 }
 
+// Whether every class whose objects an entry makes for the caller has a handle table, whose
+// collector ends the script's hold on them; names each that has none.
+bool madeObjectsHaveTables()
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    Korvid::Script::openScriptModules(L, Korvid::Script::ModuleSet::All);
+    bool all = true;
+    for (const EntryTransfer& transfer : entryTransfers()) {
+        if (transfer.transfer != Transfer::MakesForCaller)
+            continue;
+        lua_pushlightuserdata(L, const_cast<ScriptClass*>(transfer.objectClass));
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (!lua_istable(L, -1)) {
+            std::fprintf(stderr, "make_class_library: %s is made for the caller but has no handle table\n",
+                transfer.objectClass->name);
+            all = false;
+        }
+        lua_pop(L, 1);
+    }
+    Korvid::LuaEventHandler::closeInterpreter(L);
+    return all;
+}
+
 bool writeOwnershipTable(const std::string& path, const std::vector<std::vector<const ScriptClass*>>& declared)
 {
+    std::set<std::string> transfers;
+    if (!transferRows(transfers) || !madeObjectsHaveTables())
+        return false;
     std::ofstream out(path, std::ios::binary);
     out << "# Who owns what\n\n"
            "Made at build time from the class declarations of the script modules (`bindings/*Classes.h`,\n"
@@ -253,7 +289,7 @@ bool writeOwnershipTable(const std::string& path, const std::vector<std::vector<
     }
     out << "\n## Classes without a handle table\n\nScripts receive them and pass them on.\n\n";
     writeClassTable(out, classesWithoutTables(declared));
-    writeTransfers(out);
+    writeTransfers(out, transfers);
     out.close();
     if (!out) {
         std::fprintf(stderr, "make_class_library: cannot write %s\n", path.c_str());
