@@ -11,7 +11,9 @@ namespace Korvid {
 // go to `reportFailure`. It delivers on the interpreter's main state, whichever state created
 // it. Its handle holds the script object (see bindScriptObject), so an object that holds the
 // handle in turn, as `t.__ptr = EventHandler(t)` does, is collected with it once the script
-// lets go of both, and the collector deletes the handler.
+// lets go of both, and the collector deletes the handler. A handler that outlives its handle
+// (one the script opted out of collection) keeps its object itself until it is deleted, and
+// hears nothing once its interpreter closed.
 class LuaEventHandler : public EventHandler {
 public:
     // Told of every error a delivery raised, with the interpreter's status; the error value
@@ -25,6 +27,7 @@ public:
     static int (*messageHandler)(lua_State* L);
 
     explicit LuaEventHandler(lua_State* mainState);
+    ~LuaEventHandler() override;
 
     LuaEventHandler(const LuaEventHandler&) = delete;
     LuaEventHandler& operator=(const LuaEventHandler&) = delete;
@@ -33,7 +36,8 @@ public:
 
     // Makes the value at `object` the script object of this handler, held by its handle at
     // `handle`: the handle's environment keeps it, and a weak registry table lets deliveries
-    // find it while it lives.
+    // find it while it lives. A keeper in that environment learns when the handle goes: if the
+    // handle leaves this handler alive, the registry keeps the object from then on.
     void bindScriptObject(lua_State* L, int object, int handle);
 
     // Closes the interpreter of main state L. Its finalizers still run script code then, but
@@ -45,7 +49,21 @@ public:
     // The main state of L's interpreter, or L when none was recorded.
     static lua_State* mainStateOf(lua_State* L);
 
+    // Null once the interpreter closed.
     lua_State* luaState;
+
+private:
+    struct Keeper;
+
+    // Pushes a new keeper of the script object whose environment is the table at `environment`.
+    void pushKeeper(lua_State* L, int environment);
+    // The collector entry of keepers.
+    static int keeperCollected(lua_State* L);
+
+    // The keeper of the script object: in the handle's environment, or once the handler outlived
+    // its handle, in the registry under keeperReference (0 before).
+    Keeper* keeper = nullptr;
+    int keeperReference = 0;
 };
 
 } // namespace Korvid

@@ -201,6 +201,25 @@ TEST_F(LuaEventHandlerTest, DroppedHandlersAreCollectedWithTheirObjects)
     EXPECT_EQ(lua.compare("seen[1].object.name", "'kept'"), "ok");
 }
 
+// A handler the script opted out of collection lives on once its handle is collected: it keeps
+// its script object, which later deliveries still reach, until it is deleted.
+TEST_F(LuaEventHandlerTest, AHandlerOptedOutOfCollectionKeepsItsObjectUntilDeleted)
+{
+    EventHandler* handler = handlerFor("listener");
+    ASSERT_EQ(lua.run("watch = setmetatable({listener}, {__mode = 'v'})\n"
+                      "Project.project_bridge_gcoptout(Project.project_bridge(), listener)\n"
+                      "listener = nil; collectgarbage(); collectgarbage()"),
+        "");
+    dispatch();
+    EXPECT_EQ(lua.compare("#seen", "1"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].object.name", "'listener'"), "ok");
+
+    dispatcher.removeAllHandlers();
+    delete handler;
+    ASSERT_EQ(lua.run("seen = nil; collectgarbage(); collectgarbage()"), "");
+    EXPECT_EQ(lua.compare("watch[1]", "nil"), "ok") << "the deleted handler still keeps its object";
+}
+
 TEST_F(LuaEventHandlerTest, AHandlerMadeInACoroutineDeliversOnTheMainState)
 {
     ASSERT_EQ(
@@ -241,6 +260,27 @@ TEST(ClosingInterpreter, ItsHandlersHearNothingWhileItCloses)
         EXPECT_EQ(heard, 1);
     }
     EXPECT_EQ(heard, 1);
+}
+
+// A handler the script opted out of collection outlives its interpreter: it hears nothing from
+// then on, and deleting it later reaches nothing of the closed interpreter.
+TEST(ClosingInterpreter, AHandlerOptedOutOfCollectionHearsNothingOnceItClosed)
+{
+    EventDispatcher dispatcher;
+    EventHandler* handler = nullptr;
+    {
+        LuaTestState lua;
+        ASSERT_EQ(lua.run("heard = 0; function __handleEvent() heard = heard + 1 end\n"
+                          "listener = {}; listener.__ptr = K.EventHandler(listener)"),
+            "");
+        handler = static_cast<EventHandler*>(static_cast<KorvBase*>(lua.wordOf("listener.__ptr")));
+        dispatcher.addEventListener(handler, kCode);
+        ASSERT_EQ(lua.run("Project.project_bridge_gcoptout(Project.project_bridge(), listener)"), "");
+    }
+    Event event(kCode);
+    dispatcher.dispatchEventNoDelete(&event, kCode);
+    dispatcher.removeAllHandlers();
+    delete handler;
 }
 
 // A finalizer that runs while the interpreter closes cannot make handles: they would never be
