@@ -11,20 +11,37 @@ namespace {
 
 // The registry key of the main state; its address is the key.
 const char mainStateKey = 0;
-// The registry key set while the interpreter closes; its address is the key.
-const char closingKey = 0;
+// The registry key of the weak table of script objects by handler; its address is the key.
+const char scriptObjectsKey = 0;
+// The registry key of the keepers' metatable; its address is the key.
+const char keeperTableKey = 0;
 
-bool isClosing(lua_State* L)
+// The places in the table that is a handler's handle's environment.
+constexpr int objectSlot = 1;
+constexpr int handleSlot = 2;
+constexpr int keeperSlot = 3;
+
+// Pushes the table of script objects by handler address, made on first use: its values are
+// weak, as the handles' environments hold them.
+void pushScriptObjects(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&closingKey));
+    lua_pushlightuserdata(L, const_cast<char*>(&scriptObjectsKey));
     lua_rawget(L, LUA_REGISTRYINDEX);
-    const bool closing = lua_toboolean(L, -1);
+    if (lua_istable(L, -1))
+        return;
     lua_pop(L, 1);
-    return closing;
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&scriptObjectsKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 struct Delivery {
-    const LuaEventHandler* handler;
+    LuaEventHandler* handler;
     Event* event;
 };
 
@@ -33,7 +50,10 @@ int deliver(lua_State* L)
 {
     const Delivery* delivery = static_cast<const Delivery*>(lua_touserdata(L, 1));
     lua_getglobal(L, "__handleEvent");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, delivery->handler->scriptRef);
+    pushScriptObjects(L);
+    lua_pushlightuserdata(L, delivery->handler);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
     Script::pushBorrowed(L, Script::toWord(delivery->event), &Script::scriptClass<Event>);
     if (!LuaEventHandler::messageHandler) {
         lua_call(L, 2, 0);
@@ -47,7 +67,29 @@ int deliver(lua_State* L)
     return 0;
 }
 
+// Pushes the metatable of keepers, made on first use.
+void pushKeeperTable(lua_State* L, lua_CFunction collected)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(&keeperTableKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, collected);
+    lua_setfield(L, -2, "__gc");
+    lua_pushlightuserdata(L, const_cast<char*>(&keeperTableKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 } // namespace
+
+// A userdata that keeps the environment of a handler's handle; the handler and it point at each
+// other until either goes.
+struct LuaEventHandler::Keeper {
+    LuaEventHandler* handler;
+};
 
 void (*LuaEventHandler::reportFailure)(lua_State* L, int status) = LuaEventHandler::logFailure;
 int (*LuaEventHandler::messageHandler)(lua_State* L) = nullptr;
@@ -58,22 +100,78 @@ void LuaEventHandler::logFailure(lua_State* L, int)
     Logger::log("Error in an event handler: %s\n", message ? message : "(no message)");
 }
 
-LuaEventHandler::LuaEventHandler(lua_State* mainState, int scriptRef)
-    : scriptRef(scriptRef)
-    , luaState(mainState)
+LuaEventHandler::LuaEventHandler(lua_State* mainState)
+    : luaState(mainState)
 {
 }
 
 LuaEventHandler::~LuaEventHandler()
 {
-    luaL_unref(luaState, LUA_REGISTRYINDEX, scriptRef);
+    if (!keeper)
+        return;
+    keeper->handler = nullptr;
+    if (keeperReference && !Script::isClosing(luaState))
+        luaL_unref(luaState, LUA_REGISTRYINDEX, keeperReference);
+}
+
+void LuaEventHandler::bindScriptObject(lua_State* L, int object, int handle)
+{
+    lua_createtable(L, 3, 0);
+    lua_pushvalue(L, object);
+    lua_rawseti(L, -2, objectSlot);
+    lua_pushvalue(L, handle);
+    lua_rawseti(L, -2, handleSlot);
+    pushKeeper(L, lua_gettop(L));
+    lua_rawseti(L, -2, keeperSlot);
+    lua_setfenv(L, handle);
+    pushScriptObjects(L);
+    lua_pushlightuserdata(L, this);
+    lua_pushvalue(L, object);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+void LuaEventHandler::pushKeeper(lua_State* L, int environment)
+{
+    keeper = static_cast<Keeper*>(lua_newuserdata(L, sizeof(Keeper)));
+    keeper->handler = this;
+    pushKeeperTable(L, keeperCollected);
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, environment);
+    lua_setfenv(L, -2);
+}
+
+// A keeper goes with the handle whose environment holds it, or with the interpreter; the one in
+// the registry also once its handler was deleted, which told it.
+int LuaEventHandler::keeperCollected(lua_State* L)
+{
+    LuaEventHandler* handler = static_cast<Keeper*>(lua_touserdata(L, 1))->handler;
+    if (!handler)
+        return 0;
+    handler->keeper = nullptr;
+    handler->keeperReference = 0;
+    if (Script::isClosing(L)) {
+        handler->luaState = nullptr;
+        return 0;
+    }
+    lua_getfenv(L, 1);
+    lua_rawgeti(L, -1, handleSlot);
+    const Script::ScriptHandle* handle = Script::toHandle(L, -1);
+    lua_pop(L, 1);
+    // Collected in the same cycle, a handle that still owns the handler deletes it.
+    if (handle && handle->owned && handle->word == Script::toWord<EventHandler>(handler)
+        && handle->scriptClass->whenCollected == Script::WhenCollected::Deleted)
+        return 0;
+    handler->pushKeeper(L, lua_gettop(L));
+    handler->keeperReference = luaL_ref(L, LUA_REGISTRYINDEX);
+    return 0;
 }
 
 void LuaEventHandler::handleEvent(Event* event)
 {
     // The script may delete this handler while it runs: only locals after the call.
     lua_State* L = luaState;
-    if (isClosing(L))
+    if (!L || Script::isClosing(L))
         return;
     const int height = lua_gettop(L);
     Delivery delivery{this, event};
@@ -85,10 +183,10 @@ void LuaEventHandler::handleEvent(Event* event)
 
 void LuaEventHandler::closeInterpreter(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&closingKey));
-    lua_pushboolean(L, 1);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    const void* closingBefore = Script::closingRegistry;
+    Script::closingRegistry = lua_topointer(L, LUA_REGISTRYINDEX);
     lua_close(L);
+    Script::closingRegistry = closingBefore;
 }
 
 void LuaEventHandler::rememberMainState(lua_State* L)

@@ -9,7 +9,11 @@ namespace Korvid {
 // Forwards every event it receives to the script global "__handleEvent" with the script
 // object it stands for and a borrowed handle of the event, in a protected call whose errors
 // go to `reportFailure`. It delivers on the interpreter's main state, whichever state created
-// it, and gives its registry reference back when deleted.
+// it. Its handle holds the script object (see bindScriptObject), so an object that holds the
+// handle in turn, as `t.__ptr = EventHandler(t)` does, is collected with it once the script
+// lets go of both, and the collector deletes the handler. A handler that outlives its handle
+// (one the script opted out of collection) keeps its object itself until it is deleted, and
+// hears nothing once its interpreter closed.
 class LuaEventHandler : public EventHandler {
 public:
     // Told of every error a delivery raised, with the interpreter's status; the error value
@@ -22,8 +26,7 @@ public:
     // value into the one reportFailure is told of; the host sets it, by default none.
     static int (*messageHandler)(lua_State* L);
 
-    // Takes over `scriptRef`, a reference in the registry of `mainState`.
-    LuaEventHandler(lua_State* mainState, int scriptRef);
+    explicit LuaEventHandler(lua_State* mainState);
     ~LuaEventHandler() override;
 
     LuaEventHandler(const LuaEventHandler&) = delete;
@@ -31,17 +34,36 @@ public:
 
     void handleEvent(Event* event) override;
 
-    // Closes the interpreter of main state L. Its handlers hear nothing from then on: the
-    // objects its collectors delete announce their ends while it closes, and a handle a script
-    // made then would never be collected, so it would stay linked to a living object.
+    // Makes the value at `object` the script object of this handler, held by its handle at
+    // `handle`: the handle's environment keeps it, and a weak registry table lets deliveries
+    // find it while it lives. A keeper in that environment learns when the handle goes: if the
+    // handle leaves this handler alive, the registry keeps the object from then on.
+    void bindScriptObject(lua_State* L, int object, int handle);
+
+    // Closes the interpreter of main state L. Its finalizers still run script code then, but
+    // what they would make is never collected: its entries refuse to run and its handlers hear
+    // nothing from then on (see Script::isClosing).
     static void closeInterpreter(lua_State* L);
     // Records L as the main state of its interpreter when it is; the module opening calls it.
     static void rememberMainState(lua_State* L);
     // The main state of L's interpreter, or L when none was recorded.
     static lua_State* mainStateOf(lua_State* L);
 
-    int scriptRef;
+    // Null once the interpreter closed.
     lua_State* luaState;
+
+private:
+    struct Keeper;
+
+    // Pushes a new keeper of the script object whose environment is the table at `environment`.
+    void pushKeeper(lua_State* L, int environment);
+    // The collector entry of keepers.
+    static int keeperCollected(lua_State* L);
+
+    // The keeper of the script object: in the handle's environment, or once the handler outlived
+    // its handle, in the registry under keeperReference (0 before).
+    Keeper* keeper = nullptr;
+    int keeperReference = 0;
 };
 
 } // namespace Korvid

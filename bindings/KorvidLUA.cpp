@@ -29,6 +29,7 @@
 #include "KorvQuaternionCurve.h"
 #include "KorvQuaternionTween.h"
 #include "KorvRectangle.h"
+#include "KorvRenderDataArray.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
 #include "KorvScene.h"
@@ -213,6 +214,7 @@ const HandleTable handleTables[] = {
     table<Mesh>(),
     table<Polygon>(),
     table<Renderer>(),
+    table<RenderDataArray>(),
     table<Script::ScriptBytes>(),
     table<Shader>(),
     table<ShaderBinding>(),
@@ -257,6 +259,7 @@ const HandleTable handleTables[] = {
     table<SceneParticleEmitter>(),
     table<ScreenParticleEmitter>(),
     table<Core>(),
+    table<CoreMutex>(),
     table<CoreInput>(),
     table<CoreServices>(),
     table<InputEvent>(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
+#include "KorvObjectLife.h"
 #include "KorvRectangle.h"
 #include "KorvString.h"
 
@@ -20,7 +21,7 @@ enum CoreEventCode : int { EVENT_CORE_LOSE_FOCUS = 513, EVENT_CORE_GAIN_FOCUS = 
 
 // A mutex handle made by a platform core's createMutex and used only through its
 // lockMutex and unlockMutex. Platform cores derive their own with the system handle.
-struct CoreMutex {
+struct CoreMutex : ObjectLife {
     virtual ~CoreMutex() = default;
     int mutexID = 0;
 };

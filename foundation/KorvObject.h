@@ -64,7 +64,7 @@ public:
 
 // A typed data tree with its XML and packed file forms. Loading adds to the root;
 // destroying the tree does not delete the entries (Clear the root first).
-class Object : public KorvBase {
+class Object : public ObjectLife {
 public:
     // The deepest nesting of entries the loaders accept and the writers write, far beyond
     // any real content; deeper input is refused with a log line and the tree left as it

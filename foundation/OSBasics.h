@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <cstddef>
@@ -22,7 +23,7 @@ enum OSFileKind : int32_t {
 
 // One open file, native or from the archive search path. Made only by
 // OSBasics::open and freed only by OSBasics::close.
-class OSFILE {
+class OSFILE : public ObjectLife {
 public:
     // Writes the whole file to the standard output stream, one byte per read, then
     // returns to the position it had.

@@ -3,6 +3,7 @@
 #include "KorvBase.h"
 #include "KorvColor.h"
 #include "KorvMatrix4.h"
+#include "KorvObjectLife.h"
 #include "KorvRectangle.h"
 #include "KorvRenderDataArray.h"
 #include "KorvString.h"
@@ -93,7 +94,7 @@ struct LightSorter {
 };
 
 // The abstract drawing interface and the drawing state that outlives one call.
-class Renderer : public KorvBase {
+class Renderer : public ObjectLife {
 public:
     Renderer();
     virtual ~Renderer();

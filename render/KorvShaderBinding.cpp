@@ -154,7 +154,7 @@ LocalShaderParam* ShaderBinding::getLocalParamByName(const String& name) const
     return nullptr;
 }
 
-void ShaderBinding::addRenderTargetBinding(RenderTargetBinding* binding)
+void ShaderBinding::addRenderTargetBinding(Adopted<RenderTargetBinding> binding)
 {
     renderTargetBindings.emplace_back(binding);
     if (binding->mode != RENDER_TARGET_IN) {

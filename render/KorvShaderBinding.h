@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvColor.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
@@ -104,7 +105,7 @@ public:
     LocalShaderParam* getLocalParam(unsigned int index) const { return localParams[index].get(); }
 
     // Takes ownership and files the record as an input or an output by its mode.
-    void addRenderTargetBinding(RenderTargetBinding* binding);
+    void addRenderTargetBinding(Adopted<RenderTargetBinding> binding);
     unsigned int getNumRenderTargetBindings() const { return static_cast<unsigned int>(renderTargetBindings.size()); }
     RenderTargetBinding* getRenderTargetBinding(unsigned int index) const { return renderTargetBindings[index].get(); }
     unsigned int getNumInTargetBindings() const { return static_cast<unsigned int>(inTargetBindings.size()); }

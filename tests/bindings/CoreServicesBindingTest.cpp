@@ -2,15 +2,21 @@
 
 #include "KorvCoreInput.h"
 #include "KorvCoreServices.h"
+#include "KorvHubRenderer.h"
 #include "KorvKeys.h"
+#include "KorvRecordingRenderer.h"
+#include "KorvRenderDataArray.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
 #include "KorvScriptBytes.h"
+#include "KorvScriptHandle.h"
 #include "KorvSound.h"
 #include "KorvTestArchive.h"
 #include "KorvTestCore.h"
 #include "KorvTestSound.h"
 #include "KorvTestSupport.h"
+#include "KorvWatched.h"
+#include "KorvcoreClasses.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
@@ -162,6 +168,24 @@ TEST_F(ScriptCore, ScriptOwnedInputStateIsDrivenByItsOwnMembersAndDeleted)
     });
     ASSERT_EQ(lua.run("K.delete_CoreInput(own)"), "");
     EXPECT_NE(lua.errorOf("K.CoreInput_getKeyState(own, 65)").find("bad argument #1"), std::string::npos);
+}
+
+// A mutex and a data array made for the script are its own: collecting the handle deletes the
+// object, and no handle is left in the object's list for its end to reach.
+TEST_F(ScriptCore, AMutexAndADataArrayMadeForTheScriptGoWithItsHandles)
+{
+    KorvTest::RecordingRenderer renderer;
+    KorvTest::HubRenderer installed(&renderer);
+    ASSERT_EQ(lua.run("mutex = K.Core_createMutex(core)\n"
+                      "array = K.Renderer_createRenderDataArray(K.CoreServices_getRenderer(hub), 0)\n"
+                      "K.Core_lockMutex(core, mutex); K.Core_unlockMutex(core, mutex)"),
+        "");
+    EXPECT_EQ(lua.compare("borrowed(mutex) or borrowed(array)", "false"), "ok");
+    Watched<CoreMutex> mutex = Script::fromWord<CoreMutex>(lua.wordOf("mutex"));
+    Watched<RenderDataArray> array = Script::fromWord<RenderDataArray>(lua.wordOf("array"));
+    ASSERT_EQ(lua.run("mutex, array = nil, nil; collectgarbage(); collectgarbage()"), "");
+    EXPECT_FALSE(mutex) << "the mutex outlived the script's handle";
+    EXPECT_FALSE(array) << "the data array outlived the script's handle";
 }
 
 TEST(ScriptInputEvent, FieldsConvertAsTheirDeclaredTypes)

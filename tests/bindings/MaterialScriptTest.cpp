@@ -37,11 +37,13 @@ TEST_F(ScriptRendering, MaterialOfAFixedPassDrawsItsBindingsTexture)
         {"K.Material_getShaderBinding(material, 1)", "nil"},
         {"K.Material_getShaderRenderTarget(material, 0)", "nil"},
     });
-    // The material took the binding over: the handle gave up its word, and collecting it
-    // deletes nothing a second time.
+    // The material took the binding over: the handle follows it as a borrowed one, so collecting
+    // it deletes nothing a second time, and it is cleared when the material deletes the binding.
+    EXPECT_EQ(lua.compare("borrowed(binding)", "true"), "ok");
+    ASSERT_EQ(lua.run("K.delete_Material(material)"), "");
     EXPECT_NE(lua.errorOf("K.FixedShaderBinding_getDiffuseTexture(binding)").find("null handle"), std::string::npos);
     ASSERT_EQ(lua.run("binding = nil; collectgarbage()"), "");
-    ASSERT_EQ(lua.run("K.delete_Material(material); K.delete_Material(material)\n"
+    ASSERT_EQ(lua.run("K.delete_Material(material)\n"
                       "K.MaterialManager_deleteTexture(mm, yellow); K.delete_Mesh(square); K.delete_Image(image)"),
         "");
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "KorvCore.h"
+#include "KorvWatchedOwned.h"
 
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -27,9 +27,10 @@ public:
     bool Update() override { return running; }
     uint32_t getTicks() override { return clock; }
 
+    // The caller owns the mutex, as a platform core's; the ones nobody deleted go with this core.
     Korvid::CoreMutex* createMutex() override
     {
-        mutexes.push_back(std::make_unique<LockingMutex>());
+        mutexes.emplace_back(new LockingMutex());
         return mutexes.back().get();
     }
     void lockMutex(Korvid::CoreMutex* mutex) override
@@ -74,7 +75,7 @@ private:
     struct LockingMutex : Korvid::CoreMutex {
         std::mutex lock;
     };
-    std::vector<std::unique_ptr<LockingMutex>> mutexes;
+    std::vector<Korvid::WatchedOwned<LockingMutex>> mutexes;
 };
 
 } // namespace KorvTest
