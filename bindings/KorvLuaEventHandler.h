@@ -9,7 +9,8 @@ namespace Korvid {
 // Forwards every event it receives to the script global "__handleEvent" with the script
 // object it stands for and a borrowed handle of the event, in a protected call whose errors
 // go to `reportFailure`. It delivers on the interpreter's main state, whichever state created
-// it, and gives its registry reference back when deleted.
+// it, and gives its registry reference back when deleted. A delivery is a script call of the
+// engine: what the script deletes meanwhile waits for the hub's next update (DeferredDeletion).
 class LuaEventHandler : public EventHandler {
 public:
     // Told of every error a delivery raised, with the interpreter's status; the error value

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvDeferredDeletion.h"
 #include "KorvEngineHeld.h"
 #include "KorvScriptBinder.h"
 
@@ -50,8 +51,16 @@ Ending endingOfCollection(const ScriptHandle* handle)
     }
 }
 
+template <class Class>
+void deleteLife(ObjectLife* life)
+{
+    delete fromWord<Class>(static_cast<KorvBase*>(life));
+}
+
 // Deletes the object in the handle's word and clears every handle of it: its end is announced
-// first, so that no script reaches it while its destructor runs.
+// first, so that no script reaches it while its destructor runs. One that announces its end
+// goes through DeferredDeletion: while the engine calls script code, it is deleted at the hub's
+// next update.
 template <class Class>
 void deleteObject(ScriptHandle* handle)
 {
@@ -63,6 +72,8 @@ void deleteObject(ScriptHandle* handle)
         HandleRegistry::ended(word);
     if (auto dispose = disposerOf(objectClass))
         dispose(word);
+    else if (objectClass->announcesEnd)
+        DeferredDeletion::deleteNowOrLater(lifeOfWord(word), deleteLife<Class>);
     else
         delete fromWord<Class>(word);
 }

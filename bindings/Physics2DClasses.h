@@ -26,8 +26,6 @@ struct ScriptClassOf<PhysicsScreen> {
     static constexpr char name[] = "PhysicsScreen";
     using Base = Screen;
     static constexpr Owner owner = Owner::ScriptLeavingHolder;
-    // Waits for the hub's next update when one of the screen's own calls runs.
-    static void dispose(void* word);
 };
 
 template <>

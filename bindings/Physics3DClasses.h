@@ -40,8 +40,6 @@ struct ScriptClassOf<PhysicsScene> {
     static constexpr char name[] = "PhysicsScene";
     using Base = CollisionScene;
     static constexpr Owner owner = Owner::ScriptLeavingHolder;
-    // Waits for the hub's next update when one of the scene's own calls runs.
-    static void dispose(void* word);
 };
 
 template <>

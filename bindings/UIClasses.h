@@ -41,7 +41,6 @@ struct ScriptClassOf<UIElement> {
     static constexpr char name[] = "UIElement";
     using Base = ScreenEntity;
     static constexpr Owner owner = Owner::HolderElseScript;
-    static void dispose(void* word);
 };
 
 template <>
@@ -56,7 +55,6 @@ struct ScriptClassOf<UIBox> {
     static constexpr char name[] = "UIBox";
     using Base = ScreenEntity;
     static constexpr Owner owner = Owner::HolderElseScript;
-    static void dispose(void* word);
 };
 
 template <>
@@ -85,7 +83,6 @@ struct ScriptClassOf<UIWindow> {
     static constexpr char name[] = "UIWindow";
     using Base = ScreenEntity;
     static constexpr Owner owner = Owner::HolderElseScript;
-    static void dispose(void* word);
 };
 
 // The scroll bars' shared base, which has no handle table: its entries are the bars' own.
@@ -94,7 +91,6 @@ struct ScriptClassOf<UIScrollBar> {
     static constexpr char name[] = "UIScrollBar";
     using Base = ScreenEntity;
     static constexpr Owner owner = Owner::HolderElseScript;
-    static void dispose(void* word);
 };
 
 template <>
@@ -186,7 +182,6 @@ struct ScriptClassOf<UITree> {
     static constexpr char name[] = "UITree";
     using Base = ScreenEntity;
     static constexpr Owner owner = Owner::HolderElseScript;
-    static void dispose(void* word);
 };
 
 template <>
@@ -222,7 +217,6 @@ struct ScriptClassOf<UIGlobalMenu> {
     static constexpr char name[] = "UIGlobalMenu";
     using Base = ScreenEntity;
     static constexpr Owner owner = Owner::HolderElseScript;
-    static void dispose(void* word);
 };
 
 } // namespace Script
