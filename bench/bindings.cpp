@@ -90,6 +90,7 @@ public:
                            "local get_blendingMode, get_parent = K.Entity_get_blendingMode, K.Entity_getParentEntity\n"
                            "local parent, child = K.ScreenEntity(), K.ScreenEntity()\n"
                            "K.Entity_addChild(parent, child)\n"
+                           "local Entity, delete_Entity = K.Entity, K.delete_Entity\n"
                            "return function(n) for i = 1, n do ";
         code += body;
         code += " end end";
@@ -136,6 +137,10 @@ const struct {
     {"Entity_get_position_collect", "local p = get_position(entity)"},
     // A getter's result of a class whose objects announce their end: a handle that follows it.
     {"Entity_getParentEntity_collect", "local p = get_parent(child)"},
+    // A script's entity made and deleted, and the same with one read of a class-typed field
+    // between: the difference is what the first read of a field costs.
+    {"Entity_make_delete", "local e = Entity(); delete_Entity(e)"},
+    {"Entity_make_read_delete", "local e = Entity(); local p = get_position(e); delete_Entity(e)"},
 };
 
 // Keeps each run's processor time per iteration (the wall clock of a shared machine says

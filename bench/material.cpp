@@ -21,7 +21,8 @@ public:
     }
     void addParam(const String& typeName, const String& name, const String& valueText) override
     {
-        addOwnedLocalParam(name, ProgramParam::createSharedValue(ProgramParam::paramTypeForName(typeName), valueText));
+        const int32_t type = ProgramParam::paramTypeForName(typeName);
+        addOwnedLocalParam(name, ProgramParam::createSharedValue(type, valueText), type);
     }
 };
 

@@ -7,12 +7,8 @@
 
 #include <type_traits>
 
-// Objects that the running engine goes on using, which scripts must not delete.
+// The holders that list objects, which the collector hands those objects to.
 namespace Korvid::Script {
-
-// Whether `word` holds the service hub, its core, the core's input state, the hub's renderer
-// or one of the hub's managers. Never creates the hub.
-bool isHeldByEngine(const void* word);
 
 // Whether the hub's scene or screen manager lists the scene or screen. Never creates the hub.
 bool isListedByManager(const Scene* scene);

@@ -12,20 +12,30 @@ namespace {
 
 // The registry key of the main state; its address is the key.
 const char mainStateKey = 0;
-// The registry key set while the interpreter closes; its address is the key.
-const char closingKey = 0;
+// The registry key of the weak table of script objects by handler; its address is the key.
+const char scriptObjectsKey = 0;
 
-bool isClosing(lua_State* L)
+// Pushes the table of script objects by handler address, made on first use: its values are
+// weak, as the handles' environments hold them.
+void pushScriptObjects(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&closingKey));
+    lua_pushlightuserdata(L, const_cast<char*>(&scriptObjectsKey));
     lua_rawget(L, LUA_REGISTRYINDEX);
-    const bool closing = lua_toboolean(L, -1);
+    if (lua_istable(L, -1))
+        return;
     lua_pop(L, 1);
-    return closing;
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, const_cast<char*>(&scriptObjectsKey));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 struct Delivery {
-    const LuaEventHandler* handler;
+    LuaEventHandler* handler;
     Event* event;
 };
 
@@ -34,15 +44,27 @@ int deliver(lua_State* L)
 {
     const Delivery* delivery = static_cast<const Delivery*>(lua_touserdata(L, 1));
     lua_getglobal(L, "__handleEvent");
-    lua_rawgeti(L, LUA_REGISTRYINDEX, delivery->handler->scriptRef);
+    pushScriptObjects(L);
+    lua_pushlightuserdata(L, delivery->handler);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
     Script::pushBorrowed(L, Script::toWord(delivery->event), &Script::scriptClass<Event>);
-    lua_call(L, 2, 0);
+    if (!LuaEventHandler::messageHandler) {
+        lua_call(L, 2, 0);
+        return 0;
+    }
+    lua_pushcfunction(L, LuaEventHandler::messageHandler);
+    lua_insert(L, -4);
+    // What the handler made of the error leaves the protected call of the delivery.
+    if (lua_pcall(L, 2, 0, lua_gettop(L) - 3) != 0)
+        lua_error(L);
     return 0;
 }
 
 } // namespace
 
 void (*LuaEventHandler::reportFailure)(lua_State* L, int status) = LuaEventHandler::logFailure;
+int (*LuaEventHandler::messageHandler)(lua_State* L) = nullptr;
 
 void LuaEventHandler::logFailure(lua_State* L, int)
 {
@@ -50,22 +72,29 @@ void LuaEventHandler::logFailure(lua_State* L, int)
     Logger::log("Error in an event handler: %s\n", message ? message : "(no message)");
 }
 
-LuaEventHandler::LuaEventHandler(lua_State* mainState, int scriptRef)
-    : scriptRef(scriptRef)
-    , luaState(mainState)
+LuaEventHandler::LuaEventHandler(lua_State* mainState)
+    : luaState(mainState)
 {
 }
 
-LuaEventHandler::~LuaEventHandler()
+void LuaEventHandler::bindScriptObject(lua_State* L, int object, int handle)
 {
-    luaL_unref(luaState, LUA_REGISTRYINDEX, scriptRef);
+    lua_createtable(L, 1, 0);
+    lua_pushvalue(L, object);
+    lua_rawseti(L, -2, 1);
+    lua_setfenv(L, handle);
+    pushScriptObjects(L);
+    lua_pushlightuserdata(L, this);
+    lua_pushvalue(L, object);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
 }
 
 void LuaEventHandler::handleEvent(Event* event)
 {
     // The script may delete this handler while it runs: only locals after the call.
     lua_State* L = luaState;
-    if (isClosing(L))
+    if (Script::isClosing(L))
         return;
     const int height = lua_gettop(L);
     Delivery delivery{this, event};
@@ -78,10 +107,10 @@ void LuaEventHandler::handleEvent(Event* event)
 
 void LuaEventHandler::closeInterpreter(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&closingKey));
-    lua_pushboolean(L, 1);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    const void* closingBefore = Script::closingRegistry;
+    Script::closingRegistry = lua_topointer(L, LUA_REGISTRYINDEX);
     lua_close(L);
+    Script::closingRegistry = closingBefore;
 }
 
 void LuaEventHandler::rememberMainState(lua_State* L)

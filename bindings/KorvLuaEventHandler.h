@@ -9,7 +9,9 @@ namespace Korvid {
 // Forwards every event it receives to the script global "__handleEvent" with the script
 // object it stands for and a borrowed handle of the event, in a protected call whose errors
 // go to `reportFailure`. It delivers on the interpreter's main state, whichever state created
-// it, and gives its registry reference back when deleted. A delivery is a script call of the
+// it. Its handle holds the script object (see bindScriptObject), so an object that holds the
+// handle in turn, as `t.__ptr = EventHandler(t)` does, is collected with it once the script
+// lets go of both, and the collector deletes the handler. A delivery is a script call of the
 // engine: what the script deletes meanwhile waits for the hub's next update (DeferredDeletion).
 class LuaEventHandler : public EventHandler {
 public:
@@ -19,26 +21,31 @@ public:
     static void (*reportFailure)(lua_State* L, int status);
     // Writes the message to the Logger.
     static void logFailure(lua_State* L, int status);
+    // The message handler of the delivery's call (see lua_pcall), which may turn the error
+    // value into the one reportFailure is told of; the host sets it, by default none.
+    static int (*messageHandler)(lua_State* L);
 
-    // Takes over `scriptRef`, a reference in the registry of `mainState`.
-    LuaEventHandler(lua_State* mainState, int scriptRef);
-    ~LuaEventHandler() override;
+    explicit LuaEventHandler(lua_State* mainState);
 
     LuaEventHandler(const LuaEventHandler&) = delete;
     LuaEventHandler& operator=(const LuaEventHandler&) = delete;
 
     void handleEvent(Event* event) override;
 
-    // Closes the interpreter of main state L. Its handlers hear nothing from then on: the
-    // objects its collectors delete announce their ends while it closes, and a handle a script
-    // made then would never be collected, so it would stay linked to a living object.
+    // Makes the value at `object` the script object of this handler, held by its handle at
+    // `handle`: the handle's environment keeps it, and a weak registry table lets deliveries
+    // find it while it lives.
+    void bindScriptObject(lua_State* L, int object, int handle);
+
+    // Closes the interpreter of main state L. Its finalizers still run script code then, but
+    // what they would make is never collected: its entries refuse to run and its handlers hear
+    // nothing from then on (see Script::isClosing).
     static void closeInterpreter(lua_State* L);
     // Records L as the main state of its interpreter when it is; the module opening calls it.
     static void rememberMainState(lua_State* L);
     // The main state of L's interpreter, or L when none was recorded.
     static lua_State* mainStateOf(lua_State* L);
 
-    int scriptRef;
     lua_State* luaState;
 };
 

@@ -31,7 +31,7 @@ ReferenceWatch::ReferenceWatch(ObjectLife* referrer, const void* referenced, voi
 
 ReferenceWatch::~ReferenceWatch()
 {
-    HandleRegistry::unlink(&onReferenced.link);
+    ObjectLife::unwatchLife(&onReferenced.link);
     ObjectLife::unwatchLife(&onReferrer.link);
     watched().erase(Key{referrer, referenced, forget});
 }
@@ -39,7 +39,8 @@ ReferenceWatch::~ReferenceWatch()
 void ReferenceWatch::watch(ObjectLife* referrer, const ScriptHandle* referenced, void* object, Forget forget)
 {
     // An object that refers to itself ends with what it refers to.
-    if (!referrer || !referenced || !referenced->word || static_cast<KorvBase*>(referrer) == referenced->word)
+    if (!referrer || !referenced || !referenced->word
+        || (referenced->scriptClass->announcesEnd && referenced->scriptClass->lifeOf(referenced->word) == referrer))
         return;
     const Key key{referrer, referenced->word, forget};
     try {

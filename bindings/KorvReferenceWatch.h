@@ -87,7 +87,7 @@ int referring(lua_State* L)
     if (referrer && referenced && referrer->word && referenced->word
         && referrer->scriptClass->derivesFrom(&scriptClass<typename Traits::Referrer>)
         && referenced->scriptClass->derivesFrom(&scriptClass<typename Traits::Referenced>))
-        ReferenceWatch::watch(lifeOfWord(referrer->word), referenced,
+        ReferenceWatch::watch(referrer->scriptClass->lifeOf(referrer->word), referenced,
             fromWord<typename Traits::Referenced>(referenced->word), Detail::forgetObject<Forget>);
     return results;
 }

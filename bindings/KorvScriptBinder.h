@@ -43,12 +43,15 @@ int runCatching(lua_State* L, Body& body, char (&message)[messageSize]) noexcept
 inline bool argumentChecksOnly = false;
 
 // Runs `body(L)`, the part of an entry that builds C++ objects, and returns what it returns;
-// a C++ exception is raised as a Lua error only here, once those objects are gone.
+// a C++ exception is raised as a Lua error only here, once those objects are gone. Nothing
+// runs while the interpreter closes (see isClosing).
 template <class Body>
 int guarded(lua_State* L, Body body)
 {
     if (argumentChecksOnly)
         return luaL_error(L, "arguments accepted");
+    if (isClosing(L))
+        return luaL_error(L, "the interpreter is closing");
     char message[Detail::messageSize];
     int results = Detail::runCatching(L, body, message);
     if (results < 0)
@@ -75,6 +78,14 @@ int pushResult(lua_State* L, R&& value)
 {
     return Detail::push<R>(L, std::forward<R>(value));
 }
+
+// What a member's pointer result is to the script: an object of its own (cleared when it ends,
+// if its class announces that), or a view into the object the member was called on, cleared
+// when that one ends. A pointer to raw data or to a class that does not announce its end can
+// only be a view, and its row says so (viewMethod).
+// A member that makes its result for the caller declares that too (making): the script owns
+// the new object.
+enum class Result { Object, ViewOfObject, MadeForCaller };
 
 namespace Detail {
 
@@ -128,7 +139,8 @@ template <class R, class... P, const auto& Optionals, int First>
 struct Params<Signature<R, P...>, Optionals, First> {
     static void check(lua_State* L) { checkEach(L, std::index_sequence_for<P...>{}); }
 
-    // Builds the arguments and hands them to `invoke(L, args...)` as lvalues.
+    // Builds the arguments and hands them to `invoke(L, args...)` as lvalues; then the handles
+    // of the objects the member took over give them up.
     template <class Invoke>
     static int run(lua_State* L, Invoke invoke)
     {
@@ -153,7 +165,9 @@ private:
     static int runWith([[maybe_unused]] lua_State* L, Invoke& invoke, std::index_sequence<I...>)
     {
         std::tuple<Bare<P>...> args{fetch<I, Bare<P>>(L, First + static_cast<int>(I), Optionals)...};
-        return invoke(L, std::get<I>(args)...);
+        const int results = invoke(L, std::get<I>(args)...);
+        (afterCall<Bare<P>>(L, First + static_cast<int>(I)), ...);
+        return results;
     }
 };
 
@@ -193,6 +207,37 @@ constexpr bool isViewResult()
         return false;
 }
 
+// Lists what the entry moves between the script and the engine (see KorvBoundClasses.h).
+template <lua_CFunction Entry, class Sig, int First, Result Results>
+struct TransfersOf;
+
+template <lua_CFunction Entry, class R, class... P, int First, Result Results>
+struct TransfersOf<Entry, Signature<R, P...>, First, Results> {
+    template <class V>
+    static void listArgument([[maybe_unused]] int index)
+    {
+        if constexpr (kindOf<V>() == Kind::Adopted)
+            listTransfer({Entry, Transfer::TakesOver, index, &scriptClass<typename V::element_type>});
+        else if constexpr (kindOf<V>() == Kind::Shared)
+            listTransfer({Entry, Transfer::Shares, index, &scriptClass<typename V::element_type>});
+    }
+
+    static bool list()
+    {
+        int index = First;
+        (listArgument<Bare<P>>(index++), ...);
+        if constexpr (Results == Result::MadeForCaller) {
+            if constexpr (IsVector<Bare<R>>::value)
+                listTransfer({Entry, Transfer::MakesForCaller, 0, &scriptClass<Pointee<typename Bare<R>::value_type>>});
+            else
+                listTransfer({Entry, Transfer::MakesForCaller, 0, &scriptClass<Pointee<Bare<R>>>});
+        }
+        return true;
+    }
+
+    static inline const bool listed = list();
+};
+
 template <class Class>
 Class* selfAt(lua_State* L)
 {
@@ -230,14 +275,6 @@ constexpr Sig Class::*overload(Sig Class::*member)
     return member;
 }
 
-// What a member's pointer result is to the script: an object of its own (cleared when it ends,
-// if its class announces that), or a view into the object the member was called on, cleared
-// when that one ends. A pointer to raw data or to a class that does not announce its end can
-// only be a view, and its row says so (viewMethod).
-// A member that makes its result for the caller declares that too (making): the script owns
-// the new object.
-enum class Result { Object, ViewOfObject, MadeForCaller };
-
 // A member of `Class` (which may be a class derived from the member's own): the object at 1,
 // the arguments from 2. A virtual member runs the override of the object's class.
 template <class Class, auto Member, const auto& Optionals = noDefaults, Result Results = Result::Object>
@@ -247,6 +284,7 @@ int methodOf(lua_State* L)
     static_assert(std::is_base_of_v<typename Traits::Class, Class>, "the member must belong to the class");
     using Args = Detail::Params<typename Traits::Sig, Optionals, 2>;
     using R = typename Detail::ResultOf<typename Traits::Sig>::type;
+    (void)Detail::TransfersOf<&methodOf<Class, Member, Optionals, Results>, typename Traits::Sig, 2, Results>::listed;
     checkHandle(L, 1, &scriptClass<Class>);
     Args::check(L);
     return guarded(L, [](lua_State* L) {
@@ -256,6 +294,8 @@ int methodOf(lua_State* L)
             int results = Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return (self->*Member)(args...); });
             static_assert(!Detail::isViewResult<R>() || Results != Result::Object,
                 "a pointer into the object is declared in its row: viewMethod<&Class::member>");
+            static_assert(Detail::isViewResult<R>() || Results != Result::ViewOfObject,
+                "an object that announces its end is no view: method<&Class::member>");
             if constexpr (Results == Result::ViewOfObject)
                 makeView(L, 1);
             else if constexpr (Results == Result::MadeForCaller)
@@ -328,6 +368,8 @@ int callFunction(lua_State* L)
 template <auto Function, const auto& Optionals = noDefaults, Result Results = Result::Object>
 int function(lua_State* L)
 {
+    using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
+    (void)Detail::TransfersOf<&function<Function, Optionals, Results>, Sig, 1, Results>::listed;
     return Detail::callFunction<Function, Optionals, 1, Results>(L);
 }
 
@@ -335,6 +377,8 @@ int function(lua_State* L)
 template <auto Function, const auto& Optionals = noDefaults, Result Results = Result::Object>
 int functionOnObject(lua_State* L)
 {
+    using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
+    (void)Detail::TransfersOf<&functionOnObject<Function, Optionals, Results>, Sig, 2, Results>::listed;
     checkAnyObject(L, 1);
     return Detail::callFunction<Function, Optionals, 2, Results>(L);
 }
@@ -344,6 +388,9 @@ template <class Class, const auto& Optionals, class... P>
 int constructWith(lua_State* L)
 {
     using Args = Detail::Params<Detail::Signature<void, P...>, Optionals, 1>;
+    (void)boundClassListed<Class>;
+    (void)Detail::TransfersOf<&constructWith<Class, Optionals, P...>, Detail::Signature<void, P...>, 1,
+        Result::Object>::listed;
     Args::check(L);
     return guarded(L, [](lua_State* L) {
         return Args::run(L, [](lua_State* L, auto&... args) {
@@ -359,56 +406,6 @@ int construct(lua_State* L)
     return constructWith<Class, noDefaults, P...>(L);
 }
 
-namespace Detail {
-
-// Raises the argument error when the handle at `index` is one the script does not own: what
-// another owner holds cannot be handed to a second one, which would delete it again.
-inline void checkOwnHandle(lua_State* L, int index)
-{
-    const ScriptHandle* handle = toHandle(L, index);
-    if (handle && handle->word && !handle->owned && !argumentChecksOnly)
-        luaL_argerror(L, index, "the object belongs to another owner");
-}
-
-} // namespace Detail
-
-// An entry whose member takes over the object at `Index`, which must be the script's own: its
-// handle gives up its word, so that its collector entry cannot delete the object a second time.
-template <lua_CFunction Entry, int Index>
-int handingOver(lua_State* L)
-{
-    Detail::checkOwnHandle(L, Index);
-    int results = Entry(L);
-    releaseOwned(L, Index);
-    return results;
-}
-
-// As handingOver, but the handle at `Index` stays usable as a borrowed one: for objects that
-// announce their end, whose handles are cleared when their new owner deletes them. With
-// `sharing`, the object of a borrowed handle is shared with its owner instead of refused: for
-// new owners that watch it, as each of its owners does.
-template <lua_CFunction Entry, int Index, bool sharing = false>
-int handingOverBorrowed(lua_State* L)
-{
-    if (!sharing)
-        Detail::checkOwnHandle(L, Index);
-    int results = Entry(L);
-    if (!argumentChecksOnly)
-        disown(L, Index);
-    return results;
-}
-
-// An entry by which the caller comes to own the object at `Index`, which an engine object held
-// before: its handle takes the handle table of `Class`, whose collector deletes it.
-template <lua_CFunction Entry, int Index, class Class>
-int givingBack(lua_State* L)
-{
-    int results = Entry(L);
-    if (!argumentChecksOnly && lua_isuserdata(L, Index))
-        attachHandleTable(L, Index, &scriptClass<Class>);
-    return results;
-}
-
 // `<Class>_get_<field>`: numbers, truth values and text by value; a field of class type as a
 // view of the field inside the object, which shows later changes and is cleared with it.
 template <auto Field>
@@ -420,6 +417,7 @@ int get(lua_State* L)
     return guarded(L, [](lua_State* L) {
         Class* self = Detail::selfAt<Class>(L);
         if constexpr (Detail::kindOf<V>() == Detail::Kind::ClassValue) {
+            (void)boundClassListed<V>;
             pushView(L, toWord(&(self->*Field)), &scriptClass<V>, 1);
             return 1;
         } else {

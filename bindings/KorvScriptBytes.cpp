@@ -23,7 +23,7 @@ ScriptBytes::ScriptBytes(const ScriptHandle* object, Locate locate)
 
 ScriptBytes::~ScriptBytes()
 {
-    HandleRegistry::unlink(&viewedEnd.link);
+    ObjectLife::unwatchLife(&viewedEnd.link);
 }
 
 void ScriptBytes::viewedEnded(LifeLink* link)

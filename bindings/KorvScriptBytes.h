@@ -13,7 +13,7 @@ namespace Korvid::Script {
 // here, or a view of bytes an engine object keeps (an image's pixels, a string's text). A view
 // finds the bytes anew at each use, so it follows the buffer its object holds now, and holds
 // none once that object ended. The handle owns this record, never a viewed buffer.
-class ScriptBytes {
+class ScriptBytes : public ObjectLife {
 public:
     struct Span {
         const void* data;
@@ -52,7 +52,8 @@ template <>
 struct ScriptClassOf<ScriptBytes> {
     static constexpr char name[] = "ScriptBytes";
     using Base = void;
-    static constexpr Owner owner = Owner::Script;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 // Pushes `bytes` in a new handle that owns them.

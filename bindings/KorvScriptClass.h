@@ -17,9 +17,14 @@ struct ScriptClass {
     const std::type_info* type;
     // Null for classes without virtual operations.
     const std::type_info* (*dynamicType)(void* word);
-    // Whether its objects announce their end (see KorvObjectLife.h), so handles can follow it.
+    // Whether its objects announce their end (see KorvObjectLife.h), so handles can follow it,
+    // and the part of an object that does; null for a class whose objects do not (see
+    // ScriptClassOf).
     bool announcesEnd;
-    Owner owner;
+    ObjectLife* (*lifeOf)(void* word);
+    // Who deletes its objects (see KorvScriptOwner.h).
+    DeletedThrough deletedThrough;
+    WhenCollected whenCollected;
     // How the bindings delete an object of the class, where it is not a plain delete: the
     // class's own, or the nearest base's (see disposerOf).
     void (*dispose)(void* word);
@@ -35,15 +40,20 @@ struct ScriptClass {
 };
 
 // Every class type that appears in a bound signature is declared once by specialising this
-// template with `name` (the script name), `Base` (its script base class, or void) and `owner`
-// (who deletes its objects, see KorvScriptOwner.h):
+// template with `name` (the script name), `Base` (its script base class, or void) and who
+// deletes its objects (see KorvScriptOwner.h):
 //     template <> struct ScriptClassOf<Vertex> {
 //         static constexpr char name[] = "Vertex";
 //         using Base = Vector3;
-//         static constexpr Owner owner = Owner::KeptElement;
+//         static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+//         static constexpr WhenCollected whenCollected = WhenCollected::Kept;
 //     };
 // A class whose objects the bindings delete in a way of their own declares it too:
 //         static void dispose(void* word);
+// A class whose objects do not announce their end (no ObjectLife) declares what it is instead:
+// a value, whose handles are the script's own copies, or a part (a third-party object, a part of
+// an engine object) that scripts reach only as views into an object that announces its end:
+//         static constexpr bool valueOrPart = true;
 template <class T>
 struct ScriptClassOf;
 
@@ -59,29 +69,28 @@ struct RootOf<T, void> {
     using type = T;
 };
 
+template <class T>
+using ChainRoot = typename RootOf<T>::type;
+
 } // namespace Detail
 
-// The class whose address a handle's word holds: `KorvBase` for the engine's classes (for a
-// Vertex, its Vector3 part), otherwise the topmost script base of the class.
+// The class whose address a handle's word holds: `KorvBase` for the engine's classes, reached
+// through the topmost script base (for a Vertex, the part of its Vector3), otherwise that
+// topmost script base.
 template <class T>
-using ScriptRoot = std::conditional_t<std::is_base_of_v<KorvBase, T>, KorvBase, typename Detail::RootOf<T>::type>;
-
-// The object in the word of a class that announces its end.
-inline ObjectLife* lifeOfWord(void* word)
-{
-    return static_cast<ObjectLife*>(static_cast<KorvBase*>(word));
-}
+using ScriptRoot =
+    std::conditional_t<std::is_base_of_v<KorvBase, Detail::ChainRoot<T>>, KorvBase, Detail::ChainRoot<T>>;
 
 template <class T>
 void* toWord(const T* object)
 {
-    return static_cast<ScriptRoot<T>*>(const_cast<T*>(object));
+    return static_cast<ScriptRoot<T>*>(static_cast<Detail::ChainRoot<T>*>(const_cast<T*>(object)));
 }
 
 template <class T>
 T* fromWord(void* word)
 {
-    return static_cast<T*>(static_cast<ScriptRoot<T>*>(word));
+    return static_cast<T*>(static_cast<Detail::ChainRoot<T>*>(static_cast<ScriptRoot<T>*>(word)));
 }
 
 namespace Detail {
@@ -91,6 +100,21 @@ const std::type_info* dynamicTypeOf(void* word)
 {
     return &typeid(*fromWord<T>(word));
 }
+
+template <class T>
+ObjectLife* lifeOfWord(void* word)
+{
+    return fromWord<T>(word);
+}
+
+template <class T, class = void>
+struct IsValueOrPart : std::false_type {
+};
+
+template <class T>
+struct IsValueOrPart<T, std::void_t<decltype(ScriptClassOf<T>::valueOrPart)>>
+    : std::bool_constant<ScriptClassOf<T>::valueOrPart> {
+};
 
 template <class T, class = void>
 struct DisposeOf {
@@ -127,8 +151,13 @@ constexpr ScriptClass makeScriptClass()
     if constexpr (std::is_polymorphic_v<T>)
         dynamic = &dynamicTypeOf<T>;
     constexpr bool announcesEnd = std::is_base_of_v<ObjectLife, T>;
-    return ScriptClass{ScriptClassOf<T>::name, parent, &typeid(T), dynamic, announcesEnd, ScriptClassOf<T>::owner,
-        DisposeOf<T>::value};
+    static_assert(
+        announcesEnd != IsValueOrPart<T>::value, "a class either announces its end or is declared a value or part");
+    ObjectLife* (*lifeOf)(void*) = nullptr;
+    if constexpr (announcesEnd)
+        lifeOf = &lifeOfWord<T>;
+    return ScriptClass{ScriptClassOf<T>::name, parent, &typeid(T), dynamic, announcesEnd, lifeOf,
+        ScriptClassOf<T>::deletedThrough, ScriptClassOf<T>::whenCollected, DisposeOf<T>::value};
 }
 
 } // namespace Detail

@@ -7,7 +7,8 @@
 
 namespace Korvid::Script {
 
-const ScriptClass rawDataClass{"data", nullptr, &typeid(void), nullptr, false, Owner::Element, nullptr};
+const ScriptClass rawDataClass{"data", nullptr, &typeid(void), nullptr, false, nullptr, DeletedThrough::OwnHandle,
+    WhenCollected::Deleted, nullptr};
 
 namespace {
 
@@ -42,15 +43,15 @@ const ScriptClass* classOfObject(const ScriptClass* scriptClass, void* word)
 
 void clearHandle(LifeLink* link)
 {
-    auto* handle = reinterpret_cast<ScriptHandle*>(reinterpret_cast<char*>(link) - offsetof(ScriptHandle, life));
-    handle->word = nullptr;
+    reinterpret_cast<ScriptHandle*>(reinterpret_cast<char*>(link) - offsetof(ScriptHandle, life))->word = nullptr;
 }
 
+// A handle of `word` of exactly `scriptClass`.
 ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
     auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
-    *handle = ScriptHandle{nullptr, classOfObject(scriptClass, word), LifeLink{clearHandle}, false, false, false};
-    adoptWord(handle, word);
+    *handle = ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, LifeList{}, false, false, false};
+    adoptWord(handle, isClosing(L) ? nullptr : word);
     return handle;
 }
 
@@ -98,19 +99,29 @@ bool isLinkedToEndOf(const LifeLink& link, const ScriptHandle& owner)
         return false;
     if (owner.view || owner.scriptClass->announcesEnd)
         return link.list == owner.life.list;
-    return link.list->sharedKey == owner.word;
+    return link.list == &owner.views;
+}
+
+// Links `link` into the list that `other` is linked in; leaves it out when `other` is out.
+void linkBeside(LifeLink* link, const LifeLink* other)
+{
+    if (link == other)
+        return;
+    ObjectLife::unwatchLife(link);
+    if (other->list)
+        ObjectLife::link(link, *other->list);
 }
 
 // Whether the script may be handed one borrowed handle of an object of the class every time: delete_
 // through any of its handles deletes the object, so no script lets go of one such handle alone.
 bool sharesBorrowedHandles(const ScriptClass* scriptClass)
 {
-    return scriptClass->announcesEnd && Detail::deletesThroughAnyHandle(scriptClass->owner);
+    return scriptClass->announcesEnd && scriptClass->deletedThrough == DeletedThrough::AnyHandle;
 }
 
 ScriptHandle* pushNewBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
-    ScriptHandle* handle = newHandle(L, word, scriptClass);
+    ScriptHandle* handle = newHandle(L, word, classOfObject(scriptClass, word));
     pushBorrowedTable(L, handle->scriptClass);
     lua_setmetatable(L, -2);
     return handle;
@@ -173,6 +184,15 @@ ScriptHandle* checkHandleSlow(lua_State* L, int index, const ScriptClass* expect
     return handle;
 }
 
+ScriptHandle* checkOwnHandle(lua_State* L, int index, const ScriptClass* expected)
+{
+    ScriptHandle* handle = checkHandle(L, index, expected);
+    // The probe of every entry's checks passes the handles it has.
+    if (!handle->owned && !argumentChecksOnly)
+        luaL_argerror(L, index, "the object belongs to another owner");
+    return handle;
+}
+
 ScriptHandle* checkHandleToDeleteSlow(lua_State* L, int index, const ScriptClass* expected, bool exactClass)
 {
     ScriptHandle* handle = requireHandle(L, index, expected);
@@ -217,9 +237,9 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int owne
         && isLinkedToEndOf(kept->life, *owner))
         return;
     lua_pop(L, 1);
-    pushNewBorrowed(L, word, scriptClass);
+    ScriptHandle* view = pushNewBorrowed(L, word, scriptClass);
     makeView(L, ownerIndex);
-    toHandle(L, -1)->field = true;
+    view->field = true;
     ScriptHandleCache::keep(L);
 }
 
@@ -233,23 +253,15 @@ void makeView(lua_State* L, int ownerIndex)
     linkToEndOf(&view->life, owner);
 }
 
-void linkViewTo(ScriptHandle* view, ObjectLife* owner)
-{
-    if (!owner) {
-        takeWord(view);
-        return;
-    }
-    view->view = true;
-    owner->watchLife(&view->life);
-}
-
 void linkToEndOf(LifeLink* link, const ScriptHandle* handle)
 {
     // A view of a view lies in the object that one lies in.
     if (handle->view)
-        HandleRegistry::linkBeside(link, &handle->life);
-    else if (handle->word)
-        HandleRegistry::link(link, handle->word, handle->scriptClass->announcesEnd);
+        linkBeside(link, &handle->life);
+    else if (handle->word && handle->scriptClass->announcesEnd)
+        handle->scriptClass->lifeOf(handle->word)->watchLife(link);
+    else if (handle->word && handle->owned)
+        ObjectLife::link(link, handle->views);
 }
 
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass)
@@ -272,7 +284,7 @@ void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
     handle->owned = true;
     if (handle->view) {
         handle->view = handle->field = false;
-        HandleRegistry::unlink(&handle->life);
+        ObjectLife::unwatchLife(&handle->life);
     }
 }
 
@@ -283,10 +295,11 @@ void adoptWord(ScriptHandle* handle, void* word)
         return;
     }
     // An object whose end was announced is out of the script's reach: its handle is null.
-    if (lifeOfWord(word)->isEnding())
+    ObjectLife* life = handle->scriptClass->lifeOf(word);
+    if (life->isEnding())
         return;
     handle->word = word;
-    HandleRegistry::link(&handle->life, word, true);
+    life->watchLife(&handle->life);
 }
 
 bool isOwned(lua_State* L, int index)
@@ -310,21 +323,29 @@ void* takeWord(ScriptHandle* handle)
 {
     void* word = handle->word;
     handle->word = nullptr;
-    HandleRegistry::unlink(&handle->life);
+    ObjectLife::unwatchLife(&handle->life);
+    ObjectLife::endList(handle->views);
     return word;
 }
 
 int forgetHandle(lua_State* L)
 {
-    if (ScriptHandle* handle = toHandle(L, 1))
-        HandleRegistry::unlink(&handle->life);
+    if (ScriptHandle* handle = toHandle(L, 1)) {
+        ObjectLife::unwatchLife(&handle->life);
+        ObjectLife::endList(handle->views);
+    }
     return 0;
 }
 
-void releaseOwned(lua_State* L, int index)
+void giveUpObject(lua_State* L, int index)
 {
-    if (isOwned(L, index))
-        takeWord(toHandle(L, index));
+    ScriptHandle* handle = toHandle(L, index);
+    if (!handle || !handle->owned)
+        return;
+    if (handle->word && handle->scriptClass->announcesEnd)
+        disown(L, index);
+    else
+        takeWord(handle);
 }
 
 void pushMethodTable(lua_State* L, const ScriptClass* scriptClass)

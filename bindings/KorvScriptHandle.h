@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvHandleRegistry.h"
 #include "KorvScriptClass.h"
 
 #include <lua.hpp>
@@ -13,15 +12,18 @@ namespace Korvid::Script {
 // address (see toWord), followed by the object's class. Scripts cannot read either; other
 // code that clears or compares words reads the first one only. A null word marks an object
 // that was deleted or handed over. Every handle has a metatable whose "__index" is its
-// class's method table and whose "__gc" takes it out of the registry; an owned one's collector
+// class's method table and whose "__gc" unlinks it from what it follows; an owned one's collector
 // may also delete the object.
-// A handle whose class announces its end is registered under its word; a view (a field of an
-// object, or a member's pointer into one) under the word of the object it lies in. Either is
-// cleared when that object ends.
+// A handle whose class announces its end is linked into that object's list of watchers; a view
+// (a field of an object, or a member's pointer into one) into the list of the object it lies in.
+// Either is cleared when that object ends. The other handles are the script's own copies of
+// values, whose views it clears itself when the copy goes.
 struct ScriptHandle {
     void* word;
     const ScriptClass* scriptClass;
     LifeLink life;
+    // For the script's own copy of a value: the views into it.
+    mutable LifeList views;
     bool owned;
     bool view;
     // A view of a field: never deleted through the handle.
@@ -32,6 +34,17 @@ struct ScriptHandle {
 
 // The class of raw addresses that are not byte buffers (user pointers, value places).
 extern const ScriptClass rawDataClass;
+
+// The registry of the interpreter that closes now, if one does (LuaEventHandler::closeInterpreter).
+inline const void* closingRegistry = nullptr;
+
+// Whether L's interpreter is closing. Its finalizers still run script code then, but what they
+// would make is never collected: entries refuse to run (see guarded) and handles are pushed
+// null, so that none stays linked to a living object once the interpreter's memory is freed.
+inline bool isClosing(lua_State* L)
+{
+    return closingRegistry && lua_topointer(L, LUA_REGISTRYINDEX) == closingRegistry;
+}
 
 ScriptHandle* handleOfObject(lua_State* L, int index);
 
@@ -66,6 +79,11 @@ inline ScriptHandle* checkHandle(lua_State* L, int index, const ScriptClass* exp
     return checkHandleSlow(L, index, expected);
 }
 
+// As checkHandle, but only the script's own handle passes: one that another owner holds (a
+// getter's, a delivered event's, a view) raises "the object belongs to another owner", for an
+// owner that takes the object over would delete it a second time.
+ScriptHandle* checkOwnHandle(lua_State* L, int index, const ScriptClass* expected);
+
 ScriptHandle* checkHandleToDeleteSlow(lua_State* L, int index, const ScriptClass* expected, bool exactClass);
 
 // As checkHandle, but a null word passes and a field view does not; with `exactClass`, a derived
@@ -95,25 +113,9 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int owne
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.
 void makeView(lua_State* L, int ownerIndex);
-// Makes `view` a view of `owner`: cleared when that one ends (at once, without an owner).
-void linkViewTo(ScriptHandle* view, ObjectLife* owner);
-
-// Pushes a borrowed handle of `object`, which lies in `owner`, as a view of it; nil for a null
-// object. Returns 1.
-template <class T>
-int pushViewOf(lua_State* L, T* object, ObjectLife* owner)
-{
-    static_assert(!scriptClass<T>.announcesEnd, "an object that announces its end is no view");
-    if (!object) {
-        lua_pushnil(L);
-        return 1;
-    }
-    pushBorrowed(L, toWord(object), &scriptClass<T>);
-    linkViewTo(toHandle(L, -1), owner);
-    return 1;
-}
 // Links `link` to learn of the end that clears `handle`: its object's, or for a view the end of
-// the object the view lies in. A null handle leaves it out.
+// the object the view lies in, or the end of the script's own copy of a value. A null handle
+// leaves it out.
 void linkToEndOf(LifeLink* link, const ScriptHandle* handle);
 
 // Pushes a handle with the handle table of `tableClass`, whose collector entry (if any)
@@ -132,14 +134,16 @@ bool isOwned(lua_State* L, int index);
 // Makes the owned handle at `index` a borrowed one, whose collection deletes nothing.
 void disown(lua_State* L, int index);
 
-// Clears the handle's word and takes it out of the registry; gives the word it held.
+// Clears the handle's word and unlinks it (the views of the script's own copy of a value are
+// cleared); gives the word it held.
 void* takeWord(ScriptHandle* handle);
-// The "__gc" of the tables whose collection deletes nothing: takes the handle out of the registry.
+// The "__gc" of the tables whose collection deletes nothing: unlinks the handle.
 int forgetHandle(lua_State* L);
 
-// Clears the word of an owned handle at `index`, whose object an owner has taken over;
-// borrowed handles and other values are left alone.
-void releaseOwned(lua_State* L, int index);
+// The script's own handle at `index` gives up its object, which an owner has taken over: it
+// follows the object from then on where the object announces its end, else it is cleared.
+// Borrowed handles and other values are left alone.
+void giveUpObject(lua_State* L, int index);
 
 // Pushes the method table of the class: the table under its script name in the registry
 // table "Korvid.methods", made on first use. Every handle table of the class indexes it.

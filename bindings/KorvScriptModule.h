@@ -6,9 +6,9 @@
 
 namespace Korvid::Script {
 
-// One handle table of a module: the class it stands for and its collector entry, which takes
-// the handle out of the registry and, for a handle the script owns, does what the class's owner
-// says (KorvScriptOwnership.h).
+// One handle table of a module: the class it stands for and its collector entry, which unlinks
+// the handle and, for a handle the script owns, does what the class declares for collecting it
+// (KorvScriptOwnership.h).
 struct HandleTable {
     const ScriptClass* scriptClass;
     int (*collector)(lua_State*);

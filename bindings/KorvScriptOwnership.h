@@ -6,8 +6,8 @@
 
 #include <type_traits>
 
-// The two entries that end a script's hold on an object, made from the owner its class declares
-// (KorvScriptOwner.h) and the kind of handle: `delete_<Class>` and the collector entry of the
+// The two entries that end a script's hold on an object, made from who deletes the objects of
+// its class (KorvScriptOwner.h) and the kind of handle: `delete_<Class>` and the collector entry of the
 // class's handle table. Each either deletes the object, hands it to the holder that lists it or
 // only lets go (clears the handle's word); every handle of a deleted object is cleared.
 namespace Korvid::Script {
@@ -16,39 +16,24 @@ namespace Detail {
 
 enum class Ending { LetGo, HandToHolder, Delete };
 
-inline bool deletesThroughAnyHandle(Owner owner)
-{
-    return owner == Owner::Holder || owner == Owner::HolderElseScript || owner == Owner::ScriptLeavingHolder;
-}
-
 // What `delete_` does through the handle.
 inline Ending endingOfDelete(const ScriptHandle* handle)
 {
-    const Owner owner = handle->scriptClass->owner;
-    if (deletesThroughAnyHandle(owner))
+    if (handle->owned || handle->scriptClass->deletedThrough == DeletedThrough::AnyHandle)
         return Ending::Delete;
-    if (!handle->owned || (owner == Owner::Hub && isHeldByEngine(handle->word)))
-        return Ending::LetGo;
-    return Ending::Delete;
+    return Ending::LetGo;
 }
 
-// What collecting the script's own handle does; `listed` tells whether a holder lists it.
+// What collecting the script's own handle does.
 template <class Class>
 Ending endingOfCollection(const ScriptHandle* handle)
 {
-    switch (handle->scriptClass->owner) {
-    case Owner::KeptElement:
-    case Owner::KeptManaged:
-        return Ending::LetGo;
-    case Owner::Hub:
-        return isHeldByEngine(handle->word) ? Ending::LetGo : Ending::Delete;
-    case Owner::Holder:
-        return isListedByHolder<Class>(handle->word) ? Ending::HandToHolder : Ending::LetGo;
-    case Owner::HolderElseScript:
-        return isListedByHolder<Class>(handle->word) ? Ending::HandToHolder : Ending::Delete;
-    default:
+    const WhenCollected whenCollected = handle->scriptClass->whenCollected;
+    if (whenCollected == WhenCollected::Deleted)
         return Ending::Delete;
-    }
+    if (isListedByHolder<Class>(handle->word))
+        return Ending::HandToHolder;
+    return whenCollected == WhenCollected::Kept ? Ending::LetGo : Ending::Delete;
 }
 
 template <class Class>
@@ -58,22 +43,20 @@ void deleteLife(ObjectLife* life)
 }
 
 // Deletes the object in the handle's word and clears every handle of it: its end is announced
-// first, so that no script reaches it while its destructor runs. One that announces its end
-// goes through DeferredDeletion: while the engine calls script code, it is deleted at the hub's
-// next update.
+// first, so that no script reaches it while its destructor runs (a value's views are cleared
+// with its handle's word). One that announces its end goes through DeferredDeletion: while the
+// engine calls script code, it is deleted at the hub's next update.
 template <class Class>
 void deleteObject(ScriptHandle* handle)
 {
     const ScriptClass* objectClass = handle->scriptClass;
     void* word = takeWord(handle);
     if (objectClass->announcesEnd)
-        lifeOfWord(word)->announceEnd();
-    else
-        HandleRegistry::ended(word);
+        objectClass->lifeOf(word)->announceEnd();
     if (auto dispose = disposerOf(objectClass))
         dispose(word);
     else if (objectClass->announcesEnd)
-        DeferredDeletion::deleteNowOrLater(lifeOfWord(word), deleteLife<Class>);
+        DeferredDeletion::deleteNowOrLater(objectClass->lifeOf(word), deleteLife<Class>);
     else
         delete fromWord<Class>(word);
 }

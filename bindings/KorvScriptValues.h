@@ -1,7 +1,10 @@
 #pragma once
 
+#include "KorvAdopted.h"
+#include "KorvBoundClasses.h"
 #include "KorvScriptBytes.h"
 #include "KorvScriptHandle.h"
+#include "KorvShared.h"
 #include "KorvString.h"
 
 #include <cstddef>
@@ -47,12 +50,30 @@ namespace Detail {
 template <class T>
 using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
-enum class Kind { Real, Integer, Bool, Text, ClassPointer, DataPointer, ClassValue };
+enum class Kind { Real, Integer, Bool, Text, ClassPointer, DataPointer, ClassValue, Adopted, Shared };
+
+template <class V>
+struct IsAdopted : std::false_type {
+};
+template <class T>
+struct IsAdopted<Adopted<T>> : std::true_type {
+};
+
+template <class V>
+struct IsShared : std::false_type {
+};
+template <class T>
+struct IsShared<Shared<T>> : std::true_type {
+};
 
 template <class V>
 constexpr Kind kindOf()
 {
-    if constexpr (std::is_same_v<V, bool>)
+    if constexpr (IsAdopted<V>::value)
+        return Kind::Adopted;
+    else if constexpr (IsShared<V>::value)
+        return Kind::Shared;
+    else if constexpr (std::is_same_v<V, bool>)
         return Kind::Bool;
     else if constexpr (std::is_floating_point_v<V>)
         return Kind::Real;
@@ -130,7 +151,11 @@ struct Arg<V, Kind::Text> {
 template <class V>
 struct Arg<V, Kind::ClassPointer> {
     using Class = Pointee<V>;
-    static void check(lua_State* L, int i) { checkHandle(L, i, &scriptClass<Class>); }
+    static void check(lua_State* L, int i)
+    {
+        (void)boundClassListed<Class>;
+        checkHandle(L, i, &scriptClass<Class>);
+    }
     static V get(lua_State* L, int i) { return fromWord<Class>(wordAt(L, i)); }
     static V getOptional(lua_State* L, int i)
     {
@@ -138,6 +163,43 @@ struct Arg<V, Kind::ClassPointer> {
         return word ? fromWord<Class>(word) : nullptr;
     }
 };
+
+// An object the member takes over: only the script's own handle passes, and after the call
+// it gives the object up (see KorvAdopted.h).
+template <class V>
+struct Arg<V, Kind::Adopted> {
+    using Class = typename V::element_type;
+    static void check(lua_State* L, int i)
+    {
+        (void)boundClassListed<Class>;
+        checkOwnHandle(L, i, &scriptClass<Class>);
+    }
+    static V get(lua_State* L, int i) { return fromWord<Class>(wordAt(L, i)); }
+    static void afterCall(lua_State* L, int i) { giveUpObject(L, i); }
+};
+
+// An object the member comes to share with its other owners, each of which watches it: any
+// live handle passes, and the script's own becomes one that follows it (see KorvShared.h).
+template <class V>
+struct Arg<V, Kind::Shared> {
+    using Class = typename V::element_type;
+    static_assert(scriptClass<Class>.announcesEnd, "only an object that announces its end can be shared");
+    static void check(lua_State* L, int i)
+    {
+        (void)boundClassListed<Class>;
+        checkHandle(L, i, &scriptClass<Class>);
+    }
+    static V get(lua_State* L, int i) { return fromWord<Class>(wordAt(L, i)); }
+    static void afterCall(lua_State* L, int i) { giveUpObject(L, i); }
+};
+
+// What the member did with the argument at `i` once it returned: the hand-overs above act.
+template <class V>
+void afterCall([[maybe_unused]] lua_State* L, [[maybe_unused]] int i)
+{
+    if constexpr (kindOf<V>() == Kind::Adopted || kindOf<V>() == Kind::Shared)
+        Arg<V>::afterCall(L, i);
+}
 
 // Raw data takes a place made to hold one value of its type (see DataPlace), never the
 // object of another handle. Entries whose member reads a buffer of some size check it with
@@ -153,7 +215,11 @@ struct Arg<V, Kind::DataPointer> {
 // A class by value or by reference receives a copy of the handle's object.
 template <class V>
 struct Arg<V, Kind::ClassValue> {
-    static void check(lua_State* L, int i) { checkHandle(L, i, &scriptClass<V>); }
+    static void check(lua_State* L, int i)
+    {
+        (void)boundClassListed<V>;
+        checkHandle(L, i, &scriptClass<V>);
+    }
     static V get(lua_State* L, int i) { return *fromWord<V>(wordAt(L, i)); }
     static bool present(lua_State* L, int i) { return optionalWord(L, i, &scriptClass<V>) != nullptr; }
 };
@@ -220,6 +286,7 @@ int push(lua_State* L, R&& value)
     using V = Bare<R>;
     if constexpr (IsVector<V>::value) {
         using Element = typename V::value_type;
+        (void)boundClassListed<Pointee<Element>>;
         lua_createtable(L, static_cast<int>(value.size()), 0);
         int key = 0;
         for (Element element : value) {
@@ -228,6 +295,10 @@ int push(lua_State* L, R&& value)
         }
     } else {
         constexpr Kind kind = kindOf<V>();
+        if constexpr (kind == Kind::ClassPointer)
+            (void)boundClassListed<Pointee<V>>;
+        else if constexpr (kind == Kind::ClassValue)
+            (void)boundClassListed<V>;
         if constexpr (kind == Kind::Real)
             lua_pushnumber(L, static_cast<lua_Number>(value));
         else if constexpr (kind == Kind::Integer)

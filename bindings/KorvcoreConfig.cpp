@@ -10,7 +10,7 @@ using namespace Script;
 
 const luaL_Reg configRows[] = {
     {"Config", construct<Config>},
-    {"Config_getEntry", viewMethod<&Config::getEntry>},
+    {"Config_getEntry", method<&Config::getEntry>},
     {"Config_getNumericValue", method<&Config::getNumericValue>},
     {"Config_getStringValue", method<&Config::getStringValue>},
     {"Config_loadConfig", method<&Config::loadConfig>},

@@ -37,13 +37,6 @@ int inputEventOf(lua_State* L)
     return function<&CoreInput::createEvent>(L);
 }
 
-// `CoreServices_getRenderMutex`: the hub's render mutex, as a view that ends with the hub.
-int renderMutex(lua_State* L)
-{
-    return guarded(L,
-        [](lua_State* L) { return pushViewOf(L, CoreServices::getRenderMutex(), CoreServices::existingInstance()); });
-}
-
 } // namespace
 
 const luaL_Reg coreRows[] = {
@@ -88,7 +81,7 @@ const luaL_Reg coreRows[] = {
     {"Core_getDefaultWorkingDirectory", method<&Core::getDefaultWorkingDirectory>},
     {"Core_getUserHomeDirectory", method<&Core::getUserHomeDirectory>},
     {"Core_makeApplicationMain", method<&Core::makeApplicationMain>},
-    {"Core_getEventMutex", viewMethod<&Core::getEventMutex>},
+    {"Core_getEventMutex", method<&Core::getEventMutex>},
     {"Core_removeThread", method<&Core::removeThread>},
     {"delete_Core", destroy<Core>},
     {nullptr, nullptr},
@@ -130,23 +123,23 @@ const luaL_Reg coreServicesRows[] = {
     {"CoreServices_set_drawScreensFirst", set<&CoreServices::drawScreensFirst>},
     {"CoreServices_getInstance", function<&CoreServices::getInstance>},
     {"CoreServices_setInstance", function<&CoreServices::setInstance>},
-    {"CoreServices_getRenderMutex", renderMutex},
+    {"CoreServices_getRenderMutex", function<&CoreServices::getRenderMutex>},
     {"CoreServices_setRenderer", method<&CoreServices::setRenderer>},
-    {"CoreServices_getRenderer", viewMethod<&CoreServices::getRenderer>},
+    {"CoreServices_getRenderer", method<&CoreServices::getRenderer>},
     {"CoreServices_Update", method<&CoreServices::Update>},
     {"CoreServices_setCore", method<&CoreServices::setCore>},
     {"CoreServices_setupBasicListeners", method<&CoreServices::setupBasicListeners>},
     {"CoreServices_getCore", method<&CoreServices::getCore>},
     {"CoreServices_installModule", method<&CoreServices::installModule>},
-    {"CoreServices_getMaterialManager", viewMethod<&CoreServices::getMaterialManager>},
+    {"CoreServices_getMaterialManager", method<&CoreServices::getMaterialManager>},
     {"CoreServices_getScreenManager", method<&CoreServices::getScreenManager>},
     {"CoreServices_getSceneManager", method<&CoreServices::getSceneManager>},
-    {"CoreServices_getTimerManager", viewMethod<&CoreServices::getTimerManager>},
-    {"CoreServices_getTweenManager", viewMethod<&CoreServices::getTweenManager>},
+    {"CoreServices_getTimerManager", method<&CoreServices::getTimerManager>},
+    {"CoreServices_getTweenManager", method<&CoreServices::getTweenManager>},
     {"CoreServices_getResourceManager", method<&CoreServices::getResourceManager>},
-    {"CoreServices_getSoundManager", viewMethod<&CoreServices::getSoundManager>},
-    {"CoreServices_getFontManager", viewMethod<&CoreServices::getFontManager>},
-    {"CoreServices_getConfig", viewMethod<&CoreServices::getConfig>},
+    {"CoreServices_getSoundManager", method<&CoreServices::getSoundManager>},
+    {"CoreServices_getFontManager", method<&CoreServices::getFontManager>},
+    {"CoreServices_getConfig", method<&CoreServices::getConfig>},
     {"delete_CoreServices", destroy<CoreServices>},
     {nullptr, nullptr},
 };

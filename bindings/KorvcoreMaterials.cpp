@@ -42,20 +42,37 @@ int createTexture(lua_State* L)
     });
 }
 
-// The bytes of a parameter's place: a value of one of its kinds (a vector or a colour), or a
-// byte buffer of the script's own with room for the largest, a colour (a view of an object's
-// bytes may move with them).
-std::size_t checkParamPlace(lua_State* L, int index)
+// The kind of value a parameter's place holds, the kind declared at `kindIndex` if any: a vector
+// or a colour is of its own kind, and a byte buffer of the script's own (a view of an object's
+// bytes may move with them) holds the declared plain kind, a Number when none is, with room
+// for it. A colour is an object, which raw bytes cannot be.
+int32_t checkParamPlace(lua_State* L, int index, int kindIndex)
 {
-    if (optionalWord(L, index, &scriptClass<Vector2>))
-        return sizeof(Vector2);
-    if (optionalWord(L, index, &scriptClass<Vector3>))
-        return sizeof(Vector3);
-    if (optionalWord(L, index, &scriptClass<Color>))
-        return sizeof(Color);
-    const ScriptBytes* bytes = checkBytes(L, index, sizeof(Color), false);
+    const bool declared = lua_isnumber(L, kindIndex);
+    if (declared)
+        checkArgument<int32_t>(L, kindIndex);
+    const int32_t asked = declared ? argument<int32_t>(L, kindIndex) : int32_t(PARAM_UNKNOWN);
+    const struct {
+        const ScriptClass* place;
+        int32_t kind;
+    } objectPlaces[] = {
+        {&scriptClass<Vector2>, PARAM_VECTOR2},
+        {&scriptClass<Vector3>, PARAM_VECTOR3},
+        {&scriptClass<Color>, PARAM_COLOR},
+    };
+    for (const auto& object : objectPlaces) {
+        if (!optionalWord(L, index, object.place))
+            continue;
+        if (declared && asked != object.kind)
+            luaL_argerror(L, kindIndex, lua_pushfstring(L, "the place is a %s", ProgramParam::nameOfType(object.kind)));
+        return object.kind;
+    }
+    const int32_t kind = declared ? asked : int32_t(PARAM_NUMBER);
+    if (kind != PARAM_NUMBER && kind != PARAM_VECTOR2 && kind != PARAM_VECTOR3)
+        luaL_argerror(L, kindIndex, "a byte buffer holds a Number (1), a Vector2 (2) or a Vector3 (3)");
+    const ScriptBytes* bytes = checkBytes(L, index, ProgramParam::valueSize(kind), false);
     luaL_argcheck(L, !bytes->isView(), index, "a view of an object's bytes cannot hold a parameter");
-    return bytes->size();
+    return kind;
 }
 
 // A parameter whose place ended has no value from then on.
@@ -64,24 +81,33 @@ void forgetPlace(void* param, void*)
     static_cast<LocalShaderParam*>(static_cast<ObjectLife*>(param))->data = nullptr;
 }
 
-// The parameter reads and writes its place as any of its kinds, within the place's size, until
-// the place ends; a declared kind must fit in the place.
+// The parameter reads and writes its place as the place's kind only, until the place ends.
 int addLocalParam(lua_State* L)
 {
     auto* self = fromWord<ShaderBinding>(checkHandle(L, 1, &scriptClass<ShaderBinding>)->word);
     checkArgument<String>(L, 2);
-    const std::size_t room = checkParamPlace(L, 3);
-    // Scripts give a place without a declared kind unless they name one.
-    const bool declared = lua_isnumber(L, 4);
-    if (declared)
-        checkArgument<int32_t>(L, 4);
-    const int32_t kind = declared ? argument<int32_t>(L, 4) : int32_t(PARAM_UNKNOWN);
-    luaL_argcheck(L, ProgramParam::valueSize(kind) <= room, 4, "the place is too small for that kind");
-    return guarded(L, [self, room, kind](lua_State* L) {
-        LocalShaderParam* param = self->addLocalParam(argument<String>(L, 2), dataAddressAt(L, 3), kind, room);
+    const int32_t kind = checkParamPlace(L, 3, 4);
+    return guarded(L, [self, kind](lua_State* L) {
+        LocalShaderParam* param = self->addLocalParam(argument<String>(L, 2), dataAddressAt(L, 3), kind);
         ReferenceWatch::watch(param, toHandle(L, 3), param, forgetPlace);
         return pushResult(L, param);
     });
+}
+
+// An accessor of one kind of value: on a parameter placed with another kind it is an argument
+// error, as it would read or overwrite a value of another layout.
+template <int32_t Kind, lua_CFunction Entry>
+int ofKind(lua_State* L)
+{
+    const auto* param = fromWord<LocalShaderParam>(checkHandle(L, 1, &scriptClass<LocalShaderParam>)->word);
+    if (!argumentChecksOnly && param->paramType != Kind) {
+        const char* held = ProgramParam::nameOfType(param->paramType);
+        const char* wanted = ProgramParam::nameOfType(Kind);
+        luaL_argerror(L, 1,
+            *held ? lua_pushfstring(L, "the parameter holds a %s, not a %s", held, wanted)
+                  : lua_pushfstring(L, "the parameter holds no value of a known kind, not a %s", wanted));
+    }
+    return Entry(L);
 }
 
 constexpr auto textureDefaults = defaults(optional<1>(false), optional<2>(true));
@@ -95,9 +121,9 @@ const luaL_Reg materialRows[] = {
     {"Material_set_fp16RenderTargets", set<&Material::fp16RenderTargets>},
     {"Material_get_blendingMode", get<&Material::blendingMode>},
     {"Material_set_blendingMode", set<&Material::blendingMode>},
-    {"Material_addShader", handingOver<method<&Material::addShader>, 3>},
+    {"Material_addShader", method<&Material::addShader>},
     {"Material_getNumShaders", method<&Material::getNumShaders>},
-    {"Material_addShaderRenderTarget", handingOver<method<&Material::addShaderRenderTarget>, 2>},
+    {"Material_addShaderRenderTarget", method<&Material::addShaderRenderTarget>},
     {"Material_getNumShaderRenderTargets", method<&Material::getNumShaderRenderTargets>},
     {"Material_getShaderRenderTarget", method<&Material::getShaderRenderTarget>},
     {"Material_getName", method<&Material::getName>},
@@ -148,14 +174,14 @@ const luaL_Reg shaderRows[] = {
     {"delete_FixedShaderBinding", destroy<FixedShaderBinding>},
     {"LocalShaderParam_get_name", get<&LocalShaderParam::name>},
     {"LocalShaderParam_set_name", set<&LocalShaderParam::name>},
-    {"LocalShaderParam_getNumber", method<&LocalShaderParam::getNumber>},
-    {"LocalShaderParam_getVector2", method<&LocalShaderParam::getVector2>},
-    {"LocalShaderParam_getVector3", method<&LocalShaderParam::getVector3>},
-    {"LocalShaderParam_getColor", method<&LocalShaderParam::getColor>},
-    {"LocalShaderParam_setNumber", method<&LocalShaderParam::setNumber>},
-    {"LocalShaderParam_setVector2", method<&LocalShaderParam::setVector2>},
-    {"LocalShaderParam_setVector3", method<&LocalShaderParam::setVector3>},
-    {"LocalShaderParam_setColor", method<&LocalShaderParam::setColor>},
+    {"LocalShaderParam_getNumber", ofKind<PARAM_NUMBER, method<&LocalShaderParam::getNumber>>},
+    {"LocalShaderParam_getVector2", ofKind<PARAM_VECTOR2, method<&LocalShaderParam::getVector2>>},
+    {"LocalShaderParam_getVector3", ofKind<PARAM_VECTOR3, method<&LocalShaderParam::getVector3>>},
+    {"LocalShaderParam_getColor", ofKind<PARAM_COLOR, method<&LocalShaderParam::getColor>>},
+    {"LocalShaderParam_setNumber", ofKind<PARAM_NUMBER, method<&LocalShaderParam::setNumber>>},
+    {"LocalShaderParam_setVector2", ofKind<PARAM_VECTOR2, method<&LocalShaderParam::setVector2>>},
+    {"LocalShaderParam_setVector3", ofKind<PARAM_VECTOR3, method<&LocalShaderParam::setVector3>>},
+    {"LocalShaderParam_setColor", ofKind<PARAM_COLOR, method<&LocalShaderParam::setColor>>},
     {"delete_LocalShaderParam", destroy<LocalShaderParam>},
     {"Shader_get_numSpotLights", get<&Shader::numSpotLights>},
     {"Shader_set_numSpotLights", set<&Shader::numSpotLights>},
@@ -179,7 +205,7 @@ const luaL_Reg shaderRows[] = {
     {"ShaderBinding_getLocalParam",
         atIndex<ShaderBinding, &ShaderBinding::getLocalParam, &ShaderBinding::getNumLocalParams>},
     {"ShaderBinding_getLocalParamByName", method<&ShaderBinding::getLocalParamByName>},
-    {"ShaderBinding_addRenderTargetBinding", handingOver<method<&ShaderBinding::addRenderTargetBinding>, 2>},
+    {"ShaderBinding_addRenderTargetBinding", method<&ShaderBinding::addRenderTargetBinding>},
     {"ShaderBinding_getNumRenderTargetBindings", method<&ShaderBinding::getNumRenderTargetBindings>},
     {"ShaderBinding_getRenderTargetBinding",
         atIndex<ShaderBinding, &ShaderBinding::getRenderTargetBinding, &ShaderBinding::getNumRenderTargetBindings>},

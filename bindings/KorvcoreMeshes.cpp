@@ -21,21 +21,6 @@ using namespace Script;
 
 namespace {
 
-// A vertex handle is told of the vertex's end by the vertex itself: a polygon frees the
-// vertices it removes while it lives.
-int pushVertex(lua_State* L, Vertex* vertex)
-{
-    if (!vertex) {
-        lua_pushnil(L);
-        return 1;
-    }
-    pushBorrowed(L, toWord(vertex), &scriptClass<Vertex>);
-    ScriptHandle* handle = toHandle(L, -1);
-    handle->view = true;
-    ObjectLife::link(&handle->life, vertex->watchers);
-    return 1;
-}
-
 int vertexAtIndex(lua_State* L)
 {
     Polygon* self;
@@ -44,7 +29,7 @@ int vertexAtIndex(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    return pushVertex(L, self->getVertex(index));
+    return pushResult(L, self->getVertex(index));
 }
 
 int addVertex(lua_State* L)
@@ -53,7 +38,7 @@ int addVertex(lua_State* L)
     for (int i = 2; i <= 6; ++i)
         checkArgument<double>(L, i);
     return guarded(L, [self](lua_State* L) {
-        return pushVertex(L,
+        return pushResult(L,
             self->addVertex(argument<double>(L, 2), argument<double>(L, 3), argument<double>(L, 4),
                 argument<double>(L, 5), argument<double>(L, 6)));
     });
@@ -190,7 +175,7 @@ const luaL_Reg meshRows[] = {
     {"Mesh", construct<Mesh, int>},
     {"Mesh_get_useVertexColors", get<&Mesh::useVertexColors>},
     {"Mesh_set_useVertexColors", set<&Mesh::useVertexColors>},
-    {"Mesh_addPolygon", handingOverBorrowed<method<&Mesh::addPolygon>, 2>},
+    {"Mesh_addPolygon", method<&Mesh::addPolygon>},
     {"Mesh_loadMesh", method<&Mesh::loadMesh>},
     {"Mesh_clearMesh", method<&Mesh::clearMesh>},
     {"Mesh_saveToFile", method<overload<bool(const String&) const>(&Mesh::saveToFile)>},
@@ -207,7 +192,7 @@ const luaL_Reg meshRows[] = {
     {"Mesh_createCone", method<&Mesh::createCone>},
     {"Mesh_recenterMesh", method<&Mesh::recenterMesh>},
     {"Mesh_useVertexNormals", method<&Mesh::useVertexNormals>},
-    {"Mesh_setVertexBuffer", handingOver<method<&Mesh::setVertexBuffer>, 2>},
+    {"Mesh_setVertexBuffer", method<&Mesh::setVertexBuffer>},
     {"Mesh_getVertexBuffer", method<&Mesh::getVertexBuffer>},
     {"Mesh_getRadius", method<&Mesh::getRadius>},
     {"Mesh_calculateNormals", method<&Mesh::calculateNormals, normalDefaults>},

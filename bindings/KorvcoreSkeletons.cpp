@@ -21,22 +21,6 @@ namespace {
 constexpr auto playOnceDefaults = defaults(optional<1>(false));
 constexpr auto trackPlayDefaults = defaults(optional<0>(false));
 
-// The animation deletes its tracks: the track's handle loses its collector, so the script may
-// still use it but collecting it deletes nothing. A track that is no longer the script's own
-// (already added) is refused, so no track is deleted twice.
-int addBoneTrack(lua_State* L)
-{
-    auto* animation = fromWord<SkeletonAnimation>(checkHandle(L, 1, &scriptClass<SkeletonAnimation>)->word);
-    auto* track = fromWord<BoneTrack>(checkHandle(L, 2, &scriptClass<BoneTrack>)->word);
-    if (!isOwned(L, 2))
-        return luaL_argerror(L, 2, "track already belongs to an animation");
-    disown(L, 2);
-    return guarded(L, [animation, track](lua_State*) {
-        animation->addBoneTrack(track);
-        return 0;
-    });
-}
-
 } // namespace
 
 const luaL_Reg boneRows[] = {
@@ -123,7 +107,7 @@ const luaL_Reg skeletonRows[] = {
 
 const luaL_Reg skeletonAnimationRows[] = {
     {"SkeletonAnimation", construct<SkeletonAnimation, String, double>},
-    {"SkeletonAnimation_addBoneTrack", addBoneTrack},
+    {"SkeletonAnimation_addBoneTrack", method<&SkeletonAnimation::addBoneTrack>},
     {"SkeletonAnimation_getName", method<&SkeletonAnimation::getName>},
     {"SkeletonAnimation_Play", method<&SkeletonAnimation::Play>},
     {"SkeletonAnimation_Stop", method<&SkeletonAnimation::Stop>},

@@ -25,70 +25,86 @@ template <>
 struct ScriptClassOf<PhysicsScreen> {
     static constexpr char name[] = "PhysicsScreen";
     using Base = Screen;
-    static constexpr Owner owner = Owner::ScriptLeavingHolder;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsJoint> {
     static constexpr char name[] = "PhysicsJoint";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsScreenEvent> {
     static constexpr char name[] = "PhysicsScreenEvent";
     using Base = Event;
-    static constexpr Owner owner = Owner::Script;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsScreenEntity> {
     static constexpr char name[] = "PhysicsScreenEntity";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<b2World> {
     static constexpr char name[] = "b2World";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<b2Contact> {
     static constexpr char name[] = "b2Contact";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<b2ContactImpulse> {
     static constexpr char name[] = "b2ContactImpulse";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<b2Fixture> {
     static constexpr char name[] = "b2Fixture";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<b2Shape> {
     static constexpr char name[] = "b2Shape";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<b2MouseJoint> {
     static constexpr char name[] = "b2MouseJoint";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 } // namespace Script

@@ -32,35 +32,40 @@ template <>
 struct ScriptClassOf<CollisionScene> {
     static constexpr char name[] = "CollisionScene";
     using Base = Scene;
-    static constexpr Owner owner = Owner::ScriptLeavingHolder;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsScene> {
     static constexpr char name[] = "PhysicsScene";
     using Base = CollisionScene;
-    static constexpr Owner owner = Owner::ScriptLeavingHolder;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<CollisionSceneEntity> {
     static constexpr char name[] = "CollisionSceneEntity";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsSceneEntity> {
     static constexpr char name[] = "PhysicsSceneEntity";
     using Base = CollisionSceneEntity;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsCharacter> {
     static constexpr char name[] = "PhysicsCharacter";
     using Base = PhysicsSceneEntity;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
     // Waits until a character taken out during a contact report is out of the world.
     static void dispose(void* word);
 };
@@ -69,84 +74,104 @@ template <>
 struct ScriptClassOf<PhysicsVehicle> {
     static constexpr char name[] = "PhysicsVehicle";
     using Base = PhysicsSceneEntity;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsHingeConstraint> {
     static constexpr char name[] = "PhysicsHingeConstraint";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsGenericConstraint> {
     static constexpr char name[] = "PhysicsGenericConstraint";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<PhysicsSceneEvent> {
     static constexpr char name[] = "PhysicsSceneEvent";
     using Base = Event;
-    static constexpr Owner owner = Owner::Script;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<CollisionResult> {
     static constexpr char name[] = "CollisionResult";
     using Base = void;
-    static constexpr Owner owner = Owner::Value;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<RayTestResult> {
     static constexpr char name[] = "RayTestResult";
     using Base = void;
-    static constexpr Owner owner = Owner::Value;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<btDiscreteDynamicsWorld> {
     static constexpr char name[] = "btDiscreteDynamicsWorld";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<btCollisionObject> {
     static constexpr char name[] = "btCollisionObject";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<btCollisionShape> {
     static constexpr char name[] = "btCollisionShape";
     using Base = void;
-    static constexpr Owner owner = Owner::Script;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<btConvexShape> {
     static constexpr char name[] = "btConvexShape";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<btDefaultVehicleRaycaster> {
     static constexpr char name[] = "btDefaultVehicleRaycaster";
     using Base = void;
-    static constexpr Owner owner = Owner::Element;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 template <>
 struct ScriptClassOf<btRaycastVehicle::btVehicleTuning> {
     static constexpr char name[] = "btVehicleTuning";
     using Base = void;
-    static constexpr Owner owner = Owner::Value;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
+    static constexpr bool valueOrPart = true;
 };
 
 } // namespace Script

@@ -108,7 +108,7 @@ const luaL_Reg physicsSceneRows[] = {
     {"PhysicsScene_getPhysicsEntityBySceneEntity", method<&PhysicsScene::getPhysicsEntityBySceneEntity>},
     {"PhysicsScene_getPhysicsEntityByCollisionObject", method<&PhysicsScene::getPhysicsEntityByCollisionObject>},
     {"PhysicsScene_addCharacterChild", method<&PhysicsScene::addCharacterChild, characterDefaults>},
-    {"PhysicsScene_removeCharacterChild", givingBack<method<&PhysicsScene::removeCharacterChild>, 2, PhysicsCharacter>},
+    {"PhysicsScene_removeCharacterChild", making<&PhysicsScene::removeCharacterChild>},
     {"PhysicsScene_addVehicleChild", method<&PhysicsScene::addVehicleChild, vehicleDefaults>},
     {"PhysicsScene_createHingeConstraint", making<&PhysicsScene::createHingeConstraint>},
     {"PhysicsScene_createHingeJoint", making<&PhysicsScene::createHingeJoint>},
@@ -187,7 +187,7 @@ const luaL_Reg characterRows[] = {
 const luaL_Reg vehicleRows[] = {
     {"PhysicsVehicle", construct<PhysicsVehicle, SceneEntity*, double, double, btDefaultVehicleRaycaster*>},
     // The vehicle owns its wheel entities.
-    {"PhysicsVehicle_addWheel", handingOverBorrowed<method<&PhysicsVehicle::addWheel, wheelDefaults>, 2>},
+    {"PhysicsVehicle_addWheel", method<&PhysicsVehicle::addWheel, wheelDefaults>},
     {"PhysicsVehicle_applyEngineForce", method<&PhysicsVehicle::applyEngineForce>},
     {"PhysicsVehicle_setSteeringValue", method<&PhysicsVehicle::setSteeringValue>},
     {"PhysicsVehicle_setBrake", method<&PhysicsVehicle::setBrake>},

@@ -172,7 +172,7 @@ const luaL_Reg bridgeRows[] = {
     // Geometry, sound and maths.
     {"project_bridge_uprightBox", method<&project_bridge::uprightBox, boxDefaults>},
     {"project_bridge_normalPlane", method<&project_bridge::normalPlane, planeDefaults>},
-    {"project_bridge_meshFor", handingOverBorrowed<making<&project_bridge::meshFor>, 2>},
+    {"project_bridge_meshFor", making<&project_bridge::meshFor>},
     {"project_bridge_soundFromValues", method<&project_bridge::soundFromValues, soundDefaults>},
     {"project_bridge_qmult", method<&project_bridge::qmult>},
     {"project_bridge_mmult", method<&project_bridge::mmult>},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
+#include "KorvObjectLife.h"
 #include "KorvRectangle.h"
 #include "KorvString.h"
 
@@ -20,7 +21,7 @@ enum CoreEventCode : int { EVENT_CORE_LOSE_FOCUS = 513, EVENT_CORE_GAIN_FOCUS = 
 
 // A mutex handle made by a platform core's createMutex and used only through its
 // lockMutex and unlockMutex. Platform cores derive their own with the system handle.
-struct CoreMutex {
+struct CoreMutex : ObjectLife {
     virtual ~CoreMutex() = default;
     int mutexID = 0;
 };
@@ -106,6 +107,8 @@ public:
     // Sleeps out what is left of the frame interval since the previous call.
     void doSleep();
     void Shutdown() { running = false; }
+    // False once Shutdown ran: the window is closing and its GL context goes with it.
+    bool isRunning() const { return running; }
 
     CoreInput* getInput() const { return input; }
     CoreServices* getServices() const { return services; }

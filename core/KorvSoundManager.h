@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvVector3.h"
 
 #include <AL/alc.h>
@@ -9,7 +10,7 @@ namespace Korvid {
 
 // Opens the audio device, makes the one context every sound plays in, and holds the
 // listener. Without a device the manager stays silent and sounds do nothing audible.
-class SoundManager : public KorvBase {
+class SoundManager : public ObjectLife {
 public:
     SoundManager();
     virtual ~SoundManager();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvObject.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class OSFILE;
 // Writes an object tree as a packed file: "KBOF", the table of distinct entry names,
 // the entry count, then the entries in pre-order, each naming itself by its index
 // into the table. Integers are little-endian.
-class BinaryObjectWriter {
+class BinaryObjectWriter : public ObjectLife {
 public:
     explicit BinaryObjectWriter(Object* object);
 
@@ -52,7 +53,7 @@ private:
 // Reads a packed file into an object tree, all in its constructor. A file that cannot
 // be opened, is truncated, is corrupt or nests deeper than Object::MAX_DEPTH leaves
 // `success` false and the tree untouched.
-class BinaryObjectReader {
+class BinaryObjectReader : public ObjectLife {
 public:
     BinaryObjectReader(const String& fileName, Object* object);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <vector>
@@ -8,7 +9,7 @@
 namespace Korvid {
 
 // One setting: a number, a text, or both, found by namespace and key.
-class ConfigEntry {
+class ConfigEntry : public ObjectLife {
 public:
     String key;
     String nameSpace;
@@ -20,7 +21,7 @@ public:
 
 // The store of named settings. A namespace loads from and saves to an XML file whose
 // root element holds one element per key.
-class Config : public KorvBase {
+class Config : public ObjectLife {
 public:
     Config() = default;
     virtual ~Config();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 namespace Korvid {
 
 // A byte buffer holding a whole file, read and written through the file layer.
-class Data {
+class Data : public ObjectLife {
 public:
     Data() = default;
     ~Data();

@@ -131,7 +131,7 @@ void EventDispatcher::compactListeners()
         listeners.end());
 }
 
-void EventDispatcher::dispatchEvent(Event* event, int eventCode)
+void EventDispatcher::dispatchEvent(Adopted<Event> event, int eventCode)
 {
     const Watched<Event> kept(event);
     __dispatchEvent(event, eventCode);

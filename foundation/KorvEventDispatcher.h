@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvEventHandler.h"
 
 #include <cstddef>
@@ -51,7 +52,7 @@ public:
     void removeAllHandlers();
 
     // Delivers the event, then deletes it unless a handler did: it must come from new.
-    virtual void dispatchEvent(Event* event, int eventCode);
+    virtual void dispatchEvent(Adopted<Event> event, int eventCode);
     // Delivers the event; the caller keeps it.
     virtual void dispatchEventNoDelete(Event* event, int eventCode);
     // The same as dispatchEventNoDelete, without the virtual call.

@@ -6,9 +6,11 @@
 #include "OSBasics.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -290,29 +292,30 @@ int32_t ObjectEntry::depth() const
 bool Object::loadFromXML(const String& fileName)
 {
     TiXmlDocument document;
-    return loadFromXMLDocument(document, OSBasics::loadXMLDocument(document, fileName), "file");
+    return loadFromXMLDocument(
+        document, OSBasics::loadXMLDocument(document, fileName), "file: " + fileName.getSTLString());
 }
 
-bool Object::loadFromXMLString(const String& text)
+bool Object::loadFromXMLString(const String& text, const String& source)
 {
     if (text.size() < 2)
         return false;
     TiXmlDocument document;
     bool parsed = OSBasics::parseXMLText(document, text.getSTLString(), TIXML_ENCODING_UTF8);
-    return loadFromXMLDocument(document, parsed, "string");
+    return loadFromXMLDocument(document, parsed, source.size() == 0 ? "string" : "file: " + source.getSTLString());
 }
 
-bool Object::loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const char* source)
+bool Object::loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const std::string& source)
 {
     if (!parsed) {
-        Logger::log("Error loading xml %s: %s\n", source, document.ErrorDesc());
+        Logger::log("Error loading xml %s: %s\n", source.c_str(), OSBasics::xmlErrorText(document).c_str());
         return false;
     }
     const TiXmlElement* element = document.RootElement();
     if (!element)
         return false;
     if (entryDepthOf(element) > MAX_DEPTH) {
-        Logger::log("Error loading xml %s: entries nested deeper than %d levels\n", source, MAX_DEPTH);
+        Logger::log("Error loading xml %s: entries nested deeper than %d levels\n", source.c_str(), MAX_DEPTH);
         return false;
     }
     createFromXMLElement(element, &root);
@@ -328,8 +331,13 @@ bool Object::saveToXML(const String& fileName) const
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     document.LinkEndChild(createElementFromObjectEntry(&root));
+    errno = 0;
     if (!OSBasics::saveXMLDocument(document, fileName)) {
-        Logger::log("Error saving xml file: %s\n", fileName.c_str());
+        // Kept for the caller, which may say why in its own words.
+        const int failure = errno;
+        Logger::log("Error saving xml file: %s: %s\n", fileName.c_str(),
+            failure ? std::strerror(failure) : "not written whole");
+        errno = failure;
         return false;
     }
     return true;

@@ -64,7 +64,7 @@ public:
 
 // A typed data tree with its XML and packed file forms. Loading adds to the root;
 // destroying the tree does not delete the entries (Clear the root first).
-class Object : public KorvBase {
+class Object : public ObjectLife {
 public:
     // The deepest nesting of entries the loaders accept and the writers write, far beyond
     // any real content; deeper input is refused with a log line and the tree left as it
@@ -74,9 +74,11 @@ public:
     Object() = default;
     virtual ~Object() = default;
 
+    // A failed load is logged with the file's name and the reason.
     bool loadFromXML(const String& fileName);
-    bool loadFromXMLString(const String& text);
-    // False, with a log line, when the file was not written whole.
+    // `source`, when given, names the file the text was read from in the log line of a failure.
+    bool loadFromXMLString(const String& text, const String& source = String());
+    // False, with a log line naming the file and the reason, when the file was not written whole.
     bool saveToXML(const String& fileName) const;
 
     // A new element with the entry's subtree; the caller links it into a document.
@@ -89,8 +91,9 @@ public:
     ObjectEntry root;
 
 private:
-    // Builds the tree from a parsed document; `source` names what was parsed in the error line.
-    bool loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const char* source);
+    // Builds the tree from a parsed document; `source` ("file: t.xml", "string") names what
+    // was parsed in the error line.
+    bool loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const std::string& source);
 };
 
 } // namespace Korvid

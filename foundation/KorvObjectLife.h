@@ -9,8 +9,6 @@ class ObjectLife;
 // The watchers of one object's end, first to last.
 struct LifeList {
     struct LifeLink* first = nullptr;
-    // Set for a list that the script handle registry keeps for an object that is no ObjectLife.
-    const void* sharedKey = nullptr;
 };
 
 // One watcher of an object's end, linked into that object's own list. Its memory must not move

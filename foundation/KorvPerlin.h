@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvObjectLife.h"
+
 namespace Korvid {
 
 // Gradient noise in one, two and three dimensions, summed over octaves. Random
@@ -9,7 +11,7 @@ namespace Korvid {
 // Building the tables (on the first evaluation) reseeds the process-wide random
 // generator with the seed. The object holds about 100 KB of tables: allocate it
 // on the heap.
-class Perlin {
+class Perlin : public ObjectLife {
 public:
     static constexpr int B = 1024;
     static constexpr int BM = B - 1;

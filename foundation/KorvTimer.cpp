@@ -48,7 +48,8 @@ void Timer::Reset()
 
 bool Timer::hasElapsed()
 {
-    if (!exceedsInterval(ticks - last))
+    // Until an update after the start has set ticks, nothing has been measured.
+    if (ticks == 0 || !exceedsInterval(ticks - last))
         return false;
     last = ticks;
     return true;

@@ -30,7 +30,7 @@ public:
     void setTimerInterval(int interval) { this->interval = interval; }
 
     // Polling without events: true, and a new measurement starts, once more than
-    // the interval has passed since the last trigger.
+    // the interval has passed since the last trigger (or the start: the first update).
     bool hasElapsed();
 
 private:

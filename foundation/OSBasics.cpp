@@ -448,6 +448,20 @@ bool OSBasics::saveXMLDocument(const TiXmlDocument& document, const String& path
     return closeChecked(file) && written;
 }
 
+std::string OSBasics::xmlErrorText(const TiXmlDocument& document)
+{
+    switch (document.ErrorId()) {
+    case TiXmlBase::TIXML_ERROR_OPENING_FILE:
+        return "cannot be read";
+    case TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY:
+        return "no XML element";
+    default:
+        break;
+    }
+    const std::string description = document.ErrorDesc();
+    return document.ErrorRow() > 0 ? "line " + std::to_string(document.ErrorRow()) + ": " + description : description;
+}
+
 void wtoc(char* bytes, const char16_t* units)
 {
     for (; *units; ++units, ++bytes)

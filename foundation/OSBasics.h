@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <cstddef>
@@ -22,7 +23,7 @@ enum OSFileKind : int32_t {
 
 // One open file, native or from the archive search path. Made only by
 // OSBasics::open and freed only by OSBasics::close.
-class OSFILE {
+class OSFILE : public ObjectLife {
 public:
     // Writes the whole file to the standard output stream, one byte per read, then
     // returns to the position it had.
@@ -103,6 +104,10 @@ public:
         TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     // Writes the document's printed form "wb"; false when it did not all reach the file.
     static bool saveXMLDocument(const TiXmlDocument& document, const String& path);
+    // Why a document did not load, for a message: "cannot be read", "no XML element" (also
+    // for a text that is empty or no XML at all) or the parser's description, after its line
+    // when it has one ("line 3: Error reading end tag.").
+    static std::string xmlErrorText(const TiXmlDocument& document);
 };
 
 // Copy text between bytes and 16-bit units up to the terminator, without writing one.

@@ -58,8 +58,8 @@ using Korvid::Script::ScriptHandle;
 
 constexpr const char* CHOICES_USED_UP = "choices used up";
 
-const ScriptClass outsiderClass{
-    "Outsider", nullptr, &typeid(void), nullptr, false, Korvid::Script::Owner::Script, nullptr};
+const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr, false, nullptr,
+    Korvid::Script::DeletedThrough::OwnHandle, Korvid::Script::WhenCollected::Deleted, nullptr};
 // What an outsider handle points at: zeros that no entry may take for an object.
 alignas(16) unsigned char outsiderObject[64];
 

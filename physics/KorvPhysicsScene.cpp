@@ -172,12 +172,13 @@ PhysicsCharacter* PhysicsScene::addCharacterChild(
     return character;
 }
 
-void PhysicsScene::removeCharacterChild(PhysicsCharacter* character)
+PhysicsCharacter* PhysicsScene::removeCharacterChild(PhysicsCharacter* character)
 {
     if (std::find(physicsChildren.begin(), physicsChildren.end(), character) == physicsChildren.end())
-        return;
+        return nullptr;
     forgetPhysicsEntry(character);
     leave(character, false);
+    return character;
 }
 
 void PhysicsScene::disposeCharacter(PhysicsCharacter* character)

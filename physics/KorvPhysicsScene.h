@@ -55,10 +55,10 @@ public:
     // Adds the entity and a kinematic character on it (capsule from its bBox, +y up).
     PhysicsCharacter* addCharacterChild(
         SceneEntity* entity, double mass, double friction, double stepSize, int group = 1);
-    // The character leaves the world and the lists; the caller owns it from then on. While
-    // the world is busy it leaves the world once the world is free, and deleting it waits
-    // for that (disposeCharacter).
-    void removeCharacterChild(PhysicsCharacter* character);
+    // The character leaves the world and the lists and is given back: the caller owns it from
+    // then on (null for a character the scene did not hold). While the world is busy it leaves
+    // the world once the world is free, and deleting it waits for that (disposeCharacter).
+    PhysicsCharacter* removeCharacterChild(PhysicsCharacter* character);
     // Adds the entity and a raycast vehicle whose chassis is a box from the entity.
     PhysicsVehicle* addVehicleChild(SceneEntity* entity, double mass, double friction, int group = 1);
     // Deletes the entity's last physics entry (and the constraints on its body), then

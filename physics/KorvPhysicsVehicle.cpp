@@ -61,7 +61,7 @@ bool PhysicsVehicle::hasWheel(unsigned int wheel) const
     return vehicle && wheel < wheels.size();
 }
 
-void PhysicsVehicle::addWheel(SceneEntity* wheelEntity, Vector3 connectionPoint, Vector3 wheelDirection,
+void PhysicsVehicle::addWheel(Adopted<SceneEntity> wheelEntity, Vector3 connectionPoint, Vector3 wheelDirection,
     Vector3 wheelAxle, double suspensionRestLength, double wheelRadius, bool isFrontWheel, double suspensionStiffness,
     double dampingRelaxation, double dampingCompression, double frictionSlip, double rollInfluence)
 {
@@ -78,7 +78,7 @@ void PhysicsVehicle::addWheel(SceneEntity* wheelEntity, Vector3 connectionPoint,
     wheel.m_wheelsDampingCompression = toScalar(dampingCompression);
     wheel.m_frictionSlip = toScalar(frictionSlip);
     wheel.m_rollInfluence = toScalar(rollInfluence);
-    wheels.push_back({index, wheelEntity});
+    wheels.push_back({index, wheelEntity.get()});
 }
 
 void PhysicsVehicle::applyEngineForce(double force, unsigned int wheel)

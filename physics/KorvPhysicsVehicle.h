@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvPhysicsSceneEntity.h"
 #include "KorvWatched.h"
 
@@ -28,7 +29,7 @@ public:
 
     // Points and directions are in the chassis frame; the wheel starts from tuning, then takes
     // the given stiffness, damping relaxation and compression, friction slip and roll influence.
-    void addWheel(SceneEntity* wheelEntity, Vector3 connectionPoint, Vector3 wheelDirection, Vector3 wheelAxle,
+    void addWheel(Adopted<SceneEntity> wheelEntity, Vector3 connectionPoint, Vector3 wheelDirection, Vector3 wheelAxle,
         double suspensionRestLength, double wheelRadius, bool isFrontWheel, double suspensionStiffness = 20.0,
         double dampingRelaxation = 1.0, double dampingCompression = 4.0, double frictionSlip = 10000.0,
         double rollInfluence = 0.5);

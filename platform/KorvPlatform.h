@@ -253,6 +253,8 @@ BOOL SetPixelFormat(HDC deviceContext, int format, const PIXELFORMATDESCRIPTOR* 
 HGLRC wglCreateContext(HDC deviceContext);
 BOOL wglMakeCurrent(HDC deviceContext, HGLRC context);
 BOOL wglDeleteContext(HGLRC context);
+// The context current on the calling thread; null when none is (its window was destroyed).
+HGLRC wglGetCurrentContext();
 void* wglGetProcAddress(const char* name);
 BOOL SwapBuffers(HDC deviceContext);
 

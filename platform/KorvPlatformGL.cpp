@@ -104,6 +104,11 @@ BOOL wglDeleteContext(HGLRC context)
     return TRUE;
 }
 
+HGLRC wglGetCurrentContext()
+{
+    return reinterpret_cast<HGLRC>(SDL_GL_GetCurrentContext());
+}
+
 void* wglGetProcAddress(const char* name)
 {
     if (!name)

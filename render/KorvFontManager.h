@@ -21,7 +21,7 @@ public:
 
 // The registry of fonts by name. It owns the fonts it registered and deletes them
 // with itself. Names need not be unique: every registration keeps its own entry.
-class FontManager : public KorvBase {
+class FontManager : public ObjectLife {
 public:
     FontManager();
     FontManager(const FontManager&) = delete;

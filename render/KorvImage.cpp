@@ -367,7 +367,7 @@ std::vector<unsigned char> Image::getPixelsInRect(
         return {};
     }
     std::vector<unsigned char> result(bytes, 0);
-    if (x >= static_cast<unsigned int>(width) || y >= static_cast<unsigned int>(height))
+    if (bytes == 0 || x >= static_cast<unsigned int>(width) || y >= static_cast<unsigned int>(height))
         return result;
     const size_t copyWidth = std::min<size_t>(rectWidth, static_cast<size_t>(width) - x);
     const size_t copyHeight = std::min<size_t>(rectHeight, static_cast<size_t>(height) - y);

@@ -21,7 +21,7 @@ Material::~Material()
     clearShaders();
 }
 
-void Material::addShader(Shader* shader, ShaderBinding* binding)
+void Material::addShader(Shader* shader, Adopted<ShaderBinding> binding)
 {
     shaders.emplace_back(shader);
     shaderBindings.emplace_back(binding);
@@ -64,7 +64,7 @@ ShaderBinding* Material::getShaderBinding(unsigned int index) const
     return index < shaderBindings.size() ? shaderBindings[index].get() : nullptr;
 }
 
-void Material::addShaderRenderTarget(ShaderRenderTarget* target)
+void Material::addShaderRenderTarget(Adopted<ShaderRenderTarget> target)
 {
     renderTargets.emplace_back(target);
 }

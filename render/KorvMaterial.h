@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvResource.h"
 #include "KorvString.h"
 #include "KorvWatched.h"
@@ -39,14 +40,14 @@ public:
 
     // Appends a pass: the binding takes the shader's defaults for the parameters it
     // holds no value for, and the renderer binds the automatic ones. Takes the binding.
-    void addShader(Shader* shader, ShaderBinding* binding);
+    void addShader(Shader* shader, Adopted<ShaderBinding> binding);
     unsigned int getNumShaders() const { return static_cast<unsigned int>(shaders.size()); }
     // Null for an index past the passes, and for a pass whose shader was deleted.
     Shader* getShader(unsigned int index) const;
     ShaderBinding* getShaderBinding(unsigned int index) const;
 
     // Takes ownership.
-    void addShaderRenderTarget(ShaderRenderTarget* target);
+    void addShaderRenderTarget(Adopted<ShaderRenderTarget> target);
     unsigned int getNumShaderRenderTargets() const { return static_cast<unsigned int>(renderTargets.size()); }
     ShaderRenderTarget* getShaderRenderTarget(unsigned int index) const;
 

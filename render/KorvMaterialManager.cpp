@@ -96,6 +96,10 @@ Texture* MaterialManager::createTextureFromFile(const String& path, bool clamp, 
         Logger::log("Error loading image, using default texture.\n");
         return getTextureByResourcePath(ResourceManager::DEFAULT_TEXTURE_NAME);
     }
+    // Checked here as well, so the refusal names the file.
+    Renderer* target = renderer();
+    if (target && !target->acceptsTextureSize(image.getWidth(), image.getHeight(), path))
+        return nullptr;
     if (premultiplyAlphaOnLoad)
         image.premultiplyAlpha();
     Texture* texture = createTexture(image.getWidth(), image.getHeight(), reinterpret_cast<char*>(image.getPixels()),

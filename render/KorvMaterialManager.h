@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvLifeWatches.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <vector>
@@ -22,7 +23,7 @@ class Texture;
 // cache by file path), keeps the installed shader modules, the registered shaders and
 // the materials it is handed, and reads material files. It owns none of them: each leaves
 // its list when it is deleted elsewhere.
-class MaterialManager {
+class MaterialManager : public ObjectLife {
 public:
     MaterialManager() = default;
     ~MaterialManager() = default;

@@ -32,7 +32,7 @@ void Mesh::clearMesh()
     useVertexColors = false;
 }
 
-void Mesh::addPolygon(Polygon* polygon)
+void Mesh::addPolygon(Adopted<Polygon> polygon)
 {
     polygons.emplace_back(polygon);
     dirtyVertexStreams();
@@ -46,7 +46,7 @@ unsigned int Mesh::getVertexCount() const
     return count;
 }
 
-void Mesh::setVertexBuffer(VertexBuffer* buffer)
+void Mesh::setVertexBuffer(Adopted<VertexBuffer> buffer)
 {
     if (buffer != vertexBuffer.get())
         vertexBuffer.reset(buffer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvObjectLife.h"
 #include "KorvPolygon.h"
 #include "KorvRenderDataArray.h"
@@ -45,7 +46,7 @@ public:
     // flags and the mesh type stay.
     void clearMesh();
     // The mesh takes ownership of the polygon.
-    void addPolygon(Polygon* polygon);
+    void addPolygon(Adopted<Polygon> polygon);
     unsigned int getPolygonCount() const { return static_cast<unsigned int>(polygons.size()); }
     Polygon* getPolygon(unsigned int index) const { return polygons[index].get(); }
     unsigned int getVertexCount() const;
@@ -55,7 +56,7 @@ public:
 
     VertexBuffer* getVertexBuffer() const { return vertexBuffer.get(); }
     // The mesh takes ownership of the buffer; setting the buffer it holds keeps it.
-    void setVertexBuffer(VertexBuffer* buffer);
+    void setVertexBuffer(Adopted<VertexBuffer> buffer);
     bool hasVertexBuffer() const { return vertexBufferAttached; }
 
     // Marks one cached stream (slots 0 to 15; larger values are ignored) or all for rebuilding.

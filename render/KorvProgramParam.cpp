@@ -51,19 +51,23 @@ Color* colorFrom(const String& valueText)
     return c.empty() ? new Color(1.0, 1.0, 1.0, 1.0) : new Color(c[0], c[1], c[2], c[3]);
 }
 
+// The names of the known types, by type.
+constexpr const char* kTypeNames[] = {"", "Number", "Vector2", "Vector3", "Color"};
+
 } // namespace
 
 int32_t ProgramParam::paramTypeForName(const String& typeName)
 {
-    if (typeName == String("Number"))
-        return PARAM_NUMBER;
-    if (typeName == String("Vector2"))
-        return PARAM_VECTOR2;
-    if (typeName == String("Vector3"))
-        return PARAM_VECTOR3;
-    if (typeName == String("Color"))
-        return PARAM_COLOR;
+    for (int32_t type = PARAM_NUMBER; type <= PARAM_COLOR; ++type) {
+        if (typeName == String(kTypeNames[type]))
+            return type;
+    }
     return PARAM_UNKNOWN;
+}
+
+const char* ProgramParam::nameOfType(int32_t paramType)
+{
+    return paramType >= PARAM_NUMBER && paramType <= PARAM_COLOR ? kTypeNames[paramType] : "";
 }
 
 void* ProgramParam::createValue(int32_t paramType, const String& valueText)

@@ -33,6 +33,8 @@ struct ProgramParam {
 
     // "Number", "Vector2", "Vector3" or "Color", compared exactly; anything else is unknown.
     static int32_t paramTypeForName(const String& typeName);
+    // The name of a known type as descriptions write it; empty for an unknown one.
+    static const char* nameOfType(int32_t paramType);
 
     // Parses a value of the type from text: a Number is the leading decimal of the
     // text; a Vector2, Vector3 or Color needs exactly 2, 3 or 4 pieces between single

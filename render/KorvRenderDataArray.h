@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvObjectLife.h"
+
 namespace Korvid {
 
 class Mesh;
@@ -15,7 +17,7 @@ enum RenderDataArrayType {
 
 // One vertex attribute stream of a mesh as a flat block of 32-bit floats. The record
 // owns its block (taken from malloc) and frees it when deleted.
-struct RenderDataArray {
+struct RenderDataArray : ObjectLife {
     explicit RenderDataArray(int type);
     ~RenderDataArray();
     RenderDataArray(const RenderDataArray&) = delete;

@@ -90,13 +90,14 @@ int Renderer::getMaxTextureSize()
     return DEFAULT_MAX_TEXTURE_SIZE;
 }
 
-bool Renderer::acceptsTextureSize(long long width, long long height)
+bool Renderer::acceptsTextureSize(long long width, long long height, const String& source)
 {
     const int largest = getMaxTextureSize();
     if (width >= 0 && height >= 0 && width <= largest && height <= largest)
         return true;
-    Logger::log("A texture of %lld x %lld pixels is refused: the renderer holds at most %d x %d\n", width, height,
-        largest, largest);
+    const std::string image = source.size() == 0 ? std::string() : " for \"" + source.getSTLString() + "\"";
+    Logger::log("A texture of %lld x %lld pixels%s is refused: the renderer holds at most %d x %d\n", width, height,
+        image.c_str(), largest, largest);
     return false;
 }
 

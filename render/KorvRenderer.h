@@ -3,6 +3,7 @@
 #include "KorvBase.h"
 #include "KorvColor.h"
 #include "KorvMatrix4.h"
+#include "KorvObjectLife.h"
 #include "KorvRectangle.h"
 #include "KorvRenderDataArray.h"
 #include "KorvString.h"
@@ -93,7 +94,7 @@ struct LightSorter {
 };
 
 // The abstract drawing interface and the drawing state that outlives one call.
-class Renderer : public KorvBase {
+class Renderer : public ObjectLife {
 public:
     Renderer();
     virtual ~Renderer();
@@ -183,8 +184,9 @@ public:
     virtual int getMaxRenderTargetSize();
     // The largest side of a texture the graphics library can hold.
     virtual int getMaxTextureSize();
-    // Whether a texture of that size fits; logs the size it refuses.
-    bool acceptsTextureSize(long long width, long long height);
+    // Whether a texture of that size fits; logs the size it refuses, and the image file
+    // `source` when given.
+    bool acceptsTextureSize(long long width, long long height, const String& source = String());
     // Whether the ray through window pixel (x, y) (top-left origin) hits the polygon of
     // three or four vertices drawn with `transform`.
     virtual bool test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform, bool ortho,

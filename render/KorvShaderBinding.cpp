@@ -9,6 +9,33 @@
 
 namespace Korvid {
 
+namespace {
+
+template <typename T>
+constexpr int32_t kindOf();
+template <>
+constexpr int32_t kindOf<double>()
+{
+    return PARAM_NUMBER;
+}
+template <>
+constexpr int32_t kindOf<Vector2>()
+{
+    return PARAM_VECTOR2;
+}
+template <>
+constexpr int32_t kindOf<Vector3>()
+{
+    return PARAM_VECTOR3;
+}
+template <>
+constexpr int32_t kindOf<Color>()
+{
+    return PARAM_COLOR;
+}
+
+} // namespace
+
 template <typename T>
 bool LocalShaderParam::holds() const
 {
@@ -16,9 +43,8 @@ bool LocalShaderParam::holds() const
         Logger::log("Shader parameter %s has no value\n", name.c_str());
         return false;
     }
-    if (dataSize > 0 && dataSize < sizeof(T)) {
-        Logger::log(
-            "Shader parameter %s holds %zu bytes, too few for a value of %zu\n", name.c_str(), dataSize, sizeof(T));
+    if (paramType != kindOf<T>()) {
+        Logger::log("Shader parameter %s holds no %s\n", name.c_str(), ProgramParam::nameOfType(kindOf<T>()));
         return false;
     }
     return true;
@@ -37,9 +63,9 @@ void LocalShaderParam::write(const T& value)
         *static_cast<T*>(data) = value;
 }
 
-bool LocalShaderParam::holdsValueOf(int32_t kind) const
+bool LocalShaderParam::holds(int32_t kind) const
 {
-    return dataSize == 0 || dataSize >= ProgramParam::valueSize(kind);
+    return data && paramType == kind;
 }
 
 double LocalShaderParam::getNumber() const
@@ -102,13 +128,12 @@ void ShaderBinding::addParam(const String&, const String&, const String&) {}
 
 void ShaderBinding::addCubemap(const String&, Cubemap*) {}
 
-LocalShaderParam* ShaderBinding::addLocalParam(const String& name, void* data, int32_t paramType, std::size_t dataSize)
+LocalShaderParam* ShaderBinding::addLocalParam(const String& name, void* data, int32_t paramType)
 {
     auto param = std::make_unique<LocalShaderParam>();
     param->name = name;
     param->data = data;
     param->paramType = paramType;
-    param->dataSize = dataSize > 0 ? dataSize : ProgramParam::valueSize(paramType);
     localParams.push_back(std::move(param));
     return localParams.back().get();
 }
@@ -129,7 +154,7 @@ LocalShaderParam* ShaderBinding::getLocalParamByName(const String& name) const
     return nullptr;
 }
 
-void ShaderBinding::addRenderTargetBinding(RenderTargetBinding* binding)
+void ShaderBinding::addRenderTargetBinding(Adopted<RenderTargetBinding> binding)
 {
     renderTargetBindings.emplace_back(binding);
     if (binding->mode != RENDER_TARGET_IN) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvColor.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
@@ -20,16 +21,16 @@ class Shader;
 class Texture;
 
 // A named value fed to a shader; the record points at the value and does not own it.
-// The typed accessors read or overwrite the whole value; a record without a value
-// (an automatic parameter the renderer has nothing for), or whose place is too small for
-// the kind asked for, logs and reads as zero, and a write to it changes nothing.
+// The kind of the value is fixed when the parameter is placed, and the typed accessors read
+// or overwrite a whole value of that kind only: another kind, or a record without a value (an
+// automatic parameter the renderer has nothing for, a place that ended), logs and reads as
+// zero, and a write to it changes nothing.
 struct LocalShaderParam : ObjectLife {
     LocalShaderParam() = default;
-    LocalShaderParam(String name, void* data, int32_t paramType, std::size_t dataSize = 0)
+    LocalShaderParam(String name, void* data, int32_t paramType)
         : name(std::move(name))
         , data(data)
         , paramType(paramType)
-        , dataSize(dataSize)
     {
     }
 
@@ -37,14 +38,12 @@ struct LocalShaderParam : ObjectLife {
     // Not owned: a value of the renderer, of the binding (addOwnedLocalParam), or a script's
     // place, which the bindings watch and let go of when it ends.
     void* data = nullptr;
-    // The kind of value `data` points at (a ShaderParamType); 0 when not known.
+    // The kind of value `data` points at (a ShaderParamType); 0 when not known, which no
+    // accessor reads or writes.
     int32_t paramType = 0;
-    // The bytes at `data`, which neither the accessors nor a shader reach past; 0 when the
-    // engine code that made the record vouches for the place.
-    std::size_t dataSize = 0;
 
-    // Whether the place has room for a value of the ShaderParamType.
-    bool holdsValueOf(int32_t kind) const;
+    // Whether the parameter has a value of the ShaderParamType.
+    bool holds(int32_t kind) const;
     double getNumber() const;
     void setNumber(double value);
     Vector2 getVector2() const;
@@ -55,7 +54,7 @@ struct LocalShaderParam : ObjectLife {
     void setColor(const Color& value);
 
 private:
-    // Whether the place has room for a T; logs why not.
+    // Whether the parameter has a value of T's kind; logs why not.
     template <typename T>
     bool holds() const;
     template <typename T>
@@ -95,9 +94,9 @@ public:
     virtual void addParam(const String& typeName, const String& name, const String& valueText);
     virtual void addCubemap(const String& name, Cubemap* cubemap);
 
-    // Appends a parameter even when one of that name exists. The place holds dataSize bytes;
-    // 0 stands for the size of a value of paramType (of any kind, when that is unknown).
-    LocalShaderParam* addLocalParam(const String& name, void* data, int32_t paramType = 0, std::size_t dataSize = 0);
+    // Appends a parameter even when one of that name exists. The place holds a value of
+    // paramType, the only kind the parameter reads and writes.
+    LocalShaderParam* addLocalParam(const String& name, void* data, int32_t paramType = 0);
     // The same, for a value that lives as long as the binding (or its other owners).
     LocalShaderParam* addOwnedLocalParam(const String& name, std::shared_ptr<void> value, int32_t paramType = 0);
     // The first parameter of exactly that name, or null.
@@ -106,7 +105,7 @@ public:
     LocalShaderParam* getLocalParam(unsigned int index) const { return localParams[index].get(); }
 
     // Takes ownership and files the record as an input or an output by its mode.
-    void addRenderTargetBinding(RenderTargetBinding* binding);
+    void addRenderTargetBinding(Adopted<RenderTargetBinding> binding);
     unsigned int getNumRenderTargetBindings() const { return static_cast<unsigned int>(renderTargetBindings.size()); }
     RenderTargetBinding* getRenderTargetBinding(unsigned int index) const { return renderTargetBindings[index].get(); }
     unsigned int getNumInTargetBindings() const { return static_cast<unsigned int>(inTargetBindings.size()); }

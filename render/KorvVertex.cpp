@@ -33,10 +33,7 @@ Vertex::Vertex(double x, double y, double z, double nx, double ny, double nz, do
     texCoord = Vector2(u, v);
 }
 
-Vertex::~Vertex()
-{
-    ObjectLife::endList(watchers);
-}
+Vertex::~Vertex() = default;
 
 void Vertex::setNormal(double nx, double ny, double nz)
 {

@@ -14,7 +14,7 @@ namespace Korvid {
 class Bone;
 
 // One bone's share in moving a vertex.
-struct BoneAssignment {
+struct BoneAssignment : ObjectLife {
     uint32_t boneID = 0;
     double weight = 0;
     // The skeleton's bone, set when a scene mesh attaches a skeleton; not owned, and never
@@ -23,8 +23,9 @@ struct BoneAssignment {
 };
 
 // A corner of a face: its position (the inherited x, y, z) with the attributes that
-// drawing, lighting and skinning need.
-class Vertex : public Vector3 {
+// drawing, lighting and skinning need. A polygon frees the vertices it removes while it
+// lives, so it announces its end; its script handles hold its Vector3 part.
+class Vertex : public Vector3, public ObjectLife {
 public:
     Vertex();
     Vertex(double x, double y, double z);
@@ -55,9 +56,6 @@ public:
     Vector2 texCoord;
     bool useVertexColor = false;
     std::vector<std::unique_ptr<BoneAssignment>> boneAssignments;
-    // The watchers of the vertex's end, which it tells when it goes (a polygon frees its
-    // vertices while it lives). The vertex is no ObjectLife: its Vector3 part begins it.
-    LifeList watchers;
 };
 
 } // namespace Korvid

@@ -3,6 +3,7 @@
 #include "KorvLifeWatches.h"
 #include "KorvMatrix4.h"
 #include "KorvSceneEntity.h"
+#include "KorvShared.h"
 #include "KorvString.h"
 #include "KorvWatched.h"
 
@@ -40,7 +41,7 @@ public:
     SceneMesh(const SceneMesh&) = delete;
     SceneMesh& operator=(const SceneMesh&) = delete;
 
-    static SceneMesh* SceneMeshFromMesh(Mesh* mesh);
+    static SceneMesh* SceneMeshFromMesh(Shared<Mesh> mesh);
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }

@@ -13,7 +13,7 @@ SkeletonAnimation::SkeletonAnimation(const String& name, double duration)
 
 SkeletonAnimation::~SkeletonAnimation() = default;
 
-void SkeletonAnimation::addBoneTrack(BoneTrack* track)
+void SkeletonAnimation::addBoneTrack(Adopted<BoneTrack> track)
 {
     boneTracks.emplace_back(track);
 }

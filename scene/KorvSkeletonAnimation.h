@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -21,7 +22,7 @@ public:
     SkeletonAnimation& operator=(const SkeletonAnimation&) = delete;
 
     // Takes the track.
-    void addBoneTrack(BoneTrack* track);
+    void addBoneTrack(Adopted<BoneTrack> track);
     const String& getName() const { return name; }
     double getDuration() const { return duration; }
     unsigned int getNumBoneTracks() const { return static_cast<unsigned int>(boneTracks.size()); }

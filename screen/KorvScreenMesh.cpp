@@ -51,7 +51,7 @@ ScreenMesh* ScreenMesh::ScreenMeshWithType(int meshType)
     return new ScreenMesh(meshType);
 }
 
-ScreenMesh* ScreenMesh::ScreenMeshWithMesh(Mesh* mesh)
+ScreenMesh* ScreenMesh::ScreenMeshWithMesh(Shared<Mesh> mesh)
 {
     return new ScreenMesh(mesh);
 }

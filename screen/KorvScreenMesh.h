@@ -2,6 +2,7 @@
 
 #include "KorvLifeWatches.h"
 #include "KorvScreenEntity.h"
+#include "KorvShared.h"
 #include "KorvString.h"
 #include "KorvWatched.h"
 
@@ -26,7 +27,7 @@ public:
     ScreenMesh& operator=(const ScreenMesh&) = delete;
 
     static ScreenMesh* ScreenMeshWithType(int meshType);
-    static ScreenMesh* ScreenMeshWithMesh(Mesh* mesh);
+    static ScreenMesh* ScreenMeshWithMesh(Shared<Mesh> mesh);
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 #include "KorvVector2.h"
 
@@ -9,7 +10,7 @@ namespace Korvid {
 
 // One named animation of a sprite sheet: the cells to show in order and the seconds
 // each is shown. Cells are numbered row by row from the top-left cell of the sheet.
-class SpriteAnimation {
+class SpriteAnimation : public ObjectLife {
 public:
     // Replaces the frame list with the cells of a "," separated text (each piece read
     // as a leading decimal integer, 0 when it has none). Without whole columns every

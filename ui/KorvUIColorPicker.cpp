@@ -124,14 +124,14 @@ UIColorPicker::UIColorPicker()
         field->setPosition(fieldX, rowY);
         addChild(field);
         field->addEventListener(this, UIEVENT_CHANGE);
-        fields[channel] = field;
+        *channelInputs()[channel] = field;
         rowY += ROW_SPACING;
     }
 
     setHue(0);
     setSaturationAndValue(0, 0);
-    for (const WatchedOwned<UITextInput>& field : fields)
-        field->setNumberOnly(true);
+    for (WatchedOwned<UITextInput>* field : channelInputs())
+        (*field)->setNumberOnly(true);
     lastHueSelectorY = 0;
     const Vector2 squareAt = gradientShape->getPosition2D();
     Rectangle squareLimits;
@@ -144,6 +144,16 @@ UIColorPicker::UIColorPicker()
 UIColorPicker::~UIColorPicker()
 {
     announceEnd();
+}
+
+std::array<WatchedOwned<UITextInput>*, 4> UIColorPicker::channelInputs()
+{
+    return {&redInput, &greenInput, &blueInput, &alphaInput};
+}
+
+std::array<const WatchedOwned<UITextInput>*, 4> UIColorPicker::channelInputs() const
+{
+    return {&redInput, &greenInput, &blueInput, &alphaInput};
 }
 
 void UIColorPicker::setPickerColor(Color color)
@@ -201,9 +211,10 @@ bool UIColorPicker::writeFields()
         channelByte(selectedColor.r), channelByte(selectedColor.g), channelByte(selectedColor.b), channelByte(alpha)};
     // Each rewrite reports a change that comes back here and goes on to whoever follows the picker.
     const Watched<UIColorPicker> self(this);
+    const auto fields = channelInputs();
     for (int channel = 0; channel < 4 && self; ++channel) {
-        if (fields[channel])
-            fields[channel]->setText(String::IntToString(bytes[channel]));
+        if (*fields[channel])
+            (*fields[channel])->setText(String::IntToString(bytes[channel]));
     }
     return self != nullptr;
 }
@@ -242,7 +253,7 @@ void UIColorPicker::placeSelectors()
 void UIColorPicker::rebuildFromTextInputs()
 {
     Color typed;
-    typed.setColorRGBA(fieldByte(fields[0]), fieldByte(fields[1]), fieldByte(fields[2]), fieldByte(fields[3]));
+    typed.setColorRGBA(fieldByte(redInput), fieldByte(greenInput), fieldByte(blueInput), fieldByte(alphaInput));
     saturation = typed.getSaturation();
     value = typed.getValue();
     hue = typed.getHue();
@@ -281,8 +292,9 @@ void UIColorPicker::handleEvent(Event* event)
 {
     const EventDispatcher* source = event->getDispatcher();
     const int code = event->getEventCode();
-    const bool isField = std::any_of(std::begin(fields), std::end(fields),
-        [source](const WatchedOwned<UITextInput>& field) { return field && source == field; });
+    const auto fields = channelInputs();
+    const bool isField = std::any_of(fields.begin(), fields.end(),
+        [source](const WatchedOwned<UITextInput>* field) { return *field && source == *field; });
     if (isField && event->getEventType() == "UIEvent" && code == UIEVENT_CHANGE)
         rebuildFromTextInputs();
     else if (source == alphaSlider && code == UIEVENT_CHANGE)

@@ -5,6 +5,8 @@
 #include "KorvVector2.h"
 #include "KorvWatchedOwned.h"
 
+#include <array>
+
 namespace Korvid {
 
 class ScreenImage;
@@ -59,6 +61,9 @@ public:
     void onClose() override;
 
 private:
+    // The four number fields in channel order.
+    std::array<WatchedOwned<UITextInput>*, 4> channelInputs();
+    std::array<const WatchedOwned<UITextInput>*, 4> channelInputs() const;
     // The state for a main-selector centre and a hue-selector y, in the picker's space.
     void setStateFromMainPoint(Vector2 point);
     static double clampHue(double degrees);
@@ -82,8 +87,15 @@ private:
     double hue = 0;
     double saturation = 0;
     double value = 0;
-    // Red, green, blue and alpha.
-    WatchedOwned<UITextInput> fields[4];
+
+protected:
+    // The number fields of the red, green, blue and alpha channels.
+    WatchedOwned<UITextInput> redInput;
+    WatchedOwned<UITextInput> greenInput;
+    WatchedOwned<UITextInput> blueInput;
+    WatchedOwned<UITextInput> alphaInput;
+
+private:
     WatchedOwned<ScreenImage> mainFrame;
     WatchedOwned<ScreenImage> mainBg;
     WatchedOwned<ScreenImage> hueFrame;

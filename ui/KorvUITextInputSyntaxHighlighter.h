@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 
 #include <vector>
@@ -18,7 +19,7 @@ struct SyntaxHighlightToken {
 // Turns text into coloured runs for a multi-line text input. The tokens must come in text
 // order, join back to the text given, and carry every line end as a token of its own.
 // The input keeps only a pointer: the highlighter must outlive its use.
-class UITextInputSyntaxHighlighter {
+class UITextInputSyntaxHighlighter : public ObjectLife {
 public:
     virtual ~UITextInputSyntaxHighlighter() = default;
     virtual std::vector<SyntaxHighlightToken> highlightText(String text) = 0;

@@ -1,9 +1,11 @@
 // Writes the class declarations of the script library from the modules themselves: every
 // class with a handle table in a module, and every script base of those classes, with its
 // base. One file a module, API/<Module>Classes.lua, each class after its bases. Also writes
-// the table of who owns the objects of each class, from the same declarations.
+// the table of who owns the objects of every class a script can hold, from the same
+// declarations and the bound signatures.
 // Usage: make_class_library <API folder> <ownership table>
 
+#include "KorvBoundClasses.h"
 #include "KorvLuaEventHandler.h"
 #include "KorvScriptClass.h"
 #include "KorvScriptModuleList.h"
@@ -19,13 +21,15 @@
 
 namespace {
 
-using Korvid::Script::describeOwner;
-using Korvid::Script::disposerOf;
+using Korvid::Script::boundClasses;
+using Korvid::Script::DeletedThrough;
+using Korvid::Script::EntryTransfer;
+using Korvid::Script::entryTransfers;
 using Korvid::Script::ModuleOpening;
-using Korvid::Script::Owner;
-using Korvid::Script::ownerName;
 using Korvid::Script::ScriptClass;
 using Korvid::Script::scriptModules;
+using Korvid::Script::Transfer;
+using Korvid::Script::WhenCollected;
 
 // The classes whose handle tables the module, opened in a state of its own, named
 // "<module>.<class>" in the registry.
@@ -114,40 +118,142 @@ bool writeModule(const std::string& folder, const ModuleOpening& module, const s
     return true;
 }
 
-constexpr Owner kOwners[] = {Owner::Script, Owner::Value, Owner::Element, Owner::KeptElement, Owner::Managed,
-    Owner::KeptManaged, Owner::Holder, Owner::HolderElseScript, Owner::ScriptLeavingHolder, Owner::Hub};
+// The module whose table holds the entry, and the entry's name there.
+struct EntryName {
+    std::string module;
+    std::string name;
+};
 
-void writeOwnerKinds(std::ofstream& out)
+// Every entry of every module, by function.
+std::map<lua_CFunction, EntryName> entryNames()
 {
-    out << "| owner | who deletes the objects |\n|---|---|\n";
-    for (Owner owner : kOwners)
-        out << "| " << ownerName(owner) << " | " << describeOwner(owner) << " |\n";
+    std::map<lua_CFunction, EntryName> names;
+    for (const ModuleOpening& module : scriptModules) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        module.open(L);
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            if (lua_type(L, -2) == LUA_TSTRING && lua_iscfunction(L, -1))
+                names.emplace(lua_tocfunction(L, -1), EntryName{module.name, lua_tostring(L, -2)});
+            lua_pop(L, 1);
+        }
+        Korvid::LuaEventHandler::closeInterpreter(L);
+    }
+    return names;
 }
 
-void writeModuleOwners(std::ofstream& out, const ModuleOpening& module, const std::vector<const ScriptClass*>& classes)
+const char* describe(DeletedThrough deletedThrough)
 {
-    out << "\n## " << module.name
-        << "\n\n| class | script base | owner | how the bindings delete it |\n|---|---|---|---|\n";
-    for (const ScriptClass* c : classes) {
-        out << "| " << c->name << " | " << (c->parent ? c->parent->name : "") << " | " << ownerName(c->owner) << " | "
-            << (disposerOf(c) ? "its own `dispose`" : "delete") << " |\n";
+    return deletedThrough == DeletedThrough::AnyHandle ? "any handle" : "its own handle";
+}
+
+const char* describe(WhenCollected whenCollected)
+{
+    switch (whenCollected) {
+    case WhenCollected::Deleted:
+        return "deletes it";
+    case WhenCollected::Kept:
+        return "keeps it";
+    case WhenCollected::DeletedUnlessListed:
+        return "deletes it unless a holder lists it";
     }
+    return "?";
+}
+
+void writeClassRow(std::ofstream& out, const ScriptClass* c)
+{
+    out << "| " << c->name << " | " << (c->parent ? c->parent->name : "") << " | " << describe(c->deletedThrough)
+        << " | " << describe(c->whenCollected) << " | " << (c->announcesEnd ? "yes" : "no: a value or part") << " |\n";
+}
+
+void writeClassTable(std::ofstream& out, const std::vector<const ScriptClass*>& classes)
+{
+    out << "| class | script base | deleted through | collecting the script's own handle | announces its end |\n"
+           "|---|---|---|---|---|\n";
+    for (const ScriptClass* c : classes)
+        writeClassRow(out, c);
+}
+
+// The classes that bound signatures name without a handle table of their own in any module,
+// with their script bases, by name.
+std::vector<const ScriptClass*> classesWithoutTables(const std::vector<std::vector<const ScriptClass*>>& declared)
+{
+    std::set<std::string> named;
+    for (const auto& classes : declared) {
+        for (const ScriptClass* c : classes)
+            named.insert(c->name);
+    }
+    std::map<std::string, const ScriptClass*> others;
+    for (const ScriptClass* bound : boundClasses()) {
+        for (const ScriptClass* c = bound; c; c = c->parent) {
+            if (!named.count(c->name))
+                others.emplace(c->name, c);
+        }
+    }
+    std::vector<const ScriptClass*> classes;
+    for (const auto& [name, c] : others)
+        classes.push_back(c);
+    return classes;
+}
+
+const char* describe(Transfer transfer)
+{
+    switch (transfer) {
+    case Transfer::TakesOver:
+        return "takes over";
+    case Transfer::Shares:
+        return "shares";
+    case Transfer::MakesForCaller:
+        return "makes for the caller";
+    }
+    return "?";
+}
+
+void writeTransfers(std::ofstream& out)
+{
+    const auto names = entryNames();
+    std::set<std::string> rows;
+    for (const EntryTransfer& transfer : entryTransfers()) {
+        auto found = names.find(transfer.entry);
+        if (found == names.end())
+            continue;
+        std::string row = "| " + found->second.module + "." + found->second.name + " | " + describe(transfer.transfer)
+            + " | " + (transfer.index ? "argument " + std::to_string(transfer.index) : std::string("its result"))
+            + " | " + transfer.objectClass->name + " |";
+        rows.insert(row);
+    }
+    out << "\n## Entries that hand an object over\n\n"
+           "An argument the entry takes over must be the script's own handle (any other raises \"the object\n"
+           "belongs to another owner\"); afterwards the handle follows the object where its class announces\n"
+           "its end, and is cleared otherwise. A shared argument may be any handle; the script's own gives\n"
+           "up its ownership the same way. A result made for the caller is the script's own.\n\n"
+           "| entry | what it does | with | class |\n|---|---|---|---|\n";
+    for (const std::string& row : rows)
+        out << row << "\n";
 }
 
 bool writeOwnershipTable(const std::string& path, const std::vector<std::vector<const ScriptClass*>>& declared)
 {
     std::ofstream out(path, std::ios::binary);
     out << "# Who owns what\n\n"
-           "Made at build time from the class declarations of the script modules (`owner` in\n"
-           "`bindings/*Classes.h`, the kinds in `bindings/KorvScriptOwner.h`); the build stops when this\n"
-           "file differs from them. `delete_<Class>` and the collector follow from the owner\n"
-           "(`bindings/KorvScriptOwnership.h`): a handle the script owns (from a constructor, a value\n"
-           "result or an entry that made the object for it) deletes its object; any handle of an object\n"
-           "a holder lists deletes it too, and every holder forgets it; any other handle (a getter's, a\n"
-           "delivered event's) only lets go. Every handle of an object that ends is cleared.\n\n";
-    writeOwnerKinds(out);
-    for (std::size_t i = 0; i < declared.size(); ++i)
-        writeModuleOwners(out, scriptModules[i], declared[i]);
+           "Made at build time from the class declarations of the script modules (`bindings/*Classes.h`,\n"
+           "the words in `bindings/KorvScriptOwner.h`) and the bound signatures; the build stops when this\n"
+           "file differs from them. Every class a script can hold is listed, with who deletes its objects:\n"
+           "through which of its handles `delete_<Class>` deletes one (the script's own handle came from a\n"
+           "constructor, a value result or an entry that made the object for it; any other handle only lets\n"
+           "go), and what collecting the script's own handle does. An object that announces its end clears\n"
+           "every handle of it when it ends; the handles of the others are the script's own copies, or views\n"
+           "of a field or part of an object that announces its end, cleared with that object. The objects\n"
+           "of the service hub (the hub, its core, input, renderer and managers) never reach a script in a\n"
+           "handle of its own.\n";
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+        out << "\n## " << scriptModules[i].name << "\n\n";
+        writeClassTable(out, declared[i]);
+    }
+    out << "\n## Classes without a handle table\n\nScripts receive them and pass them on.\n\n";
+    writeClassTable(out, classesWithoutTables(declared));
+    writeTransfers(out);
     out.close();
     if (!out) {
         std::fprintf(stderr, "make_class_library: cannot write %s\n", path.c_str());

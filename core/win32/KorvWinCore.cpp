@@ -11,6 +11,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+
 namespace Korvid {
 
 Win32Core* core = nullptr;
@@ -331,6 +333,10 @@ void Win32Core::enableMouse(bool show)
 
 void Win32Core::warpCursor(int x, int y)
 {
+    // The cursor stops at the window's edge: past it no client point is meant, and the screen
+    // point and the next move's delta stay well within an int.
+    x = std::clamp(x, 0, std::max(this->xRes - 1, 0));
+    y = std::clamp(y, 0, std::max(this->yRes - 1, 0));
     POINT point;
     point.x = x;
     point.y = y;

@@ -95,7 +95,8 @@ public:
     void enableMouse(bool show) override;
     // 0 arrow, 1 text beam, 4 horizontal resize, 5 vertical resize; other kinds change nothing.
     void setCursor(int cursorType) override;
-    // Moves the cursor to the client point; the next mouse move measures from there.
+    // Moves the cursor to the client point, or the nearest point of the client area; the next
+    // mouse move measures from there.
     void warpCursor(int x, int y) override;
     // Runs the object's body on a new thread; the object is not registered with the core.
     void createThread(Threaded* target) override;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "KorvBase.h"
+#include "KorvObjectLife.h"
 #include "KorvPlatform.h"
 
 namespace Korvid {
 
 // The platform window the application draws into, as the core knows it:
 // `windowData` points at the platform's window handle.
-class KorvidViewBase : public KorvBase {
+class KorvidViewBase : public ObjectLife {
 public:
     KorvidViewBase() = default;
     virtual ~KorvidViewBase() = default;

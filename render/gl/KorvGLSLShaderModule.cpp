@@ -398,9 +398,9 @@ void GLSLShaderModule::updateGLSLParam(
     void* value = param.defaultData;
     for (ShaderBinding* binding : {materialOptions, localOptions}) {
         LocalShaderParam* local = binding ? binding->getLocalParamByName(param.name) : nullptr;
-        // A place too small for the declared kind has no value to upload either.
+        // A parameter of another kind than the declared one has no value to upload either.
         if (local)
-            value = local->holdsValueOf(param.paramType) ? local->data : nullptr;
+            value = local->holds(param.paramType) ? local->data : nullptr;
     }
     // An automatic parameter the renderer bound to nothing has no value to upload.
     if (!value)

@@ -1,10 +1,11 @@
 #include "KorvGLTexture.h"
 
 #include "KorvCoreServices.h"
+#include "KorvLogger.h"
+#include "KorvPlatform.h"
 #include "KorvRenderer.h"
 
 #include <GL/glew.h>
-#include <GL/glu.h>
 
 namespace Korvid {
 
@@ -76,6 +77,9 @@ OpenGLTexture::~OpenGLTexture()
 
 void OpenGLTexture::deleteGLObjects()
 {
+    // The objects of a context that is gone went with it.
+    if (!wglGetCurrentContext())
+        return;
     if (textureID != 0) {
         GLuint name = textureID;
         glDeleteTextures(1, &name);
@@ -97,6 +101,10 @@ void OpenGLTexture::setGLInfo(uint32_t textureID, uint32_t frameBufferID, bool o
 
 void OpenGLTexture::recreateFromImageData()
 {
+    if (!wglGetCurrentContext()) {
+        Logger::log("Texture of %u x %u not uploaded: no GL context\n", width, height);
+        return;
+    }
     double anisotropyAmount = rendererAnisotropyAmount();
     if (glTextureLoaded) {
         GLuint oldName = textureID;
@@ -127,13 +135,11 @@ void OpenGLTexture::uploadPixels(double anisotropyAmount)
         break;
     case TEXTURE_FILTER_LINEAR:
         applyAnisotropy(anisotropyAmount);
-        if (createMipmaps) {
-            setFilters(GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR);
-            gluBuild2DMipmaps(GL_TEXTURE_2D, glInternalFormat, glWidth, glHeight, glFormat, glPixelType, textureData);
-        } else {
-            setFilters(GL_LINEAR, GL_LINEAR);
-            glTexImage2D(GL_TEXTURE_2D, 0, glInternalFormat, glWidth, glHeight, 0, glFormat, glPixelType, textureData);
-        }
+        setFilters(GL_LINEAR, createMipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        // GL makes each smaller level from the one above it, whatever the sides: of our pixels
+        // only the image itself is read.
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, createMipmaps ? GL_TRUE : GL_FALSE);
+        glTexImage2D(GL_TEXTURE_2D, 0, glInternalFormat, glWidth, glHeight, 0, glFormat, glPixelType, textureData);
         break;
     default:
         // Any other mode leaves the texture object without an image.

@@ -22,7 +22,8 @@ public:
 
     // Ignored: the pixel copy changes only through setImageData.
     void setTextureData(char* data) override;
-    // Replaces the GL texture by a new one (with a new name) built from the pixel copy.
+    // Replaces the GL texture by a new one (with a new name) built from the pixel copy. Without a
+    // current GL context (its window closed) nothing is made: one log line, the copy kept.
     void recreateFromImageData() override;
 
     // Names made by the renderer for a render target. Of the textures that share one

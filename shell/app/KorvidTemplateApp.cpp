@@ -8,6 +8,7 @@
 #include "KorvidView.h"
 #include "dos.h"
 #include "program.h"
+#include "quit_signals.h"
 #include "room.h"
 #include "save_file.h"
 #include "startup.h"
@@ -46,7 +47,7 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
     console->insert();
     publish_layout_globals(*console);
 
-    auto* firstRoom = new room_auto(filedump("media/init.txt"), false);
+    auto* firstRoom = new room_auto(first_room_list(), false);
     firstRoom->insert();
 }
 
@@ -58,6 +59,9 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
 
 bool KorvidTemplateApp::Update()
 {
+    // Once the core stopped, the window and its GL context are gone: nothing may draw or run.
+    if (!cor->isRunning())
+        return false;
     ++ticks;
     run_automata();
     return cor->Update();
@@ -86,7 +90,12 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
 
 WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
+    catch_quit_signals();
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
-    auto* app = new KorvidTemplateApp(view);
-    return run_message_loop([app] { return app->Update(); });
+    KorvidTemplateApp app(view);
+    return run_message_loop([&app] {
+        if (take_quit_signal())
+            Quit();
+        return app.Update();
+    });
 }

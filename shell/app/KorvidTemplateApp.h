@@ -14,7 +14,8 @@ extern Korvid::KorvidView* appView;
 // The core the application runs; every frame ends with its update.
 extern Korvid::Core* cor;
 
-// The application object: one per process, never destroyed.
+// The application object: one per process, on the stack of WinMain. It owns nothing: the core
+// it makes, like the view, stays to the end of the process.
 class KorvidTemplateApp {
 public:
     // The start-up: settings, the window's core, the content, the theme, the save file,
@@ -24,7 +25,8 @@ public:
     explicit KorvidTemplateApp(Korvid::Core* core);
 
     // One frame: `ticks` + 1, the automata (run_automata), then the core's update.
-    // False once the core has stopped running.
+    // False once the core has stopped running; a core that stopped before the frame (its
+    // window closed) runs none of it.
     bool Update();
 
     Korvid::Core* core = nullptr;
@@ -38,6 +40,6 @@ BOOL Quit();
 // of the last message taken (0 when none was).
 WPARAM run_message_loop(const std::function<bool()>& frame);
 
-// The process entry: the view titled "TANSEL", the application, then the message loop.
-// Answers the wParam of the last message taken.
+// The process entry: the view titled "TANSEL", the application, then the message loop,
+// whose frames turn SIGINT and SIGTERM into Quit. Answers the wParam of the last message taken.
 WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

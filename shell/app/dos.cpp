@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-Korvid::Object userSettingsObject;
-Korvid::Object debugSettingsObject;
+SettingsTree userSettingsObject;
+SettingsTree debugSettingsObject;
 Korvid::ObjectEntry* userSettings = nullptr;
 Korvid::ObjectEntry* debugSettings = nullptr;
 bool debugMode = false;
@@ -140,11 +140,8 @@ namespace {
 std::string documentProblem(const TiXmlDocument& document, bool parsed)
 {
     if (parsed)
-        return document.RootElement() ? std::string() : std::string("no element");
-    if (document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
-        return "cannot be read";
-    const std::string description = document.ErrorDesc();
-    return document.ErrorRow() > 0 ? "line " + std::to_string(document.ErrorRow()) + ": " + description : description;
+        return document.RootElement() ? std::string() : std::string("no XML element");
+    return Korvid::OSBasics::xmlErrorText(document);
 }
 
 } // namespace

@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <string>
 
+// A settings file's tree, which deletes its entries when it ends (a plain tree leaves them).
+class SettingsTree : public Korvid::Object {
+public:
+    ~SettingsTree() override { root.Clear(); }
+};
+
 // Process-wide values of the game shell, set once by the start-up.
-extern Korvid::Object userSettingsObject;
-extern Korvid::Object debugSettingsObject;
+extern SettingsTree userSettingsObject;
+extern SettingsTree debugSettingsObject;
 // Root entries of the parsed settings files; null when a file was missing or unparsable.
 extern Korvid::ObjectEntry* userSettings;
 extern Korvid::ObjectEntry* debugSettings;
@@ -44,8 +50,8 @@ std::string filedump_external(const std::string& path);
 std::string filedump(const std::string& path);
 
 // Why an XML file (read through the file layer) or text gives no document with an element,
-// for a message: "cannot be read", "line 3: Error reading end tag." or "no element"; empty
-// when it gives one.
+// for a message: "cannot be read", "line 3: Error reading end tag." or "no XML element"
+// (also for a text that is no XML at all); empty when it gives one.
 std::string xml_file_problem(const std::string& path);
 std::string xml_text_problem(const std::string& text);
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 save_file save;
 
@@ -38,9 +39,13 @@ void save_file::load()
             Korvid::Logger::log("Error reading save file %s: %s\n", PATH, std::strerror(errno));
         return;
     }
+    const std::string text = filedrain(stream);
+    // Checked first, so the one line that says what is wrong is this one.
+    const std::string problem = xml_text_problem(text);
     Korvid::Object record;
-    if (!record.loadFromXMLString(filedrain(stream))) {
-        Korvid::Logger::log("Error reading save file %s: not a saved record\n", PATH);
+    if (!problem.empty() || !record.loadFromXMLString(text, PATH)) {
+        Korvid::Logger::log(
+            "Error reading save file %s: %s\n", PATH, problem.empty() ? "not a saved record" : problem.c_str());
         return;
     }
     priority = intCheck(&record.root, "priority", priority);

@@ -11,25 +11,29 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
-// Reads one settings file of the working folder. False when it cannot be opened; a file
-// that opens but does not parse leaves `root` null, logged with the reason and `outcome`.
+// Reads one settings file of the working folder. False when it cannot be opened. An empty
+// file says nothing; one that does not parse leaves `root` null, logged with the reason and
+// `outcome`.
 bool read_settings_file(const char* path, Korvid::Object& tree, Korvid::ObjectEntry*& root, const char* outcome)
 {
     FILE* stream = std::fopen(path, "r");
     if (!stream)
         return false;
     const std::string text = filedrain(stream);
-    if (tree.loadFromXMLString(text)) {
+    if (text.find_first_not_of(" \t\n\r") == std::string::npos)
+        return true;
+    // Checked first, so the one line that says what is wrong is this one.
+    const std::string problem = xml_text_problem(text);
+    if (problem.empty() && tree.loadFromXMLString(text, path)) {
         root = &tree.root;
         return true;
     }
-    std::string problem = xml_text_problem(text);
-    if (problem.empty())
-        problem = "not a tree of settings";
-    Korvid::Logger::log("%s is not usable XML (%s); %s\n", path, problem.c_str(), outcome);
+    Korvid::Logger::log(
+        "%s is not usable XML (%s); %s\n", path, problem.empty() ? "not a tree of settings" : problem.c_str(), outcome);
     return true;
 }
 
@@ -46,6 +50,16 @@ bool switchSetting(Korvid::ObjectEntry* settings, const char* key, bool fallback
     return value < 0 ? fallback : value != 0;
 }
 
+// A window side the settings give as a number; empty when absent or a text.
+std::optional<int> sideSetting(Korvid::ObjectEntry* settings, const char* key)
+{
+    // intCheck answers its fallback for both: two fallbacks tell them from a given 0.
+    const int side = intCheck(settings, key, 0);
+    if (side == 0 && intCheck(settings, key, 1) == 1)
+        return std::nullopt;
+    return side;
+}
+
 } // namespace
 
 void read_settings_files()
@@ -59,17 +73,22 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
     WindowChoice choice;
     choice.fullScreen = switchSetting(settings, "fullscreen", true);
     choice.vSync = switchSetting(settings, "aa", true);
-    choice.width = desktopWidth;
-    choice.height = choice.fullScreen ? desktopHeight : static_cast<int>(desktopWidth / 1.6);
-    const int width = intCheck(settings, "width", 0);
-    const int height = intCheck(settings, "height", 0);
-    if (width)
-        choice.width = width;
-    if (height)
-        choice.height = height;
+    const int defaultWidth = desktopWidth;
+    const int defaultHeight = choice.fullScreen ? desktopHeight : static_cast<int>(desktopWidth / 1.6);
+    const std::optional<int> width = sideSetting(settings, "width");
+    const std::optional<int> height = sideSetting(settings, "height");
+    const int askedWidth = width.value_or(defaultWidth);
+    const int askedHeight = height.value_or(defaultHeight);
+    // A side of no pixels, or fewer, is no size: the default side holds.
+    choice.width = askedWidth > 0 ? askedWidth : defaultWidth;
+    choice.height = askedHeight > 0 ? askedHeight : defaultHeight;
+    if (choice.width != askedWidth || choice.height != askedHeight)
+        Korvid::Logger::log(
+            "settings.xml asks for a window of %d x %d; a side of 0 or less is no size, it takes %d x %d\n", askedWidth,
+            askedHeight, choice.width, choice.height);
     // Only a side the settings give is cut: the windowed default may stand taller than the display.
-    const int fittedWidth = width ? fitDisplay(choice.width, desktopWidth) : choice.width;
-    const int fittedHeight = height ? fitDisplay(choice.height, desktopHeight) : choice.height;
+    const int fittedWidth = askedWidth > 0 && width ? fitDisplay(choice.width, desktopWidth) : choice.width;
+    const int fittedHeight = askedHeight > 0 && height ? fitDisplay(choice.height, desktopHeight) : choice.height;
     if (fittedWidth != choice.width || fittedHeight != choice.height) {
         Korvid::Logger::log("settings.xml asks for a window of %d x %d, larger than the display; it takes %d x %d\n",
             choice.width, choice.height, fittedWidth, fittedHeight);
@@ -94,6 +113,17 @@ void mount_content()
         resources->addArchive(archive);
     resources->addDirResource("media/material", false);
     resources->addArchive("Internal/UIThemes.pak");
+}
+
+std::string first_room_list()
+{
+    constexpr const char* kList = "media/init.txt";
+    const std::string list = filedump(kList);
+    if (list.find_first_not_of(" \t\n\r,") != std::string::npos)
+        return list;
+    const bool found = PHYSFS_isInit() && PHYSFS_exists(kList);
+    Korvid::Logger::log("%s %s; the first room is empty\n", kList, found ? "names no room entry" : "is not found");
+    return list;
 }
 
 void publish_layout_globals(terminal_auto& console)

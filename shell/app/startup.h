@@ -2,6 +2,8 @@
 
 // The steps of the game shell's start-up that stand apart from the window and the core.
 
+#include <string>
+
 namespace Korvid {
 class ObjectEntry;
 }
@@ -16,19 +18,24 @@ struct WindowChoice {
 };
 
 // Reads "settings.xml" and "debug.xml" of the working folder into the shell's globals:
-// userSettings, debugSettings (null when missing or unparsable, the latter logged) and
-// debugMode (the presence of "debug.xml").
+// userSettings, debugSettings (null when missing, empty or unparsable, the last logged with
+// the reason) and debugMode (the presence of "debug.xml").
 void read_settings_files();
 
 // Full screen and vertical synchronisation from "fullscreen" and "aa" (on unless 0);
 // the desktop size in full screen, else the desktop width and that width / 1.6;
-// a non-zero "width" or "height" replaces either, cut to the desktop's with a log line.
+// a positive "width" or "height" replaces either, cut to the desktop's with a log line; a
+// side given as 0 or less keeps the default, also with a log line.
 WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int desktopHeight);
 
 // Puts the content on the archive search path in its fixed order: "mod", "mod.zip" (when
 // there is one), the archives of "Internal" and the resource folders "default" and
 // "media/material".
 void mount_content();
+
+// The file list of the first room, "media/init.txt" of the archive search path; one that is
+// missing or names nothing is said with a log line.
+std::string first_room_list();
 
 // The layout globals scripts read: surface size, scale, the console's line metrics and
 // "_DEBUG" in debug mode.

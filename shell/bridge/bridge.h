@@ -1,6 +1,8 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvMatrix4.h"
+#include "KorvObjectLife.h"
 #include "KorvQuaternion.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
@@ -39,7 +41,7 @@ class type_automaton;
 // Operations taking the interpreter read their script arguments from index 2 on
 // (index 1 is the bridge object) and return how many results they pushed. New objects
 // returned belong to the caller.
-class project_bridge {
+class project_bridge : public Korvid::ObjectLife {
 public:
     project_bridge() = default;
 
@@ -125,7 +127,7 @@ public:
     void paramSetVector3(Korvid::LocalShaderParam* param, Korvid::Vector3* value);
     void paramSetColor(Korvid::LocalShaderParam* param, Korvid::Color* value);
     // A triangle mesh for three vertices, else a fan; the mesh takes the polygon.
-    Korvid::ScreenMesh* meshFor(Korvid::Polygon* polygon);
+    Korvid::ScreenMesh* meshFor(Korvid::Adopted<Korvid::Polygon> polygon);
     // A box of quads centred on the origin; texture coordinates 0..1 per face with unitUV,
     // else spanning the face's sizes.
     Korvid::SceneMesh* uprightBox(double width, double height, double depth, bool unitUV);

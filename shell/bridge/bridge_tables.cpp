@@ -89,7 +89,7 @@ int project_bridge::loadTableFromFile(lua_State* L)
             return 1;
         }
         const std::string text = ::filedump_external(externalPath(source));
-        loaded = tree.object.loadFromXMLString(Korvid::String(text));
+        loaded = tree.object.loadFromXMLString(Korvid::String(text), Korvid::String(source));
     } else {
         loaded = tree.object.loadFromXML(Korvid::String(path, length));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvObjectLife.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
 
@@ -12,7 +13,7 @@ class Entity;
 // A growable list that scripts read by index: `get` outside 0 .. size - 1 answers the
 // value type's empty value instead of failing.
 template <typename Value>
-class ScriptArray {
+class ScriptArray : public Korvid::ObjectLife {
 public:
     int size() const { return static_cast<int>(values.size()); }
     Value get(int i) const { return i >= 0 && i < size() ? values[static_cast<size_t>(i)] : Value(); }

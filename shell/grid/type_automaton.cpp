@@ -173,8 +173,12 @@ void type_automaton::rinse_offset()
     if (!offset_dirty)
         return;
     col40factor = std::max(0, std::min(surface_width / pixel_width, surface_height / pixel_height));
-    col40xo = (surface_width - pixel_width * col40factor) / 2 + offx;
-    col40yo = (surface_height - pixel_height * col40factor) / 2 + offy;
+    // In wide arithmetic: an offset near the int limit places the grid at the limit.
+    const auto origin = [](int window, int image, int offset) {
+        return static_cast<int>(std::clamp<int64_t>((int64_t{window} - image) / 2 + offset, INT32_MIN, INT32_MAX));
+    };
+    col40xo = origin(surface_width, pixel_width * col40factor, offx);
+    col40yo = origin(surface_height, pixel_height * col40factor, offy);
     offset_dirty = false;
 }
 

@@ -36,7 +36,7 @@ bool storedfunc::execute()
     lua_State* L = host->lua();
     lua_rawgeti(L, LUA_REGISTRYINDEX, key);
     const Korvid::DeferredDeletion::ScriptCall call;
-    const int status = lua_pcall(L, 0, 0, 0);
+    const int status = host_pcall(L, 0, 0);
     if (status == 0)
         return true;
     host->report_repeating_failure(status, lua_message(L, -1));

@@ -7,6 +7,7 @@
 #include "KorvFont.h"
 #include "KorvFontManager.h"
 #include "KorvInputEvent.h"
+#include "KorvLogger.h"
 #include "KorvScreen.h"
 #include "KorvScreenLabel.h"
 #include "dos.h"
@@ -15,6 +16,8 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -49,9 +52,13 @@ const Korvid::Color terminal_auto::error_color(1.0, 0.5, 0.5, 1.0);
 terminal_auto* terminal_auto::_singleton = nullptr;
 
 terminal_auto::terminal_auto()
-    : log(kLogPath, std::ios::out | std::ios::trunc)
-    , enabled(debugMode)
+    : enabled(debugMode)
 {
+    errno = 0;
+    log.open(kLogPath, std::ios::out | std::ios::trunc);
+    if (!log.is_open())
+        Korvid::Logger::log("%s cannot be written (%s); script messages go to the error stream instead\n", kLogPath,
+            errno ? std::strerror(errno) : "not opened");
     _singleton = this;
 }
 
@@ -76,6 +83,10 @@ terminal_auto* terminal_auto::singleton()
 
 void terminal_auto::write_log(const std::string& record)
 {
+    if (!log.is_open()) {
+        Korvid::Logger::log("%s\n", record.c_str());
+        return;
+    }
     log << record << '\n';
     log.flush();
 }

@@ -29,7 +29,8 @@ public:
     static const Korvid::Color entry_color;
     static const Korvid::Color error_color;
 
-    // Opens (empties) the log, copies debugMode into `enabled` and becomes the singleton.
+    // Opens (empties) the log, copies debugMode into `enabled` and becomes the singleton. A log
+    // that cannot be written is said once on the error stream, where its records go instead.
     terminal_auto();
     // Closes the interpreter, releases the console's screen and listener, closes the log.
     ~terminal_auto() override;
@@ -72,7 +73,7 @@ public:
     // + message goes to the log (and the console) after 10, 100, 1000... repeats and when
     // a frame passes without it.
     void report_repeating_failure(int status, const std::string& message);
-    // Writes one record and a line end to the log and flushes it.
+    // Writes one record and a line end to the log (or the error stream) and flushes it.
     void write_log(const std::string& record);
 
     // Console.
@@ -168,6 +169,11 @@ const char* readable_error(int status);
 
 // The value's text form; "(Unprintable)" for a value without one.
 std::string lua_message(lua_State* L, int index);
+
+// A protected call of the function below its arguments on the stack, as the host runs
+// scripts: an error value without text becomes a text that names where it was raised
+// ("(Unprintable) raised at media/game/onLoad.lua:3"). On failure the message is left on the stack.
+int host_pcall(lua_State* L, int argumentCount, int resultCount);
 
 // A protected call of the function on the stack. On failure the message stays on the
 // stack and the global "__customError" is called with a copy of it, itself protected:

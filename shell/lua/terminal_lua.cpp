@@ -117,6 +117,24 @@ void reportHandlerFailure(lua_State* L, int status)
         Korvid::LuaEventHandler::logFailure(L, status);
 }
 
+// The message handler of the host's calls: an error value without text becomes
+// "(Unprintable)" and where it was raised, the innermost script function with a line
+// ("(Unprintable) raised at media/game/onLoad.lua:3"). Text is left as it is.
+int markUnprintable(lua_State* L)
+{
+    if (lua_isstring(L, 1))
+        return 1;
+    lua_Debug frame;
+    for (int level = 1; lua_getstack(L, level, &frame); ++level) {
+        if (lua_getinfo(L, "Sl", &frame) && frame.currentline > 0) {
+            lua_pushfstring(L, "%s raised at %s:%d", kUnprintable, frame.short_src, frame.currentline);
+            return 1;
+        }
+    }
+    lua_pushstring(L, kUnprintable);
+    return 1;
+}
+
 bool isNameSeparator(char byte)
 {
     return byte == '\n' || byte == '\r' || byte == ' ' || byte == '\t';
@@ -166,6 +184,16 @@ std::string lua_message(lua_State* L, int index)
     std::size_t length = 0;
     const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
     return text ? std::string(text, length) : std::string(kUnprintable);
+}
+
+int host_pcall(lua_State* L, int argumentCount, int resultCount)
+{
+    const int function = lua_gettop(L) - argumentCount;
+    lua_pushcfunction(L, markUnprintable);
+    lua_insert(L, function);
+    const int status = lua_pcall(L, argumentCount, resultCount, function);
+    lua_remove(L, function);
+    return status;
 }
 
 int pcall(lua_State* L, int argumentCount, int resultCount)
@@ -229,6 +257,7 @@ void terminal_auto::setHostGlobals()
     lua_pushcfunction(L, className);
     lua_setglobal(L, "__class_name");
     Korvid::LuaEventHandler::reportFailure = reportHandlerFailure;
+    Korvid::LuaEventHandler::messageHandler = markUnprintable;
 }
 
 void terminal_auto::requireClassLibrary()
@@ -280,7 +309,7 @@ bool terminal_auto::execute(const std::string& text, const std::string& source)
     int status = loadText(L, text, source);
     const bool compiling = status != 0;
     if (!compiling)
-        status = lua_pcall(L, 0, 0, 0);
+        status = host_pcall(L, 0, 0);
     if (status == 0)
         return true;
     report_failure(status, compiling, lua_message(L, -1), true);

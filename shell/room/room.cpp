@@ -100,7 +100,7 @@ void room_auto::insert()
     if (input)
         input->addEventListener(this, Korvid::EVENT_KEYDOWN);
     _singleton = this;
-    if (!skipLoad)
+    if (!skipLoad && !loadAtFirstTick)
         loadFileList();
 }
 
@@ -109,6 +109,7 @@ void room_auto::loadFileList()
     Korvid::Object overlay;
     for (const std::string& entry : splitFileList(fileList))
         loadFromFile(overlay, entry);
+    reportUnusedOverlayEntities();
     if (bailed)
         clear_stored_functions();
     overlay.root.Clear();
@@ -124,6 +125,13 @@ void room_auto::tick()
     hearsInput = true;
     if (done)
         return;
+    if (loadAtFirstTick) {
+        loadAtFirstTick = false;
+        loadFileList();
+        // Its load scripts may have ended it.
+        if (done)
+            return;
+    }
     automaton::tick();
     setTickGlobals();
     // By position: a function may bail the room, which empties the list.
@@ -152,10 +160,22 @@ void room_auto::resetInputListeners()
 
 void room_auto::rebirth(bool skipLoad)
 {
+    successor(skipLoad)->insert();
+}
+
+room_auto* room_auto::successor(bool skipLoad)
+{
     if (Korvid::MaterialManager* materials = Korvid::CoreServices::getInstance()->getMaterialManager())
         materials->reloadProgramsAndTextures();
     die();
-    (new room_auto(fileList, skipLoad))->insert();
+    return new room_auto(fileList, skipLoad);
+}
+
+void room_auto::reloadAfterKey()
+{
+    room_auto* next = successor(false);
+    next->loadAtFirstTick = true;
+    next->insert();
 }
 
 void room_auto::bail()
@@ -202,9 +222,9 @@ void room_auto::setTickGlobals()
 
 void room_auto::loadFromFile(Korvid::Object& overlay, const std::string& path)
 {
+    const bool hadScreen = screen;
     if (endsWith(path, ".xml")) {
-        if (!overlay.loadFromXML(path))
-            logNotLoaded("Overlay", path, xml_file_problem(path));
+        loadOverlay(overlay, path);
     } else if (endsWith(path, ".svg")) {
         screen_has_class("Screen");
         loadSvgFromFile(overlay, path, screen, screenClass, true);
@@ -216,6 +236,40 @@ void room_auto::loadFromFile(Korvid::Object& overlay, const std::string& path)
             PHYSFS_isInit() && PHYSFS_exists(path.c_str()) ? "neither a drawing (.svg), an overlay (.xml) nor a folder"
                                                            : "not found");
     }
+    if (!hadScreen && screen)
+        screenMaker = path;
+}
+
+void room_auto::loadOverlay(Korvid::Object& overlay, const std::string& path)
+{
+    // Checked first, so the one line that says what is wrong is the room's.
+    const std::string problem = xml_file_problem(path);
+    if (!problem.empty()) {
+        logNotLoaded("Overlay", path, problem);
+        return;
+    }
+    const std::size_t before = overlay.root.children.size();
+    if (!overlay.loadFromXML(path))
+        return;
+    for (std::size_t i = before; i < overlay.root.children.size(); ++i) {
+        const Korvid::ObjectEntry* block = overlay.root.children[i];
+        if (block->name != "entity")
+            continue;
+        for (const Korvid::ObjectEntry* entity : block->children)
+            overlayEntities.push_back({path, entity->name.getSTLString()});
+    }
+}
+
+void room_auto::reportUnusedOverlayEntities()
+{
+    for (const overlay_entity& listed : overlayEntities) {
+        const bool named =
+            std::any_of(nameMap.begin(), nameMap.end(), [&](const auto& entry) { return entry.second == listed.id; });
+        if (!named)
+            Korvid::Logger::log("Overlay \"%s\": entity \"%s\" is no element of the room's drawings; not used\n",
+                listed.overlay.c_str(), listed.id.c_str());
+    }
+    overlayEntities.clear();
 }
 
 void room_auto::logNotLoaded(const char* what, const std::string& path, const std::string& reason)
@@ -238,8 +292,15 @@ void room_auto::loadFromOverlay(Korvid::Object& overlay, const std::string& fold
         add_update_function(script(entry, "onUpdate"));
     if (const Korvid::ObjectEntry* entry = text("onClose"))
         onCloseScripts.push_back(script(entry, "onClose"));
-    if (const Korvid::ObjectEntry* entry = text("screen"))
-        screen_has_class(entry->stringVal.getSTLString());
+    if (const Korvid::ObjectEntry* entry = text("screen")) {
+        std::string word = entry->stringVal.getSTLString();
+        strip_whitespace(word);
+        if (screen && (word == "Screen" || word == "PhysicsScreen") && word != screenClass)
+            Korvid::Logger::log("Room entry \"%s\" asks for a %s, but \"%s\", listed before it, made the room's screen "
+                                "a %s; its screen word is not used\n",
+                folder.c_str(), word.c_str(), screenMaker.c_str(), screenClass.c_str());
+        screen_has_class(word);
+    }
     if (const Korvid::ObjectEntry* entry = text("scene"))
         scene_has_class(entry->stringVal.getSTLString());
 }
@@ -253,7 +314,6 @@ void room_auto::loadSvgFromFile(Korvid::Object& overlay, const std::string& path
     else
         loader = std::make_unique<roomloader>(this, &overlay, target);
     loader->applyPageColor = applyPageColor;
-    loader->drawing = path;
     if (loader->load(path))
         return;
     const std::string problem = xml_file_problem(path);
@@ -338,7 +398,7 @@ void room_auto::handleKey(int key)
         return;
     if (key == Korvid::KEY_F4) {
         if (debugMode)
-            rebirth(false);
+            reloadAfterKey();
         else
             Quit();
     } else if (key == Korvid::KEY_F8) {

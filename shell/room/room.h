@@ -51,15 +51,18 @@ public:
     static room_auto* singleton();
 
     // Inserts the automaton, listens to key-down, loads every entry of the file list
-    // (unless skipLoad) and runs the onLoad scripts.
+    // (unless skipLoad, or a room made by F4, which loads at its first tick) and runs the
+    // onLoad scripts.
     void insert() override;
-    // The automaton tick, then the onUpdate functions. The room hears input only from
-    // its first tick on, so the event during which it was made does not reach it.
+    // The automaton tick, then the onUpdate functions (a room made by F4 loads its list first).
+    // The room hears input only from its first tick on, so the event during which it was made
+    // does not reach it.
     void tick() override;
     // Runs the onClose scripts, dies as automaton and resets the input state's listeners
     // to the service hub's and the console's.
     void die() override;
-    // Keys, clicks and contacts of the room's screen.
+    // Keys, clicks and contacts of the room's screen. F4 in debug mode dies and makes a room of
+    // the same list that loads at its first tick; F4 otherwise quits.
     void handleEvent(Korvid::Event* event) override;
 
     // Reloads shader programs and textures, dies and inserts a new room of the same list.
@@ -118,7 +121,22 @@ public:
     std::unordered_set<Korvid::Entity*> pressed;
 
 private:
+    // The entry of an overlay's entity list: scripts for the drawings' element of that id.
+    struct overlay_entity {
+        std::string overlay;
+        std::string id;
+    };
+
     void loadFileList();
+    // Loads an overlay into the room's tree and notes its entities.
+    void loadOverlay(Korvid::Object& overlay, const std::string& path);
+    // One log line for each noted overlay entity that no element of the drawings has the id of.
+    void reportUnusedOverlayEntities();
+    // Reloads shader programs and textures, dies and makes the room that follows, not inserted.
+    room_auto* successor(bool skipLoad);
+    // The F4 of debug mode, during whose delivery this runs: the next room loads at its first
+    // tick, so that the listeners its scripts add do not hear that same key.
+    void reloadAfterKey();
     // One log line: what of the path did not load, and why.
     static void logNotLoaded(const char* what, const std::string& path, const std::string& reason);
     void runScripts(const std::vector<room_script>& scripts);
@@ -142,5 +160,9 @@ private:
 
     Korvid::Watched<Korvid::CoreInput> input;
     bool hearsInput = false;
+    bool loadAtFirstTick = false;
+    // The file list entry whose loading made the screen.
+    std::string screenMaker;
+    std::vector<overlay_entity> overlayEntities;
     Korvid::LifeWatches<room_auto, Korvid::Entity, &room_auto::entityDeleted> watched{this};
 };

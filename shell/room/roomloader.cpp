@@ -121,10 +121,9 @@ std::string roomloader::scriptSource(const TiXmlElement* element, const char* na
 
 void roomloader::report(const std::string& line)
 {
-    const std::string named = drawing.empty() ? line : drawing + ": " + line;
-    svgloader::report(named);
+    svgloader::report(line);
     if (terminal_auto* host = terminal_auto::singleton())
-        host->print_lines(named, terminal_auto::error_color, 0);
+        host->print_lines(named(line), terminal_auto::error_color, 0);
 }
 
 int roomloader::korvidInt(const TiXmlElement* element, const char* name, int fallback)

@@ -43,8 +43,6 @@ public:
 
     room_auto* room;
     Korvid::Object* overlay;
-    // The drawing's path, as the room names it.
-    std::string drawing;
 
 protected:
     // With the drawing's path, and also on the console, where the game maker looks in debug mode.

@@ -21,6 +21,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -41,6 +44,9 @@ const char* const fontName = "mono";
 const char* const quietElements[] = {"metadata", "defs", "style", "title", "desc", "symbol", "marker", "clipPath",
     "mask", "pattern", "linearGradient", "radialGradient", "filter"};
 
+// Lines about the drawing and its elements, in order, for the loader to report.
+using svgnotes = std::vector<std::string>;
+
 bool inRange(std::initializer_list<double> values)
 {
     for (double value : values) {
@@ -50,15 +56,37 @@ bool inRange(std::initializer_list<double> values)
     return true;
 }
 
-const char* elementId(const TiXmlElement* element)
+// "SVG rect \"bell\"", or "SVG rect (line 4)" for an element without an id.
+std::string elementName(const TiXmlElement* element)
 {
-    const char* id = element->Attribute("id");
-    return id ? id : "";
+    const std::string name = std::string("SVG ") + element->Value();
+    if (const char* id = element->Attribute("id"))
+        return name + " \"" + id + "\"";
+    return name + " (line " + std::to_string(element->Row()) + ")";
 }
 
-void logOutOfRange(const TiXmlElement* element)
+void noteSkipped(const TiXmlElement* element, const std::string& reason, svgnotes& notes)
 {
-    Logger::log("SVG %s \"%s\" skipped: a number is out of range\n", element->Value(), elementId(element));
+    notes.push_back(elementName(element) + " skipped: " + reason);
+}
+
+void noteOutOfRange(const TiXmlElement* element, svgnotes& notes)
+{
+    noteSkipped(element, "a number is out of range", notes);
+}
+
+// Reads the numbers the element needs; false, with a note naming the first that is missing
+// or no number, when one is.
+bool readNumbers(
+    const TiXmlElement* element, std::initializer_list<std::pair<const char*, double*>> numbers, svgnotes& notes)
+{
+    for (const auto& [name, value] : numbers) {
+        if (!numberAttribute(element, name, value)) {
+            noteSkipped(element, std::string(name) + " is missing or not a number", notes);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool isQuiet(const char* name)
@@ -115,46 +143,49 @@ double lineHeight(double size)
     return static_cast<double>(face->size->metrics.height / 64);
 }
 
-// The window's extent over the drawing's, or 1 with a log line when the drawing's
-// extent gives no finite positive factor.
-double fitFactor(double factor, const char* dimension)
+// The window's extent over the drawing's, or 1 with a note when the drawing's extent
+// gives no finite positive factor.
+double fitFactor(double factor, const char* dimension, svgnotes& notes)
 {
     if (std::isfinite(factor) && factor > 0)
         return factor;
-    Logger::log("SVG drawing has no usable %s; drawn at scale 1\n", dimension);
+    notes.push_back(std::string("SVG drawing has no usable ") + dimension + "; drawn at scale 1");
     return 1;
 }
 
-svgtransform rootTransform(const String& rule, double width, double height)
+svgtransform rootTransform(const String& rule, double width, double height, svgnotes& notes)
 {
     const double windowWidth = surface_width;
     const double windowHeight = surface_height;
     if (rule == "justify")
         return svgtransform::scalexy(
-            fitFactor(windowWidth / width, "width"), fitFactor(windowHeight / height, "height"));
-    const double f = fitFactor((1 / height) * windowHeight, "height");
+            fitFactor(windowWidth / width, "width", notes), fitFactor(windowHeight / height, "height", notes));
+    const double f = fitFactor((1 / height) * windowHeight, "height", notes);
     if (rule != "center")
         return svgtransform::scale(f);
     double margin = windowWidth - width * f;
     if (!(width > 0) || !std::isfinite(margin)) {
-        Logger::log("SVG drawing has no usable width; not centred\n");
+        notes.push_back("SVG drawing has no usable width; not centred");
         margin = 0;
     }
     return svgtransform::translate(cpv(margin / 2, 0)) + svgtransform::scale(f);
 }
 
-// Returns the entity made, or null when the element makes nothing.
-ScreenEntity* makeRect(const TiXmlElement* element, const svgtransform& t)
+// Each maker returns the entity made, or null, with a note, when the element makes nothing.
+ScreenEntity* makeRect(const TiXmlElement* element, const svgtransform& t, svgnotes& notes)
 {
     double x, y, width, height;
-    if (!numberAttribute(element, "x", &x) || !numberAttribute(element, "y", &y)
-        || !numberAttribute(element, "width", &width) || !numberAttribute(element, "height", &height))
+    if (!readNumbers(element, {{"x", &x}, {"y", &y}, {"width", &width}, {"height", &height}}, notes))
         return nullptr;
+    if (width < 0 || height < 0) {
+        noteSkipped(element, std::string("its ") + (width < 0 ? "width" : "height") + " is negative", notes);
+        return nullptr;
+    }
     const cpVect centre = t.apply(cpv(x + width / 2, y + height / 2));
     const double scale = t.raw_scale();
     const double angle = t.raw_angle() * radiansToDegrees;
     if (!inRange({centre.x, centre.y, width * scale, height * scale, angle})) {
-        logOutOfRange(element);
+        noteOutOfRange(element, notes);
         return nullptr;
     }
     ScreenShape* shape = new ScreenShape(SHAPE_RECT, width * scale, height * scale, 0, 0);
@@ -175,13 +206,13 @@ bool readArc(const TiXmlElement* element, svgarc* arc)
         && numberAttribute(element, "sodipodi:ry", &arc->ry);
 }
 
-ScreenEntity* makeArc(const TiXmlElement* element, const svgarc& arc, const svgtransform& t)
+ScreenEntity* makeArc(const TiXmlElement* element, const svgarc& arc, const svgtransform& t, svgnotes& notes)
 {
     const cpVect centre = t.apply(cpv(arc.cx, arc.cy));
     const double width = 2 * arc.rx * t.raw_scale();
     const double height = 2 * arc.ry * t.raw_scale();
     if (!inRange({centre.x, centre.y, width, height})) {
-        logOutOfRange(element);
+        noteOutOfRange(element, notes);
         return nullptr;
     }
     ScreenShape* shape = new ScreenShape(SHAPE_CIRCLE, width, height, 0, 0);
@@ -189,24 +220,24 @@ ScreenEntity* makeArc(const TiXmlElement* element, const svgarc& arc, const svgt
     return shape;
 }
 
-ScreenEntity* makePath(const TiXmlElement* element, const svgtransform& t)
+ScreenEntity* makePath(const TiXmlElement* element, const svgtransform& t, svgnotes& notes)
 {
     const svgpathpoints data = readPathData(textAttribute(element, "d"));
     if (data.malformed)
-        Logger::log("SVG path \"%s\": words that are no path command were ignored\n", elementId(element));
+        notes.push_back(elementName(element) + ": words that are no path command were ignored");
     if (data.points.size() < 3) {
-        Logger::log("SVG path \"%s\" skipped: fewer than 3 points\n", elementId(element));
+        noteSkipped(element, "fewer than 3 points", notes);
         return nullptr;
     }
     const svgoutline outline = outlineFrom(data.points, t);
     for (const cpVect& point : outline.points) {
         if (!inRange({point.x, point.y})) {
-            logOutOfRange(element);
+            noteOutOfRange(element, notes);
             return nullptr;
         }
     }
     if (!inRange({outline.centroid.x, outline.centroid.y})) {
-        logOutOfRange(element);
+        noteOutOfRange(element, notes);
         return nullptr;
     }
     ScreenMesh* mesh = new ScreenMesh(outline.points.size() == 3 ? MESH_TRIANGLES : MESH_TRIANGLE_FAN);
@@ -219,16 +250,16 @@ ScreenEntity* makePath(const TiXmlElement* element, const svgtransform& t)
     return mesh;
 }
 
-ScreenEntity* makeText(const TiXmlElement* element, const svgtransform& t)
+ScreenEntity* makeText(const TiXmlElement* element, const svgtransform& t, svgnotes& notes)
 {
     double x, y;
-    if (!numberAttribute(element, "x", &x) || !numberAttribute(element, "y", &y))
+    if (!readNumbers(element, {{"x", &x}, {"y", &y}}, notes))
         return nullptr;
     const double size = fontSize(element) * t.raw_scale();
     cpVect position = t.apply(cpv(x, y));
     const double angle = t.raw_angle() * radiansToDegrees;
     if (!inRange({position.x, position.y, angle}) || !(size >= smallestFontSize && size <= largestFontSize)) {
-        logOutOfRange(element);
+        noteOutOfRange(element, notes);
         return nullptr;
     }
     position.y -= lineHeight(size);
@@ -273,24 +304,27 @@ bool svgloader::loadXml(TiXmlNode* node, const svgtransform& parent)
 
     svgtype kind = svgtype::rect;
     ScreenEntity* entity = nullptr;
+    svgnotes notes;
     if (name == "g") {
         loadGroup(element, t);
     } else if (name == "sodipodi:namedview") {
         if (applyPageColor)
             readPageColor(element);
     } else if (name == "rect") {
-        entity = makeRect(element, t);
+        entity = makeRect(element, t, notes);
     } else if (name == "path") {
         svgarc arc;
         const bool isArc = readArc(element, &arc);
-        entity = isArc ? makeArc(element, arc, t) : makePath(element, t);
+        entity = isArc ? makeArc(element, arc, t, notes) : makePath(element, t, notes);
         kind = isArc ? svgtype::arc : svgtype::path;
     } else if (name == "text") {
-        entity = makeText(element, t);
+        entity = makeText(element, t, notes);
         kind = svgtype::text;
     } else {
         reportUnknown(element->Value());
     }
+    for (const std::string& note : notes)
+        report(note);
 
     if (entity) {
         applyFill(entity, element);
@@ -307,6 +341,8 @@ void svgloader::loadRootXml(TiXmlElement* svgElement, const svgtransform& root)
 
 bool svgloader::load(const String& path)
 {
+    if (drawing.empty())
+        drawing = path.getSTLString();
     TiXmlDocument document;
     if (!OSBasics::loadXMLDocument(document, path))
         return false;
@@ -323,7 +359,11 @@ bool svgloader::loadDocument(TiXmlDocument& document)
     double height = 0;
     numberAttribute(svgElement, "width", &width);
     numberAttribute(svgElement, "height", &height);
-    loadRootXml(svgElement, rootTransform(textAttribute(svgElement, "korvid:xrule"), width, height));
+    svgnotes notes;
+    const svgtransform root = rootTransform(textAttribute(svgElement, "korvid:xrule"), width, height, notes);
+    for (const std::string& note : notes)
+        report(note);
+    loadRootXml(svgElement, root);
     return true;
 }
 
@@ -346,9 +386,14 @@ void svgloader::readPageColor(const TiXmlElement* element)
         renderer->setClearColor(color);
 }
 
+std::string svgloader::named(const std::string& line) const
+{
+    return drawing.empty() ? line : drawing + ": " + line;
+}
+
 void svgloader::report(const std::string& line)
 {
-    Logger::log("%s\n", line.c_str());
+    Logger::log("%s\n", named(line).c_str());
 }
 
 void svgloader::reportUnknown(const char* name)

@@ -45,7 +45,7 @@ public:
     virtual bool loadXml(TiXmlNode* node, const svgtransform& parent);
     virtual void loadRootXml(TiXmlElement* svgElement, const svgtransform& root);
     // Loads a whole file read through the file layer; false when it does not parse or
-    // has no svg element at the top.
+    // has no svg element at the top. Elements it skips are reported with the reason.
     virtual bool load(const Korvid::String& path);
     // The same for a document already parsed.
     bool loadDocument(TiXmlDocument& document);
@@ -55,10 +55,15 @@ public:
 
     // A sodipodi:namedview's pagecolor becomes the renderer's clear colour.
     bool applyPageColor = true;
+    // The drawing's path, as its reader names it, in the lines the loader reports; load sets
+    // it when it is empty.
+    std::string drawing;
 
 protected:
-    // Writes one line about the drawing (an element it skips) to the error stream.
+    // Writes one line about the drawing (an element it skips, and why) to the error stream.
     virtual void report(const std::string& line);
+    // The line after the drawing's path, when there is one.
+    std::string named(const std::string& line) const;
 
     Korvid::Screen* targetScreen;
 

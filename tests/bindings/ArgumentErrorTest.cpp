@@ -96,8 +96,8 @@ int reportFd = -1;
 // run on it (or a conversion that looks at it) crashes at once.
 void* standInWord = nullptr;
 std::map<std::string, const ScriptClass*> classesByName;
-const ScriptClass outsiderClass{
-    "Outsider", nullptr, &typeid(void), nullptr, false, Korvid::Script::Owner::Script, nullptr};
+const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr, false, nullptr,
+    Korvid::Script::DeletedThrough::OwnHandle, Korvid::Script::WhenCollected::Deleted, nullptr};
 
 void writeLine(const std::string& text)
 {
@@ -117,7 +117,7 @@ int note(lua_State* L)
 void pushStandIn(lua_State* L, const ScriptClass* scriptClass)
 {
     auto* handle = static_cast<Korvid::Script::ScriptHandle*>(lua_newuserdata(L, sizeof(Korvid::Script::ScriptHandle)));
-    *handle = Korvid::Script::ScriptHandle{standInWord, scriptClass, {}, false, false, false};
+    *handle = Korvid::Script::ScriptHandle{standInWord, scriptClass, {}, {}, false, false, false};
 }
 
 int standIn(lua_State* L)

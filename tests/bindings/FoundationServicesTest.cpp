@@ -265,6 +265,18 @@ TEST_F(ScriptClock, TimerTriggersScriptHandlerOncePerInterval)
     advanceTo(9000);
 }
 
+// A script polls a measuring timer each frame: the first frame only starts it.
+TEST_F(ScriptClock, APolledTimerAnswersTrueOnlyAfterItsIntervalHasPassed)
+{
+    ASSERT_EQ(lua.run("timer = K.Timer(false, 3000)"), "");
+    for (std::uint32_t t : {1000u, 1016u, 1032u, 4000u}) {
+        advanceTo(t);
+        EXPECT_EQ(lua.compare("K.Timer_hasElapsed(timer)", "false"), "ok") << "at " << t;
+    }
+    advanceTo(4016);
+    lua.expectAll({{"K.Timer_hasElapsed(timer)", "true"}, {"K.Timer_hasElapsed(timer)", "false"}});
+}
+
 TEST_F(ScriptClock, TweenDrivesTheFirstComponentOfEachValueKind)
 {
     struct Target {

@@ -15,7 +15,8 @@ namespace {
 
 struct ExpectedNames {
     std::set<std::string> entries;
-    // The owner each handle table's class declares, by class.
+    // Who deletes the objects of each handle table's class, as its declaration says: through
+    // which handles, and what collecting does, by class.
     std::map<std::string, std::string> tables;
 };
 
@@ -30,14 +31,14 @@ ExpectedNames readExpectedNames(const std::string& module)
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream words(line);
-        std::string first, name, owner;
+        std::string first, name, deletedThrough, whenCollected;
         words >> first;
         if (first != "table") {
             names.entries.insert(first);
             continue;
         }
-        words >> name >> owner;
-        names.tables[name] = owner;
+        words >> name >> deletedThrough >> whenCollected;
+        names.tables[name] = deletedThrough + " " + whenCollected;
     }
     return names;
 }
@@ -78,8 +79,8 @@ const Korvid::Script::ScriptClass* classOfTable(lua_State* L)
     return found;
 }
 
-// Checks the handle table at the top of the stack: its collector, and the owner its class
-// declares; pops it.
+// Checks the handle table at the top of the stack: its collector, and who deletes the objects
+// of its class; pops it.
 void expectCollector(lua_State* L, const std::string& name, const std::string& owner)
 {
     expectIndexesMethods(L, name);
@@ -88,8 +89,11 @@ void expectCollector(lua_State* L, const std::string& name, const std::string& o
     EXPECT_TRUE(lua_tocfunction(L, -1)) << name << " has no collector";
     lua_pop(L, 1);
     const Korvid::Script::ScriptClass* scriptClass = classOfTable(L);
-    EXPECT_TRUE(scriptClass && Korvid::Script::ownerName(scriptClass->owner) == owner)
-        << name << " is not owned by " << owner;
+    EXPECT_TRUE(scriptClass
+        && Korvid::Script::nameOf(scriptClass->deletedThrough) + std::string(" ")
+                + Korvid::Script::nameOf(scriptClass->whenCollected)
+            == owner)
+        << name << " is not " << owner;
     lua_pop(L, 1);
 }
 

@@ -15,21 +15,24 @@ template <>
 struct ScriptClassOf<KorvTest::Probe> {
     static constexpr char name[] = "Probe";
     using Base = void;
-    static constexpr Owner owner = Owner::Script;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<KorvTest::DerivedProbe> {
     static constexpr char name[] = "DerivedProbe";
     using Base = KorvTest::Probe;
-    static constexpr Owner owner = Owner::Script;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 template <>
 struct ScriptClassOf<KorvTest::Stranger> {
     static constexpr char name[] = "Stranger";
     using Base = void;
-    static constexpr Owner owner = Owner::Script;
+    static constexpr DeletedThrough deletedThrough = DeletedThrough::OwnHandle;
+    static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
 };
 
 } // namespace Korvid::Script
@@ -81,8 +84,8 @@ const luaL_Reg probeRows[] = {
     {"Probe_withZero", method<&Probe::withZero>},
     {"Probe_allBits", method<&Probe::allBits>},
     {"Probe_low", method<&Probe::low>},
-    {"Probe_nothing", viewMethod<&Probe::nothing>},
-    {"Probe_self", viewMethod<&Probe::self>},
+    {"Probe_nothing", method<&Probe::nothing>},
+    {"Probe_self", method<&Probe::self>},
     {"Probe_none", method<&Probe::none>},
     {"Probe_withNull", method<&Probe::withNull>},
     {"Probe_numbers", method<&Probe::numbers>},

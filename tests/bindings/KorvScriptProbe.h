@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvObjectLife.h"
 #include "KorvScriptModule.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
@@ -13,11 +14,12 @@ namespace KorvTest {
 
 // A class with a member of every kind the binding rules cover, bound as the module "Probe"
 // by the same rows as the engine's classes.
-class Probe : public Korvid::KorvBase {
+class Probe : public Korvid::ObjectLife {
 public:
     Probe() { ++alive; }
     Probe(const Probe& other)
-        : position(other.position)
+        : ObjectLife(other)
+        , position(other.position)
         , weight(other.weight)
     {
         ++alive;
@@ -71,7 +73,7 @@ public:
     int extra() const { return 7; }
 };
 
-class Stranger : public Korvid::KorvBase {
+class Stranger : public Korvid::ObjectLife {
 public:
     virtual ~Stranger() = default;
 };

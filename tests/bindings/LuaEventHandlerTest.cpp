@@ -1,10 +1,13 @@
+#include "KorvEntity.h"
 #include "KorvEvent.h"
 #include "KorvEventDispatcher.h"
 #include "KorvInputEvent.h"
 #include "KorvLuaEventHandler.h"
 #include "KorvLuaTestState.h"
+#include "KorvScriptHandle.h"
 #include "KorvScriptProbe.h"
 #include "KorvTestCore.h"
+#include "KorvcoreClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +169,7 @@ TEST_F(LuaEventHandlerTest, AHandlerMadeWithoutAnObjectPassesNil)
     EXPECT_EQ(lua.compare("seen[1].code", std::to_string(kCode)), "ok");
 }
 
-TEST_F(LuaEventHandlerTest, TheRegistryKeepsTheObjectUntilTheHandlerIsDeleted)
+TEST_F(LuaEventHandlerTest, TheHandleKeepsItsObjectUntilTheHandleIsCollected)
 {
     handlerFor("listener");
     ASSERT_EQ(lua.run("watch = setmetatable({listener}, {__mode = 'v'}); handle = listener.__ptr; listener = nil"), "");
@@ -176,8 +179,26 @@ TEST_F(LuaEventHandlerTest, TheRegistryKeepsTheObjectUntilTheHandlerIsDeleted)
 
     dispatcher.removeAllHandlers();
     ASSERT_EQ(lua.run("seen = {}; K.delete_EventHandler(handle); handle = nil"), "");
+    // The first collection runs the handle's finalizer, the second frees it and the object.
+    lua_gc(lua.L, LUA_GCCOLLECT, 0);
     lua_gc(lua.L, LUA_GCCOLLECT, 0);
     EXPECT_EQ(lua.compare("watch[1]", "nil"), "ok") << "the script object is still referenced";
+}
+
+// `t.__ptr = K.EventHandler(t)` makes a cycle through the handle, which the collector sees:
+// dropped handlers go with their objects, and a kept one still hears.
+TEST_F(LuaEventHandlerTest, DroppedHandlersAreCollectedWithTheirObjects)
+{
+    handlerFor("kept");
+    const std::string dropMany = "for i = 1, 20000 do local t = {name = 'dropped'}; t.__ptr = K.EventHandler(t) end\n"
+                                 "collectgarbage('collect'); collectgarbage('collect')\n";
+    ASSERT_EQ(lua.run(dropMany + "before = collectgarbage('count')\n" + dropMany
+                  + "grown = collectgarbage('count') - before"),
+        "");
+    EXPECT_LT(lua.number("grown"), 16.0) << "kilobytes kept by 20000 dropped handlers";
+    dispatch();
+    EXPECT_EQ(lua.compare("#seen", "1"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].object.name", "'kept'"), "ok");
 }
 
 TEST_F(LuaEventHandlerTest, AHandlerMadeInACoroutineDeliversOnTheMainState)
@@ -220,4 +241,38 @@ TEST(ClosingInterpreter, ItsHandlersHearNothingWhileItCloses)
         EXPECT_EQ(heard, 1);
     }
     EXPECT_EQ(heard, 1);
+}
+
+// A finalizer that runs while the interpreter closes cannot make handles: they would never be
+// collected and would stay linked to the living objects, whose later end would write into the
+// interpreter's freed memory.
+TEST(ClosingInterpreter, AFinalizerRunWhileItClosesLinksNoHandle)
+{
+    KorvTest::TestCore core;
+    Entity parent;
+    auto* child = new Entity();
+    parent.addChild(child);
+    std::string outcome;
+    {
+        LuaTestState lua;
+        const std::function<void()> report = [&lua, &outcome] {
+            lua_getglobal(lua.L, "outcome");
+            outcome = lua_tostring(lua.L, -1);
+            lua_pop(lua.L, 1);
+        };
+        lua.define("report", report);
+        Script::pushBorrowed(lua.L, Script::toWord(&parent), &Script::scriptClass<Entity>);
+        lua_setglobal(lua.L, "parent");
+        ASSERT_EQ(lua.run("finalizer = newproxy(true)\n"
+                          "getmetatable(finalizer).__gc = function()\n"
+                          "  local made, why = pcall(function()\n"
+                          "    hub = K.CoreServices_getInstance(); child = K.Entity_getChildAtIndex(parent, 0)\n"
+                          "  end)\n"
+                          "  outcome = tostring(made) .. ' ' .. tostring(why):match('[^:]*$'); report()\n"
+                          "end"),
+            "");
+    }
+    EXPECT_EQ(outcome, "false  the interpreter is closing");
+    parent.removeChild(child);
+    delete child;
 }

@@ -37,11 +37,13 @@ TEST_F(ScriptRendering, MaterialOfAFixedPassDrawsItsBindingsTexture)
         {"K.Material_getShaderBinding(material, 1)", "nil"},
         {"K.Material_getShaderRenderTarget(material, 0)", "nil"},
     });
-    // The material took the binding over: the handle gave up its word, and collecting it
-    // deletes nothing a second time.
+    // The material took the binding over: the handle follows it as a borrowed one, so collecting
+    // it deletes nothing a second time, and it is cleared when the material deletes the binding.
+    EXPECT_EQ(lua.compare("borrowed(binding)", "true"), "ok");
+    ASSERT_EQ(lua.run("K.delete_Material(material)"), "");
     EXPECT_NE(lua.errorOf("K.FixedShaderBinding_getDiffuseTexture(binding)").find("null handle"), std::string::npos);
     ASSERT_EQ(lua.run("binding = nil; collectgarbage()"), "");
-    ASSERT_EQ(lua.run("K.delete_Material(material); K.delete_Material(material)\n"
+    ASSERT_EQ(lua.run("K.delete_Material(material)\n"
                       "K.MaterialManager_deleteTexture(mm, yellow); K.delete_Mesh(square); K.delete_Image(image)"),
         "");
 }
@@ -86,13 +88,13 @@ TEST_F(ScriptRendering, LocalParametersReadAndWriteTheirPlace)
                       "colour = K.Color(0, 0, 0, 1); tint = K.ShaderBinding_addLocalParam(binding, 'tint', colour)\n"
                       "place = K.Vector2(0, 0); amount = K.ShaderBinding_addLocalParam(binding, 'amount', place)\n"
                       "K.LocalShaderParam_setColor(tint, K.Color(0.5, 0.25, 1, 1))\n"
-                      "K.LocalShaderParam_setNumber(amount, 0.5)\n"
+                      "K.LocalShaderParam_setVector2(amount, K.Vector2(0.5, 0))\n"
                       "copy = K.LocalShaderParam_getColor(tint); K.Color_set_r(copy, 0.9)"),
         "");
     lua.expectAll({
         {"K.Color_get_r(colour)", "0.5"},
         {"K.Color_get_g(K.LocalShaderParam_getColor(tint))", "0.25"},
-        {"K.LocalShaderParam_getNumber(amount)", "0.5"},
+        {"K.Vector2_get_x(K.LocalShaderParam_getVector2(amount))", "0.5"},
         {"K.Vector2_get_x(place)", "0.5"},
         {"K.ShaderBinding_getNumLocalParams(binding)", "2"},
         {"K.LocalShaderParam_get_name(K.ShaderBinding_getLocalParam(binding, 1))", "'amount'"},
@@ -112,14 +114,15 @@ TEST_F(ScriptRendering, LocalParametersReadAndWriteTheirPlace)
     ASSERT_EQ(lua.run("K.LocalShaderParam_set_name(tint, {})"), "");
     EXPECT_EQ(lua.compare("K.LocalShaderParam_get_name(tint)", "''"), "ok");
 
-    // A byte buffer as the place must have room for a colour, the largest kind.
+    // A byte buffer as the place must have room for the kind it is declared to hold.
     ASSERT_EQ(lua.run("image = K.Image('none'); K.Image_createEmpty(image, 10, 1)\n"
-                      "roomyPlace = K.Image_getPixelsInRect(image, 0, 0, 10, 1)\n"
-                      "roomy = K.ShaderBinding_addLocalParam(binding, 'roomy', roomyPlace)\n"
+                      "roomyPlace = K.Image_getPixelsInRect(image, 0, 0, 6, 1)\n"
+                      "roomy = K.ShaderBinding_addLocalParam(binding, 'roomy', roomyPlace, 3)\n"
                       "K.LocalShaderParam_setVector3(roomy, K.Vector3(1, 0.5, 0.25))"),
         "");
-    EXPECT_NE(lua.errorOf("K.ShaderBinding_addLocalParam(binding, 'small', K.Image_getPixelsInRect(image, 0, 0, 9, 1))")
-                  .find("40 bytes needed, the buffer holds 36"),
+    EXPECT_NE(
+        lua.errorOf("K.ShaderBinding_addLocalParam(binding, 'small', K.Image_getPixelsInRect(image, 0, 0, 5, 1), 3)")
+            .find("24 bytes needed, the buffer holds 20"),
         std::string::npos);
     EXPECT_EQ(lua.compare("K.Vector3_get_y(K.LocalShaderParam_getVector3(roomy))", "0.5"), "ok");
     ASSERT_EQ(lua.run("K.delete_Image(image)"), "");

@@ -285,7 +285,7 @@ TEST_F(Physics3DScript, ACharacterFallsWalksAndJumps)
         {"math.abs(z(person) - 4)", "0"},
     });
     // A character leaves the scene's world into the script's hands.
-    ASSERT_EQ(lua.run("P.PhysicsScene_removeCharacterChild(scene, hero); P.delete_PhysicsCharacter(hero)"), "");
+    ASSERT_EQ(lua.run("hero = P.PhysicsScene_removeCharacterChild(scene, hero); P.delete_PhysicsCharacter(hero)"), "");
     EXPECT_EQ(lua.compare("P.PhysicsScene_getPhysicsEntityBySceneEntity(scene, person)", "nil"), "ok");
 }
 
@@ -608,8 +608,8 @@ TEST_F(Physics3DScript, AListenerMayDeleteTheSceneWhoseContactsItHears)
 TEST_F(Physics3DScript, AListenerMayTakeACharacterOutDuringTheReport)
 {
     for (const char* reaction : {
-             "P.PhysicsScene_removeCharacterChild(scene, hero)",
-             "P.PhysicsScene_removeCharacterChild(scene, hero); P.delete_PhysicsCharacter(hero)",
+             "hero = P.PhysicsScene_removeCharacterChild(scene, hero)",
+             "hero = P.PhysicsScene_removeCharacterChild(scene, hero); P.delete_PhysicsCharacter(hero)",
              "P.PhysicsScene_removeCharacterChild(scene, hero); hero = nil; collectgarbage()",
          }) {
         SCOPED_TRACE(reaction);

@@ -1,11 +1,14 @@
 // The module Project's character grid, its editor and pixel buffers, driven from scripts.
 #include "KorvLuaTestState.h"
 #include "KorvTestCore.h"
+#include "dos.h"
 #include "gfxcontainer.h"
 #include "program.h"
+#include "type_automaton.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 using KorvTest::LuaTestState;
@@ -190,6 +193,30 @@ TEST_F(ProjectGrid, TheEditorsCursorWrapsFromAnyOffset)
             "'39,23'"},
     });
     EXPECT_EQ(lua.run("P.delete_freetype_automaton(e)"), "");
+}
+
+// An offset at either end of an int places the grid as far as an int reaches, not wrapped round.
+TEST_F(ProjectGrid, AnOffsetAtTheIntLimitsPlacesTheGridAsFarAsAnIntReaches)
+{
+    surface_width = 1280;
+    surface_height = 800;
+    const struct {
+        const char* offset;
+        int xo, yo;
+    } cases[] = {
+        {"2147483647, 5", INT_MAX, 21},
+        {"5, 2147483647", 85, INT_MAX},
+        {"-2147483648, -2147483648", INT_MIN + 80, INT_MIN + 16},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(lua.run(std::string("P.type_automaton_apply_offset(g, ") + c.offset + ")"), "");
+        EXPECT_EQ(lua.compare("P.type_automaton_factor(g)", "4"), "ok") << c.offset;
+        EXPECT_EQ(col40xo, c.xo) << c.offset;
+        EXPECT_EQ(col40yo, c.yo) << c.offset;
+    }
+    ASSERT_EQ(lua.run("P.type_automaton_set_offx(g, 2147483647); P.type_automaton_set_offset_dirty(g, true)"), "");
+    EXPECT_EQ(lua.compare("P.type_automaton_factor(g)", "4"), "ok");
+    EXPECT_EQ(col40xo, INT_MAX);
 }
 
 } // namespace

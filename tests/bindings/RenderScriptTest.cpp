@@ -95,6 +95,30 @@ TEST_F(ScriptRendering, TextureFromBytesMustHoldEveryPixel)
         "");
 }
 
+// Every mipmap level of a texture whose sides are no powers of two is made from its own pixels
+// alone: drawn at a quarter of its size it shows their colour.
+TEST_F(ScriptRendering, MipmapsOfATextureWhoseSidesAreNoPowersOfTwoHoldItsPixels)
+{
+    ASSERT_EQ(
+        lua.run("for i = 1, 1000 do\n"
+                "    K.MaterialManager_deleteTexture(mm, K.MaterialManager_createTexture(mm, 8, 28))\n"
+                "end\n"
+                "image = K.Image('none'); K.Image_createEmpty(image, 8, 28); K.Image_fill(image, 1, 0, 1, 1)\n"
+                "texture = K.MaterialManager_createTexture(mm, 8, 28, K.Image_getPixelsInRect(image, 0, 0, 8, 28))\n"
+                "begin2D(0, 0, 0); small = quad(0, 0, 2, 7); draw(small, texture)"),
+        "");
+    lua.expectAll({
+        {"K.Texture_getWidth(texture)", "8"},
+        {"K.Texture_getHeight(texture)", "28"},
+    });
+    for (int y : {1, 3, 5}) {
+        EXPECT_EQ(pixelAt(1, y).r, 255) << y;
+        EXPECT_EQ(pixelAt(1, y).g, 0) << y;
+        EXPECT_EQ(pixelAt(1, y).b, 255) << y;
+    }
+    EXPECT_EQ(lua.run("K.MaterialManager_deleteTexture(mm, texture); K.delete_Mesh(small); K.delete_Image(image)"), "");
+}
+
 // The renderer deletes the texture it destroys: every handle of it is cleared.
 TEST_F(ScriptRendering, HandlesOfATextureTheRendererDestroyedAreCleared)
 {

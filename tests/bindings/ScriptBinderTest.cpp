@@ -22,7 +22,7 @@ protected:
         lua_pushlightuserdata(lua.L, &lua);
         lua_setglobal(lua.L, "light");
         ASSERT_EQ(lua.run("P = Probe; p = P.Probe(); d = P.DerivedProbe()"), "");
-        probe = static_cast<Probe*>(lua.wordOf("p"));
+        probe = static_cast<Probe*>(static_cast<Korvid::KorvBase*>(lua.wordOf("p")));
     }
 
     void TearDown() override
@@ -113,7 +113,7 @@ TEST_F(ScriptBinder, OptionalArgumentsTakeTheirDefaultForAnythingThatFailsTheirT
 
 TEST_F(ScriptBinder, OptionalObjectsCountAsAbsentUnlessALiveHandleOfTheirClass)
 {
-    auto* derived = static_cast<Probe*>(lua.wordOf("d"));
+    auto* derived = static_cast<Probe*>(static_cast<Korvid::KorvBase*>(lua.wordOf("d")));
     struct Case {
         const char* argument;
         Probe* kept;
@@ -147,11 +147,11 @@ TEST_F(ScriptBinder, PointerResultsAreBorrowedHandlesOrNilAndPointerVectorsBecom
 {
     EXPECT_EQ(lua.compare("P.Probe_nothing(p)", "nil"), "ok");
     EXPECT_EQ(lua.compare("borrowed(P.Probe_self(p))", "true"), "ok");
-    EXPECT_EQ(lua.wordOf("P.Probe_self(p)"), probe);
+    EXPECT_EQ(lua.wordOf("P.Probe_self(p)"), static_cast<void*>(static_cast<Korvid::KorvBase*>(probe)));
     EXPECT_EQ(lua.compare("#P.Probe_none(p)", "0"), "ok");
     EXPECT_EQ(lua.compare("type(P.Probe_none(p))", "'table'"), "ok");
     EXPECT_EQ(lua.compare("#P.Probe_withNull(p)", "2"), "ok");
-    EXPECT_EQ(lua.wordOf("P.Probe_withNull(p)[1]"), probe);
+    EXPECT_EQ(lua.wordOf("P.Probe_withNull(p)[1]"), static_cast<void*>(static_cast<Korvid::KorvBase*>(probe)));
     EXPECT_EQ(lua.wordOf("P.Probe_withNull(p)[2]"), nullptr);
 
     ASSERT_EQ(lua.run("for i = 1, 100 do P.Probe_self(p) end"), "");
@@ -203,7 +203,7 @@ TEST_F(ScriptBinder, ValueResultsAreOwnedCopiesThatTheCollectorDeletesOnce)
 {
     ASSERT_EQ(lua.run("twin = P.Probe_twin(p)"), "");
     EXPECT_EQ(lua.compare("getmetatable(twin)", "debug.getregistry()['Probe.Probe']"), "ok");
-    EXPECT_NE(lua.wordOf("twin"), probe);
+    EXPECT_NE(lua.wordOf("twin"), static_cast<void*>(static_cast<Korvid::KorvBase*>(probe)));
     EXPECT_EQ(Probe::alive, 3);
     lua.run("twin = nil");
     lua_gc(lua.L, LUA_GCCOLLECT, 0);

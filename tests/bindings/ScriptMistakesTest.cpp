@@ -2,10 +2,13 @@
 // ends in an argument error, or in nothing at all.
 
 #include "KorvLuaTestState.h"
+#include "KorvScriptBytes.h"
 #include "KorvTestSupport.h"
+#include "KorvWin32TestCore.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 using KorvTest::LuaTestState;
@@ -58,33 +61,86 @@ TEST(ScriptMistakes, RawDataParametersTakeOnlyPlacesMadeForTheirData)
     EXPECT_EQ(lua.run("K.delete_Entity(e); K.delete_Image(image)"), "");
 }
 
-// A shader parameter never reaches past its place: a declared kind the place cannot hold is
-// refused, and an accessor of a larger kind reads the empty value and writes nothing.
-TEST(ScriptMistakes, AShaderParameterStaysInsideItsPlace)
+// A shader parameter reads and writes only the kind it was placed with: a vector or a colour
+// for a place of that class, a declared kind (a Number when none is) for a byte buffer. Every
+// other accessor is an argument error, and the place keeps its value.
+TEST(ScriptMistakes, AShaderParameterReadsAndWritesOnlyTheKindOfItsPlace)
 {
     LuaTestState lua;
-    ASSERT_EQ(lua.run("binding = K.ShaderBinding(K.FixedShader()); place = K.Vector2(1, 2)\n"
-                      "p = K.ShaderBinding_addLocalParam(binding, 'p', place)\n"
-                      "K.LocalShaderParam_setColor(p, K.Color(7, 7, 7, 7))\n"
-                      "K.LocalShaderParam_setVector3(p, K.Vector3(7, 7, 7))\n"
-                      "solid = K.ShaderBinding_addLocalParam(binding, 'solid', K.Vector3(0, 0, 0), 2)"),
+    ASSERT_EQ(lua.run("binding = K.ShaderBinding(K.FixedShader())\n"
+                      "image = K.Image('none'); K.Image_createEmpty(image, 1, 1)"),
         "");
-    lua.expectAll({
-        {"K.Vector2_get_x(place)", "1"},
-        {"K.Vector2_get_y(place)", "2"},
-        {"K.Color_get_g(K.LocalShaderParam_getColor(p))", "1"},
-        {"K.Vector3_get_z(K.LocalShaderParam_getVector3(p))", "0"},
-        {"K.Vector2_get_y(K.LocalShaderParam_getVector2(p))", "2"},
-        {"K.LocalShaderParam_getNumber(p)", "1"},
-        {"K.LocalShaderParam_get_name(solid)", "'solid'"},
-    });
-    for (const char* call : {"K.ShaderBinding_addLocalParam(binding, 'q', place, 3)",
-             "K.ShaderBinding_addLocalParam(binding, 'q', K.Vector3(0, 0, 0), 4)"}) {
-        EXPECT_EQ(lua.errorOf(call),
-            "bad argument #4 to 'ShaderBinding_addLocalParam' (the place is too small for that kind)")
-            << call;
+    // A kernel of radius 4 is 40 bytes.
+    const struct {
+        const char* kind;
+        const char* place;
+        const char* declared;
+    } places[] = {
+        {"Number", "K.Image_createKernel(image, 4, 0)", ""},
+        {"Vector2", "K.Image_createKernel(image, 4, 0)", ", 2"},
+        {"Vector3", "K.Image_createKernel(image, 4, 0)", ", 3"},
+        {"Vector2", "K.Vector2(0, 0)", ""},
+        {"Vector3", "K.Vector3(0, 0, 0)", ""},
+        {"Color", "K.Color(0, 0, 0, 0)", ""},
+    };
+    const struct {
+        const char* kind;
+        const char* value;
+        const char* readBack;
+    } accessors[] = {
+        {"Number", "0.5", "K.LocalShaderParam_getNumber(p)"},
+        {"Vector2", "K.Vector2(0.5, 0.25)", "K.Vector2_get_y(K.LocalShaderParam_getVector2(p))"},
+        {"Vector3", "K.Vector3(0.5, 0.25, 0.125)", "K.Vector3_get_z(K.LocalShaderParam_getVector3(p))"},
+        {"Color", "K.Color(0.5, 0.25, 0.125, 0.0625)", "K.Color_get_a(K.LocalShaderParam_getColor(p))"},
+    };
+    const char* const lastComponent[] = {"0.5", "0.25", "0.125", "0.0625"};
+    for (const auto& place : places) {
+        for (size_t a = 0; a < std::size(accessors); ++a) {
+            const auto& accessor = accessors[a];
+            const std::string kind = accessor.kind;
+            SCOPED_TRACE(std::string(place.place) + place.declared + " with " + kind);
+            const std::string add = std::string("place = ") + place.place
+                + "; p = K.ShaderBinding_addLocalParam(binding, 'p', place" + place.declared + ")";
+            ASSERT_EQ(lua.run(add), "");
+            const std::string set = "K.LocalShaderParam_set" + kind + "(p, " + accessor.value + ")";
+            if (kind == place.kind) {
+                ASSERT_EQ(lua.run(set), "");
+                EXPECT_EQ(lua.compare(accessor.readBack, lastComponent[a]), "ok");
+                continue;
+            }
+            const std::string holds = std::string("the parameter holds a ") + place.kind + ", not a " + kind + ")";
+            EXPECT_EQ(lua.errorOf(set), "bad argument #1 to 'LocalShaderParam_set" + kind + "' (" + holds);
+            EXPECT_EQ(lua.errorOf("K.LocalShaderParam_get" + kind + "(p)"),
+                "bad argument #1 to 'LocalShaderParam_get" + kind + "' (" + holds);
+        }
     }
-    EXPECT_EQ(lua.compare("K.ShaderBinding_getNumLocalParams(binding)", "2"), "ok");
+    // The colour's own value is untouched by the refused writes, and it is collected whole.
+    ASSERT_EQ(lua.run("colour = K.Color(1, 1, 1, 1); p = K.ShaderBinding_addLocalParam(binding, 'p', colour)\n"
+                      "pcall(K.LocalShaderParam_setVector3, p, K.Vector3(0, 0, 0))\n"
+                      "pcall(K.LocalShaderParam_setNumber, p, 0)"),
+        "");
+    EXPECT_EQ(lua.compare("K.Color_get_r(colour)", "1"), "ok");
+    EXPECT_EQ(lua.run("colour = nil; p = nil; collectgarbage()"), "");
+
+    const struct {
+        const char* call;
+        const char* error;
+    } refused[] = {
+        {"K.ShaderBinding_addLocalParam(binding, 'q', K.Color(0, 0, 0, 0), 3)",
+            "#4 to 'ShaderBinding_addLocalParam' (the place is a Color)"},
+        {"K.ShaderBinding_addLocalParam(binding, 'q', K.Vector3(0, 0, 0), 2)",
+            "#4 to 'ShaderBinding_addLocalParam' (the place is a Vector3)"},
+        {"K.ShaderBinding_addLocalParam(binding, 'q', K.Image_createKernel(image, 4, 0), 4)",
+            "#4 to 'ShaderBinding_addLocalParam' (a byte buffer holds a Number (1), a Vector2 (2) or a Vector3 (3))"},
+        {"K.ShaderBinding_addLocalParam(binding, 'q', K.Image_createKernel(image, 4, 0), 0)",
+            "#4 to 'ShaderBinding_addLocalParam' (a byte buffer holds a Number (1), a Vector2 (2) or a Vector3 (3))"},
+        {"K.ShaderBinding_addLocalParam(binding, 'q', K.Image_createKernel(image, 0, 0), 3)",
+            "#3 to 'ShaderBinding_addLocalParam' (24 bytes needed, the buffer holds 8)"},
+    };
+    for (const auto& mistake : refused)
+        EXPECT_EQ(lua.errorOf(mistake.call), std::string("bad argument ") + mistake.error) << mistake.call;
+    EXPECT_EQ(lua.compare("K.ShaderBinding_getNumLocalParams(binding)", "25"), "ok");
+    EXPECT_EQ(lua.run("K.delete_Image(image)"), "");
 }
 
 // Without a renderer there is nowhere to move the matrix to: nothing happens.
@@ -176,6 +232,58 @@ TEST(ScriptMistakes, TheBrushStopsAtTheEndsOfTheIntRange)
         {"K.Image_getBrushY(image)", "-1"},
     });
     EXPECT_EQ(lua.run("K.delete_Image(image)"), "");
+}
+
+// An empty rectangle of pixels, inside the image or not, is an empty buffer.
+TEST(ScriptMistakes, AnEmptyRectangleOfPixelsIsAnEmptyBuffer)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("image = K.Image('none'); K.Image_createEmpty(image, 4, 4)"), "");
+    for (const char* rectangle : {"0, 0, 0, 4", "0, 0, 4, 0", "2, 3, 0, 0", "9, 9, 0, 4"}) {
+        ASSERT_EQ(lua.run(std::string("empty = K.Image_getPixelsInRect(image, ") + rectangle + ")"), "") << rectangle;
+        EXPECT_EQ(static_cast<Korvid::Script::ScriptBytes*>(lua.wordOf("empty"))->size(), 0u) << rectangle;
+        EXPECT_EQ(lua.errorOf("K.MaterialManager_createTexture(K.MaterialManager(), 1, 1, empty)"),
+            "bad argument #4 to 'MaterialManager_createTexture' (4 bytes needed, the buffer holds 0)")
+            << rectangle;
+    }
+    EXPECT_EQ(lua.run("K.delete_Image(image)"), "");
+}
+
+// A script on the window's core, which is the hub's.
+class ScriptOnAWindow : public KorvTest::Win32CoreFixture {
+protected:
+    void SetUp() override
+    {
+        openCore(640, 480);
+        // Away from where other windows open, since the system pointer really moves.
+        SetWindowPos(view->hwnd, nullptr, 1000, 800, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ASSERT_EQ(lua.run("core = K.CoreServices_getCore(K.CoreServices_getInstance())"), "");
+    }
+
+    LuaTestState lua;
+};
+
+// The cursor goes no further than the window's edge, wherever a script warps it: the next mouse
+// move measures its delta from there.
+TEST_F(ScriptOnAWindow, ACursorWarpedAnywhereStopsAtTheWindowsEdge)
+{
+    const struct {
+        const char* point;
+        int dx, dy;
+    } cases[] = {
+        {"2^31 - 1, 2^31 - 1", 15 - 639, 20 - 479},
+        {"2^31, 2^31", 15, 20},
+        {"-2^31, 5", 15, 15},
+        {"10, 20", 5, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(lua.run(std::string("K.Core_warpCursor(core, ") + c.point + ")"), "") << c.point;
+        core->handleMouseMove(MAKELPARAM(15, 20), 0);
+        core->checkEvents();
+        ASSERT_EQ(lua.run("delta = K.CoreInput_getMouseDelta(K.Core_getInput(core))"), "");
+        EXPECT_EQ(lua.compare("K.Vector2_get_x(delta)", std::to_string(c.dx)), "ok") << c.point;
+        EXPECT_EQ(lua.compare("K.Vector2_get_y(delta)", std::to_string(c.dy)), "ok") << c.point;
+    }
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(ScriptSkeleton, AnimationsAndTracksTakeTheirPlaySwitches)
     EXPECT_NE(lua.errorOf("K.SkeletonAnimation_Play(animation)").find("#2"), std::string::npos);
     // The animation owns the track from now on: adding it again is refused, collecting deletes nothing.
     EXPECT_NE(
-        lua.errorOf("K.SkeletonAnimation_addBoneTrack(K.SkeletonAnimation('other', 1), track)").find("already belongs"),
+        lua.errorOf("K.SkeletonAnimation_addBoneTrack(K.SkeletonAnimation('other', 1), track)").find("another owner"),
         std::string::npos);
     ASSERT_EQ(lua.run("track = nil; collectgarbage(); collectgarbage(); K.delete_SkeletonAnimation(animation)"), "");
     EXPECT_NE(lua.errorOf("K.Bone(1)").find("#1"), std::string::npos);

@@ -267,14 +267,17 @@ TEST(ObjectXml, LoadingAddsToTheTreeAndFailuresLeaveItAlone)
     ASSERT_TRUE(tree.loadFromXML(native.file("two.xml")));
     EXPECT_EQ(tree.root.children.size(), 4u);
 
+    // Each failure is one line naming the file (where there is one) and the reason.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(tree.loadFromXML(native.file("broken.xml")));
     EXPECT_FALSE(tree.loadFromXML(native.file("missing.xml")));
     EXPECT_FALSE(tree.loadFromXMLString("<r><a></r>"));
-    std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Error loading xml file: "), std::string::npos);
-    EXPECT_NE(log.find("Error loading xml file: Failed to open file\n"), std::string::npos);
-    EXPECT_NE(log.find("Error loading xml string: "), std::string::npos);
+    EXPECT_FALSE(tree.loadFromXMLString("\nnot xml", "notes.xml"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Error loading xml file: " + native.file("broken.xml") + ": line 1: Error reading end tag.\n"
+            + "Error loading xml file: " + native.file("missing.xml") + ": cannot be read\n"
+            + "Error loading xml string: line 1: Error reading end tag.\n"
+            + "Error loading xml file: notes.xml: no XML element\n");
 
     EXPECT_FALSE(tree.loadFromXML(native.file("declaration.xml")));
     EXPECT_FALSE(tree.loadFromXMLString("x"));
@@ -289,7 +292,7 @@ TEST(ObjectXml, FailedSaveSaysSo)
     Tree tree;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(tree.saveToXML(native.path()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error saving xml file: " + native.path() + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error saving xml file: " + native.path() + ": Is a directory\n");
 }
 
 TEST(ObjectEntry, ClearDeletesTheSubtreeAndKeepsTheEntry)

@@ -85,6 +85,24 @@ TEST_F(TimerTest, MeasuringTimerNeverDispatchesButReportsElapsedTime)
     EXPECT_TRUE(log.ticks.empty());
 }
 
+// The first update only starts the timer: a poll then, or after a Reset, measures nothing yet.
+TEST_F(TimerTest, APollingTimerReportsItsIntervalOnlyOnceItHasPassedSinceTheStart)
+{
+    Timer timer(false, 3000);
+    timer.Update(1000);
+    EXPECT_FALSE(timer.hasElapsed()) << "0 ms after the start";
+    updateAt(timer, {1016, 4000});
+    EXPECT_FALSE(timer.hasElapsed()) << "exactly the interval";
+    timer.Update(4001);
+    EXPECT_TRUE(timer.hasElapsed());
+
+    timer.Reset();
+    timer.Update(9000);
+    EXPECT_FALSE(timer.hasElapsed()) << "0 ms after the restart";
+    timer.Update(12001);
+    EXPECT_TRUE(timer.hasElapsed());
+}
+
 TEST_F(TimerTest, PauseStopsTriggersAndResumeMeasuresFromTheLastUpdate)
 {
     Timer timer(true, 100);

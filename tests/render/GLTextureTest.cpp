@@ -162,6 +162,26 @@ TEST_F(GLTextureTest, MipmapsAverageAMinifiedTexture)
     renderer->destroyTexture(single);
 }
 
+// A window that closed took its GL context along: a texture made then keeps its pixels and
+// makes nothing of GL until it is uploaded again with a context.
+TEST_F(GLTextureTest, WithoutAContextATextureKeepsItsPixelsForALaterUpload)
+{
+    window.releaseCurrent();
+    testing::internal::CaptureStderr();
+    Texture* texture = renderer->createTexture(2, 2, bytes(fourColours), false, true, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Texture of 2 x 2 not uploaded: no GL context\n");
+    window.makeCurrent();
+    auto* glTexture = static_cast<OpenGLTexture*>(texture);
+    EXPECT_EQ(glTexture->getTextureID(), 0u);
+    EXPECT_EQ(Bytes(texture->getTextureData(), texture->getTextureData() + 16), fourColours);
+
+    texture->recreateFromImageData();
+    EXPECT_TRUE(glIsTexture(glTexture->getTextureID()));
+    drawTextured(texture, 0, 0, 40, 40, 0.25, 0.25, 0.25, 0.25);
+    EXPECT_THAT(pixelAt(20, 20), NearColor(1, 0, 0));
+    renderer->destroyTexture(texture);
+}
+
 TEST_F(GLTextureTest, AnisotropyComesFromTheRendererAtUpload)
 {
     if (!GLEW_EXT_texture_filter_anisotropic)

@@ -52,7 +52,7 @@ TEST_F(MaterialTest, AddShaderFillsDefaultsOnlyWhereTheBindingHasNoValue)
 
     auto* filled = shader.createBinding();
     double own = 7;
-    filled->addLocalParam("x", &own);
+    filled->addLocalParam("x", &own, PARAM_NUMBER);
     material.addShader(&shader, filled);
     EXPECT_EQ(addedTo(material, 0), std::vector<std::string>{"tint:Color=0.5 0.5 0.5 1"});
     EXPECT_EQ(filled->getLocalParamByName("x")->getNumber(), 7);
@@ -171,8 +171,8 @@ TEST(ShaderBinding, LocalParametersAreFoundByExactNameFirstMatchWinning)
     FixedShader shader;
     FixedShaderBinding binding(&shader);
     double a = 1, b = 2;
-    binding.addLocalParam("Scale", &a);
-    binding.addLocalParam("Scale", &b);
+    binding.addLocalParam("Scale", &a, PARAM_NUMBER);
+    binding.addLocalParam("Scale", &b, PARAM_NUMBER);
     EXPECT_EQ(binding.getNumLocalParams(), 2u);
     EXPECT_EQ(binding.getLocalParamByName("Scale")->data, &a);
     EXPECT_EQ(binding.getLocalParamByName("scale"), nullptr);
@@ -180,7 +180,7 @@ TEST(ShaderBinding, LocalParametersAreFoundByExactNameFirstMatchWinning)
     binding.getLocalParam(1)->setNumber(5);
     EXPECT_EQ(b, 5);
     Vector2 v;
-    binding.addLocalParam("offset", &v)->setVector2(Vector2(3, 4));
+    binding.addLocalParam("offset", &v, PARAM_VECTOR2)->setVector2(Vector2(3, 4));
     EXPECT_EQ(v.y, 4);
 }
 

@@ -273,7 +273,7 @@ TEST_F(QuitLoop, QuitClosesTheWindowAndEndsTheLoopOnceTheCoreHasHandledIt)
     windowClosed = true;
     appView = nullptr;
     EXPECT_EQ(frames, 4) << "the close message is taken in the frame after Quit";
-    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(ticks, 3) << "the frame that took it, with the window gone, runs no automata";
     EXPECT_EQ(last, 0u) << "WM_CLOSE carries 0";
     discardMessages();
 }

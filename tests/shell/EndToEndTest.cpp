@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 
@@ -42,6 +43,17 @@ TEST(EndToEnd, StartUpRunsTheFirstRoomsLoadScriptsAndF4QuitsWithStatusZero)
     EXPECT_TRUE(session.waitForLog("Drawing loaded: 640 x 400")) << session.log();
     session.pressKey(XK_F4);
     EXPECT_EQ(session.waitForExit(), 0) << session.output();
+}
+
+// In the sanitizer build the leak checker runs as the program ends: what the program made is
+// freed or still reachable then, and only the system libraries' own leaks are suppressed.
+TEST(EndToEnd, ARunEndsWithStatusZeroAndNoLeakReport)
+{
+    TanselSession session(debugSetup());
+    session.start();
+    ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
+    EXPECT_EQ(session.quitThroughConsole(), 0) << session.output();
+    EXPECT_EQ(session.output().find("LeakSanitizer"), std::string::npos) << session.output();
 }
 
 TEST(EndToEnd, DebugConsoleRunsATypedLineAndLogsItWithItsOutput)
@@ -134,6 +146,19 @@ TEST(EndToEnd, TheBellsLabelShowsWholeAboveTheBellsReflectionInALargeWindow)
     EXPECT_GT(glyphPixelsInRows(308, 315), 30) << "the glyphs' lower part";
     const Korvid::Color reflection = shot->getPixel(1035, 799 - 390);
     EXPECT_NEAR(reflection.b, 0xb0 / 255.0, 0.02) << "the reflection hangs from the bell's lower edge";
+}
+
+// Ctrl-C in the terminal (SIGINT), or SIGTERM, quits as a close of the window does.
+TEST(EndToEnd, CtrlCEndsARunningGameAsClosingItsWindowDoes)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        TanselSession session({});
+        session.start();
+        ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.output();
+        EXPECT_EQ(session.endBySignal(signal), 0) << session.output();
+        EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    }
 }
 
 TEST(EndToEnd, F4InDebugModeReloadsTheRoom)

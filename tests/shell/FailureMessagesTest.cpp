@@ -283,6 +283,151 @@ TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithThe
     expectStillRunning(session);
 }
 
+// The lines a failure writes on the error stream, each naming its file and the reason.
+void expectOutputLines(const TanselSession& session, const std::vector<std::string>& lines)
+{
+    const std::string output = session.output();
+    for (const std::string& expected : lines)
+        EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
+}
+
+// A PNG of that size in the run folder's mod/.
+void writeImage(const TanselSession& session, const std::string& path, int width, int height)
+{
+    std::filesystem::create_directories(std::filesystem::path(session.folder().file("mod/" + path)).parent_path());
+    Korvid::Image image(width, height, Korvid::Image::IMAGE_RGBA);
+    ASSERT_TRUE(image.savePNG(session.folder().file("mod/" + path)));
+}
+
+TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session,
+        withHeartbeat({
+            {"media/init.txt", "media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+            {"media/box.svg",
+                "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"},
+            {"media/physics/screen", "PhysicsScreen"},
+            {"media/overlay.xml",
+                "<overlay><entity><gong onClick=\"x = 1\"/><nowhere onClick=\"x = 2\"/></entity></overlay>"},
+            {"media/room.svg", R"svg(<svg width="800" height="600">
+  <rect id="gong" x="10" y="10" width="50" height="50"/>
+  <rect id="left" x="left" y="10" width="50" height="50"/>
+  <rect id="thin" x="10" y="10" width="-5" height="50"/>
+  <path id="stub" d="M 0 0 L 10 10"/>
+  <path id="wordy" d="M 0 0 L 10 0 bogus L 10 10"/>
+</svg>
+)svg"},
+            {"media/big/onLoad.lua", "big = ScreenImage('media/big.png')\n"},
+        }));
+    writeImage(session, "media/big.png", 40000, 1);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    expectOutputLines(session,
+        {
+            "media/room.svg: SVG rect \"left\" skipped: x is missing or not a number\n",
+            "media/room.svg: SVG rect \"thin\" skipped: its width is negative\n",
+            "media/room.svg: SVG path \"stub\" skipped: fewer than 3 points\n",
+            "media/room.svg: SVG path \"wordy\": words that are no path command were ignored\n",
+            "Overlay \"media/overlay.xml\": entity \"nowhere\" is no element of the room's drawings; not used\n",
+            "Room entry \"media/physics\" asks for a PhysicsScreen, but \"media/box.svg\", listed before it, made the "
+            "room's screen a Screen; its screen word is not used\n",
+            "A texture of 40000 x 1 pixels for \"media/big.png\" is refused: the renderer holds at most ",
+        });
+    EXPECT_EQ(session.output().find("\"gong\" is no element"), std::string::npos) << session.output();
+}
+
+TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDebugFileNothing)
+{
+    TanselSession session(gameSetup(true));
+    session.folder().write("settings.xml", "fullscreen 0");
+    session.folder().write("save.xml", "level 3");
+    session.folder().write("debug.xml", "");
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+    expectStillRunning(session);
+    expectOutputLines(session,
+        {
+            "settings.xml is not usable XML (no XML element); the default settings hold\n",
+            "Error reading save file save.xml: no XML element\n",
+        });
+    const std::string output = session.output();
+    for (const char* unexpected : {"debug.xml", "Error document empty.", "Error loading xml"})
+        EXPECT_EQ(output.find(unexpected), std::string::npos) << unexpected << "\nin:\n" << output;
+}
+
+TEST(FailureMessages, ALogThatCannotBeWrittenIsSaidOnceAndItsRecordsGoToTheErrorStream)
+{
+    TanselSession session(gameSetup(false));
+    std::filesystem::create_directory(session.folder().file("debug_log.txt"));
+    session.start();
+    EXPECT_TRUE(session.waitForOutput("Demo room running\n")) << session.output();
+    const std::string said =
+        "debug_log.txt cannot be written (Is a directory); script messages go to the error stream instead\n";
+    EXPECT_EQ(KorvTest::occurrences(session.output(), said), 1) << session.output();
+}
+
+TEST(FailureMessages, AFirstRoomListThatNamesNothingIsSaid)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session, {{"media/init.txt", " \n,\n"}});
+    session.start();
+    EXPECT_TRUE(session.waitForOutput("media/init.txt names no room entry; the first room is empty\n"))
+        << session.output();
+    expectStillRunning(session);
+}
+
+const char* const kTextlessErrors = R"lua(-- Errors whose values have no text.
+local input = project_bridge():coreServices():getCore():getInput()
+local broken = {}
+function broken:handleEvent(event)
+	if event:keyCode() == 97 then error(setmetatable({}, {__tostring = function() error("no text") end})) end
+end
+listeners = {broken = EventHandler(broken)}
+input:addEventListener(listeners.broken, EVENT.KEYDOWN)
+debugPrint("Listening")
+error({})
+)lua";
+
+TEST(FailureMessages, AnErrorWithoutTextNamesTheScriptAndLineThatRaisedIt)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g"},
+            {"media/g/screen", "Screen"},
+            {"media/g/onLoad.lua", kTextlessErrors},
+            {"media/g/onUpdate.lua", "if not failed then\n\tfailed = true\n\terror(nil)\nend\n"},
+        });
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Listening")) << session.output() << session.log();
+    session.pressKey(XK_a);
+    for (const char* expected : {
+             "LUA ERROR: (Unprintable) raised at media/g/onLoad.lua:10\n",
+             "LUA ERROR: (Unprintable) raised at media/g/onUpdate.lua:3\n",
+             "LUA ERROR: (Unprintable) raised at media/g/onLoad.lua:5\n",
+         })
+        EXPECT_TRUE(session.waitForLog(expected)) << expected << "\nin:\n" << session.log();
+    expectStillRunning(session);
+}
+
+TEST(FailureMessages, AWindowSideOfNoPixelsKeepsTheDefaultSide)
+{
+    TanselSession session(gameSetup(false));
+    session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"-5\" height=\"300\"/>");
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+    // The session's display is 1024 x 768.
+    EXPECT_NE(session.output().find(
+                  "settings.xml asks for a window of -5 x 300; a side of 0 or less is no size, it takes 1024 x 300\n"),
+        std::string::npos)
+        << session.output();
+    const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
+    ASSERT_NE(shot, nullptr) << session.output();
+    EXPECT_EQ(shot->getWidth(), 1024);
+    EXPECT_EQ(shot->getHeight(), 300);
+}
+
 // Folders in the way of every screenshot name of the next ten minutes.
 void blockScreenshots(const TanselSession& session)
 {
@@ -353,7 +498,7 @@ TEST(FailureMessages, TheDemoRoomsPanelTextsAndBodiesDoNotOverlap)
     const PixelBox firstLine{194, 106, 830, 23};
     const PixelBox secondLine{194, 138, 830, 23};
     const PixelBox lineStart{194, 138, 80, 23};
-    const auto panelPixels = [&](const PixelBox& box) { return pixelsOfColour(*shot, 0xec, 0xee, 0xf1, box); };
+    const auto panelPixels = [&](const PixelBox& box) { return pixelsOfColour(*shot, 0x2e, 0x31, 0x36, box); };
     // Neither the page nor the panel.
     const auto glyphPixels = [&](const PixelBox& box) {
         return box.width * box.height - pixelsOfColour(*shot, 0x1d, 0x24, 0x33, box) - panelPixels(box);

@@ -26,4 +26,20 @@ TEST(KeysGame, AKeptListenerHearsTheKeysAlsoWhileTheConsoleTakesALine)
         EXPECT_NE(log.find(heard), std::string::npos) << heard << log;
 }
 
+// In debug mode F4 reloads the room; the listener its load script adds hears the keys after
+// that one, not the F4 itself.
+TEST(KeysGame, TheF4ThatReloadsTheRoomIsNotHeardByTheRoomItLoads)
+{
+    TanselSession session(TanselSession::debugGame("keys"));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("keys room running")) << session.output();
+    for (int loads = 2; loads <= 3; ++loads) {
+        session.pressKey(XK_F4);
+        ASSERT_TRUE(session.waitForLog("keys room running", loads)) << session.log();
+    }
+    session.pressKey(XK_x);
+    ASSERT_TRUE(session.waitForLog("game heard key 120")) << session.log();
+    EXPECT_EQ(session.log().find("game heard key 285"), std::string::npos) << session.log();
+}
+
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(LuaHost, ExecuteReportsFailuresInTheLogAlsoOutsideDebugMode)
     EXPECT_EQ(logText(),
         "LUA ERROR: [string \"x = = 2\"]:1: unexpected symbol near '='\n"
         "LUA ERROR: [string \"error('went wrong')\"]:1: went wrong\n"
-        "LUA ERROR: (Unprintable)\n");
+        "LUA ERROR: (Unprintable) raised at [string \"error({})\"]:1\n");
     EXPECT_EQ(lua_gettop(L()), 0);
 }
 

@@ -150,10 +150,12 @@ TEST_F(RoomKeys, F4InDebugModeClosesAndReloadsTheSameListOnce)
     room_auto* second = room_auto::singleton();
     ASSERT_NE(second, first);
     EXPECT_EQ(second->fileList, first->fileList);
-    EXPECT_THAT(logLines(), ElementsAre("load", "close", "load")) << "the new room does not take the same F4";
+    EXPECT_THAT(logLines(), ElementsAre("load", "close")) << "the new room loads after the F4's delivery";
     frame();
+    EXPECT_THAT(logLines(), ElementsAre("load", "close", "load")) << "the new room does not take the same F4";
     EXPECT_EQ(std::count(automata.begin(), automata.end(), first), 0) << "the dead room is deleted by the frame";
     pressKey(Korvid::KEY_F4);
+    frame();
     EXPECT_THAT(logLines(), ElementsAre("load", "close", "load", "close", "load"));
 }
 

@@ -62,6 +62,33 @@ TEST(StartupWindow, WindowedHeightTruncatesTheWidthOverOnePointSix)
     EXPECT_EQ(choose_window(settings.root, 1366, 768).height, 853);
 }
 
+// A side given as 0 or less is no size: the default side holds, and one line says which size
+// the window takes and why; a side given as text counts as absent.
+TEST(StartupWindow, ASideOfNoPixelsKeepsTheDefaultSideWithALine)
+{
+    struct Case {
+        const char* settings;
+        int width;
+        int height;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"<s fullscreen=\"0\" width=\"0\" height=\"0\"/>", 1280, 800,
+            "settings.xml asks for a window of 0 x 0; a side of 0 or less is no size, it takes 1280 x 800\n"},
+        {"<s fullscreen=\"0\" width=\"-5\" height=\"300\"/>", 1280, 300,
+            "settings.xml asks for a window of -5 x 300; a side of 0 or less is no size, it takes 1280 x 300\n"},
+        {"<s fullscreen=\"0\" width=\"wide\"/>", 1280, 800, ""},
+    };
+    for (const Case& expected : cases) {
+        Settings settings(expected.settings);
+        testing::internal::CaptureStderr();
+        const WindowChoice choice = choose_window(settings.root, 1280, 1024);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected.line) << expected.settings;
+        EXPECT_EQ(choice.width, expected.width) << expected.settings;
+        EXPECT_EQ(choice.height, expected.height) << expected.settings;
+    }
+}
+
 // Reads the settings files of a fresh working folder holding the given files.
 class StartupSettingsFiles : public ::testing::Test {
 protected:
@@ -122,6 +149,24 @@ TEST_F(StartupSettingsFiles, ParsedFilesAreOfferedAndAnyDebugFileTurnsDebugModeO
     readWith("<settings", "");
     EXPECT_EQ(userSettings, nullptr);
     EXPECT_EQ(debugSettings, nullptr);
+    EXPECT_TRUE(debugMode);
+}
+
+// An empty debug file says nothing; a settings or debug file that is no XML says what is wrong,
+// in one line.
+TEST_F(StartupSettingsFiles, FilesThatAreNoXmlSayWhatIsWrongInOneLineAndAnEmptyOneNothing)
+{
+    testing::internal::CaptureStderr();
+    readWith("fullscreen 0", "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "settings.xml is not usable XML (no XML element); the default settings hold\n");
+    EXPECT_EQ(userSettings, nullptr);
+    EXPECT_TRUE(debugMode);
+
+    testing::internal::CaptureStderr();
+    readWith(nullptr, "<debug");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "debug.xml is not usable XML (line 1: Failed to read Element name); debug mode is on without them\n");
     EXPECT_TRUE(debugMode);
 }
 

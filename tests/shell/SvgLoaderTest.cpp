@@ -168,15 +168,36 @@ TEST_F(SvgLoaderTest, RootRuleScalesTheDrawingToTheWindow)
     }
 }
 
+// Each says why in one line, naming the element by its id or its line.
 TEST_F(SvgLoaderTest, ElementsLackingARequiredNumberMakeNothing)
 {
-    for (const char* body : {R"~(<rect x="0" y="0" width="10"/>)~", R"~(<rect x="0" y="0" width="10" height="high"/>)~",
-             R"~(<rect y="0" width="10" height="10"/>)~", R"~(<text x="5">no y</text>)~", R"~(<path/>)~",
-             R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1"
-                                 sodipodi:rx="1" d="M 0 0"/>)~"}) {
-        SCOPED_TRACE(body);
+    struct Case {
+        const char* body;
+        const char* line;
+    };
+    for (const Case& c :
+        std::vector<Case>{
+            {R"~(<rect id="r" x="0" y="0" width="10"/>)~", "SVG rect \"r\" skipped: height is missing or not a number"},
+            {R"~(<rect x="0" y="0" width="10" height="high"/>)~",
+                "SVG rect (line 1) skipped: height is missing or not a number"},
+            {R"~(<rect y="0" width="10" height="10"/>)~", "SVG rect (line 1) skipped: x is missing or not a number"},
+            {R"~(<rect id="w" x="left" y="0" width="10" height="10"/>)~",
+                "SVG rect \"w\" skipped: x is missing or not a number"},
+            {R"~(<rect id="n" x="0" y="0" width="-10" height="10"/>)~",
+                "SVG rect \"n\" skipped: its width is negative"},
+            {R"~(<rect id="n" x="0" y="0" width="10" height="-1"/>)~",
+                "SVG rect \"n\" skipped: its height is negative"},
+            {R"~(<text x="5">no y</text>)~", "SVG text (line 1) skipped: y is missing or not a number"},
+            {R"~(<path/>)~", "SVG path (line 1) skipped: fewer than 3 points"},
+            {R"~(<path id="a" sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1"
+                                 sodipodi:rx="1" d="M 0 0"/>)~",
+                "SVG path \"a\" skipped: fewer than 3 points"},
+        }) {
+        SCOPED_TRACE(c.body);
         NotingLoader loader(screen);
-        logLines([&] { EXPECT_TRUE(loader.loadDocument(*parse(svg(body)))); });
+        const auto lines =
+            logLines([&] { EXPECT_TRUE(loader.loadDocument(*parse(svg(c.body, R"~(width="800" height="600")~")))); });
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
         EXPECT_TRUE(loader.notes.empty());
     }
     EXPECT_TRUE(describeTree().empty());

@@ -19,8 +19,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
+
+// The test program's sanitizer settings (KorvSanitizerDefaults.cpp), which the program it starts
+// runs with too.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __lsan_default_options();
 
 namespace {
 
@@ -62,7 +68,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return list;
 }
 
-// Waits up to kPatience for the predicate.
+// Waits up to kPatience for the predicate. The program's waits go through whileRunning.
 template <typename Predicate>
 bool eventually(Predicate ready)
 {
@@ -175,8 +181,9 @@ void TanselSession::startProgram()
 {
     std::vector<std::string> environment =
         childEnvironment({"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=0", "SDL_VIDEODRIVER=x11",
-            // The program keeps its objects to the end of the process by design.
-            "ASAN_OPTIONS=detect_leaks=0"});
+            // The sanitizers' settings of the test program, leak checking with its suppressions included.
+            std::string("ASAN_OPTIONS=") + __asan_default_options(),
+            std::string("LSAN_OPTIONS=") + __lsan_default_options()});
     std::vector<char*> envp = pointers(environment);
     std::string program = KORV_TANSEL;
     std::vector<std::string> arguments = {program};
@@ -203,14 +210,20 @@ void TanselSession::focusWindow()
     ASSERT_TRUE(eventually([&] { return (connection = XOpenDisplay(display.c_str())) != nullptr; }));
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(connection, &event, &error, &major, &minor));
-    ASSERT_TRUE(eventually([&] {
-        window = findWindow(connection, "TANSEL");
-        return window != 0 || !running();
-    })) << output();
-    ASSERT_NE(window, 0u) << output();
+    // A server starved on a busy machine may take its key's release late: it must not repeat
+    // the key meanwhile, as it does for a key held down.
+    XAutoRepeatOff(connection);
+    // A program may end as soon as it has made its window (or before): then there is none to focus.
+    const bool found = whileRunning([&] { return (window = findWindow(connection, "TANSEL")) != 0; });
+    if (!running())
+        return;
+    ASSERT_TRUE(found) << output();
     XWindowAttributes attributes;
-    ASSERT_TRUE(eventually(
-        [&] { return XGetWindowAttributes(connection, window, &attributes) && attributes.map_state == IsViewable; }));
+    const bool viewable = whileRunning(
+        [&] { return XGetWindowAttributes(connection, window, &attributes) && attributes.map_state == IsViewable; });
+    if (!running())
+        return;
+    ASSERT_TRUE(viewable) << output();
     XSetInputFocus(connection, window, RevertToParent, CurrentTime);
     XSync(connection, False);
 }
@@ -227,14 +240,18 @@ bool TanselSession::running()
     return false;
 }
 
-bool TanselSession::waitFor(const std::string& path, const std::string& text, int count)
+bool TanselSession::whileRunning(const std::function<bool()>& ready)
 {
-    const auto found = [&] { return occurrences(readFile(path), text) >= count; };
     eventually([&] {
         const bool alive = running();
-        return found() || !alive;
+        return ready() || !alive;
     });
-    return found();
+    return ready();
+}
+
+bool TanselSession::waitFor(const std::string& path, const std::string& text, int count)
+{
+    return whileRunning([&] { return occurrences(readFile(path), text) >= count; });
 }
 
 bool TanselSession::waitForLog(const std::string& text, int count)
@@ -262,7 +279,7 @@ std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
     pressKey(XK_F8);
     std::unique_ptr<Korvid::Image> shot;
     // The file may show before the program has finished writing it.
-    eventually([&] {
+    whileRunning([&] {
         for (const auto& path : screenshots()) {
             if (std::find(before.begin(), before.end(), path) != before.end())
                 continue;
@@ -270,7 +287,7 @@ std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
             if (!shot->isLoaded())
                 shot.reset();
         }
-        return shot || !running();
+        return shot != nullptr;
     });
     return shot;
 }
@@ -279,6 +296,13 @@ int TanselSession::waitForExit()
 {
     eventually([&] { return !running(); });
     return exited ? exitStatus : -1;
+}
+
+int TanselSession::endBySignal(int signal)
+{
+    if (running())
+        kill(programProcess, signal);
+    return waitForExit();
 }
 
 int TanselSession::quitThroughConsole()

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,10 +61,13 @@ public:
     // Waits for the program to end; its exit status, or -1 when it did not end in time or
     // ended by a signal.
     int waitForExit();
+    // Sends the signal (SIGINT as Ctrl-C in a terminal sends it) and waits for the program to
+    // end (see waitForExit).
+    int endBySignal(int signal);
     // Types the quit command into the console and waits for the program to end (see waitForExit).
     int quitThroughConsole();
     // Quits through the console and expects an exit status of 0, no script error in the log and
-    // no sanitizer report.
+    // no sanitizer report (the leak checker's at the end included).
     void expectCleanQuit();
 
     std::string log() const;
@@ -82,6 +86,9 @@ public:
     void release(int x, int y);
 
 private:
+    // Waits until `ready` holds or the program has ended (at most a generous while); whether
+    // it holds. Every wait for the program goes through here, so none outlasts it.
+    bool whileRunning(const std::function<bool()>& ready);
     bool waitFor(const std::string& path, const std::string& text, int count);
     bool running();
     void startServer();

@@ -66,6 +66,11 @@ void GLWindow::makeCurrent()
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
 }
 
+void GLWindow::releaseCurrent()
+{
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
+}
+
 void GLWindow::swapBuffers()
 {
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));

@@ -25,6 +25,8 @@ public:
     int width() const { return windowWidth; }
     int height() const { return windowHeight; }
     void makeCurrent();
+    // Leaves the calling thread with no current GL context, as a closed window does.
+    void releaseCurrent();
     void swapBuffers();
 
     // RGBA of one pixel of the framebuffer being read, (0, 0) at the bottom left.

@@ -21,24 +21,11 @@ extern "C" const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
-// Leaks inside system libraries that the tests load; our own code is never listed here.
-extern "C" const char* __lsan_default_suppressions()
+// Leaks inside the system libraries that the tests load, listed in the one suppressions file
+// that the real program's runs use as well.
+extern "C" const char* __lsan_default_options()
 {
-    return "leak:libGL\n"
-           "leak:libGLX\n"
-           "leak:libglapi\n"
-           "leak:libGLdispatch\n"
-           "leak:swrast_dri\n"
-           "leak:_dri.so\n"
-           "leak:libLLVM\n"
-           "leak:libX11\n"
-           "leak:libxcb\n"
-           "leak:libSDL2\n"
-           "leak:libdbus\n"
-           "leak:libfontconfig\n"
-           "leak:libopenal\n"
-           "leak:libasound\n"
-           "leak:libpulse\n";
+    return "suppressions=" KORV_LSAN_SUPPRESSIONS;
 }
 
 namespace {

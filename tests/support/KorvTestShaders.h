@@ -23,8 +23,8 @@ public:
     void addParam(const Korvid::String& typeName, const Korvid::String& name, const Korvid::String& valueText) override
     {
         params.push_back(name.contents + ":" + typeName.contents + "=" + valueText.contents);
-        addOwnedLocalParam(
-            name, Korvid::ProgramParam::createSharedValue(Korvid::ProgramParam::paramTypeForName(typeName), valueText));
+        const int32_t type = Korvid::ProgramParam::paramTypeForName(typeName);
+        addOwnedLocalParam(name, Korvid::ProgramParam::createSharedValue(type, valueText), type);
     }
     void addTexture(const Korvid::String& name, Korvid::Texture* texture) override
     {

@@ -53,6 +53,30 @@ protected:
     UIColorPicker* picker = nullptr;
 };
 
+// The picker's number fields, reached by their names.
+class NamedFieldsPicker : public UIColorPicker {
+public:
+    using UIColorPicker::alphaInput;
+    using UIColorPicker::blueInput;
+    using UIColorPicker::greenInput;
+    using UIColorPicker::redInput;
+};
+
+TEST_F(ColorPicker, TheNumberFieldsAreTheRedGreenBlueAndAlphaInputs)
+{
+    auto* named = world.make<NamedFieldsPicker>();
+    const UITextInput* inputs[] = {named->redInput, named->greenInput, named->blueInput, named->alphaInput};
+    for (int channel = 0; channel < 4; ++channel)
+        EXPECT_EQ(inputs[channel], KorvTest::part(named, 12 + 2 * channel)) << channel;
+    named->setPickerColor(Color(1.0, 0.0, 0.0, 64 / 255.0));
+    EXPECT_EQ(named->redInput->getText(), "255");
+    EXPECT_EQ(named->greenInput->getText(), "0");
+    EXPECT_EQ(named->blueInput->getText(), "0");
+    EXPECT_EQ(named->alphaInput->getText(), "64");
+    named->greenInput->setText("255");
+    KorvTest::expectColor(named->getSelectedColor(), Color(1.0, 1.0, 0.0, 64 / 255.0));
+}
+
 TEST_F(ColorPicker, StartsHiddenAtOpaqueBlack)
 {
     UIColorPicker* fresh = world.make<UIColorPicker>();

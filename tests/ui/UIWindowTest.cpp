@@ -32,7 +32,8 @@ public:
 };
 
 // A window with a 200 x 100 content area at (100, 100). With the default theme it is
-// 220 x 106 outside, its title bar 24 high and its 12 x 12 close icon at (188, 6).
+// 220 x 106 outside, its title bar 24 high, its caption light and its 12 x 12 close icon at
+// (188, 6).
 class Window : public KorvTest::WidgetTest {
 protected:
     void SetUp() override
@@ -55,7 +56,7 @@ TEST_F(Window, WrapsTheContentInPaddingAndPlacesTheCloseButtonFromTheRight)
     EXPECT_DOUBLE_EQ(part(window, TITLE_BAR)->getHeight(), 24);
     EXPECT_EQ(at(part(window, CLOSE_BUTTON)), Pos(188, 6));
     const Color caption = part(window, CAPTION)->color;
-    EXPECT_NEAR(caption.r, 0x20 / 255.0, 1e-9);
+    EXPECT_NEAR(caption.r, 0xe8 / 255.0, 1e-9);
     EXPECT_NEAR(caption.a, 1.0, 1e-9);
 
     window->setWindowSize(300, 50);

@@ -21,9 +21,13 @@ KEY = {
 	F1 = 282, F2 = 283, F3 = 284, F4 = 285, F8 = 289,
 }
 
--- Event codes scripts compare against.
+-- Event codes scripts compare against: a timer's trigger, the end of a tween or animation,
+-- changes and cancels; input; 2D contacts; widgets; tree nodes (a tree's selection reaches its
+-- root node on the press and again on the release).
 EVENT = {
+	TRIGGER = 0, COMPLETE = 256, CHANGE = 257, CANCEL = 258,
 	MOUSEDOWN = 1024, MOUSEUP = 1025, MOUSEMOVE = 1026, KEYDOWN = 1037, KEYUP = 1038,
 	CONTACT = 2048, CONTACT_END = 2049,
 	UI_CLICK = 2560, UI_CLOSE = 2561, UI_OK = 2562, UI_CANCEL = 2563, UI_CHANGE = 2564,
+	TREE_NEED_REFRESH = 2816, TREE_SELECTED = 2817, TREE_EXECUTED = 2818, TREE_DRAG_STARTED = 2819,
 }
