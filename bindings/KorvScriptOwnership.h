@@ -39,7 +39,7 @@ Ending endingOfCollection(const ScriptHandle* handle)
 template <class Class>
 void deleteLife(ObjectLife* life)
 {
-    delete fromWord<Class>(static_cast<KorvBase*>(life));
+    delete static_cast<Class*>(life);
 }
 
 // Deletes the object in the handle's word and clears every handle of it: its end is announced
@@ -53,10 +53,12 @@ void deleteObject(ScriptHandle* handle)
     void* word = takeWord(handle);
     if (objectClass->announcesEnd)
         objectClass->lifeOf(word)->announceEnd();
-    if (auto dispose = disposerOf(objectClass))
+    if (auto dispose = disposerOf(objectClass)) {
         dispose(word);
-    else if (objectClass->announcesEnd)
-        DeferredDeletion::deleteNowOrLater(objectClass->lifeOf(word), deleteLife<Class>);
+        return;
+    }
+    if constexpr (std::is_base_of_v<ObjectLife, Class>)
+        DeferredDeletion::deleteNowOrLater(fromWord<Class>(word), deleteLife<Class>);
     else
         delete fromWord<Class>(word);
 }

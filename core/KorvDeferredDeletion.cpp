@@ -29,7 +29,7 @@ void DeferredDeletion::deleteNowOrLater(ObjectLife* object, Deleter deleter)
     if (!object)
         return;
     object->announceEnd();
-    if (isCallingScripts())
+    if (isCallingScripts() && CoreServices::existingInstance())
         instance().queue(object, deleter);
     else
         deleter(object);
@@ -46,7 +46,7 @@ void DeferredDeletion::queue(ObjectLife* object, Deleter deleter)
 
 void DeferredDeletion::installInHub()
 {
-    CoreServices* services = CoreServices::getInstance();
+    CoreServices* services = CoreServices::existingInstance();
     if (hub == services)
         return;
     hub = services;

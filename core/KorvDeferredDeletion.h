@@ -18,9 +18,9 @@ class CoreServices;
 // and drawing. Its end is announced at once: every watcher, handle and holder lets go of it (an
 // entity leaves its parents), and nothing delivers through it any more, so the calls on the
 // stack finish on a living object that nothing reaches. Outside such calls (a console line, a
-// test calling directly) deletion is immediate. A queued object that something else deletes
-// first leaves the queue; those still queued when the hub ends go as it begins to end, while
-// the managers they use still live.
+// test calling directly), and while there is no hub to update, deletion is immediate. A queued object that something
+// else deletes first leaves the queue; those still queued when the hub ends go as it begins to end, while the managers
+// they use still live.
 class DeferredDeletion : public KorvidModule {
 public:
     using Deleter = void (*)(ObjectLife*);
@@ -36,7 +36,7 @@ public:
     };
 
     // Announces the object's end, then deletes it with `deleter`: at once, or at the hub's next
-    // update while the engine calls script code.
+    // update while the engine calls script code and a hub exists.
     static void deleteNowOrLater(ObjectLife* object, Deleter deleter);
     template <class T>
     static void deleteNowOrLater(T* object)

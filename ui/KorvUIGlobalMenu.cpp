@@ -17,7 +17,12 @@ UIGlobalMenu::UIGlobalMenu()
 UIGlobalMenu::~UIGlobalMenu()
 {
     announceEnd();
+}
+
+void UIGlobalMenu::leaveHoldersAtEnd()
+{
     hideMenu();
+    ScreenEntity::leaveHoldersAtEnd();
 }
 
 UIMenu* UIGlobalMenu::showMenu(double x, double y, double menuWidth)

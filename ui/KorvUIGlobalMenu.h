@@ -29,6 +29,10 @@ public:
 
     double defaultMenuWidth = 100;
 
+protected:
+    // The open menu ends with the holder.
+    void leaveHoldersAtEnd() override;
+
 private:
     bool willHideMenu = false;
     WatchedOwned<UIMenu> currentMenu;
