@@ -1,5 +1,6 @@
 #include "KorvLuaEventHandler.h"
 
+#include "KorvDeferredDeletion.h"
 #include "KorvEvent.h"
 #include "KorvLogger.h"
 #include "KorvScriptHandle.h"
@@ -175,6 +176,7 @@ void LuaEventHandler::handleEvent(Event* event)
         return;
     const int height = lua_gettop(L);
     Delivery delivery{this, event};
+    const DeferredDeletion::ScriptCall call;
     const int status = lua_cpcall(L, deliver, &delivery);
     if (status != 0 && reportFailure)
         reportFailure(L, status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvDeferredDeletion.h"
 #include "KorvEngineHeld.h"
 #include "KorvScriptBinder.h"
 
@@ -35,9 +36,16 @@ Ending endingOfCollection(const ScriptHandle* handle)
     return whenCollected == WhenCollected::Kept ? Ending::LetGo : Ending::Delete;
 }
 
+template <class Class>
+void deleteLife(ObjectLife* life)
+{
+    delete static_cast<Class*>(life);
+}
+
 // Deletes the object in the handle's word and clears every handle of it: its end is announced
 // first, so that no script reaches it while its destructor runs (a value's views are cleared
-// with its handle's word).
+// with its handle's word). One that announces its end goes through DeferredDeletion: while the
+// engine calls script code, it is deleted at the hub's next update.
 template <class Class>
 void deleteObject(ScriptHandle* handle)
 {
@@ -45,8 +53,12 @@ void deleteObject(ScriptHandle* handle)
     void* word = takeWord(handle);
     if (objectClass->announcesEnd)
         objectClass->lifeOf(word)->announceEnd();
-    if (auto dispose = disposerOf(objectClass))
+    if (auto dispose = disposerOf(objectClass)) {
         dispose(word);
+        return;
+    }
+    if constexpr (std::is_base_of_v<ObjectLife, Class>)
+        DeferredDeletion::deleteNowOrLater(fromWord<Class>(word), deleteLife<Class>);
     else
         delete fromWord<Class>(word);
 }

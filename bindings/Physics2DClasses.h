@@ -27,8 +27,6 @@ struct ScriptClassOf<PhysicsScreen> {
     using Base = Screen;
     static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
     static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
-    // Waits for the hub's next update when one of the screen's own calls runs.
-    static void dispose(void* word);
 };
 
 template <>

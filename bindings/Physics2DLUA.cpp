@@ -16,15 +16,6 @@
 
 #include <iterator>
 
-namespace Korvid::Script {
-
-void ScriptClassOf<PhysicsScreen>::dispose(void* word)
-{
-    PhysicsScreen::dispose(fromWord<PhysicsScreen>(word));
-}
-
-} // namespace Korvid::Script
-
 namespace Korvid::Physics2D {
 
 namespace {

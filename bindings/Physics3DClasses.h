@@ -42,8 +42,6 @@ struct ScriptClassOf<PhysicsScene> {
     using Base = CollisionScene;
     static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
     static constexpr WhenCollected whenCollected = WhenCollected::Deleted;
-    // Waits for the hub's next update when one of the scene's own calls runs.
-    static void dispose(void* word);
 };
 
 template <>

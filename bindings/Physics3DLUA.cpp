@@ -22,11 +22,6 @@
 
 namespace Korvid::Script {
 
-void ScriptClassOf<PhysicsScene>::dispose(void* word)
-{
-    PhysicsScene::dispose(fromWord<PhysicsScene>(word));
-}
-
 void ScriptClassOf<PhysicsCharacter>::dispose(void* word)
 {
     PhysicsScene::disposeCharacter(fromWord<PhysicsCharacter>(word));

@@ -42,7 +42,6 @@ struct ScriptClassOf<UIElement> {
     using Base = ScreenEntity;
     static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
     static constexpr WhenCollected whenCollected = WhenCollected::DeletedUnlessListed;
-    static void dispose(void* word);
 };
 
 template <>
@@ -59,7 +58,6 @@ struct ScriptClassOf<UIBox> {
     using Base = ScreenEntity;
     static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
     static constexpr WhenCollected whenCollected = WhenCollected::DeletedUnlessListed;
-    static void dispose(void* word);
 };
 
 template <>
@@ -92,7 +90,6 @@ struct ScriptClassOf<UIWindow> {
     using Base = ScreenEntity;
     static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
     static constexpr WhenCollected whenCollected = WhenCollected::DeletedUnlessListed;
-    static void dispose(void* word);
 };
 
 // The scroll bars' shared base, which has no handle table: its entries are the bars' own.
@@ -102,7 +99,6 @@ struct ScriptClassOf<UIScrollBar> {
     using Base = ScreenEntity;
     static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
     static constexpr WhenCollected whenCollected = WhenCollected::DeletedUnlessListed;
-    static void dispose(void* word);
 };
 
 template <>
@@ -207,7 +203,6 @@ struct ScriptClassOf<UITree> {
     using Base = ScreenEntity;
     static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
     static constexpr WhenCollected whenCollected = WhenCollected::DeletedUnlessListed;
-    static void dispose(void* word);
 };
 
 template <>
@@ -248,7 +243,6 @@ struct ScriptClassOf<UIGlobalMenu> {
     using Base = ScreenEntity;
     static constexpr DeletedThrough deletedThrough = DeletedThrough::AnyHandle;
     static constexpr WhenCollected whenCollected = WhenCollected::DeletedUnlessListed;
-    static void dispose(void* word);
 };
 
 } // namespace Script

@@ -8,7 +8,6 @@
 #include "KorvUIColorPicker.h"
 #include "KorvUIComboBox.h"
 #include "KorvUIComboBoxItem.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIElement.h"
 #include "KorvUIEvent.h"
 #include "KorvUIGlobalMenu.h"
@@ -29,53 +28,6 @@
 #include "UIRows.h"
 
 #include <iterator>
-
-namespace Korvid::Script {
-
-namespace {
-
-// A widget leaves its parent at once; while events are being delivered through widgets it is
-// deleted at the hub's next update (UIDeferredDeletion).
-void disposeWidget(ScreenEntity* widget)
-{
-    if (Entity* parent = widget->getParentEntity())
-        parent->removeChild(widget);
-    UIDeferredDeletion::deleteWidget(widget);
-}
-
-} // namespace
-
-void ScriptClassOf<UIElement>::dispose(void* word)
-{
-    disposeWidget(fromWord<UIElement>(word));
-}
-
-void ScriptClassOf<UIBox>::dispose(void* word)
-{
-    disposeWidget(fromWord<UIBox>(word));
-}
-
-void ScriptClassOf<UIWindow>::dispose(void* word)
-{
-    disposeWidget(fromWord<UIWindow>(word));
-}
-
-void ScriptClassOf<UIScrollBar>::dispose(void* word)
-{
-    disposeWidget(fromWord<UIScrollBar>(word));
-}
-
-void ScriptClassOf<UITree>::dispose(void* word)
-{
-    disposeWidget(fromWord<UITree>(word));
-}
-
-void ScriptClassOf<UIGlobalMenu>::dispose(void* word)
-{
-    disposeWidget(fromWord<UIGlobalMenu>(word));
-}
-
-} // namespace Korvid::Script
 
 namespace Korvid::UIModule {
 

@@ -6,6 +6,8 @@
 
 namespace Korvid {
 
+int DeferredDeletion::scriptCalls = 0;
+
 DeferredDeletion::DeferredDeletion()
 {
     _requiresUpdate = true;
@@ -22,9 +24,20 @@ int DeferredDeletion::pendingCount()
     return static_cast<int>(instance().pending.size());
 }
 
+void DeferredDeletion::deleteNowOrLater(ObjectLife* object, Deleter deleter)
+{
+    if (!object)
+        return;
+    object->announceEnd();
+    if (isCallingScripts() && CoreServices::existingInstance())
+        instance().queue(object, deleter);
+    else
+        deleter(object);
+}
+
 void DeferredDeletion::queue(ObjectLife* object, Deleter deleter)
 {
-    if (!object || queued.watches(object))
+    if (queued.watches(object))
         return;
     installInHub();
     queued.watch(object);
@@ -33,7 +46,7 @@ void DeferredDeletion::queue(ObjectLife* object, Deleter deleter)
 
 void DeferredDeletion::installInHub()
 {
-    CoreServices* services = CoreServices::getInstance();
+    CoreServices* services = CoreServices::existingInstance();
     if (hub == services)
         return;
     hub = services;

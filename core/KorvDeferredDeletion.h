@@ -9,19 +9,41 @@ namespace Korvid {
 
 class CoreServices;
 
-// Deletes objects at the hub's next update: for an object that code it called deletes while
-// that call is still on the stack (a physics world deleted by a listener of its own step).
-// The caller announces the end first, so no script reaches the object meanwhile, and the
-// calls on the stack finish on a living object. A queued object that something else deletes
-// first leaves the queue; those still queued when the hub ends go as it begins to end, while
-// the managers they use still live.
+// The one way to delete an object later. While the engine calls script code from one of its
+// loops (an event delivered to a script's handler: a widget's listener, a physics step's
+// contact report, a tween's or timer's; a room's click, contact and update functions), the
+// loop may still hold any object that the script reaches. An object deleted meanwhile (by the
+// script's delete or its collector, or by engine code the script called that retires an
+// object) waits here for the hub's next update, which runs before that frame's entity updates
+// and drawing. Its end is announced at once: every watcher, handle and holder lets go of it (an
+// entity leaves its parents), and nothing delivers through it any more, so the calls on the
+// stack finish on a living object that nothing reaches. Outside such calls (a console line, a
+// test calling directly), and while there is no hub to update, deletion is immediate. A queued object that something
+// else deletes first leaves the queue; those still queued when the hub ends go as it begins to end, while the managers
+// they use still live.
 class DeferredDeletion : public KorvidModule {
 public:
+    using Deleter = void (*)(ObjectLife*);
+
+    // Marks the engine calling script code for as long as it lives; the engine enters one
+    // wherever one of its loops calls into the interpreter.
+    class ScriptCall {
+    public:
+        ScriptCall() { ++scriptCalls; }
+        ~ScriptCall() { --scriptCalls; }
+        ScriptCall(const ScriptCall&) = delete;
+        ScriptCall& operator=(const ScriptCall&) = delete;
+    };
+
+    // Announces the object's end, then deletes it with `deleter`: at once, or at the hub's next
+    // update while the engine calls script code and a hub exists.
+    static void deleteNowOrLater(ObjectLife* object, Deleter deleter);
     template <class T>
-    static void deleteLater(T* object)
+    static void deleteNowOrLater(T* object)
     {
-        instance().queue(object, [](ObjectLife* queued) { delete static_cast<T*>(queued); });
+        deleteNowOrLater(object, [](ObjectLife* ending) { delete static_cast<T*>(ending); });
     }
+    static bool isCallingScripts() { return scriptCalls > 0; }
     // The objects waiting for the next update.
     static int pendingCount();
 
@@ -29,7 +51,6 @@ public:
     void Update(double elapsedMilliseconds) override;
 
 private:
-    using Deleter = void (*)(ObjectLife*);
     struct Pending {
         ObjectLife* object;
         Deleter deleter;
@@ -43,6 +64,7 @@ private:
     void forget(ObjectLife* object);
     void hubEnded(CoreServices* hub);
 
+    static int scriptCalls;
     std::vector<Pending> pending;
     LifeWatches<DeferredDeletion, ObjectLife, &DeferredDeletion::forget> queued{this};
     LifeWatches<DeferredDeletion, CoreServices, &DeferredDeletion::hubEnded> hubs{this};

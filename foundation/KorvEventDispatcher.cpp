@@ -1,11 +1,32 @@
 #include "KorvEventDispatcher.h"
 
 #include "KorvEvent.h"
+#include "KorvLogger.h"
 #include "KorvWatched.h"
 
 #include <algorithm>
 
 namespace Korvid {
+
+namespace {
+
+// How many deliveries run, one inside the other, and whether those inside the outermost are cut.
+int nestedDeliveries = 0;
+bool cuttingNestedDeliveries = false;
+
+class NestedDelivery {
+public:
+    NestedDelivery() { ++nestedDeliveries; }
+    ~NestedDelivery()
+    {
+        if (--nestedDeliveries == 0)
+            cuttingNestedDeliveries = false;
+    }
+    NestedDelivery(const NestedDelivery&) = delete;
+    NestedDelivery& operator=(const NestedDelivery&) = delete;
+};
+
+} // namespace
 
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
     : EventHandler(other)
@@ -122,8 +143,33 @@ void EventDispatcher::dispatchEventNoDelete(Event* event, int eventCode)
     __dispatchEvent(event, eventCode);
 }
 
+bool EventDispatcher::dispatchOwnEvent(Event* event, int eventCode)
+{
+    if (isEnding()) {
+        delete event;
+        return false;
+    }
+    const Watched<EventDispatcher> sender(this);
+    dispatchEvent(event, eventCode);
+    return static_cast<bool>(sender);
+}
+
+bool EventDispatcher::mayDeliver()
+{
+    if (!cuttingNestedDeliveries && nestedDeliveries < MAX_NESTED_DELIVERIES)
+        return true;
+    if (!cuttingNestedDeliveries)
+        Logger::log("Event deliveries nested %d deep: those inside the outermost are refused until it ends\n",
+            MAX_NESTED_DELIVERIES);
+    cuttingNestedDeliveries = true;
+    return false;
+}
+
 void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
+    if (!mayDeliver())
+        return;
+    const NestedDelivery nesting;
     const std::uint64_t registeredBefore = registrations;
     std::vector<const EventHandler*> registrants;
     event->setDispatcher(this);

@@ -27,8 +27,16 @@ struct EventListenerEntry {
 // once (code that calls out while it holds a dispatcher watches it the same way, with Watched).
 // Handlers and dispatchers know each other's registrations, so deleting either
 // one takes its entries away. A copy takes the listener list.
+//
+// Deliveries nest at most MAX_NESTED_DELIVERIES deep (a handler that sends an event, whose
+// handler sends one...). One nested deeper is refused with one log line, and so is every
+// delivery nested inside the outermost one until that one ends: handlers that add themselves
+// again and send inside their own delivery reach a longer list at every level, so cutting only
+// the deepest level would leave the levels above multiplying without end.
 class EventDispatcher : public EventHandler {
 public:
+    static constexpr int MAX_NESTED_DELIVERIES = 64;
+
     EventDispatcher() = default;
     EventDispatcher(const EventDispatcher& other);
     EventDispatcher& operator=(const EventDispatcher& other);
@@ -49,6 +57,11 @@ public:
     virtual void dispatchEventNoDelete(Event* event, int eventCode);
     // The same as dispatchEventNoDelete, without the virtual call.
     void __dispatchEvent(Event* event, int eventCode);
+    // Dispatches the event as dispatchEvent does, as the dispatcher's own report (a widget's
+    // click, change...): once its end was announced it sends nothing and deletes the event.
+    // Answers whether the dispatcher is still there (its end not announced) after the handlers
+    // ran; code that goes on after a report touches the dispatcher only then.
+    bool dispatchOwnEvent(Event* event, int eventCode);
 
 private:
     friend class EventHandler;
@@ -64,6 +77,8 @@ private:
     void forgetIn(EventHandler* handler);
     void compactListeners();
     void addListenersOf(const EventDispatcher& other);
+    // Whether a delivery may start at the current nesting (see MAX_NESTED_DELIVERIES).
+    static bool mayDeliver();
 
     std::vector<EventListenerEntry> listeners;
     // An entry made during a delivery is not reached in it when its handler has itself

@@ -7,10 +7,16 @@
 
 namespace Korvid {
 
+EventHandler::EventHandler()
+{
+    watchLife(&endWatch.link);
+}
+
 // Registrations stay with the handler they were made for.
 EventHandler::EventHandler(const EventHandler&)
     : ObjectLife()
 {
+    watchLife(&endWatch.link);
 }
 
 EventHandler& EventHandler::operator=(const EventHandler&)
@@ -21,6 +27,16 @@ EventHandler& EventHandler::operator=(const EventHandler&)
 EventHandler::~EventHandler()
 {
     announceEnd();
+    EventHandler::leaveHoldersAtEnd();
+}
+
+void EventHandler::ended(LifeLink* link)
+{
+    reinterpret_cast<EndWatch*>(link)->handler->leaveHoldersAtEnd();
+}
+
+void EventHandler::leaveHoldersAtEnd()
+{
     for (EventDispatcher* dispatcher : std::exchange(dispatchers, {}))
         dispatcher->dropEntriesOf(this);
 }

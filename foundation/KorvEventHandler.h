@@ -9,11 +9,12 @@ namespace Korvid {
 class Event;
 class EventDispatcher;
 
-// Receives the events of every dispatcher it is registered with. Deleting a handler takes its
-// entries out of those dispatchers, so it is never called afterwards.
+// Receives the events of every dispatcher it is registered with. Once its end is announced
+// (deleting it announces it, and so does a deletion that waits: DeferredDeletion), its entries
+// leave those dispatchers, so it is never called afterwards.
 class EventHandler : public ObjectLife {
 public:
-    EventHandler() = default;
+    EventHandler();
     EventHandler(const EventHandler& other);
     EventHandler& operator=(const EventHandler& other);
     virtual ~EventHandler();
@@ -23,11 +24,25 @@ public:
     // Runs after every delivery of an event to this handler.
     void secondaryHandler(Event* event);
 
+protected:
+    // Runs when the end is first announced, where a class lets go of what holds it: a handler
+    // leaves its dispatchers. The classes whose destructors can run outside code announce the
+    // end first thing, so the class being destroyed is whole when it runs.
+    virtual void leaveHoldersAtEnd();
+
 private:
     friend class EventDispatcher;
 
+    // The watch of the handler's own end.
+    struct EndWatch {
+        LifeLink link;
+        EventHandler* handler;
+    };
+    static void ended(LifeLink* link);
+
     // The dispatchers holding an entry of this handler, each once.
     std::vector<EventDispatcher*> dispatchers;
+    EndWatch endWatch{LifeLink{ended}, this};
 };
 
 } // namespace Korvid

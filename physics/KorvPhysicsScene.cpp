@@ -3,6 +3,7 @@
 #include "KorvBulletConversions.h"
 #include "KorvCore.h"
 #include "KorvCoreServices.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvLogger.h"
 #include "KorvPhysicsCharacter.h"
 #include "KorvPhysicsGenericConstraint.h"
@@ -288,8 +289,7 @@ void PhysicsScene::deleteIfUnheld(SceneEntity* entity)
 {
     if (!entity->deletedWithHolder || entity->isListedByScene() || entity->getParentEntity())
         return;
-    entity->announceEnd();
-    delete entity;
+    DeferredDeletion::deleteNowOrLater(entity);
 }
 
 void PhysicsScene::removeEntity(SceneEntity* entity)

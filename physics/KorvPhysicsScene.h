@@ -93,9 +93,6 @@ public:
     // after each internal step.
     void processWorldCollisions();
 
-    // Deletes a scene whose end was announced: at once, or at the hub's next update when one
-    // of its calls is running (a listener of its own contact report deleted it).
-    static void dispose(PhysicsScene* scene) { scene->busy.deleteOwner(scene); }
     // Deletes a character whose end was announced: at once, or once it is out of the world
     // of the scene it is leaving.
     static void disposeCharacter(PhysicsCharacter* character);

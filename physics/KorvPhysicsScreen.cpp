@@ -1,6 +1,7 @@
 #include "KorvPhysicsScreen.h"
 
 #include "KorvBox2DInput.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvEvent.h"
 #include "KorvLogger.h"
 #include "KorvPhysicsScreenEntity.h"
@@ -166,8 +167,7 @@ void PhysicsScreen::deleteIfUnheld(ScreenEntity* entity)
 {
     if (!entity->deletedWithHolder || entity->getParentEntity())
         return;
-    entity->announceEnd();
-    delete entity;
+    DeferredDeletion::deleteNowOrLater(entity);
 }
 
 void PhysicsScreen::destroyChild(PhysicsScreenEntity* child)

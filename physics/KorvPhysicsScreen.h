@@ -117,10 +117,6 @@ public:
     void SayGoodbye(b2Joint* joint) override;
     void SayGoodbye(b2Fixture*) override {}
 
-    // Deletes a screen whose end was announced: at once, or at the hub's next update when
-    // one of its calls is running (a listener of its own step deleted it).
-    static void dispose(PhysicsScreen* screen) { screen->busy.deleteOwner(screen); }
-
 private:
     // Makes a joint between the two children's bodies; null (with a log line) when a setting
     // that depends on where their entities are is refused.

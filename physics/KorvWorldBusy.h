@@ -1,7 +1,5 @@
 #pragma once
 
-#include "KorvDeferredDeletion.h"
-
 #include <deque>
 #include <functional>
 
@@ -33,20 +31,6 @@ public:
 
     // Whether the library forbids changes now.
     bool isBusy() const { return depth > 0; }
-    // Whether a busy call or a waiting change is running: what owns the world must outlive it.
-    bool inUse() const { return depth > 0 || draining; }
-
-    // Deletes the owner of the world, whose end was announced: at once, or at the hub's next
-    // update while one of its calls is running (a listener of its step deleted it), so that
-    // the call finishes on a living object.
-    template <class Owner>
-    void deleteOwner(Owner* owner) const
-    {
-        if (inUse())
-            DeferredDeletion::deleteLater(owner);
-        else
-            delete owner;
-    }
 
 private:
     void runWaiting();

@@ -26,7 +26,8 @@ public:
     void addParticleBody(Entity* particleBody) override
     {
         this->addChild(particleBody);
-        particleBody->editorOnly = true;
+        if (particleBody)
+            particleBody->editorOnly = true;
     }
     Matrix4 getBaseMatrix() override
     {

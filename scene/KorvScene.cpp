@@ -2,6 +2,7 @@
 
 #include "KorvCamera.h"
 #include "KorvCoreServices.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvListWalks.h"
 #include "KorvMatrix4.h"
 #include "KorvRenderer.h"
@@ -87,6 +88,12 @@ Scene::~Scene()
         delete defaultCamera;
 }
 
+void Scene::leaveHoldersAtEnd()
+{
+    EventDispatcher::leaveHoldersAtEnd();
+    deleteEntities();
+}
+
 void Scene::deleteEntities()
 {
     // From the live lists: deleting one entity may delete others listed here (its children),
@@ -95,7 +102,7 @@ void Scene::deleteEntities()
         if (!ownsChildren && !entity->deletedWithHolder)
             return;
         dropEntity(entity);
-        delete entity;
+        DeferredDeletion::deleteNowOrLater(entity);
     };
     eachLastFirst(entities, deleteDoomed);
     eachLastFirst(customEntities, deleteDoomed);

@@ -103,6 +103,8 @@ public:
     bool hasLightmaps = false;
 
 protected:
+    // The entities the scene deletes end with it (see deleteEntities).
+    void leaveHoldersAtEnd() override;
     // Whether the entity passes the camera's bounding-sphere test.
     static bool passesCulling(Camera* camera, SceneEntity* entity);
 

@@ -20,6 +20,9 @@ SceneParticleEmitter::SceneParticleEmitter(const String& materialName, int parti
 void SceneParticleEmitter::respawnSceneParticles()
 {
     for (auto& particle : particles) {
+        // A particle whose body the script deleted stays without one.
+        if (!particle->particleBody)
+            continue;
         removeChild(particle->particleBody);
         addParticleBody(particle->particleBody);
         resetParticle(particle.get());

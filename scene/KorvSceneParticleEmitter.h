@@ -16,7 +16,8 @@ public:
         unsigned int numParticles, Vector3 direction, Vector3 gravity, Vector3 deviation, Vector3 emitterRadius,
         Mesh* particleMesh, SceneMesh* emitterMesh);
 
-    // Re-adopts every body, respawns every particle at a random point of its life and steps once.
+    // Re-adopts every body, respawns every particle at a random point of its life and steps once;
+    // a particle whose body was deleted goes on without one.
     void respawnSceneParticles();
 
 protected:

@@ -1,5 +1,6 @@
 #include "KorvEntity.h"
 
+#include "KorvDeferredDeletion.h"
 #include "KorvListWalks.h"
 #include "KorvLogger.h"
 #include "KorvRenderer.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace Korvid {
 
@@ -91,21 +93,10 @@ Entity::Entity() = default;
 Entity::~Entity()
 {
     announceEnd();
-    std::vector<Entity*> parents;
-    parents.swap(listingParents);
-    for (Entity* parent : parents)
-        parent->eraseChildEntries(this);
-
-    // From the live list, last first: a child's destructor may delete other children of this
-    // entity (those it holds too), which leave the list by themselves.
-    while (!children.empty()) {
-        Entity* child = children.back();
-        children.pop_back();
-        if (child->leaveOneEntryOf(this))
-            continue;
-        if (ownsChildren || child->deletedWithHolder)
-            delete child;
-    }
+    // Again for what came since the end was announced.
+    Entity::leaveHoldersAtEnd();
+    for (Entity* child : std::exchange(children, {}))
+        child->detachFrom(this);
 }
 
 void Entity::Render() {}
@@ -215,6 +206,45 @@ void Entity::setParentEntity(Entity* entity)
     parentEntity = entity;
 }
 
+void Entity::leaveHoldersAtEnd()
+{
+    EventDispatcher::leaveHoldersAtEnd();
+    leaveParents();
+    endOwnedChildren();
+}
+
+void Entity::leaveParents()
+{
+    std::vector<Entity*> parents;
+    parents.swap(listingParents);
+    for (Entity* parent : parents) {
+        parent->eraseChildEntries(this);
+        if (parentEntity == parent)
+            parentEntity = nullptr;
+    }
+}
+
+void Entity::endOwnedChildren()
+{
+    std::vector<Watched<Entity>> doomed;
+    std::vector<Entity*> kept;
+    for (Entity* child : children) {
+        if (ownsChildren || child->deletedWithHolder)
+            doomed.emplace_back(child);
+        else
+            kept.push_back(child);
+    }
+    children.swap(kept);
+    // First to last. The end of one may end others (those it holds too, or a second entry of
+    // itself), which read null from then on.
+    for (const Watched<Entity>& child : doomed) {
+        if (!child)
+            continue;
+        child->detachFrom(this);
+        DeferredDeletion::deleteNowOrLater(child.get());
+    }
+}
+
 bool Entity::eraseChildEntries(Entity* child)
 {
     const auto kept = std::remove(children.begin(), children.end(), child);
@@ -284,18 +314,6 @@ void Entity::removeChild(Entity* child)
 {
     if (eraseChildEntries(child))
         child->detachFrom(this);
-}
-
-bool Entity::leaveOneEntryOf(Entity* parent)
-{
-    const auto entry = std::find(listingParents.begin(), listingParents.end(), parent);
-    if (entry != listingParents.end())
-        listingParents.erase(entry);
-    if (std::find(listingParents.begin(), listingParents.end(), parent) != listingParents.end())
-        return true;
-    if (parentEntity == parent)
-        parentEntity = nullptr;
-    return false;
 }
 
 void Entity::detachFrom(Entity* parent)

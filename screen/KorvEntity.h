@@ -52,10 +52,7 @@ public:
     static constexpr unsigned int MAX_DEPTH = 1000;
 
     Entity();
-    // Announces its end, leaves every child list that holds the entity, then takes its children
-    // out of its own list one at a time, deleting each while ownsChildren is set, else those
-    // deletedWithHolder. The list is read afresh at every step: deleting one child may delete
-    // others it holds too.
+    // Announces its end (see leaveHoldersAtEnd); the children left stay alive.
     ~Entity() override;
 
     Entity(const Entity&) = delete;
@@ -222,6 +219,10 @@ public:
     String id;
 
 protected:
+    // The entity also leaves every child list that holds it, and the children it deletes end
+    // with it: every child while ownsChildren is set, else those deletedWithHolder, first to
+    // last, through DeferredDeletion (those of an entity whose deletion waits go after it).
+    void leaveHoldersAtEnd() override;
     // Takes over the source's state and a copy of its listener list, and lists its children
     // beside it (their parent stays the source) where addEntity would take them; the entity's
     // own children leave its list undeleted, its parent link stays.
@@ -268,20 +269,21 @@ protected:
 private:
     using PathLengths = std::unordered_map<const Entity*, unsigned int>;
 
+    // Leaves every child list that holds the entity, forgetting those parents.
+    void leaveParents();
+    // Takes the children the entity deletes out of its list and deletes them.
+    void endOwnedChildren();
     // Removes every entry of the child from the list; returns whether there was one.
     bool eraseChildEntries(Entity* child);
     // Forgets the parent's entries and, when it is the parent, the parent link.
     void detachFrom(Entity* parent);
-    // Forgets one entry of the parent, and the parent link once none is left; true while the
-    // parent still lists the entity.
-    bool leaveOneEntryOf(Entity* parent);
     // The most entities on a path of child lists from a root down to `node`, node included, or
     // 0 when `sought` lies on one. `known` keeps the entities reached by several paths.
     static unsigned int entitiesAbove(const Entity* node, const Entity* sought, PathLengths& known);
     // The most entities on a path of child lists from `node` down, node included.
     static unsigned int entitiesBelow(const Entity* node, PathLengths& known);
 
-    // The entities whose child lists hold this one, once per entry, so that a destroyed
+    // The entities whose child lists hold this one, once per entry, so that an ending
     // entity can leave every list it is in.
     std::vector<Entity*> listingParents;
 };

@@ -50,6 +50,12 @@ Screen::~Screen()
         renderer->destroyTexture(originalSceneTexture.get());
 }
 
+void Screen::leaveHoldersAtEnd()
+{
+    EventDispatcher::leaveHoldersAtEnd();
+    rootEntity.announceEnd();
+}
+
 void Screen::addChild(ScreenEntity* entity)
 {
     rootEntity.addChild(entity);

@@ -76,6 +76,9 @@ public:
     ScreenEntity rootEntity;
 
 protected:
+    // The entities the root entity deletes end with the screen (see Entity).
+    void leaveHoldersAtEnd() override;
+
     Renderer* renderer = nullptr;
 
 private:

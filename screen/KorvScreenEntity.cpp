@@ -2,6 +2,7 @@
 
 #include "KorvCoreServices.h"
 #include "KorvInputEvent.h"
+#include "KorvLogger.h"
 #include "KorvPolygon.h"
 #include "KorvRenderer.h"
 #include "KorvWatched.h"
@@ -48,9 +49,10 @@ int32_t millisecondsBetween(int32_t earlier, int32_t later)
     return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
 }
 
-ScreenEntity* asScreenEntity(Entity* entity)
+// Every child of a screen entity is one: addEntity refuses others.
+ScreenEntity* asScreenEntity(Entity* child)
 {
-    return dynamic_cast<ScreenEntity*>(entity);
+    return static_cast<ScreenEntity*>(child);
 }
 
 bool isScreenEntity(const Entity* entity)
@@ -115,10 +117,13 @@ void ScreenEntity::onLoseFocus() {}
 
 void ScreenEntity::addEntity(Entity* child)
 {
+    if (child && !isScreenEntity(child)) {
+        Logger::log("ScreenEntity: refused a child that is not a screen entity\n");
+        return;
+    }
     if (!canAdopt(child))
         return;
-    if (ScreenEntity* screenChild = asScreenEntity(child))
-        screenChild->setDefaultScreenOptions(snapToPixels);
+    asScreenEntity(child)->setDefaultScreenOptions(snapToPixels);
     adopt(child);
 }
 

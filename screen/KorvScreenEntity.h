@@ -32,7 +32,8 @@ public:
     // without onLoseFocus.
     ~ScreenEntity() override;
 
-    // The child's subtree takes this entity's snapToPixels, then the child is added.
+    // The child's subtree takes this entity's snapToPixels, then the child is added. Every
+    // child of a screen entity is one: any other entity is refused with a log line.
     void addEntity(Entity* child) override;
     // The translation by position mode: the top-left mode shifts by the floored half size.
     Matrix4 buildPositionMatrix() override;

@@ -3,7 +3,6 @@
 #include "KorvInputEvent.h"
 #include "KorvScreenLabel.h"
 #include "KorvUIBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUITheme.h"
 
@@ -91,7 +90,7 @@ void UIButton::handleEvent(Event* event)
     case EVENT_MOUSEUP:
         showReleased();
         if (std::exchange(pressed, false))
-            UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CLICK);
+            dispatchOwnEvent(new UIEvent(), UIEVENT_CLICK);
         break;
     case EVENT_MOUSEOUT:
         showReleased();

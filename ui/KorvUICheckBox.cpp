@@ -3,7 +3,6 @@
 #include "KorvInputEvent.h"
 #include "KorvScreenImage.h"
 #include "KorvScreenLabel.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUITheme.h"
 
@@ -57,7 +56,7 @@ void UICheckBox::setChecked(bool value)
 void UICheckBox::changeCheck()
 {
     setChecked(!checked);
-    UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
+    dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE);
 }
 
 String UICheckBox::getCaptionLabel() const

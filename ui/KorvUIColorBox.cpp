@@ -4,7 +4,6 @@
 #include "KorvScreenShape.h"
 #include "KorvUIBox.h"
 #include "KorvUIColorPicker.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUITheme.h"
 
@@ -97,7 +96,7 @@ void UIColorBox::handleEvent(Event* event)
             return;
         if (code == COLOR_PICKER_CHANGE && followingPicker) {
             showColor(colorPicker->getSelectedColor());
-            UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
+            dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE);
         } else if (code == COLOR_PICKER_CANCEL) {
             followingPicker = false;
         }

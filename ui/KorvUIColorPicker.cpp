@@ -8,7 +8,6 @@
 #include "KorvScreenImage.h"
 #include "KorvScreenLabel.h"
 #include "KorvScreenShape.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIHSlider.h"
 #include "KorvUITextInput.h"
@@ -203,7 +202,7 @@ bool UIColorPicker::recompute(bool rewriteFields)
     placeSelectors();
     if (alphaSlider)
         alphaSlider->setSliderValue(alpha);
-    return UIDeferredDeletion::dispatchFrom(this, new Event(), COLOR_PICKER_CHANGE);
+    return dispatchOwnEvent(new Event(), COLOR_PICKER_CHANGE);
 }
 
 bool UIColorPicker::writeFields()
@@ -264,7 +263,7 @@ void UIColorPicker::rebuildFromTextInputs()
 
 void UIColorPicker::cancelColorListeners()
 {
-    UIDeferredDeletion::dispatchFrom(this, new Event(), COLOR_PICKER_CANCEL);
+    dispatchOwnEvent(new Event(), COLOR_PICKER_CANCEL);
 }
 
 void UIColorPicker::setStateFromMainPoint(Vector2 point)

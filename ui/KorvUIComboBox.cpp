@@ -5,7 +5,6 @@
 #include "KorvScreenLabel.h"
 #include "KorvUIBox.h"
 #include "KorvUIComboBoxItem.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIGlobalMenu.h"
 #include "KorvUIMenu.h"
@@ -103,7 +102,7 @@ void UIComboBox::selectItem(unsigned int index)
     selectedIndex = static_cast<int>(index);
     if (selectionLabel)
         selectionLabel->setText(items[index]->label);
-    UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
+    dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE);
 }
 
 void UIComboBox::toggleDropDown()

@@ -7,7 +7,6 @@
 #include "KorvScreenShape.h"
 #include "KorvUIButton.h"
 #include "KorvUICreateFolderWindow.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIFileDialogEntry.h"
 #include "KorvUIScrollContainer.h"
@@ -248,10 +247,10 @@ void UIFileDialog::handleEvent(Event* event)
     if (handleSidebarEvent(event) || handleListingEvent(event)) {
         // Handled; the window below sees it too.
     } else if (okButton && source == okButton) {
-        if (!UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_OK))
+        if (!dispatchOwnEvent(new UIEvent(), UIEVENT_OK))
             return;
     } else if (cancelButton && source == cancelButton) {
-        if (!UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CANCEL))
+        if (!dispatchOwnEvent(new UIEvent(), UIEVENT_CANCEL))
             return;
     } else if (folderWindow && folderWindow->okButton && source == folderWindow->okButton) {
         createNamedFolder();
@@ -282,7 +281,7 @@ void UIFileDialog::Update()
 
 void UIFileDialog::onClose()
 {
-    UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CANCEL);
+    dispatchOwnEvent(new UIEvent(), UIEVENT_CANCEL);
 }
 
 } // namespace Korvid

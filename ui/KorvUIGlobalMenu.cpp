@@ -3,7 +3,7 @@
 #include "KorvCore.h"
 #include "KorvCoreInput.h"
 #include "KorvCoreServices.h"
-#include "KorvUIDeferredDeletion.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIMenu.h"
 
@@ -17,7 +17,12 @@ UIGlobalMenu::UIGlobalMenu()
 UIGlobalMenu::~UIGlobalMenu()
 {
     announceEnd();
+}
+
+void UIGlobalMenu::leaveHoldersAtEnd()
+{
     hideMenu();
+    ScreenEntity::leaveHoldersAtEnd();
 }
 
 UIMenu* UIGlobalMenu::showMenu(double x, double y, double menuWidth)
@@ -49,9 +54,8 @@ void UIGlobalMenu::hideMenu()
         return;
     UIMenu* menu = currentMenu.release();
     menu->removeAllHandlersForListener(this);
-    removeChild(menu);
-    // The menu may be the one whose event is being delivered.
-    UIDeferredDeletion::deleteWidget(menu);
+    // The menu may be the one whose event a script's handler hears.
+    DeferredDeletion::deleteNowOrLater(menu);
 }
 
 void UIGlobalMenu::handleEvent(Event* event)

@@ -8,9 +8,9 @@ namespace Korvid {
 class UIMenu;
 
 // Holds the one open popup menu: opens menus on request and retires the open one at the
-// update after it reported ok or cancel. A menu replaced or hidden while events are being
-// delivered is deleted after that delivery; the holder deletes an open menu when it goes. An open
-// menu someone else deleted is no longer open.
+// update after it reported ok or cancel. A menu replaced or hidden from a script's handler is
+// deleted at the hub's next update (DeferredDeletion); the holder deletes an open menu when it
+// goes. An open menu someone else deleted is no longer open.
 class UIGlobalMenu : public ScreenEntity {
 public:
     UIGlobalMenu();
@@ -28,6 +28,10 @@ public:
     void Update() override;
 
     double defaultMenuWidth = 100;
+
+protected:
+    // The open menu ends with the holder.
+    void leaveHoldersAtEnd() override;
 
 private:
     bool willHideMenu = false;

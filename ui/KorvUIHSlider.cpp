@@ -5,7 +5,6 @@
 #include "KorvScreenImage.h"
 #include "KorvScreenShape.h"
 #include "KorvUIBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUITheme.h"
 
@@ -83,7 +82,7 @@ void UIHSlider::Update()
         return;
     lastGripX = gripX;
     sliderValue = valueAtGrip();
-    UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
+    dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE);
 }
 
 void UIHSlider::startGripDrag(Event* event)

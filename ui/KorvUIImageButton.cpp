@@ -3,7 +3,6 @@
 #include "KorvInputEvent.h"
 #include "KorvScreenImage.h"
 #include "KorvScreenShape.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 
 namespace Korvid {
@@ -54,7 +53,7 @@ void UIImageButton::handleEvent(Event* event)
         tint(HOVER_GREY);
         if (pressed) {
             pressed = false;
-            UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CLICK);
+            dispatchOwnEvent(new UIEvent(), UIEVENT_CLICK);
         }
         break;
     case EVENT_MOUSEOVER:

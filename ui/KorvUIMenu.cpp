@@ -5,7 +5,6 @@
 #include "KorvCoreServices.h"
 #include "KorvInputEvent.h"
 #include "KorvUIBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIMenuItem.h"
 #include "KorvUITheme.h"
@@ -99,11 +98,11 @@ void UIMenu::handleInput(Event* event)
     const int code = event->getEventCode();
     if (code == EVENT_KEYDOWN) {
         if (static_cast<InputEvent*>(event)->getKey() == KEY_ESCAPE)
-            UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CANCEL);
+            dispatchOwnEvent(new UIEvent(), UIEVENT_CANCEL);
         return;
     }
     if ((code == EVENT_MOUSEDOWN || code == EVENT_MOUSEUP) && !ignoreClicks)
-        UIDeferredDeletion::dispatchFrom(this, new UIEvent(), isRowLit() ? UIEVENT_OK : UIEVENT_CANCEL);
+        dispatchOwnEvent(new UIEvent(), isRowLit() ? UIEVENT_OK : UIEVENT_CANCEL);
 }
 
 void UIMenu::handleEvent(Event* event)

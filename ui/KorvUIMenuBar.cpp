@@ -2,7 +2,6 @@
 
 #include "KorvInputEvent.h"
 #include "KorvScreenShape.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIGlobalMenu.h"
 #include "KorvUIMenu.h"
@@ -110,7 +109,7 @@ void UIMenuBar::handleEvent(Event* event)
         }
         closeCurrent();
         if (chosen)
-            UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_OK);
+            dispatchOwnEvent(new UIEvent(), UIEVENT_OK);
         return;
     }
     UIMenuBarEntry* entry = entryOf(event->getDispatcher());

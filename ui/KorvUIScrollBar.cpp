@@ -3,7 +3,6 @@
 #include "KorvEvent.h"
 #include "KorvInputEvent.h"
 #include "KorvUIBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUITheme.h"
 
 #include <algorithm>
@@ -144,7 +143,7 @@ void UIScrollBar::Update()
             setHandlePosition(padding + travel);
         }
     }
-    UIDeferredDeletion::dispatchFrom(this, new Event(), EVENT_CHANGE);
+    dispatchOwnEvent(new Event(), EVENT_CHANGE);
 }
 
 void UIScrollBar::pressTrack(double along)

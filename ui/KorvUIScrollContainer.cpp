@@ -1,7 +1,6 @@
 #include "KorvUIScrollContainer.h"
 
 #include "KorvEvent.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIHScrollBar.h"
 #include "KorvUITheme.h"
 #include "KorvUIVScrollBar.h"
@@ -141,7 +140,7 @@ void UIScrollContainer::handleEvent(Event* event)
     } else {
         return;
     }
-    UIDeferredDeletion::dispatchFrom(this, new Event(), EVENT_CHANGE);
+    dispatchOwnEvent(new Event(), EVENT_CHANGE);
 }
 
 void UIScrollContainer::onMouseWheelUp(double, double)

@@ -59,8 +59,13 @@ UISizer::UISizer(Axis axis, double sizerWidth, double sizerHeight, double mainSi
 UISizer::~UISizer()
 {
     announceEnd();
+}
+
+void UISizer::leaveHoldersAtEnd()
+{
     if (paneHolder)
         paneHolder->ownsChildren = ownsChildren;
+    UIElement::leaveHoldersAtEnd();
 }
 
 double UISizer::along(Vector2 point) const

@@ -29,6 +29,9 @@ public:
 protected:
     UISizer(Axis axis, double width, double height, double mainSize, bool mainFirst);
 
+    // With ownsChildren set, the pane holder deletes the panes: they end with the sizer.
+    void leaveHoldersAtEnd() override;
+
     // Makes the widget the first (left or top) or second pane and lays out again; a widget
     // the pane holder refuses as a child (this sizer or an ancestor) is left out.
     void setPane(Watched<UIElement>& pane, UIElement* element);

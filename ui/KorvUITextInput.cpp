@@ -7,7 +7,6 @@
 #include "KorvScreenShape.h"
 #include "KorvTimer.h"
 #include "KorvUIBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIScrollContainer.h"
 #include "KorvUITextColumns.h"
@@ -144,7 +143,7 @@ void UITextInput::sendHeldChanges()
     const Watched<UITextInput> self(this);
     while (self && heldChanges > 0) {
         --heldChanges;
-        UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CHANGE);
+        dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE);
     }
 }
 

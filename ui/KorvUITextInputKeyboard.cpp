@@ -8,7 +8,6 @@
 #include "KorvScreenShape.h"
 #include "KorvTimer.h"
 #include "KorvUIBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIScrollContainer.h"
 #include "KorvUITextColumns.h"
 
@@ -133,7 +132,7 @@ void UITextInput::onKeyDown(KorvKEY key, char16_t character)
 
 bool UITextInput::dispatchPlain(int code)
 {
-    return UIDeferredDeletion::dispatchFrom(this, new Event(), code);
+    return dispatchOwnEvent(new Event(), code);
 }
 
 bool UITextInput::handleChord(KorvKEY key)

@@ -1,6 +1,7 @@
 #include "KorvUITree.h"
 
 #include "KorvCoreServices.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvInputEvent.h"
 #include "KorvLogger.h"
 #include "KorvMaterialManager.h"
@@ -8,7 +9,6 @@
 #include "KorvScreenLabel.h"
 #include "KorvTween.h"
 #include "KorvUIBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUITheme.h"
 #include "KorvUITreeEvent.h"
 
@@ -156,7 +156,7 @@ void UITree::removeTreeChild(UITree* child)
     forgetChild(child);
     // Listeners of the child's end may delete this node.
     const Watched<UITree> self(this);
-    UIDeferredDeletion::deleteWidget(child);
+    DeferredDeletion::deleteNowOrLater(child);
     if (self)
         refreshTree();
 }
@@ -170,7 +170,7 @@ void UITree::clearTree()
         treeChildren.pop_back();
         forgetSelectionWithin(child);
         detachChild(child);
-        UIDeferredDeletion::deleteWidget(child);
+        DeferredDeletion::deleteNowOrLater(child);
     }
 }
 
@@ -244,14 +244,14 @@ bool UITree::layOut(UITree* reportingChild)
     setHitbox(rowWidth, height);
     if (selectorBox)
         selectorBox->visible = selected;
-    return UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(), UITREEEVENT_NEED_REFRESH);
+    return dispatchOwnEvent(new UITreeEvent(), UITREEEVENT_NEED_REFRESH);
 }
 
 void UITree::toggleCollapsed()
 {
     collapsed = !collapsed;
     if (layOut(nullptr))
-        UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(), UITREEEVENT_NEED_REFRESH);
+        dispatchOwnEvent(new UITreeEvent(), UITREEEVENT_NEED_REFRESH);
 }
 
 void UITree::setSelected()
@@ -299,7 +299,7 @@ void UITree::takeSelection(UITree* node)
 
 bool UITree::report(int code, UITree* node)
 {
-    return UIDeferredDeletion::dispatchFrom(this, new UITreeEvent(node), code);
+    return dispatchOwnEvent(new UITreeEvent(node), code);
 }
 
 UITree* UITree::getTreeChild(int index) const

@@ -33,8 +33,9 @@ public:
 
     // Appends a new collapsed child carrying the user data and lays this node out.
     UITree* addTreeChild(String icon, String text, void* userData = nullptr);
-    // Detaches and deletes the child (once the current event delivery is over) and lays this
-    // node out; a pointer that is not a child is ignored. A selection inside it is dropped.
+    // Detaches and deletes the child (from a script's handler, at the hub's next update:
+    // DeferredDeletion) and lays this node out; a pointer that is not a child is ignored. A
+    // selection inside it is dropped.
     void removeTreeChild(UITree* child);
     // Detaches and deletes every child without a layout: the sizes stay until refreshTree.
     // A selection inside them is dropped.

@@ -5,7 +5,6 @@
 #include "KorvScreenShape.h"
 #include "KorvTween.h"
 #include "KorvUIBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIImageButton.h"
 #include "KorvUITheme.h"
@@ -122,7 +121,7 @@ bool UIWindow::close()
 {
     const Watched<UIWindow> self(this);
     onClose();
-    return self && UIDeferredDeletion::dispatchFrom(this, new UIEvent(), UIEVENT_CLOSE);
+    return self && dispatchOwnEvent(new UIEvent(), UIEVENT_CLOSE);
 }
 
 void UIWindow::handleEvent(Event* event)

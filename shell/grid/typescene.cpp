@@ -6,6 +6,7 @@
 #include "KorvRenderer.h"
 #include "KorvResourceManager.h"
 #include "KorvTexture.h"
+#include "KorvWatched.h"
 #include "type_automaton.h"
 
 namespace {
@@ -39,12 +40,13 @@ TypeScene::~TypeScene()
 
 Korvid::Texture* TypeScene::english()
 {
-    // The manager the atlas was last asked of; a load that failed is not retried there.
-    static Korvid::MaterialManager* askedManager = nullptr;
+    // The manager the atlas was last asked of, while it lives; a load that failed is not
+    // retried there (a later manager made where a deleted one was is asked again).
+    static Korvid::Watched<Korvid::MaterialManager> askedManager;
     Korvid::MaterialManager* manager = Korvid::CoreServices::getInstance()->getMaterialManager();
     if (Korvid::Texture* loaded = manager->getTextureByResourcePath(atlas_path))
         return loaded;
-    if (askedManager == manager)
+    if (askedManager.get() == manager)
         return manager->getTextureByResourcePath(Korvid::ResourceManager::DEFAULT_TEXTURE_NAME);
     askedManager = manager;
     hubRenderer()->setTextureFilteringMode(0);

@@ -2,6 +2,8 @@
 
 #include "terminal.h"
 
+#include "KorvDeferredDeletion.h"
+
 #include <lua.hpp>
 
 int storedfunc::key_generator = 856764723;
@@ -33,6 +35,7 @@ bool storedfunc::execute()
         return false;
     lua_State* L = host->lua();
     lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    const Korvid::DeferredDeletion::ScriptCall call;
     const int status = host_pcall(L, 0, 0);
     if (status == 0)
         return true;

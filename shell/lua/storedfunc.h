@@ -15,7 +15,9 @@ public:
     ~storedfunc();
 
     // Calls the value with no arguments in protected mode; failures are reported and
-    // logged, those repeated frame after frame once with a count. True on success.
+    // logged, those repeated frame after frame once with a count. True on success. The room
+    // calls its click, contact and update functions so, from its loops: what the function
+    // deletes meanwhile waits for the hub's next update (DeferredDeletion).
     bool execute();
 
     terminal_auto* owner;

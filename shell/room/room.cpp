@@ -464,19 +464,16 @@ void room_auto::handleContact(Korvid::Event* event)
     auto* contact = dynamic_cast<Korvid::PhysicsScreenEvent*>(event);
     if (!contact)
         return;
-    Korvid::Entity* a = contact->firstEntity;
-    Korvid::Entity* b = contact->secondEntity;
     terminal_auto* host = terminal_auto::singleton();
-    // Looked up afresh before each: a's function may have removed b's, or b itself.
-    if (a && onCollideFunctions.count(a)) {
+    // The pair is read from the event before each function: the first may have deleted either
+    // entity, or its function, and the event forgets an entity whose end was announced.
+    for (const bool first : {true, false}) {
+        Korvid::Entity* own = first ? contact->getFirstEntity() : contact->getSecondEntity();
+        if (!own || !onCollideFunctions.count(own))
+            continue;
         if (host)
             host->inject_global("impact", contact->impactStrength);
-        doCollide(a, b, true);
-    }
-    if (b && onCollideFunctions.count(b)) {
-        if (host)
-            host->inject_global("impact", contact->impactStrength);
-        doCollide(b, a, false);
+        doCollide(own, first ? contact->getSecondEntity() : contact->getFirstEntity(), first);
     }
 }
 

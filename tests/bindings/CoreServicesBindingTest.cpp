@@ -398,3 +398,31 @@ TEST_F(ScriptCore, AFrameAskedForFromInsideAFrameDoesNothing)
     frame();
     lua.expectAll({{"fired", "2"}, {"nested", "2"}});
 }
+
+// A handler of the hub's key-down that adds itself again and presses a key inside its own
+// delivery: each nested delivery reached a longer list, so deliveries multiplied level by level
+// without end. Nesting is bounded: the program ends at once with one log line, after some 500
+// deliveries (the script's own stop at 1000 is never reached), each of which added one entry.
+TEST_F(ScriptCore, DeliveriesNestedWithoutEndAreCutWithOneLogLine)
+{
+    ASSERT_EQ(lua.run("deliveries = 0\n"
+                      "function __handleEvent(object, event)\n"
+                      "  deliveries = deliveries + 1\n"
+                      "  if deliveries >= 1000 then return end\n"
+                      "  K.EventDispatcher_addEventListener(hub, pressing, 1037)\n"
+                      "  K.CoreInput_setKeyState(input, 273, 273, true, 0)\n"
+                      "end\n"
+                      "pressing = K.EventHandler({})\n"
+                      "K.EventDispatcher_addEventListener(hub, pressing, 1037)\n"
+                      "collectgarbage(); memoryBefore = collectgarbage('count')"),
+        "");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(lua.run("K.CoreInput_setKeyState(input, 273, 273, true, 0)"), "");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_LT(lua.number("deliveries"), 1000);
+    EXPECT_LT(lua.number("(function() collectgarbage() return collectgarbage('count') - memoryBefore end)()"), 256)
+        << "kilobytes";
+    EXPECT_EQ(log, "Event deliveries nested 64 deep: those inside the outermost are refused until it ends\n");
+    ASSERT_EQ(
+        lua.run("K.EventDispatcher_removeAllHandlersForListener(hub, pressing); K.delete_EventHandler(pressing)"), "");
+}

@@ -1,6 +1,7 @@
 // Mouse input routed through a script screen whose handlers delete what the mouse reached.
 
 #include "KorvLuaTestState.h"
+#include "KorvTestCore.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace {
 
 // A screen holding a 200 x 200 panel at (100, 100) that owns two 20 x 20 shapes at its
 // centre, `sibling` below `button`; every mouse event any of them (or the root) hears is
-// noted in `calls`. `mouse(code, x, y)` routes one event through the screen.
+// noted in `calls`. `mouse(code, x, y)` routes one event through the screen. What a handler
+// deletes goes at the core's next update.
 class MouseRoutingScript : public testing::Test {
 protected:
     void SetUp() override
@@ -66,6 +68,7 @@ protected:
             "");
     }
 
+    KorvTest::TestCore core;
     LuaTestState lua;
 };
 
@@ -88,6 +91,7 @@ TEST_F(MouseRoutingScript, AHandlerMayDeleteTheEntityItsParentOrTheScreen)
             lua.expectAll({{"acted", "true"}, {"lateCalls", "0"}});
             EXPECT_EQ(lua.compare("#calls > 0", "true"), "ok") << situation;
             ASSERT_EQ(lua.run("if not deleted.screen then K.delete_Screen(s) end"), "") << situation;
+            core.updateCore();
         }
     }
 }

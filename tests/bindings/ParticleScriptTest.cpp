@@ -122,4 +122,24 @@ TEST_F(ScriptParticles, ParticlesMadeByAScriptTakeTheirBodiesAlong)
         "");
 }
 
+// A particle learns that the script deleted its body: the emitter respawns, moves and recolours
+// the others and goes on without it (before, the respawn wrote through the missing body).
+TEST_F(ScriptParticles, AParticleWhoseBodyWasDeletedIsLeftOut)
+{
+    ASSERT_EQ(lua.run("local v = function() return K.Vector3(0, 0, 0) end\n"
+                      "e = K.SceneParticleEmitter('default', 0, 0, 3, 4, v(), v(), v(), v())\n"
+                      "scenePart = K.SceneParticleEmitter_getEmitter(e)\n"
+                      "K.delete_Entity(K.Entity_getChildAtIndex(e, 0))\n"
+                      "K.SceneParticleEmitter_respawnSceneParticles(e)\n"
+                      "K.SceneParticleEmitter_Update(e)\n"
+                      "K.ParticleEmitter_setParticleVisibility(scenePart, false)"),
+        "");
+    lua.expectAll({
+        {"K.Entity_getNumChildren(e)", "3"},
+        {"K.ParticleEmitter_getNumParticles(scenePart)", "4"},
+        {"K.Entity_get_visible(K.Entity_getChildAtIndex(e, 2))", "false"},
+    });
+    ASSERT_EQ(lua.run("K.delete_SceneParticleEmitter(e)"), "");
+}
+
 } // namespace

@@ -420,9 +420,9 @@ constexpr const char* kFreshScreen =
     "extra = box(300, 0, 20, 20, 'extra')\n"
     "function onContact() if not reacted then reacted = true; reaction() end end\n";
 
-// A listener of the screen's own contact event deletes the screen: the script reaches it no
-// more, no further event comes, and it is deleted, leaving the screen manager, at the hub's
-// next update once its step is over.
+// A listener of the screen's own contact event deletes the screen: the script reaches it and
+// the entities its root owns no more, no further event comes, and they are deleted, the screen
+// leaving the screen manager, at the hub's next update once its step is over.
 TEST_F(Physics2DScript, AListenerMayDeleteTheScreenWhoseStepItHears)
 {
     ASSERT_EQ(lua.run(std::string(kFreshScreen)
@@ -431,19 +431,17 @@ TEST_F(Physics2DScript, AListenerMayDeleteTheScreenWhoseStepItHears)
         "");
     const Screen* gone = screen();
     ASSERT_EQ(lua.run("for i = 1, 120 do if reacted then break end; P.PhysicsScreen_Update(screen) end"), "");
-    EXPECT_EQ(DeferredDeletion::pendingCount(), 1);
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 3) << "the screen, the ground and the crate";
     lua.expectAll({
         {"reacted", "true"},
         {"#contacts", "1"},
         {"(select(2, pcall(P.PhysicsScreen_Update, screen)):find('got null handle') ~= nil)", "true"},
+        {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
     });
     core.updateCore();
     EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
     EXPECT_FALSE(CoreServices::getInstance()->getScreenManager()->lists(gone));
-    lua.expectAll({
-        {"(select(2, pcall(P.PhysicsScreenEntity_applyTorque, held, 1)):find('got null handle') ~= nil)", "true"},
-        {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
-    });
+    EXPECT_NE(lua.errorOf("P.PhysicsScreenEntity_applyTorque(held, 1)").find("got null handle"), std::string::npos);
     ASSERT_EQ(lua.run("K.delete_ScreenEntity(extra)"), "");
 }
 

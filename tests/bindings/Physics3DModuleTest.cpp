@@ -578,8 +578,8 @@ TEST_F(Physics3DScript, ACollisionSceneTracksEntitiesAndSeparatesThem)
 }
 
 // A listener of the scene's own contact report deletes the scene: the report stops, the
-// script reaches the scene no more, and it is deleted at the hub's next update, once the
-// step is over.
+// script reaches the scene and its entities no more, and they are deleted at the hub's next
+// update, once the step is over.
 TEST_F(Physics3DScript, AListenerMayDeleteTheSceneWhoseContactsItHears)
 {
     ASSERT_EQ(
@@ -588,18 +588,15 @@ TEST_F(Physics3DScript, AListenerMayDeleteTheSceneWhoseContactsItHears)
                 "function __handleEvent() heard = heard + 1; P.delete_PhysicsScene(scene) end\n"
                 "for i = 1, 120 do if heard > 0 then break end; steps(1) end"),
         "");
-    EXPECT_EQ(DeferredDeletion::pendingCount(), 1);
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 3) << "the scene, the ground and the crate";
     lua.expectAll({
         {"heard", "1"},
         {"(select(2, pcall(P.PhysicsScene_Update, scene)):find('got null handle') ~= nil)", "true"},
-        {"P.PhysicsSceneEntity_getType(box)", "0"},
-    });
-    ASSERT_EQ(lua.run("nextFrame()"), "");
-    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
-    lua.expectAll({
         {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
         {"(select(2, pcall(P.PhysicsSceneEntity_getType, box)):find('got null handle') ~= nil)", "true"},
     });
+    ASSERT_EQ(lua.run("nextFrame()"), "");
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
 }
 
 // A listener takes a character out of the scene during the contact report: it leaves the

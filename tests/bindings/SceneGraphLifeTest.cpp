@@ -352,4 +352,35 @@ TEST_F(SceneGraphLife, AnEchoDrawsNothingOfAnEntityThatEnded)
     ASSERT_EQ(lua.run("K.delete_Screen(screen); K.delete_Scene(scene)"), "");
 }
 
+// An entity that owns its children deletes them first to last; a child's end may take others
+// of them along (a child that also holds a later sibling), which are deleted once.
+TEST_F(SceneGraphLife, AnOwningEntityDeletesItsChildrenInListOrder)
+{
+    ASSERT_EQ(lua.run("function __handleEvent(object) order[#order + 1] = object.name end\n"
+                      "watchers = {}\n"
+                      "function watched(name)\n"
+                      "  local e, watcher = K.ScreenEntity(), {name = name}\n"
+                      "  watcher.__ptr = K.EventHandler(watcher); watchers[#watchers + 1] = watcher\n"
+                      "  K.EventDispatcher_addEventListener(e, watcher.__ptr, 259)\n"
+                      "  return e\n"
+                      "end"),
+        "");
+    const std::pair<const char*, const char*> trees[] = {
+        {"for _, name in ipairs({'a', 'b', 'c'}) do K.Entity_addChild(p, watched(name)) end", "a,b,c"},
+        {"local a, b = watched('a'), watched('b'); K.Entity_set_ownsChildren(a, true)\n"
+         "K.Entity_addChild(p, a); K.Entity_addChild(p, b); K.Entity_addChild(a, b)\n"
+         "K.Entity_addChild(p, watched('c'))",
+            "b,a,c"},
+    };
+    for (const auto& [tree, expected] : trees) {
+        SCOPED_TRACE(tree);
+        ASSERT_EQ(
+            lua.run(std::string("order = {}; p = K.ScreenEntity(); K.Entity_set_ownsChildren(p, true)\n") + tree), "");
+        collect();
+        ASSERT_EQ(lua.run("K.delete_Entity(p)"), "");
+        EXPECT_EQ(lua.compare("table.concat(order, ',')", std::string("'") + expected + "'"), "ok");
+    }
+    ASSERT_EQ(lua.run("for _, watcher in ipairs(watchers) do K.delete_EventHandler(watcher.__ptr) end"), "");
+}
+
 } // namespace

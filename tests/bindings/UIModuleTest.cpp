@@ -1,10 +1,10 @@
 #include "../ui/WidgetHarness.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvLuaTestState.h"
 #include "KorvModuleNames.h"
 #include "KorvScriptHandle.h"
 #include "KorvUIColorPicker.h"
 #include "KorvUIComboBoxItem.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIGlobalMenu.h"
 #include "KorvUIHSizer.h"
@@ -566,11 +566,11 @@ TEST_F(UIScript, AWidgetDeletedInsideItsOwnEventLeavesAtOnceAndGoesAtTheNextUpda
     world.release(centre.first, centre.second, 1050);
     EXPECT_EQ(lua.compare("#events", "1"), "ok");
     EXPECT_EQ(watch.destroyed, 0) << "the button is still delivering";
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 1);
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 1);
     EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u) << "but already out of the scene graph";
     world.step();
     EXPECT_EQ(watch.destroyed, 1);
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
     EXPECT_EQ(lua.run("U.delete_UIButton(button); button = nil; collectgarbage()"), "");
 }
 
@@ -893,6 +893,50 @@ TEST_F(UIScript, ATreeNodeRefusesAParentBelowItself)
         {"U.UITree_getNumTreeChildren(mid)", "0"},
         {"U.UITree_getSelectedNode(top)", "nil"},
     });
+}
+
+// Every child of a screen entity is a screen entity: a scene entity offered to a window is
+// refused with one log line (before, the window's press took it for a screen entity), and the
+// window goes on focusing its first focusable child.
+TEST_F(UIScript, AWindowRefusesASceneEntityAsAChild)
+{
+    ASSERT_EQ(lua.run("window = U.UIWindow('', 28, 5)\n"
+                      "children = K.Entity_getNumChildren(window)\n"
+                      "mesh = K.SceneMesh('x')"),
+        "");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(lua.run("K.Entity_addChild(window, mesh)"), "");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "ScreenEntity: refused a child that is not a screen entity\n");
+    ASSERT_EQ(lua.run("field = U.UITextInput(false, 20, 10); K.Entity_addChild(window, field)\n"
+                      "U.UIWindow_onMouseDown(window, 15, 17)"),
+        "");
+    lua.expectAll({
+        {"K.Entity_getNumChildren(window) == children + 1", "true"},
+        {"K.Entity_getParentEntity(mesh)", "nil"},
+        {"K.ScreenEntity_get_hasFocus(field)", "true"},
+    });
+    ASSERT_EQ(lua.run("K.delete_SceneMesh(mesh); U.delete_UIWindow(window)"), "");
+}
+
+// A sizer that owns its children deletes its panes in the order they were put in.
+TEST_F(UIScript, AnOwningSizerDeletesItsPanesInTheOrderTheyCameIn)
+{
+    ASSERT_EQ(lua.run("order, watchers = {}, {}\n"
+                      "function __handleEvent(object) order[#order + 1] = object.name end\n"
+                      "function pane(name)\n"
+                      "  local e, watcher = U.UIElement(), {name = name}\n"
+                      "  watcher.__ptr = K.EventHandler(watcher); watchers[#watchers + 1] = watcher\n"
+                      "  K.EventDispatcher_addEventListener(e, watcher.__ptr, 259)\n"
+                      "  return e\n"
+                      "end\n"
+                      "sizer = U.UIVSizer(200, 200, 80, true); K.Entity_set_ownsChildren(sizer, true)\n"
+                      "U.UIVSizer_addBottomChild(sizer, pane('bottom')); U.UIVSizer_addTopChild(sizer, pane('top'))\n"
+                      "collectgarbage(); collectgarbage()\n"
+                      "U.delete_UIVSizer(sizer)"),
+        "");
+    EXPECT_EQ(lua.compare("table.concat(order, ',')", "'bottom,top'"), "ok");
+    ASSERT_EQ(lua.run("for _, watcher in ipairs(watchers) do K.delete_EventHandler(watcher.__ptr) end"), "");
 }
 
 } // namespace

@@ -126,4 +126,65 @@ TEST(PhysicsEndsGame, WhatEndsIsNeverReachedAgainAndScreensLetGoOfAreNoLongerDra
     session.expectCleanQuit();
 }
 
+const char* const kBallsOnLoad = R"lua(
+local bridge = project_bridge()
+local screen = Korvid.as(bridge:room_screen(), 'PhysicsScreen')
+local names = {}
+local function nameOf(entity)
+	return entity and names[bridge:bindingId(entity)] or 'nothing'
+end
+-- Two touching balls, each deleted by its own collision function.
+for i, x in ipairs({300, 335}) do
+	local ball = ScreenShape(2, 40, 40)
+	ball:setPosition(x, 200)
+	screen:addPhysicsChild(ball, 2, false)
+	names[bridge:bindingId(ball)] = 'ball'
+	bridge:register_room_onCollision(ball, function()
+		debugPrint('A ball deleted in its collision with ' .. nameOf(bridge:room_b()))
+		Korvid.delete(ball)
+	end)
+end
+-- A listener of the same contacts, after the room.
+local seen = {}
+function seen:handleEvent(event)
+	debugPrint('Contact heard with ' .. nameOf(event:getFirstEntity()) .. ' and ' .. nameOf(event:getSecondEntity()))
+end
+Seen = EventHandler(seen)
+screen:addEventListener(Seen, 2048)
+frames = 0
+debugPrint('Balls room loaded')
+)lua";
+
+const char* const kBallsOnUpdate = R"lua(
+frames = frames + 1
+if frames == 30 then
+	debugPrint('Balls room running with ' .. project_bridge():room_screen().rootEntity:getNumChildren() .. ' entities')
+end
+)lua";
+
+// Each of two touching balls is deleted by its own collision function, inside the step that
+// reports their contact: the second function runs with the first ball gone (no partner), the
+// script's own listener of that contact hears neither ball, and both go from the screen.
+TEST(PhysicsEndsGame, BodiesDeletedInTheirOwnCollisionFunctionsAreReachedNoMore)
+{
+    TanselSession::Setup setup;
+    setup.debug = true;
+    TanselSession session(setup);
+    session.folder().write("mod/media/init.txt", "media/balls\n");
+    session.folder().write("mod/media/balls/screen", "PhysicsScreen");
+    session.folder().write("mod/media/balls/onLoad.lua", kBallsOnLoad);
+    session.folder().write("mod/media/balls/onUpdate.lua", kBallsOnUpdate);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Balls room loaded")) << session.output() << session.log();
+    ASSERT_TRUE(session.waitForLog("Balls room running")) << session.output() << session.log();
+    const std::string log = session.log();
+    EXPECT_EQ(occurrences(log, "A ball deleted in its collision with ball"), 1) << log;
+    EXPECT_EQ(occurrences(log, "A ball deleted in its collision with nothing"), 1) << log;
+    EXPECT_GE(occurrences(log, "Contact heard with nothing and nothing"), 1) << log;
+    EXPECT_EQ(occurrences(log, "Contact heard with ball"), 0) << log;
+    EXPECT_EQ(occurrences(log, "and ball"), 0) << log;
+    EXPECT_NE(log.find("Balls room running with 0 entities"), std::string::npos) << log;
+    session.expectCleanQuit();
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "KorvUIComboBox.h"
 #include "KorvUIComboBoxItem.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIGlobalMenu.h"
 #include "KorvUIMenu.h"
@@ -210,7 +209,7 @@ TEST_F(ComboBox, AHandlerMayDeleteTheComboBoxOnItsChange)
     world.release(combo);
     KorvTest::DestructionWatch watch;
     combo->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
-    recorder.onEvent = [this](Event*) { UIDeferredDeletion::deleteWidget(combo); };
+    recorder.onEvent = [this](Event*) { KorvTest::deleteFromAScript(combo); };
     openMenu(1000);
     world.click(150, rowY(0), 1100);
     EXPECT_EQ(recorder.count(combo, UIEVENT_CHANGE), 1);

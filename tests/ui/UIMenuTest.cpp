@@ -84,6 +84,7 @@ TEST_F(Menu, IgnoresTheOpeningClickUntilItsFirstUpdate)
     EXPECT_TRUE(recorder.events.empty()) << "the replaced menu went without an event";
 }
 
+// The listener stands for a script's handler: the engine calls it as a script call.
 TEST_F(Menu, AMenuShownAgainFromItsOwnListenerReplacesTheOldOneSafely)
 {
     UIMenu* menu = openMenu();
@@ -91,6 +92,7 @@ TEST_F(Menu, AMenuShownAgainFromItsOwnListenerReplacesTheOldOneSafely)
     menu->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
     UIMenu* reopened = nullptr;
     recorder.onEvent = [&](Event*) {
+        const DeferredDeletion::ScriptCall script;
         if (!reopened)
             reopened = holder->showMenu(10, 10, 100);
     };

@@ -437,6 +437,7 @@ TEST_F(Tree, ChildrenListedAfterARemovedOneStillReportAndRestackTheirSiblings)
     EXPECT_EQ(root->getHeight(), 80);
 }
 
+// The listener stands for a script's handler: the engine calls it as a script call.
 TEST_F(Tree, ANodeRemovedByAListenerOfItsOwnReportGoesAfterTheDelivery)
 {
     UITree* root = makeRoot();
@@ -448,6 +449,7 @@ TEST_F(Tree, ANodeRemovedByAListenerOfItsOwnReportGoesAfterTheDelivery)
     recorder.listen(root, {UITREEEVENT_SELECTED});
     bool removed = false;
     recorder.onEvent = [root, &removed](Event* event) {
+        const DeferredDeletion::ScriptCall script;
         if (!removed)
             root->removeTreeChild(static_cast<UITreeEvent*>(event)->treeNode);
         removed = true;

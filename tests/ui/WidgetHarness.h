@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvEventHandler.h"
 #include "KorvHubRenderer.h"
 #include "KorvInputEvent.h"
@@ -76,6 +77,16 @@ inline void expectColor(const Korvid::Color& actual, const Korvid::Color& expect
     EXPECT_NEAR(actual.g, expected.g, 1e-9);
     EXPECT_NEAR(actual.b, expected.b, 1e-9);
     EXPECT_NEAR(actual.a, expected.a, 1e-9);
+}
+
+// Deletes the widget as a script does from the handler of one of its events: the engine calls
+// the script (a ScriptCall), so the widget's end is announced at once and it is deleted at the
+// hub's next update.
+template <class Widget>
+void deleteFromAScript(Widget* widget)
+{
+    const Korvid::DeferredDeletion::ScriptCall script;
+    Korvid::DeferredDeletion::deleteNowOrLater(widget);
 }
 
 // Counts the destruction notices of the dispatchers it is registered on

@@ -1,21 +1,21 @@
+// Widgets deleted by a script from inside their own reports: they leave the screen at once and
+// are deleted at the hub's next update (DeferredDeletion), after the report is over.
 #include "WidgetHarness.h"
 
+#include "KorvDeferredDeletion.h"
 #include "KorvUIButton.h"
 #include "KorvUICheckBox.h"
-#include "KorvUIDeferredDeletion.h"
 #include "KorvUIEvent.h"
 #include "KorvUIHScrollBar.h"
 #include "KorvUIScrollContainer.h"
-
-#include <functional>
 
 using namespace Korvid;
 
 namespace {
 
-class DeferredDeletion : public KorvTest::WidgetTest {
+class WidgetDeletion : public KorvTest::WidgetTest {
 protected:
-    // Deletes the widget from the handler of its `code`, and returns the watch on it.
+    // Deletes the widget from the handler of its `code`, as a script would.
     void deleteOnEvent(ScreenEntity* widget, int code)
     {
         world.release(widget);
@@ -23,14 +23,14 @@ protected:
         recorder.listen(widget, {code});
         recorder.onEvent = [widget](Event* event) {
             if (event->getDispatcher() == widget)
-                UIDeferredDeletion::deleteWidget(widget);
+                KorvTest::deleteFromAScript(widget);
         };
     }
 
     KorvTest::DestructionWatch watch;
 };
 
-TEST_F(DeferredDeletion, AButtonDeletedByItsClickHandlerStaysUntilTheNextUpdate)
+TEST_F(WidgetDeletion, AButtonDeletedByItsClickHandlerLeavesAtOnceAndGoesAtTheNextUpdate)
 {
     auto* button = world.make<UIButton>("Go", 120, 30);
     button->setPosition(100, 100);
@@ -38,24 +38,25 @@ TEST_F(DeferredDeletion, AButtonDeletedByItsClickHandlerStaysUntilTheNextUpdate)
     world.click(160, 115, 1000);
     EXPECT_EQ(recorder.events.size(), 1u);
     EXPECT_EQ(watch.destroyed, 0) << "still alive while its press and release are routed";
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 1);
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 1);
+    EXPECT_EQ(world.screen->rootEntity.getNumChildren(), 0u) << "but already off the screen";
     world.step();
     EXPECT_EQ(watch.destroyed, 1);
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
     world.click(160, 115, 2000);
-    EXPECT_EQ(recorder.events.size(), 1u) << "gone from the screen";
+    EXPECT_EQ(recorder.events.size(), 1u);
 }
 
-TEST_F(DeferredDeletion, DeletingOutsideADeliveryIsImmediate)
+TEST_F(WidgetDeletion, DeletingOutsideAScriptCallIsImmediate)
 {
     auto* button = world.make<UIButton>("Go", 120, 30);
     world.release(button);
     button->addEventListener(&watch, EVENT_DISPATCHER_DESTROYED);
-    UIDeferredDeletion::deleteWidget(button);
+    DeferredDeletion::deleteNowOrLater(button);
     EXPECT_EQ(watch.destroyed, 1);
 }
 
-TEST_F(DeferredDeletion, ACheckBoxDeletedByItsChangeHandlerGoesAtTheNextUpdate)
+TEST_F(WidgetDeletion, ACheckBoxDeletedByItsChangeHandlerGoesAtTheNextUpdate)
 {
     auto* box = world.make<UICheckBox>("Go", false);
     box->setPosition(100, 100);
@@ -67,7 +68,7 @@ TEST_F(DeferredDeletion, ACheckBoxDeletedByItsChangeHandlerGoesAtTheNextUpdate)
     EXPECT_EQ(watch.destroyed, 1);
 }
 
-TEST_F(DeferredDeletion, AScrollBarDeletedWhileItReportsInTheFrameGoesAtTheNextFrame)
+TEST_F(WidgetDeletion, AScrollBarDeletedWhileItReportsInTheFrameGoesAtTheNextFrame)
 {
     auto* bar = world.make<UIHScrollBar>(200, 12, 0.25);
     deleteOnEvent(bar, EVENT_CHANGE);
@@ -80,7 +81,7 @@ TEST_F(DeferredDeletion, AScrollBarDeletedWhileItReportsInTheFrameGoesAtTheNextF
     world.step();
 }
 
-TEST_F(DeferredDeletion, AContainerDeletedByItsChangeHandlerGoesAtTheNextFrame)
+TEST_F(WidgetDeletion, AContainerDeletedByItsChangeHandlerGoesAtTheNextFrame)
 {
     ScreenEntity content;
     content.setWidth(100);
@@ -95,38 +96,26 @@ TEST_F(DeferredDeletion, AContainerDeletedByItsChangeHandlerGoesAtTheNextFrame)
     EXPECT_EQ(content.getParentEntity(), nullptr) << "the content is left to its owner";
 }
 
-TEST_F(DeferredDeletion, AQueuedWidgetThatItsOwnerDeletesFirstLeavesTheQueue)
-{
-    auto* box = world.make<UICheckBox>("Go", false);
-    world.release(box);
-    {
-        UIDeferredDeletion::DeliveryScope delivery;
-        UIDeferredDeletion::deleteWidget(box);
-    }
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 1);
-    delete box;
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
-    world.step();
-}
-
 // The queue learns of a queued widget's end by a path no listener change takes away.
-TEST_F(DeferredDeletion, AQueuedWidgetDeletedAfterItsListenersWereRemovedLeavesTheQueue)
+TEST_F(WidgetDeletion, AQueuedWidgetThatItsOwnerDeletesFirstLeavesTheQueue)
 {
-    auto* box = world.make<UICheckBox>("Go", false);
-    world.release(box);
-    {
-        UIDeferredDeletion::DeliveryScope delivery;
-        UIDeferredDeletion::deleteWidget(box);
+    for (const bool listenersRemoved : {false, true}) {
+        SCOPED_TRACE(listenersRemoved);
+        auto* box = world.make<UICheckBox>("Go", false);
+        world.release(box);
+        KorvTest::deleteFromAScript(box);
+        EXPECT_EQ(DeferredDeletion::pendingCount(), 1);
+        if (listenersRemoved)
+            box->removeAllHandlers();
+        delete box;
+        EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
+        world.step();
     }
-    box->removeAllHandlers();
-    delete box;
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
-    world.step();
 }
 
 // A widget's own report tells whether the widget is still there once its listeners ran, and a
 // widget whose deletion waits reports nothing more.
-TEST_F(DeferredDeletion, AReportAnswersWhetherItsWidgetOutlivedTheListeners)
+TEST_F(WidgetDeletion, AReportAnswersWhetherItsWidgetOutlivedTheListeners)
 {
     auto* kept = world.make<UICheckBox>("Kept", false);
     auto* doomed = world.make<UICheckBox>("Doomed", false);
@@ -135,15 +124,15 @@ TEST_F(DeferredDeletion, AReportAnswersWhetherItsWidgetOutlivedTheListeners)
     recorder.listen(doomed, {UIEVENT_CHANGE});
     recorder.onEvent = [doomed](Event* event) {
         if (event->getDispatcher() == doomed)
-            UIDeferredDeletion::deleteWidget(doomed);
+            KorvTest::deleteFromAScript(doomed);
     };
-    EXPECT_TRUE(UIDeferredDeletion::dispatchFrom(kept, new UIEvent(), UIEVENT_CHANGE));
-    EXPECT_FALSE(UIDeferredDeletion::dispatchFrom(doomed, new UIEvent(), UIEVENT_CHANGE));
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 1);
-    EXPECT_FALSE(UIDeferredDeletion::dispatchFrom(doomed, new UIEvent(), UIEVENT_CHANGE));
+    EXPECT_TRUE(kept->dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE));
+    EXPECT_FALSE(doomed->dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE));
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 1);
+    EXPECT_FALSE(doomed->dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE));
     EXPECT_EQ(recorder.count(doomed, UIEVENT_CHANGE), 1);
     world.step();
-    EXPECT_EQ(UIDeferredDeletion::pendingCount(), 0);
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
 }
 
 } // namespace
