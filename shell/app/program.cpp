@@ -114,3 +114,15 @@ void run_automata()
         }
     }
 }
+
+void delete_all_automata()
+{
+    while (!automata.empty()) {
+        automaton* listed = automata.front();
+        if (listed)
+            delete listed;
+        else
+            automata.pop_front();
+    }
+    dying_auto.clear();
+}

@@ -63,8 +63,16 @@ private:
     bool toldOfLimit = false;
 
     friend void run_automata();
+
+    // Deletes every automaton on `automata` (a deleted one may take others with it) and empties
+    // `dying_auto`: the end of a run of the shell.
+    void delete_all_automata();
 };
 
 // The frame's automaton steps: ticks every automaton in list order (those inserted
 // during the pass are ticked in the same pass), then deletes the ones that died.
 void run_automata();
+
+// Deletes every automaton on `automata` (a deleted one may take others with it) and empties
+// `dying_auto`: the end of a run of the shell.
+void delete_all_automata();

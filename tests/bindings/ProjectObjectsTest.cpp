@@ -27,8 +27,7 @@ protected:
     void TearDown() override
     {
         lua.run("collectgarbage()");
-        while (!automata.empty())
-            delete automata.front();
+        delete_all_automata();
     }
 
     // One frame of the frame loop: the counter, then the automata.

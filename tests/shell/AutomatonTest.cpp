@@ -57,12 +57,7 @@ protected:
     {
         ticks = 0;
     }
-    ~AutomatonFrameTest() override
-    {
-        while (!automata.empty())
-            delete automata.front();
-        dying_auto.clear();
-    }
+    ~AutomatonFrameTest() override { delete_all_automata(); }
 
     TracedAutomaton* make(const std::string& name) { return new TracedAutomaton(trace, name); }
     TracedAutomaton* insertNew(const std::string& name)

@@ -21,18 +21,6 @@ const char* const kMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.t
 // The script class library the host requires at start-up, as modules that load.
 const char* const kClassLibrary[] = {"class", "Korvid", "Project", "Physics2D", "UI", "defaults", "project_util"};
 
-void deleteAutomata()
-{
-    while (!automata.empty()) {
-        automaton* listed = automata.front();
-        if (listed)
-            delete listed;
-        else
-            automata.pop_front();
-    }
-    dying_auto.clear();
-}
-
 } // namespace
 
 namespace KorvTest {
@@ -56,7 +44,7 @@ ShellFixture::ShellFixture()
 
 ShellFixture::~ShellFixture()
 {
-    deleteAutomata();
+    delete_all_automata();
     std::filesystem::current_path(previousFolder);
 }
 
