@@ -195,7 +195,9 @@ TEST_F(LuaEventHandlerTest, DroppedHandlersAreCollectedWithTheirObjects)
     ASSERT_EQ(lua.run(dropMany + "before = collectgarbage('count')\n" + dropMany
                   + "grown = collectgarbage('count') - before"),
         "");
-    EXPECT_LT(lua.number("grown"), 16.0) << "kilobytes kept by 20000 dropped handlers";
+    // Kept handlers would hold over a megabyte (their objects alone); what is left is the
+    // interpreter's tables keeping the size they grew to.
+    EXPECT_LT(lua.number("grown"), 256.0) << "kilobytes kept by 20000 dropped handlers";
     dispatch();
     EXPECT_EQ(lua.compare("#seen", "1"), "ok");
     EXPECT_EQ(lua.compare("seen[1].object.name", "'kept'"), "ok");
