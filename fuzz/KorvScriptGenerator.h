@@ -1,8 +1,8 @@
 #pragma once
 
 // The Lua side of the script fuzzer (KorvScriptFuzzer.h): chunks that run, in this order, in
-// the probe's interpreter (prelude, kinds, probe) and in each program's (prelude, kinds,
-// generator).
+// the probe's interpreter (prelude, kinds, probe) and in each program's (prelude, kinds, the
+// room moves of KorvScriptRoomMoves.h, generator).
 namespace KorvFuzz {
 
 // What every generated program counts on, said first so that the statements said after it
