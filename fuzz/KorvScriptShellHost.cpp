@@ -147,18 +147,6 @@ void takeOneMessage()
     }
 }
 
-void deleteAutomata()
-{
-    while (!automata.empty()) {
-        automaton* listed = automata.front();
-        if (listed)
-            delete listed;
-        else
-            automata.pop_front();
-    }
-    dying_auto.clear();
-}
-
 } // namespace
 
 ShellHost::ShellHost()
@@ -192,7 +180,7 @@ ShellHost::ShellHost()
 
 ShellHost::~ShellHost()
 {
-    deleteAutomata();
+    delete_all_automata();
     appView = nullptr;
     app.reset();
     cor = nullptr;
