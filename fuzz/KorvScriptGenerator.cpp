@@ -29,6 +29,15 @@ function del(value)
     error('no delete entry for ' .. tostring(value))
 end
 
+-- Whether the handler (its script object) may register once more: a handler that registers
+-- itself in each of its deliveries doubles its entries with every event, which no game would
+-- survive for long; a hundred times are enough to nest deliveries to their limit.
+local REGISTRATIONS_PER_HANDLER = 100
+function registersAgain(handler)
+    handler.registered = (handler.registered or 0) + 1
+    return handler.registered <= REGISTRATIONS_PER_HANDLER
+end
+
 function __handleEvent(object, event)
     if type(object) == 'table' and object.handleEvent then object:handleEvent(event) end
 end
@@ -561,7 +570,7 @@ local function handlingText(d, h, registration)
     if roll == 1 then return 'pcall(del, e)' end
     if roll == 2 then return deleteText(d) end
     if roll == 3 then return deleteText(h, 'EventHandler') end
-    if roll == 4 then return registration end
+    if roll == 4 then return 'if registersAgain(self) then ' .. registration .. ' end' end
     if roll == 5 then return methodText(d, false) end
     if roll == 6 then
         local entry = choose(eventMethods)

@@ -8,7 +8,8 @@ namespace KorvFuzz {
 // What every generated program counts on, said first so that the statements said after it
 // form a program that runs again on its own: the objects `o` (`o.n` of them; `keep(ok, ...)`
 // adds those among a call's results), `del(v)`, which deletes v through the delete entry of
-// its class, and the engine's event entry. Needs the host's classOf and MODULES.
+// its class, `registersAgain(self)`, which a handler asks before it registers itself again, and
+// the engine's event entry. Needs the host's classOf and MODULES.
 extern const char* const SCRIPT_PRELUDE;
 
 // Defines argumentKinds(f, objectOf): the kinds of the required parameters of entry f, read from

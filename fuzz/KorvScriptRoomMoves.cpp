@@ -245,7 +245,8 @@ function roomMoves(G)
         local d, code = dispatcher()
         if not d then return end
         local h = o.n + 1
-        if kept(handlerText({listenText(d, h, code), deliveryText(d, code)})) ~= h then return end
+        if kept(handlerText({'if registersAgain(self) then ' .. listenText(d, h, code) .. ' end',
+            deliveryText(d, code)})) ~= h then return end
         run(listenText(d, h, code))
         run(deliveryText(d, code))
     end
