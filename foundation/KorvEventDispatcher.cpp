@@ -165,6 +165,11 @@ bool EventDispatcher::mayDeliver()
     return false;
 }
 
+bool EventDispatcher::isCutShort()
+{
+    return cuttingNestedDeliveries && nestedDeliveries > 1;
+}
+
 void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
     if (!mayDeliver())
@@ -179,6 +184,8 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
     // By position, never by iterator or reference: handlers may add and remove
     // entries, which moves them and may reallocate the list.
     for (std::size_t i = 0; i < listeners.size(); ++i) {
+        if (isCutShort())
+            return;
         EventHandler* handler = listeners[i].handler;
         if (listeners[i].eventCode != eventCode)
             continue;

@@ -30,9 +30,11 @@ struct EventListenerEntry {
 //
 // Deliveries nest at most MAX_NESTED_DELIVERIES deep (a handler that sends an event, whose
 // handler sends one...). One nested deeper is refused with one log line, and so is every
-// delivery nested inside the outermost one until that one ends: handlers that add themselves
-// again and send inside their own delivery reach a longer list at every level, so cutting only
-// the deepest level would leave the levels above multiplying without end.
+// delivery nested inside the outermost one until that one ends; the nested deliveries under way
+// end after the handler they are calling, so only the outermost goes on. Handlers that add
+// themselves again and send inside their own delivery reach a longer list at every level:
+// cutting only the deepest level would leave the levels above multiplying without end, and
+// letting them finish would add an entry for every handler at every level.
 class EventDispatcher : public EventHandler {
 public:
     static constexpr int MAX_NESTED_DELIVERIES = 64;
@@ -79,6 +81,8 @@ private:
     void addListenersOf(const EventDispatcher& other);
     // Whether a delivery may start at the current nesting (see MAX_NESTED_DELIVERIES).
     static bool mayDeliver();
+    // Whether a nested delivery under way ends, cut by the limit.
+    static bool isCutShort();
 
     std::vector<EventListenerEntry> listeners;
     // An entry made during a delivery is not reached in it when its handler has itself

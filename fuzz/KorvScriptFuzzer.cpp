@@ -1,25 +1,29 @@
 #include "KorvScriptFuzzer.h"
-#include "KorvLuaEventHandler.h"
 
-#include "KorvHubRenderer.h"
 #include "KorvRandom.h"
-#include "KorvRecordingRenderer.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptGenerator.h"
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
-#include "KorvTestCore.h"
+#include "KorvScriptRoomMoves.h"
+#include "KorvScriptShellHost.h"
+#include "KorvScriptTestHost.h"
 #include "KorvTestSupport.h"
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -39,8 +43,50 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace KorvFuzz {
 
-const std::vector<std::string> scriptFuzzModes = {
-    "values", "deletes", "classes", "stale-handles", "references", "callbacks", "edges"};
+namespace {
+
+enum class Host { Test, Shell };
+
+struct Mode {
+    const char* name;
+    Host host;
+};
+
+// The modes of the generator's table, each with the host its programs run in.
+const Mode MODES[] = {{"values", Host::Test}, {"deletes", Host::Test}, {"classes", Host::Test},
+    {"stale-handles", Host::Test}, {"references", Host::Test}, {"callbacks", Host::Test}, {"edges", Host::Test},
+    {"lifetimes", Host::Shell}};
+
+std::vector<std::string> modeNames()
+{
+    std::vector<std::string> names;
+    for (const Mode& mode : MODES)
+        names.push_back(mode.name);
+    return names;
+}
+
+const Mode* modeNamed(const std::string& name)
+{
+    for (const Mode& mode : MODES) {
+        if (name == mode.name)
+            return &mode;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<ScriptHost> makeHost(Host host)
+{
+    if (host == Host::Shell)
+        return std::make_unique<ShellHost>();
+    return std::make_unique<TestHost>();
+}
+
+// An echoed program begins with this and its mode's name, so that it runs again in its host.
+constexpr const char* MODE_LINE = "-- script fuzz mode ";
+
+} // namespace
+
+const std::vector<std::string> scriptFuzzModes = modeNames();
 
 std::string seededChoices(unsigned int seed, std::size_t count)
 {
@@ -63,14 +109,13 @@ const ScriptClass outsiderClass{"Outsider", nullptr, &typeid(void), nullptr, fal
 // What an outsider handle points at: zeros that no entry may take for an object.
 alignas(16) unsigned char outsiderObject[64];
 
-// The running program's choices (none for a program read from a file), classes and core, for
+// The running program's choices (none for a program read from a file), classes and host, for
 // the host functions.
 struct Program {
     const std::string* choices;
     std::size_t next;
     std::map<std::string, const ScriptClass*> classes;
-    KorvTest::TestCore* core;
-    const KorvTest::RecordingRenderer* renderer;
+    ScriptHost* host;
     std::FILE* echo;
 };
 Program* running = nullptr;
@@ -157,9 +202,53 @@ std::size_t bytesInUse()
 #ifdef KORV_FUZZ_ASAN
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    const struct mallinfo2 use = mallinfo2();
+    return use.uordblks + use.hblkhd;
 #endif
 }
+
+// Ends the process, with a message, once it holds this much more than when the program began:
+// the program runs away (deliveries that multiply, a loop without end), and would take the
+// machine's memory where nothing else limits it, as in the test programs.
+class RunawayGuard {
+public:
+    static constexpr std::size_t RUNAWAY_BYTES = std::size_t(3) << 30;
+
+    RunawayGuard()
+        : limit(bytesInUse() + RUNAWAY_BYTES)
+        , watcher([this] { watch(); })
+    {
+    }
+    ~RunawayGuard()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        stopped.notify_one();
+        watcher.join();
+    }
+    RunawayGuard(const RunawayGuard&) = delete;
+    RunawayGuard& operator=(const RunawayGuard&) = delete;
+
+private:
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopped.wait_for(lock, std::chrono::milliseconds(50), [this] { return done; })) {
+            if (bytesInUse() > limit) {
+                std::fprintf(stderr, "script fuzz: the program ran away: 3 GB more in use than at its start\n");
+                std::abort();
+            }
+        }
+    }
+
+    const std::size_t limit;
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool done = false;
+    std::thread watcher;
+};
 
 int roomLeft(lua_State* L)
 {
@@ -167,18 +256,9 @@ int roomLeft(lua_State* L)
     return 1;
 }
 
-// Once a program's drawing made this many renderer calls, its later frames do nothing: what it
-// made is drawn and stepped, and more frames would only be slow (a scene may list one emitter
-// of a thousand particles a thousand times, as scenes may).
-constexpr std::size_t RENDERER_CALL_BUDGET = std::size_t(1) << 21;
-
 int frame(lua_State* L)
 {
-    const lua_Integer milliseconds = luaL_checkinteger(L, 1);
-    if (running->renderer->callsMade > RENDERER_CALL_BUDGET)
-        return 0;
-    running->core->clock += static_cast<uint32_t>(milliseconds);
-    running->core->updateCore();
+    running->host->frame(static_cast<uint32_t>(luaL_checkinteger(L, 1)));
     return 0;
 }
 
@@ -198,10 +278,9 @@ std::map<std::string, const ScriptClass*> classesOf(lua_State* L)
     return classes;
 }
 
-void openModules(lua_State* L)
+// The module names and the host functions, in an interpreter where the host opened the modules.
+void addHostFunctions(lua_State* L)
 {
-    luaL_openlibs(L);
-    Korvid::Script::openScriptModules(L, Korvid::Script::ModuleSet::All);
     lua_createtable(L, static_cast<int>(std::size(Korvid::Script::scriptModules)), 0);
     int position = 0;
     for (const Korvid::Script::ModuleOpening& module : Korvid::Script::scriptModules) {
@@ -252,29 +331,27 @@ private:
     char* previous;
 };
 
-// Where a program runs: a scratch folder, a test core and a recording renderer on the hub, an
-// interpreter with the five modules and the host functions.
+// Where a program runs: a scratch folder and the mode's host, whose interpreter also has the
+// host functions.
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::string* choices)
-        : installed(&renderer)
-        , L(luaL_newstate())
+    ProgramRun(const std::string* choices, Host kind)
     {
 #ifdef KORV_FUZZ_ASAN
         // Programs leave objects that nothing deletes, as scripts may: not the faults sought.
         __lsan_disable();
 #endif
+        host = makeHost(kind);
+        L = host->state();
         // What programs draw at random (colours, noise, particles) is the same in every run.
         Korvid::seedRandom(1);
-        openModules(L);
-        // Nothing reads the calls drawn, and a frame may draw millions.
-        renderer.recordsCalls = false;
-        program = Program{choices, 0, classesOf(L), &core, &renderer, nullptr};
+        addHostFunctions(L);
+        program = Program{choices, 0, classesOf(L), host.get(), nullptr};
         running = &program;
     }
     ~ProgramRun()
     {
-        Korvid::LuaEventHandler::closeInterpreter(L);
+        host.reset();
         Korvid::Script::argumentChecksOnly = false;
         running = nullptr;
         if (program.echo && program.echo != stderr)
@@ -297,10 +374,9 @@ public:
 
 private:
     ScratchFolder scratch;
-    KorvTest::TestCore core;
-    KorvTest::RecordingRenderer renderer;
-    KorvTest::HubRenderer installed;
-    lua_State* L;
+    RunawayGuard guard;
+    std::unique_ptr<ScriptHost> host;
+    lua_State* L = nullptr;
     Program program{};
 };
 
@@ -309,7 +385,7 @@ private:
 const std::string& signatures()
 {
     static const std::string text = [] {
-        ProgramRun probe(nullptr);
+        ProgramRun probe(nullptr, Host::Test);
         lua_State* L = probe.state();
         runOwnChunk(L, SCRIPT_PRELUDE, 0);
         runOwnChunk(L, SCRIPT_KINDS, 0);
@@ -333,27 +409,33 @@ std::FILE* echoStream()
 
 void runScriptProgram(const std::string& mode, const std::string& choices)
 {
-    if (std::find(scriptFuzzModes.begin(), scriptFuzzModes.end(), mode) == scriptFuzzModes.end()) {
+    const Mode* found = modeNamed(mode);
+    if (!found) {
         std::fprintf(stderr, "script fuzz: no mode %s\n", mode.c_str());
         std::abort();
     }
     const std::string kinds = "SIGNATURES = " + signatures();
-    ProgramRun run(&choices);
+    ProgramRun run(&choices, found->host);
     lua_State* L = run.state();
     runOwnChunk(L, kinds.c_str(), 0);
     lua_pushstring(L, mode.c_str());
     lua_setglobal(L, "MODE");
     run.info().echo = echoStream();
     if (run.info().echo)
-        std::fprintf(run.info().echo, "%s\n", SCRIPT_PRELUDE);
+        std::fprintf(run.info().echo, "%s%s\n%s\n", MODE_LINE, mode.c_str(), SCRIPT_PRELUDE);
     runOwnChunk(L, SCRIPT_PRELUDE, 0);
     runOwnChunk(L, SCRIPT_KINDS, 0);
+    runOwnChunk(L, SCRIPT_ROOM_MOVES, 0);
     runOwnChunk(L, SCRIPT_GENERATOR, 0);
 }
 
 std::string runScriptFile(const std::string& path)
 {
-    ProgramRun run(nullptr);
+    std::string first;
+    std::getline(std::ifstream(path), first);
+    const std::string prefix = MODE_LINE;
+    const Mode* mode = first.compare(0, prefix.size(), prefix) == 0 ? modeNamed(first.substr(prefix.size())) : nullptr;
+    ProgramRun run(nullptr, mode ? mode->host : Host::Test);
     lua_State* L = run.state();
     if (luaL_loadfile(L, path.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0)
         return std::string();

@@ -18,14 +18,16 @@ namespace KorvFuzz {
 // mode table of KorvScriptGenerator.cpp).
 extern const std::vector<std::string> scriptFuzzModes;
 
-// Runs the program the choices make in the named mode (aborts for an unknown mode). With
-// KORV_SCRIPT_FUZZ_ECHO set in the environment, says each statement before running it, after
-// the prelude they need: to the standard error stream for "1", else to the file it names. The
-// lines form a Lua program that repeats the run (see runScriptFile).
+// Runs the program the choices make in the named mode, in the mode's host (aborts for an
+// unknown mode). With KORV_SCRIPT_FUZZ_ECHO set in the environment, says each statement before
+// running it, after a line naming the mode and the prelude they need: to the standard error
+// stream for "1", else to the file it names. The lines form a Lua program that repeats the run
+// (see runScriptFile).
 void runScriptProgram(const std::string& mode, const std::string& choices);
 
-// Runs a Lua program, such as an echoed one, where generated programs run; answers its error
-// message, empty when it ran to its end.
+// Runs a Lua program, such as an echoed one, where generated programs run: in the host of the
+// mode its first line names, as an echo begins ("-- script fuzz mode lifetimes"), else in the
+// test core's. Answers its error message, empty when it ran to its end.
 std::string runScriptFile(const std::string& path);
 
 // `count` choices drawn from the engine's random generator seeded with `seed`.

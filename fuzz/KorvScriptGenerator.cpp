@@ -29,6 +29,15 @@ function del(value)
     error('no delete entry for ' .. tostring(value))
 end
 
+-- Whether the handler (its script object) may register once more: a handler that registers
+-- itself in each of its deliveries doubles its entries with every event, which no game would
+-- survive for long; a hundred times are enough to nest deliveries to their limit.
+local REGISTRATIONS_PER_HANDLER = 100
+function registersAgain(handler)
+    handler.registered = (handler.registered or 0) + 1
+    return handler.registered <= REGISTRATIONS_PER_HANDLER
+end
+
 function __handleEvent(object, event)
     if type(object) == 'table' and object.handleEvent then object:handleEvent(event) end
 end
@@ -141,8 +150,9 @@ return '{\n' .. table.concat(lines, '\n') .. '\n}'
 // the end), checksOnly(on), outsider(), classOf(v), derives(class, base), accepts(v, class)
 // (whether v is a handle of that class or one derived from it, of a live or a deleted object),
 // hasObject(v) (whether the handle's object was not deleted), say(text) and frame(ms) (advances
-// the clock and runs one frame of the hub). Each statement runs as a chunk of its own, so the
-// statements said form the program.
+// the clock and runs one frame of the host). The room moves' chunk defines roomMoves, and a host
+// with a room sets ROOM. Each statement runs as a chunk of its own, so the statements said form
+// the program.
 const char* const SCRIPT_GENERATOR = R"lua(
 local MAX_STEPS, MAX_DEPTH = 300, 2
 local NUMBERS = {'0', '-1', '1', '3', '255', '65536', '2^31', '-2^31', '2^31 - 1', '2^32', '2^53', '-2^53',
@@ -190,7 +200,9 @@ local LINKING = {'add', 'Add', 'Parent', 'parent', 'insert', 'attach', 'Attach'}
 --   chain      links a long chain of new objects through an entry that adds or parents one to another
 --   repeat     calls an entry that adds something many times with the same arguments
 -- `crossClasses` passes objects of any class (or a stranger's) where objects are expected;
--- `falling` makes the numbers of some calls fall from one parameter to the next.
+-- `falling` makes the numbers of some calls fall from one parameter to the next; `room` adds the
+-- moves of programs in a room of the game shell (KorvScriptRoomMoves.h: collide, click, forward,
+-- nest, quit, shade, npot).
 local STRATEGIES = {
     values = {moves = {{'construct', 6}, {'call', 10}}},
     deletes = {moves = {{'construct', 5}, {'call', 10}, {'delete', 1}, {'drop', 1}, {'collect', 1}}},
@@ -203,6 +215,9 @@ local STRATEGIES = {
         {'collect', 1}, {'frame', 1}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}},
     edges = {moves = {{'construct', 4}, {'call', 6}, {'stretch', 3}, {'chain', 1}, {'repeat', 1}, {'frame', 1}},
         numbers = {NUMBERS, EDGE_NUMBERS}, falling = true},
+    lifetimes = {moves = {{'construct', 2}, {'call', 2}, {'listen', 1}, {'delete', 1}, {'drop', 1}, {'collect', 1},
+        {'frame', 2}, {'collide', 5}, {'click', 3}, {'forward', 4}, {'nest', 1}, {'quit', 1}, {'shade', 3},
+        {'npot', 3}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}, room = true},
 }
 local strategy = STRATEGIES[MODE] or error('no mode ' .. tostring(MODE))
 local numberLists = strategy.numbers or {NUMBERS}
@@ -555,7 +570,7 @@ local function handlingText(d, h, registration)
     if roll == 1 then return 'pcall(del, e)' end
     if roll == 2 then return deleteText(d) end
     if roll == 3 then return deleteText(h, 'EventHandler') end
-    if roll == 4 then return registration end
+    if roll == 4 then return 'if registersAgain(self) then ' .. registration .. ' end' end
     if roll == 5 then return methodText(d, false) end
     if roll == 6 then
         local entry = choose(eventMethods)
@@ -692,6 +707,16 @@ for _, k in ipairs(objectsOf('CoreServices')) do
 end
 for _, k in ipairs(objectsOf('Core')) do
     if entryNamed.Core_getInput then run(callText(entryNamed.Core_getInput, {ref(k)})) end
+end
+if strategy.room then
+    local roomMoveTable, begin = roomMoves({run = run, pick = pick, choose = choose,
+        chooseWeighted = chooseWeighted, filter = filter, ref = ref, objectsOf = objectsOf, objectFor = objectFor,
+        methodsOf = methodsOf, entryNamed = entryNamed, isObjectKind = isObjectKind, argumentsOf = argumentsOf,
+        callText = callText, methodText = methodText, deleteText = deleteText, dropText = dropText,
+        frameText = frameText, keyText = keyText, triggerText = triggerText, surround = surround, CODES = CODES,
+        MAX_DEPTH = MAX_DEPTH})
+    for name, move in pairs(roomMoveTable) do MOVES[name] = move end
+    begin()
 end
 
 for _ = 1, MAX_STEPS do MOVES[chooseWeighted(strategy.moves)]() end

@@ -1,14 +1,15 @@
 #pragma once
 
 // The Lua side of the script fuzzer (KorvScriptFuzzer.h): chunks that run, in this order, in
-// the probe's interpreter (prelude, kinds, probe) and in each program's (prelude, kinds,
-// generator).
+// the probe's interpreter (prelude, kinds, probe) and in each program's (prelude, kinds, the
+// room moves of KorvScriptRoomMoves.h, generator).
 namespace KorvFuzz {
 
 // What every generated program counts on, said first so that the statements said after it
 // form a program that runs again on its own: the objects `o` (`o.n` of them; `keep(ok, ...)`
 // adds those among a call's results), `del(v)`, which deletes v through the delete entry of
-// its class, and the engine's event entry. Needs the host's classOf and MODULES.
+// its class, `registersAgain(self)`, which a handler asks before it registers itself again, and
+// the engine's event entry. Needs the host's classOf and MODULES.
 extern const char* const SCRIPT_PRELUDE;
 
 // Defines argumentKinds(f, objectOf): the kinds of the required parameters of entry f, read from

@@ -5,6 +5,11 @@
 # Usage: run-fuzz.sh <fuzz build folder> [seconds per target, default 60] [target name pattern]
 set -euo pipefail
 
+# The lifetimes programs open a window: without a display, the run gets an X server of its own.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
 # Absolute: the script programs run in a scratch folder of their own, where libFuzzer would
 # write a crashing input under a relative prefix (and lose it with the folder).
 build="$(cd "$1" && pwd)"

@@ -426,3 +426,35 @@ TEST_F(ScriptCore, DeliveriesNestedWithoutEndAreCutWithOneLogLine)
     ASSERT_EQ(
         lua.run("K.EventDispatcher_removeAllHandlersForListener(hub, pressing); K.delete_EventHandler(pressing)"), "");
 }
+
+// A handler of the mouse-up that adds itself again and releases the button inside its own
+// delivery, released three times. Each release makes a chain of deliveries down to the limit (63
+// handlers deep: at the 64th delivery the hub, listening before the handler, passes the release on
+// to the screens and is refused); the deliveries of the chain then end, and the outermost calls
+// the handler's other entries. So the calls double from release to release, as those of a handler
+// that only adds itself would, where every level of the chain used to go through its whole list
+// and multiply them by 65 (135,200 calls in the second release, 8,788,000 in the third).
+TEST_F(ScriptCore, ACutChainOfDeliveriesEndsAndOnlyTheOutermostGoesOn)
+{
+    ASSERT_EQ(lua.run("calls = 0\n"
+                      "function __handleEvent(object, event)\n"
+                      "  calls = calls + 1\n"
+                      "  K.EventDispatcher_addEventListener(input, releasing, 1025)\n"
+                      "  K.CoreInput_setMouseButtonState(input, 0, false, 0)\n"
+                      "end\n"
+                      "releasing = K.EventHandler({})\n"
+                      "K.EventDispatcher_addEventListener(input, releasing, 1025)\n"
+                      "function release()\n"
+                      "  local before = calls\n"
+                      "  K.CoreInput_setMouseButtonState(input, 0, false, 0)\n"
+                      "  return calls - before\n"
+                      "end"),
+        "");
+    testing::internal::CaptureStderr();
+    lua.expectAll({{"release()", "63"}, {"release()", "126"}, {"release()", "252"}});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(KorvTest::occurrences(log, "Event deliveries nested 64 deep"), 3) << log;
+    ASSERT_EQ(
+        lua.run("K.EventDispatcher_removeAllHandlersForListener(input, releasing); K.delete_EventHandler(releasing)"),
+        "");
+}
