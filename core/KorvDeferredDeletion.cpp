@@ -56,7 +56,10 @@ void DeferredDeletion::installInHub()
 
 void DeferredDeletion::Update(double)
 {
-    deleteQueued();
+    // A hub update that script code asks for while the engine calls it would free what the
+    // calling loop still holds: the queue waits for the next update outside such calls.
+    if (!isCallingScripts())
+        deleteQueued();
 }
 
 void DeferredDeletion::deleteQueued()

@@ -47,7 +47,8 @@ public:
     // The objects waiting for the next update.
     static int pendingCount();
 
-    // Deletes the queued objects; those their destructors queue wait for the update after.
+    // Deletes the queued objects, unless the engine is calling script code; those their
+    // destructors queue wait for the update after.
     void Update(double elapsedMilliseconds) override;
 
 private:

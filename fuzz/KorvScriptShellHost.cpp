@@ -7,6 +7,7 @@
 #include "save_file.h"
 #include "terminal.h"
 
+#include "KorvDeferredDeletion.h"
 #include "KorvPlatform.h"
 #include "KorvScriptModuleList.h"
 #include "KorvWinCore.h"
@@ -193,7 +194,9 @@ ShellHost::~ShellHost()
 
 void ShellHost::frame(uint32_t milliseconds)
 {
-    if (framing || framesLeft == 0)
+    // As in the shell, whose frames come from its loop alone, a frame asked for by a handler or
+    // a room function that the engine calls does nothing.
+    if (framing || framesLeft == 0 || Korvid::DeferredDeletion::isCallingScripts())
         return;
     framing = true;
     --framesLeft;

@@ -445,6 +445,30 @@ TEST_F(Physics2DScript, AListenerMayDeleteTheScreenWhoseStepItHears)
     ASSERT_EQ(lua.run("K.delete_ScreenEntity(extra)"), "");
 }
 
+// A hub update that the listener asks for itself runs while the step still holds the screen: the
+// deletions wait for the next update outside the engine's call.
+TEST_F(Physics2DScript, AHubUpdateAskedForByAListenerLeavesTheDeletionsWaiting)
+{
+    ASSERT_EQ(lua.run(std::string(kFreshScreen)
+                  + "function reaction()\n"
+                    "  P.delete_PhysicsScreen(screen)\n"
+                    "  K.CoreServices_Update(K.CoreServices_getInstance(), 16)\n"
+                    "  updated = true\n"
+                    "end"),
+        "");
+    ASSERT_EQ(lua.run("for i = 1, 120 do if reacted then break end; P.PhysicsScreen_Update(screen) end"), "");
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 3) << "the screen, the ground and the crate";
+    lua.expectAll({
+        {"updated", "true"},
+        {"#contacts", "1"},
+        {"(select(2, pcall(P.PhysicsScreen_Update, screen)):find('got null handle') ~= nil)", "true"},
+        {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
+    });
+    core.updateCore();
+    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
+    ASSERT_EQ(lua.run("K.delete_ScreenEntity(extra)"), "");
+}
+
 // What a listener asks of the world during a step waits for the step's end; whatever it names
 // may be deleted before then, and that change then does nothing.
 TEST_F(Physics2DScript, ChangesWaitingForTheStepSkipWhatWasDeletedMeanwhile)
