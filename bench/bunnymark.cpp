@@ -19,6 +19,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +306,27 @@ void BM_Bunnymark(benchmark::State& state)
     runBunnymark<Warren>(state, ownFrameTimes);
 }
 BENCHMARK(BM_Bunnymark)->Apply(inProcessRuns);
+
+// Heap bytes a sprite takes with no script: a warren of images made in a screen, counted by
+// the allocator's bytes in use before and after, beside the size of the image itself.
+size_t heapBytesInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+void BM_SpriteBytes(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Stage& shown = stage();
+    for (auto _ : state) {
+        const size_t before = heapBytesInUse();
+        Warren warren(shown, count);
+        state.counters["bytes_per_sprite"] = static_cast<double>(heapBytesInUse() - before) / count;
+    }
+    state.counters["sizeof_ScreenImage"] = sizeof(ScreenImage);
+}
+BENCHMARK(BM_SpriteBytes)->Arg(10000)->Iterations(1);
 
 // The reference bunnymark's folder: $KORV_LOVE_BUNNYMARK, else the one beside this program's
 // source; empty when it holds no main.lua.
