@@ -1,5 +1,6 @@
 #include "KorvScriptHandle.h"
 
+#include "KorvRegistryTable.h"
 #include "KorvScriptHandleCache.h"
 #include "KorvScriptOwnership.h"
 
@@ -61,13 +62,8 @@ const void* borrowedTableKey(const ScriptClass* scriptClass)
     return scriptClass->name;
 }
 
-void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
+void makeBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
 {
-    lua_pushlightuserdata(L, const_cast<void*>(borrowedTableKey(scriptClass)));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
     lua_createtable(L, 0, 2);
     // Borrowed handles index as the class's owned ones do, to which the class library may
     // give properties.
@@ -86,9 +82,12 @@ void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
     }
     lua_pushcfunction(L, forgetHandle);
     lua_setfield(L, -2, "__gc");
-    lua_pushlightuserdata(L, const_cast<void*>(borrowedTableKey(scriptClass)));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
+{
+    pushRegistryTable(
+        L, borrowedTableKey(scriptClass), [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass); });
 }
 
 // Whether `link` is linked where linkToEndOf(link, owner) links it: in the list of the object
@@ -350,20 +349,10 @@ void giveUpObject(lua_State* L, int index)
 
 void pushMethodTable(lua_State* L, const ScriptClass* scriptClass)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, "Korvid.methods");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, LUA_REGISTRYINDEX, "Korvid.methods");
-    }
-    lua_getfield(L, -1, scriptClass->name);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -3, scriptClass->name);
-    }
+    lua_pushliteral(L, "Korvid.methods");
+    pushStoredTable(L, LUA_REGISTRYINDEX);
+    lua_pushstring(L, scriptClass->name);
+    pushStoredTable(L, lua_gettop(L) - 1);
     lua_remove(L, -2);
 }
 

@@ -1,5 +1,7 @@
 #include "KorvScriptHandleCache.h"
 
+#include "KorvRegistryTable.h"
+
 namespace Korvid::Script {
 
 namespace {
@@ -13,19 +15,13 @@ constexpr int leastSweepInterval = 256;
 // Pushes the table, made on first use.
 void pushCache(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&cacheKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_createtable(L, 2, 0);
-    lua_pushinteger(L, 0);
-    lua_rawseti(L, -2, keptSinceSweep);
-    lua_pushinteger(L, 0);
-    lua_rawseti(L, -2, leftBySweep);
-    lua_pushlightuserdata(L, const_cast<char*>(&cacheKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    pushRegistryTable(L, &cacheKey, [](lua_State* L) {
+        lua_createtable(L, 2, 0);
+        lua_pushinteger(L, 0);
+        lua_rawseti(L, -2, keptSinceSweep);
+        lua_pushinteger(L, 0);
+        lua_rawseti(L, -2, leftBySweep);
+    });
 }
 
 int readCount(lua_State* L, int table, int slot)
