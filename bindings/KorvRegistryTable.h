@@ -27,10 +27,16 @@ void pushStoredTable(lua_State* L, int holder, Make make = pushNewTable)
     lua_remove(L, -2);
 }
 
-// Pushes the registry's table under the light userdata `key`, made by `make` on first use.
+// Pushes the registry's table under the light userdata `key`, made by `make` on first use. Handles
+// are pushed through such tables: a table found costs one lookup.
 template <typename Make = void (*)(lua_State*)>
 void pushRegistryTable(lua_State* L, const void* key, Make make = pushNewTable)
 {
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
     lua_pushlightuserdata(L, const_cast<void*>(key));
     pushStoredTable(L, LUA_REGISTRYINDEX, make);
 }

@@ -42,9 +42,14 @@ const ScriptClass* classOfObject(const ScriptClass* scriptClass, void* word)
     return complete && complete->derivesFrom(scriptClass) ? complete : scriptClass;
 }
 
+ScriptHandle* handleOfLink(LifeLink* link)
+{
+    return reinterpret_cast<ScriptHandle*>(reinterpret_cast<char*>(link) - offsetof(ScriptHandle, life));
+}
+
 void clearHandle(LifeLink* link)
 {
-    reinterpret_cast<ScriptHandle*>(reinterpret_cast<char*>(link) - offsetof(ScriptHandle, life))->word = nullptr;
+    handleOfLink(link)->word = nullptr;
 }
 
 // A handle of `word` of exactly `scriptClass`.
@@ -56,13 +61,21 @@ ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass
     return handle;
 }
 
-// The borrowed table of a class is keyed by its name text, its owned table by the class.
+// The borrowed table of a class is keyed by its name text, its owned table by the class, the
+// table of its kept field views by the address of the class's parent entry: inside the class
+// record, that is no other class nor any text.
 const void* borrowedTableKey(const ScriptClass* scriptClass)
 {
     return scriptClass->name;
 }
 
-void makeBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
+const void* keptViewTableKey(const ScriptClass* scriptClass)
+{
+    return &scriptClass->parent;
+}
+
+// Pushes a table for borrowed handles of the class, with `collector` (if any) as its "__gc".
+void makeBorrowedTable(lua_State* L, const ScriptClass* scriptClass, lua_CFunction collector)
 {
     lua_createtable(L, 0, 2);
     // Borrowed handles index as the class's owned ones do, to which the class library may
@@ -80,25 +93,52 @@ void makeBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
         pushMethodTable(L, scriptClass);
         lua_setfield(L, -2, "__index");
     }
-    lua_pushcfunction(L, forgetHandle);
+    if (!collector)
+        return;
+    lua_pushcfunction(L, collector);
     lua_setfield(L, -2, "__gc");
 }
 
 void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
 {
-    pushRegistryTable(
-        L, borrowedTableKey(scriptClass), [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass); });
+    pushRegistryTable(L, borrowedTableKey(scriptClass),
+        [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, forgetHandle); });
 }
 
-// Whether `link` is linked where linkToEndOf(link, owner) links it: in the list of the object
-// that `owner` is a handle or a view of.
-bool isLinkedToEndOf(const LifeLink& link, const ScriptHandle& owner)
+// The table of the kept views of fields: a borrowed table without a collector, for a kept view
+// is unlinked before it can be collected (see ScriptHandleCache), and a collector would only
+// cost its call and keep the view for another cycle.
+void pushKeptViewTable(lua_State* L, const ScriptClass* scriptClass)
 {
-    if (!link.list)
-        return false;
+    pushRegistryTable(
+        L, keptViewTableKey(scriptClass), [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, nullptr); });
+}
+
+// The list that linkToEndOf(link, owner) links into: that of the object `owner` is a handle
+// or a view of, or the views of the script's own copy; null when that links nowhere.
+LifeList* listOfEndOf(const ScriptHandle& owner)
+{
     if (owner.view || owner.scriptClass->announcesEnd)
-        return link.list == owner.life.list;
-    return link.list == &owner.views;
+        return owner.life.list;
+    return &owner.views;
+}
+
+// The view of the field `word` of `scriptClass` cleared with the object of `owner`, if one is
+// linked; moves it to the front of the list, where the next read of the field finds it first.
+ScriptHandle* findFieldView(const ScriptHandle& owner, const void* word, const ScriptClass* scriptClass)
+{
+    LifeList* list = listOfEndOf(owner);
+    for (LifeLink* link = list ? list->first : nullptr; link; link = link->next) {
+        if (link->ended != clearHandle)
+            continue;
+        ScriptHandle* view = handleOfLink(link);
+        if (view->field && view->word == word && view->scriptClass == scriptClass) {
+            if (link != list->first)
+                ObjectLife::link(link, *list);
+            return view;
+        }
+    }
+    return nullptr;
 }
 
 // Links `link` into the list that `other` is linked in; leaves it out when `other` is out.
@@ -124,6 +164,15 @@ ScriptHandle* pushNewBorrowed(lua_State* L, void* word, const ScriptClass* scrip
     pushBorrowedTable(L, handle->scriptClass);
     lua_setmetatable(L, -2);
     return handle;
+}
+
+// Makes `view` a view of the object of `owner`, unless its class announces its own end.
+void linkAsView(ScriptHandle* view, const ScriptHandle* owner)
+{
+    if (!view->word || view->scriptClass->announcesEnd || !owner || !owner->word)
+        return;
+    view->view = true;
+    linkToEndOf(&view->life, owner);
 }
 
 // Whether the handle may stand for `expected`; narrows a base-class handle to its object's
@@ -231,25 +280,26 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int owne
 {
     ownerIndex = absoluteIndex(L, ownerIndex);
     const ScriptHandle* owner = toHandle(L, ownerIndex);
-    const ScriptHandle* kept = ScriptHandleCache::pushKept(L, word);
-    if (owner && ScriptHandleCache::follows(kept, word) && kept->field && kept->scriptClass == scriptClass
-        && isLinkedToEndOf(kept->life, *owner))
+    const ScriptHandle* kept = owner ? findFieldView(*owner, word, scriptClass) : nullptr;
+    if (kept && ScriptHandleCache::pushKeptView(L, kept))
         return;
-    lua_pop(L, 1);
-    ScriptHandle* view = pushNewBorrowed(L, word, scriptClass);
-    makeView(L, ownerIndex);
+    ScriptHandle* view = newHandle(L, word, classOfObject(scriptClass, word));
+    linkAsView(view, owner);
     view->field = true;
-    ScriptHandleCache::keep(L);
+    ScriptHandleCache::keepView(L, view);
+    if (view->viewSlot)
+        pushKeptViewTable(L, view->scriptClass);
+    else
+        pushBorrowedTable(L, view->scriptClass);
+    lua_setmetatable(L, -2);
 }
 
 void makeView(lua_State* L, int ownerIndex)
 {
     ScriptHandle* view = toHandle(L, -1);
     const ScriptHandle* owner = toHandle(L, ownerIndex);
-    if (!view || !view->word || view->scriptClass->announcesEnd || !owner || !owner->word)
-        return;
-    view->view = true;
-    linkToEndOf(&view->life, owner);
+    if (view)
+        linkAsView(view, owner);
 }
 
 void linkToEndOf(LifeLink* link, const ScriptHandle* handle)
