@@ -166,8 +166,6 @@ int sweepViews(lua_State* L, int table, int count)
     return left;
 }
 
-// Stops keeping the view; its slot holds false until the next sweep, so that the row stays
-// without holes.
 void forgetView(lua_State* L, ScriptHandle* view)
 {
     pushViews(L);
@@ -175,7 +173,7 @@ void forgetView(lua_State* L, ScriptHandle* view)
     const bool isThisOne = lua_touserdata(L, -1) == view;
     lua_pop(L, 1);
     if (isThisOne) {
-        lua_pushboolean(L, false);
+        lua_pushnil(L);
         lua_rawseti(L, -2, view->viewSlot);
     }
     lua_pop(L, 1);
