@@ -53,7 +53,7 @@ void clearHandle(LifeLink* link)
 }
 
 // A handle of `word` of exactly `scriptClass`.
-ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
+inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
     auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
     *handle = ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, LifeList{}, false, false, false};
@@ -164,6 +164,14 @@ ScriptHandle* pushNewBorrowed(lua_State* L, void* word, const ScriptClass* scrip
     pushBorrowedTable(L, handle->scriptClass);
     lua_setmetatable(L, -2);
     return handle;
+}
+
+// Gives the value at `index` (an index from the bottom) the handle table of `tableClass`.
+void setHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
+{
+    lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, index);
 }
 
 // Makes `view` a view of the object of `owner`, unless its class announces its own end.
@@ -315,17 +323,17 @@ void linkToEndOf(LifeLink* link, const ScriptHandle* handle)
 
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass)
 {
+    // A new handle is neither kept nor a view.
     ScriptHandle* handle = newHandle(L, word, objectClass);
-    attachHandleTable(L, -1, tableClass);
+    setHandleTable(L, lua_gettop(L), tableClass);
+    handle->owned = true;
     return handle;
 }
 
 void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
 {
     index = absoluteIndex(L, index);
-    lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_setmetatable(L, index);
+    setHandleTable(L, index, tableClass);
     ScriptHandle* handle = toHandle(L, index);
     if (!handle)
         return;

@@ -239,7 +239,7 @@ void ScriptHandleCache::keepView(lua_State* L, ScriptHandle* view)
     lua_pop(L, 1);
 }
 
-void ScriptHandleCache::forget(lua_State* L, ScriptHandle* handle)
+void ScriptHandleCache::forgetKept(lua_State* L, ScriptHandle* handle)
 {
     if (handle->viewSlot)
         forgetView(L, handle);

@@ -25,9 +25,16 @@ public:
     // Keeps `view`, the handle at the top of the stack, if it follows its field.
     static void keepView(lua_State* L, ScriptHandle* view);
     // Stops keeping the handle: it owns its object from now on.
-    static void forget(lua_State* L, ScriptHandle* handle);
+    static void forget(lua_State* L, ScriptHandle* handle)
+    {
+        if (handle->kept || handle->viewSlot)
+            forgetKept(L, handle);
+    }
     // Whether the handle kept under `word` still follows what it was kept for.
     static bool follows(const ScriptHandle* handle, const void* word);
+
+private:
+    static void forgetKept(lua_State* L, ScriptHandle* handle);
 };
 
 } // namespace Korvid::Script
