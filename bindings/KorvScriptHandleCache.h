@@ -13,7 +13,8 @@ namespace Korvid::Script {
 // in, in a row at their `viewSlot`, which costs no hashing. Those that stopped following (cleared,
 // owned) are swept out once as many handles were kept since the last sweep as that sweep left.
 // A view in the row needs no collector: it is unlinked while the row holds it, when its object
-// ends, or when the row goes with the interpreter (or with a registry that a script emptied).
+// ends, or when the row goes with the interpreter (or with the registry entry, should a script
+// replace it).
 class ScriptHandleCache {
 public:
     // Pushes the handle kept under `word` and returns it; pushes nil and returns null without one.
