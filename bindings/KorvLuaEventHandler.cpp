@@ -3,6 +3,7 @@
 #include "KorvDeferredDeletion.h"
 #include "KorvEvent.h"
 #include "KorvLogger.h"
+#include "KorvRegistryTable.h"
 #include "KorvScriptHandle.h"
 #include "KorvcoreClasses.h"
 
@@ -26,19 +27,13 @@ constexpr int keeperSlot = 3;
 // weak, as the handles' environments hold them.
 void pushScriptObjects(lua_State* L)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&scriptObjectsKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_newtable(L);
-    lua_createtable(L, 0, 1);
-    lua_pushliteral(L, "v");
-    lua_setfield(L, -2, "__mode");
-    lua_setmetatable(L, -2);
-    lua_pushlightuserdata(L, const_cast<char*>(&scriptObjectsKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    Script::pushRegistryTable(L, &scriptObjectsKey, [](lua_State* L) {
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+    });
 }
 
 struct Delivery {
@@ -71,17 +66,11 @@ int deliver(lua_State* L)
 // Pushes the metatable of keepers, made on first use.
 void pushKeeperTable(lua_State* L, lua_CFunction collected)
 {
-    lua_pushlightuserdata(L, const_cast<char*>(&keeperTableKey));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_createtable(L, 0, 1);
-    lua_pushcfunction(L, collected);
-    lua_setfield(L, -2, "__gc");
-    lua_pushlightuserdata(L, const_cast<char*>(&keeperTableKey));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    Script::pushRegistryTable(L, &keeperTableKey, [collected](lua_State* L) {
+        lua_createtable(L, 0, 1);
+        lua_pushcfunction(L, collected);
+        lua_setfield(L, -2, "__gc");
+    });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "KorvScriptHandle.h"
 
+#include "KorvRegistryTable.h"
 #include "KorvScriptHandleCache.h"
 #include "KorvScriptOwnership.h"
 
@@ -41,13 +42,18 @@ const ScriptClass* classOfObject(const ScriptClass* scriptClass, void* word)
     return complete && complete->derivesFrom(scriptClass) ? complete : scriptClass;
 }
 
+ScriptHandle* handleOfLink(LifeLink* link)
+{
+    return reinterpret_cast<ScriptHandle*>(reinterpret_cast<char*>(link) - offsetof(ScriptHandle, life));
+}
+
 void clearHandle(LifeLink* link)
 {
-    reinterpret_cast<ScriptHandle*>(reinterpret_cast<char*>(link) - offsetof(ScriptHandle, life))->word = nullptr;
+    handleOfLink(link)->word = nullptr;
 }
 
 // A handle of `word` of exactly `scriptClass`.
-ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
+inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
     auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
     *handle = ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, LifeList{}, false, false, false};
@@ -55,19 +61,22 @@ ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass
     return handle;
 }
 
-// The borrowed table of a class is keyed by its name text, its owned table by the class.
+// The borrowed table of a class is keyed by its name text, its owned table by the class, the
+// table of its kept field views by the address of the class's parent entry: inside the class
+// record, that is no other class nor any text.
 const void* borrowedTableKey(const ScriptClass* scriptClass)
 {
     return scriptClass->name;
 }
 
-void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
+const void* keptViewTableKey(const ScriptClass* scriptClass)
 {
-    lua_pushlightuserdata(L, const_cast<void*>(borrowedTableKey(scriptClass)));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        return;
-    lua_pop(L, 1);
+    return &scriptClass->parent;
+}
+
+// Pushes a table for borrowed handles of the class, with `collector` (if any) as its "__gc".
+void makeBorrowedTable(lua_State* L, const ScriptClass* scriptClass, lua_CFunction collector)
+{
     lua_createtable(L, 0, 2);
     // Borrowed handles index as the class's owned ones do, to which the class library may
     // give properties.
@@ -84,22 +93,52 @@ void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
         pushMethodTable(L, scriptClass);
         lua_setfield(L, -2, "__index");
     }
-    lua_pushcfunction(L, forgetHandle);
+    if (!collector)
+        return;
+    lua_pushcfunction(L, collector);
     lua_setfield(L, -2, "__gc");
-    lua_pushlightuserdata(L, const_cast<void*>(borrowedTableKey(scriptClass)));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// Whether `link` is linked where linkToEndOf(link, owner) links it: in the list of the object
-// that `owner` is a handle or a view of.
-bool isLinkedToEndOf(const LifeLink& link, const ScriptHandle& owner)
+void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
 {
-    if (!link.list)
-        return false;
+    pushRegistryTable(L, borrowedTableKey(scriptClass),
+        [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, forgetHandle); });
+}
+
+// The table of the kept views of fields: a borrowed table without a collector, for a kept view
+// is unlinked before it can be collected (see ScriptHandleCache), and a collector would only
+// cost its call and keep the view for another cycle.
+void pushKeptViewTable(lua_State* L, const ScriptClass* scriptClass)
+{
+    pushRegistryTable(
+        L, keptViewTableKey(scriptClass), [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, nullptr); });
+}
+
+// The list that linkToEndOf(link, owner) links into: that of the object `owner` is a handle
+// or a view of, or the views of the script's own copy; null when that links nowhere.
+LifeList* listOfEndOf(const ScriptHandle& owner)
+{
     if (owner.view || owner.scriptClass->announcesEnd)
-        return link.list == owner.life.list;
-    return link.list == &owner.views;
+        return owner.life.list;
+    return &owner.views;
+}
+
+// The view of the field `word` of `scriptClass` cleared with the object of `owner`, if one is
+// linked; moves it to the front of the list, where the next read of the field finds it first.
+ScriptHandle* findFieldView(const ScriptHandle& owner, const void* word, const ScriptClass* scriptClass)
+{
+    LifeList* list = listOfEndOf(owner);
+    for (LifeLink* link = list ? list->first : nullptr; link; link = link->next) {
+        if (link->ended != clearHandle)
+            continue;
+        ScriptHandle* view = handleOfLink(link);
+        if (view->field && view->word == word && view->scriptClass == scriptClass) {
+            if (link != list->first)
+                ObjectLife::link(link, *list);
+            return view;
+        }
+    }
+    return nullptr;
 }
 
 // Links `link` into the list that `other` is linked in; leaves it out when `other` is out.
@@ -125,6 +164,23 @@ ScriptHandle* pushNewBorrowed(lua_State* L, void* word, const ScriptClass* scrip
     pushBorrowedTable(L, handle->scriptClass);
     lua_setmetatable(L, -2);
     return handle;
+}
+
+// Gives the value at `index` (an index from the bottom) the handle table of `tableClass`.
+void setHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
+{
+    lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_setmetatable(L, index);
+}
+
+// Makes `view` a view of the object of `owner`, unless its class announces its own end.
+void linkAsView(ScriptHandle* view, const ScriptHandle* owner)
+{
+    if (!view->word || view->scriptClass->announcesEnd || !owner || !owner->word)
+        return;
+    view->view = true;
+    linkToEndOf(&view->life, owner);
 }
 
 // Whether the handle may stand for `expected`; narrows a base-class handle to its object's
@@ -232,25 +288,26 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int owne
 {
     ownerIndex = absoluteIndex(L, ownerIndex);
     const ScriptHandle* owner = toHandle(L, ownerIndex);
-    const ScriptHandle* kept = ScriptHandleCache::pushKept(L, word);
-    if (owner && ScriptHandleCache::follows(kept, word) && kept->field && kept->scriptClass == scriptClass
-        && isLinkedToEndOf(kept->life, *owner))
+    const ScriptHandle* kept = owner ? findFieldView(*owner, word, scriptClass) : nullptr;
+    if (kept && ScriptHandleCache::pushKeptView(L, kept))
         return;
-    lua_pop(L, 1);
-    ScriptHandle* view = pushNewBorrowed(L, word, scriptClass);
-    makeView(L, ownerIndex);
+    ScriptHandle* view = newHandle(L, word, classOfObject(scriptClass, word));
+    linkAsView(view, owner);
     view->field = true;
-    ScriptHandleCache::keep(L);
+    ScriptHandleCache::keepView(L, view);
+    if (view->viewSlot)
+        pushKeptViewTable(L, view->scriptClass);
+    else
+        pushBorrowedTable(L, view->scriptClass);
+    lua_setmetatable(L, -2);
 }
 
 void makeView(lua_State* L, int ownerIndex)
 {
     ScriptHandle* view = toHandle(L, -1);
     const ScriptHandle* owner = toHandle(L, ownerIndex);
-    if (!view || !view->word || view->scriptClass->announcesEnd || !owner || !owner->word)
-        return;
-    view->view = true;
-    linkToEndOf(&view->life, owner);
+    if (view)
+        linkAsView(view, owner);
 }
 
 void linkToEndOf(LifeLink* link, const ScriptHandle* handle)
@@ -266,17 +323,17 @@ void linkToEndOf(LifeLink* link, const ScriptHandle* handle)
 
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass)
 {
+    // A new handle is neither kept nor a view.
     ScriptHandle* handle = newHandle(L, word, objectClass);
-    attachHandleTable(L, -1, tableClass);
+    setHandleTable(L, lua_gettop(L), tableClass);
+    handle->owned = true;
     return handle;
 }
 
 void attachHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
 {
     index = absoluteIndex(L, index);
-    lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_setmetatable(L, index);
+    setHandleTable(L, index, tableClass);
     ScriptHandle* handle = toHandle(L, index);
     if (!handle)
         return;
@@ -350,20 +407,10 @@ void giveUpObject(lua_State* L, int index)
 
 void pushMethodTable(lua_State* L, const ScriptClass* scriptClass)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, "Korvid.methods");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, LUA_REGISTRYINDEX, "Korvid.methods");
-    }
-    lua_getfield(L, -1, scriptClass->name);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        lua_newtable(L);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -3, scriptClass->name);
-    }
+    lua_pushliteral(L, "Korvid.methods");
+    pushStoredTable(L, LUA_REGISTRYINDEX);
+    lua_pushstring(L, scriptClass->name);
+    pushStoredTable(L, lua_gettop(L) - 1);
     lua_remove(L, -2);
 }
 

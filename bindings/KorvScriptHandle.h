@@ -13,7 +13,8 @@ namespace Korvid::Script {
 // code that clears or compares words reads the first one only. A null word marks an object
 // that was deleted or handed over. Every handle has a metatable whose "__index" is its
 // class's method table and whose "__gc" unlinks it from what it follows; an owned one's collector
-// may also delete the object.
+// may also delete the object. A kept view of a field has none: it is unlinked before it can be
+// collected (see ScriptHandleCache).
 // A handle whose class announces its end is linked into that object's list of watchers; a view
 // (a field of an object, or a member's pointer into one) into the list of the object it lies in.
 // Either is cleared when that object ends. The other handles are the script's own copies of
@@ -28,8 +29,10 @@ struct ScriptHandle {
     bool view;
     // A view of a field: never deleted through the handle.
     bool field;
-    // Kept to be pushed again (see ScriptHandleCache).
+    // Kept to be pushed again (see ScriptHandleCache): a borrowed handle under its word, a view
+    // of a field at `viewSlot` (0 when it is not kept).
     bool kept = false;
+    int viewSlot = 0;
 };
 
 // The class of raw addresses that are not byte buffers (user pointers, value places).
@@ -108,7 +111,8 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
 // Pushes a borrowed handle of `word`, a field inside the object of the handle at `ownerIndex`,
 // as a view of that object (or of the object that one is a view of). The view of the field
-// pushed before is pushed again while it is still cleared with that object.
+// pushed before is pushed again while it is still cleared with that object: it is found among
+// the links cleared with it.
 void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex);
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using KorvTest::LuaTestState;
 namespace Script = Korvid::Script;
 
@@ -55,6 +57,67 @@ TEST(HandleReuse, ReadsOfOneObjectGiveOneHandleUntilItStopsFollowingIt)
                       "K.delete_ScreenEntity(parent); K.delete_ScreenEntity(child)\n"
                       "K.delete_Mesh(mesh)"),
         "");
+}
+
+TEST(HandleReuse, AFieldGivesItsViewThroughAnyHandleOfItsObjectWhileOthersComeAndGo)
+{
+    LuaTestState lua;
+    // Live views among many of objects that ended: the kept ones are moved together meanwhile.
+    ASSERT_EQ(lua.run("parent, child = K.Entity(), K.Entity(); K.Entity_addChild(parent, child)\n"
+                      "entities, positions = {}, {}\n"
+                      "for i = 1, 600 do\n"
+                      "  entities[i] = K.Entity(); positions[i] = K.Entity_get_position(entities[i])\n"
+                      "  local gone = K.Entity(); local p = K.Entity_get_position(gone); K.delete_Entity(gone)\n"
+                      "end\n"
+                      "position = K.Entity_get_position(parent)\n"
+                      "for i = 1, 2000 do\n"
+                      "  local gone = K.Entity(); local p = K.Entity_get_position(gone); K.delete_Entity(gone)\n"
+                      "end\n"
+                      "function firstNotReadAgain()\n"
+                      "  for i = 1, #entities do\n"
+                      "    if not rawequal(K.Entity_get_position(entities[i]), positions[i]) then return i end\n"
+                      "  end\n"
+                      "  return 0\n"
+                      "end"),
+        "");
+    lua.expectAll({
+        {"firstNotReadAgain()", "0"},
+        {"rawequal(K.Entity_get_position(parent), position)", "true"},
+        {"rawequal(K.Entity_get_position(K.Entity_getParentEntity(child)), position)", "true"},
+        {"rawequal(K.Entity_get_scale(K.Entity_getParentEntity(child)), K.Entity_get_scale(parent))", "true"},
+    });
+    ASSERT_EQ(lua.run("K.Vector3_set_x(K.Entity_get_position(K.Entity_getParentEntity(child)), 5)\n"
+                      "K.delete_Entity(entities[1])"),
+        "");
+    EXPECT_EQ(lua.number("K.Vector3_get_x(position)"), 5);
+    EXPECT_EQ(lua.errorOf("K.Vector3_get_x(positions[1])"),
+        "bad argument #1 to 'Vector3_get_x' (Vector3 expected, got null handle)");
+    ASSERT_EQ(lua.run("table.remove(entities, 1); table.remove(positions, 1)"), "");
+    EXPECT_EQ(lua.number("firstNotReadAgain()"), 0);
+    ASSERT_EQ(lua.run("for _, e in ipairs(entities) do K.delete_Entity(e) end\n"
+                      "K.delete_Entity(child); K.delete_Entity(parent)"),
+        "");
+}
+
+// Kept views have no collector of their own: the interpreter's end must unlink them from an
+// object that lives on, whose end would otherwise write into their freed memory.
+TEST(HandleReuse, KeptViewsGoWithTheInterpreterFromAnObjectThatOutlivesIt)
+{
+    auto entity = std::make_unique<Korvid::Entity>();
+    {
+        LuaTestState lua;
+        Script::pushBorrowed(lua.L, Script::toWord(entity.get()), &Script::scriptClass<Korvid::Entity>);
+        lua_setglobal(lua.L, "entity");
+        ASSERT_EQ(lua.run("position = K.Entity_get_position(entity); K.Vector3_set_x(position, 3)\n"
+                          "scale = K.Entity_get_scale(entity)"),
+            "");
+        lua.expectAll({
+            {"rawequal(K.Entity_get_position(entity), position)", "true"},
+            {"K.Vector3_get_x(K.Entity_get_position(entity))", "3"},
+        });
+    }
+    EXPECT_EQ(entity->position.x, 3);
+    entity.reset();
 }
 
 TEST(HandleReuse, AHandleThatCameToOwnItsObjectIsNotPushedAgainAsABorrowedOne)

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <lua.hpp>
+
+namespace Korvid::Script {
+
+inline void pushNewTable(lua_State* L)
+{
+    lua_newtable(L);
+}
+
+// Replaces the key at the top of the stack with the table stored under it in the table at
+// `holder` (a pseudo-index or an index from the bottom); on first use `make` pushes a new
+// table, which is stored there. Raw access: a metatable of the holder changes nothing.
+template <typename Make = void (*)(lua_State*)>
+void pushStoredTable(lua_State* L, int holder, Make make = pushNewTable)
+{
+    lua_pushvalue(L, -1);
+    lua_rawget(L, holder);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        make(L);
+        lua_pushvalue(L, -2);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, holder);
+    }
+    lua_remove(L, -2);
+}
+
+// Pushes the registry's table under the light userdata `key`, made by `make` on first use. Handles
+// are pushed through such tables: a table found costs one lookup.
+template <typename Make = void (*)(lua_State*)>
+void pushRegistryTable(lua_State* L, const void* key, Make make = pushNewTable)
+{
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, const_cast<void*>(key));
+    pushStoredTable(L, LUA_REGISTRYINDEX, make);
+}
+
+} // namespace Korvid::Script
