@@ -422,50 +422,35 @@ constexpr const char* kFreshScreen =
 
 // A listener of the screen's own contact event deletes the screen: the script reaches it and
 // the entities its root owns no more, no further event comes, and they are deleted, the screen
-// leaving the screen manager, at the hub's next update once its step is over.
+// leaving the screen manager, at the hub's next update once its step is over. A hub update that
+// the listener asks for itself runs while the step still holds the screen, so the deletions
+// wait for it all the same.
 TEST_F(Physics2DScript, AListenerMayDeleteTheScreenWhoseStepItHears)
 {
-    ASSERT_EQ(lua.run(std::string(kFreshScreen)
-                  + "function reaction() P.delete_PhysicsScreen(screen) end\n"
-                    "held = P.PhysicsScreen_getPhysicsByScreenEntity(screen, crate)"),
-        "");
-    const Screen* gone = screen();
-    ASSERT_EQ(lua.run("for i = 1, 120 do if reacted then break end; P.PhysicsScreen_Update(screen) end"), "");
-    EXPECT_EQ(DeferredDeletion::pendingCount(), 3) << "the screen, the ground and the crate";
-    lua.expectAll({
-        {"reacted", "true"},
-        {"#contacts", "1"},
-        {"(select(2, pcall(P.PhysicsScreen_Update, screen)):find('got null handle') ~= nil)", "true"},
-        {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
-    });
-    core.updateCore();
-    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
-    EXPECT_FALSE(CoreServices::getInstance()->getScreenManager()->lists(gone));
-    EXPECT_NE(lua.errorOf("P.PhysicsScreenEntity_applyTorque(held, 1)").find("got null handle"), std::string::npos);
-    ASSERT_EQ(lua.run("K.delete_ScreenEntity(extra)"), "");
-}
-
-// A hub update that the listener asks for itself runs while the step still holds the screen: the
-// deletions wait for the next update outside the engine's call.
-TEST_F(Physics2DScript, AHubUpdateAskedForByAListenerLeavesTheDeletionsWaiting)
-{
-    ASSERT_EQ(lua.run(std::string(kFreshScreen)
-                  + "function reaction()\n"
-                    "  P.delete_PhysicsScreen(screen)\n"
-                    "  K.CoreServices_Update(K.CoreServices_getInstance(), 16)\n"
-                    "  updated = true\n"
-                    "end"),
-        "");
-    ASSERT_EQ(lua.run("for i = 1, 120 do if reacted then break end; P.PhysicsScreen_Update(screen) end"), "");
-    EXPECT_EQ(DeferredDeletion::pendingCount(), 3) << "the screen, the ground and the crate";
-    lua.expectAll({
-        {"updated", "true"},
-        {"#contacts", "1"},
-        {"(select(2, pcall(P.PhysicsScreen_Update, screen)):find('got null handle') ~= nil)", "true"},
-        {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
-    });
-    core.updateCore();
-    EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
+    for (const char* reaction : {
+             "P.delete_PhysicsScreen(screen)",
+             "P.delete_PhysicsScreen(screen); K.CoreServices_Update(K.CoreServices_getInstance(), 16)",
+         }) {
+        SCOPED_TRACE(reaction);
+        ASSERT_EQ(lua.run(std::string(kFreshScreen) + "function reaction() " + reaction
+                      + "; finished = true end\n"
+                        "finished = false; held = P.PhysicsScreen_getPhysicsByScreenEntity(screen, crate)"),
+            "");
+        const Screen* gone = screen();
+        ASSERT_EQ(lua.run("for i = 1, 120 do if reacted then break end; P.PhysicsScreen_Update(screen) end"), "");
+        EXPECT_EQ(DeferredDeletion::pendingCount(), 3) << "the screen, the ground and the crate";
+        lua.expectAll({
+            {"finished", "true"},
+            {"#contacts", "1"},
+            {"(select(2, pcall(P.PhysicsScreen_Update, screen)):find('got null handle') ~= nil)", "true"},
+            {"(select(2, pcall(K.Entity_get_id, crate)):find('got null handle') ~= nil)", "true"},
+        });
+        core.updateCore();
+        EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
+        EXPECT_FALSE(CoreServices::getInstance()->getScreenManager()->lists(gone));
+        EXPECT_NE(
+            lua.errorOf("P.PhysicsScreenEntity_applyTorque(held, 1)").find("got null handle"), std::string::npos);
+    }
     ASSERT_EQ(lua.run("K.delete_ScreenEntity(extra)"), "");
 }
 
