@@ -131,12 +131,12 @@ public:
 protected:
     bool focusable = false;
     bool dragging = false;
-    Vector2 dragOffset;
     bool mouseOver = false;
-    Rectangle hitbox;
     int positionMode = POSITION_TOPLEFT;
-    std::optional<Rectangle> dragLimits;
     int lastClickTime = 0;
+    Vector2 dragOffset;
+    Rectangle hitbox;
+    std::optional<Rectangle> dragLimits;
 
 private:
     // A screen's root entity is part of the screen.
