@@ -1,13 +1,13 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvLazyVector.h"
 #include "KorvObjectLife.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Korvid {
 
@@ -56,7 +56,8 @@ public:
     Vector3 tangent;
     Color vertexColor;
     Vector2 texCoord;
-    std::vector<std::unique_ptr<BoneAssignment>> boneAssignments;
+    // Allocated with the first assignment: most vertices have none.
+    LazyVector<std::unique_ptr<BoneAssignment>> boneAssignments;
 };
 
 } // namespace Korvid
