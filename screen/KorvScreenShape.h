@@ -5,6 +5,8 @@
 #include "KorvScreenMesh.h"
 #include "KorvWatched.h"
 
+#include <memory>
+
 namespace Korvid {
 
 // The shape kinds a ScreenShape builds; any other value builds an empty mesh.
@@ -59,7 +61,8 @@ protected:
     double shapeSegments;
     double shapeSpare;
     // The custom outline in the mesh, which owns it; watched, as a script may clear the mesh.
-    Watched<Polygon> customShapePoly;
+    // Made only for the custom kind, the one with an outline.
+    std::unique_ptr<Watched<Polygon>> customShapePoly;
 
 private:
     void buildRectangle();
