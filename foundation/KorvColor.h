@@ -24,7 +24,6 @@ public:
     explicit Color(const Color* other);
     Color(const Color& other) = default;
     Color& operator=(const Color& other) = default;
-    virtual ~Color() = default;
 
     void setColor(double r, double g, double b, double a);
     // A null pointer changes nothing.

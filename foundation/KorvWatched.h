@@ -2,7 +2,6 @@
 
 #include "KorvObjectLife.h"
 
-#include <cstddef>
 #include <type_traits>
 
 namespace Korvid {
@@ -30,7 +29,7 @@ public:
         reset(object);
         return *this;
     }
-    ~Watched() { ObjectLife::unwatchLife(&watch.link); }
+    ~Watched() { ObjectLife::unwatchLife(&link); }
 
     T* get() const { return object; }
     T* operator->() const { return object; }
@@ -43,24 +42,21 @@ public:
         static_assert(std::is_base_of_v<ObjectLife, T>, "only an ObjectLife announces its end");
         if (next == object)
             return;
-        ObjectLife::unwatchLife(&watch.link);
+        ObjectLife::unwatchLife(&link);
         object = next;
         if (next)
-            static_cast<ObjectLife*>(next)->watchLife(&watch.link);
+            static_cast<ObjectLife*>(next)->watchLife(&link);
     }
 
 private:
-    struct Watch {
-        LifeLink link{ended};
-        Watched* owner;
-    };
-
+    // The link is the first member of a standard-layout class, so it finds its pointer itself.
     static void ended(LifeLink* link)
     {
-        reinterpret_cast<Watch*>(reinterpret_cast<char*>(link) - offsetof(Watch, link))->owner->object = nullptr;
+        static_assert(std::is_standard_layout_v<Watched>, "the link must lie at the start");
+        reinterpret_cast<Watched*>(link)->object = nullptr;
     }
 
-    Watch watch{LifeLink{ended}, this};
+    LifeLink link{ended};
     T* object = nullptr;
 };
 

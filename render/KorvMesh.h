@@ -116,10 +116,11 @@ private:
     // Gives a built primitive its normals, tangents and the rest data that skinning starts from.
     void finishPrimitive();
 
-    std::unique_ptr<RenderDataArray> renderArrays[RENDER_ARRAY_SLOTS];
-    std::unique_ptr<VertexBuffer> vertexBuffer;
+    // Beside the public flags, filling their word.
     bool vertexBufferAttached = false;
     int meshType;
+    std::unique_ptr<RenderDataArray> renderArrays[RENDER_ARRAY_SLOTS];
+    std::unique_ptr<VertexBuffer> vertexBuffer;
     std::vector<std::unique_ptr<Polygon>> polygons;
 };
 

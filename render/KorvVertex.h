@@ -1,13 +1,13 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvLazyVector.h"
 #include "KorvObjectLife.h"
 #include "KorvVector2.h"
 #include "KorvVector3.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Korvid {
 
@@ -48,14 +48,16 @@ public:
     // Scales the weights so that they sum to 1; weights that sum to 0 stay as they are.
     void normalizeWeights();
 
+    // First: it fills the word that the end flag of ObjectLife starts.
+    bool useVertexColor = false;
     Vector3 restNormal;
     Vector3 restPosition;
     Vector3 normal;
     Vector3 tangent;
     Color vertexColor;
     Vector2 texCoord;
-    bool useVertexColor = false;
-    std::vector<std::unique_ptr<BoneAssignment>> boneAssignments;
+    // Allocated with the first assignment: most vertices have none.
+    LazyVector<std::unique_ptr<BoneAssignment>> boneAssignments;
 };
 
 } // namespace Korvid

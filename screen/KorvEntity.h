@@ -187,35 +187,36 @@ public:
     // Per frame: Update on this entity, then on every descendant, parent first.
     void doUpdates();
 
+    // The flags lie together, then the int: no padding falls between them.
     bool ownsChildren = false;
     // Set when the script that made the entity lets go of it: the parent entity or scene that
     // lists it when that holder is deleted deletes it too. A holder that removes it leaves it
     // alive, and the next holder inherits the duty.
     bool deletedWithHolder = false;
-    String custEntityType;
     bool billboardMode = false;
     bool billboardRoll = false;
     bool billboardIgnoreScale = false;
     bool alphaTest = false;
     bool backfaceCulled = true;
     bool renderWireframe = false;
-    Color color;
     bool enabled = true;
     bool visible = true;
     bool depthWrite = true;
     bool depthTest = true;
-    int blendingMode = 0;
     bool colorAffectsChildren = true;
     bool visibilityAffectsChildren = true;
     bool depthOnly = false;
-    Vector3 bBox;
     bool ignoreParentMatrix = false;
     bool enableScissor = false;
+    bool editorOnly = false;
+    int blendingMode = 0;
+    String custEntityType;
+    Color color;
+    Vector3 bBox;
     Rectangle scissorBox;
     Vector3 position;
     Vector3 scale = Vector3(1, 1, 1);
     Rotation rotation;
-    bool editorOnly = false;
     String id;
 
 protected:
@@ -255,11 +256,11 @@ protected:
     Vector3 childCenter;
     double bBoxRadius = 0;
     bool partOfAnotherObject = false;
+    bool matrixDirty = true;
     Vector3 cachedPosition;
     Vector3 cachedScale = Vector3(0, 0, 0);
     Rotation cachedRotation;
     Quaternion rotationQuat;
-    bool matrixDirty = true;
     Matrix4 transformMatrix;
     // Cleared by the parent that lists the entity when it lets go of it or is destroyed; a link
     // a script set without listing is forgotten through the script row's reference watch.

@@ -509,7 +509,7 @@ void ScreenEntity::copyScreenEntityState(const ScreenEntity& source)
     mouseOver = source.mouseOver;
     hitbox = source.hitbox;
     positionMode = source.positionMode;
-    dragLimits = source.dragLimits;
+    dragLimits = source.dragLimits ? std::make_unique<Rectangle>(*source.dragLimits) : nullptr;
     lastClickTime = source.lastClickTime;
 }
 

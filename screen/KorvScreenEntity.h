@@ -5,7 +5,7 @@
 #include "KorvRectangle.h"
 #include "KorvVector2.h"
 
-#include <optional>
+#include <memory>
 
 namespace Korvid {
 
@@ -114,7 +114,7 @@ public:
     void startDrag(double offsetX, double offsetY);
     void stopDrag() { dragging = false; }
     // Clamps the dragged position to the rectangle.
-    void setDragLimits(Rectangle limits) { dragLimits = limits; }
+    void setDragLimits(Rectangle limits) { dragLimits = std::make_unique<Rectangle>(limits); }
     void clearDragLimits() { dragLimits.reset(); }
 
     // Copies the source's entity and screen-entity state into this one, children listed beside
@@ -131,12 +131,13 @@ public:
 protected:
     bool focusable = false;
     bool dragging = false;
-    Vector2 dragOffset;
     bool mouseOver = false;
-    Rectangle hitbox;
     int positionMode = POSITION_TOPLEFT;
-    std::optional<Rectangle> dragLimits;
     int lastClickTime = 0;
+    Vector2 dragOffset;
+    Rectangle hitbox;
+    // Made only for an entity whose drag is limited, as few are.
+    std::unique_ptr<Rectangle> dragLimits;
 
 private:
     // A screen's root entity is part of the screen.

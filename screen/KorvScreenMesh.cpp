@@ -40,7 +40,7 @@ void ScreenMesh::useMesh(Mesh* newMesh)
     meshWatch.watch(mesh);
 }
 
-void ScreenMesh::forgetMesh(Mesh*)
+void ScreenMesh::forgetMesh()
 {
     useMesh(nullptr);
     ownsMesh = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvLifeWatch.h"
 #include "KorvScreenEntity.h"
 #include "KorvShared.h"
 #include "KorvString.h"
@@ -43,9 +43,9 @@ public:
     void Render() override;
 
     bool lineSmooth = false;
-    double lineWidth = 1.0;
     // The entity deletes its mesh with itself.
     bool ownsMesh = true;
+    double lineWidth = 1.0;
 
 protected:
     // Pushes colours (when the mesh uses them), positions and texture coordinates and draws.
@@ -58,9 +58,9 @@ protected:
 
 private:
     void useMesh(Mesh* newMesh);
-    void forgetMesh(Mesh* ended);
+    void forgetMesh();
 
-    LifeWatches<ScreenMesh, Mesh, &ScreenMesh::forgetMesh> meshWatch{this};
+    LifeWatch<ScreenMesh, &ScreenMesh::forgetMesh> meshWatch{this};
 };
 
 } // namespace Korvid

@@ -115,7 +115,7 @@ void ScreenShape::buildEllipse()
 void ScreenShape::buildShapeMesh()
 {
     mesh->clearMesh();
-    customShapePoly = nullptr;
+    customShapePoly.reset();
     switch (shapeType) {
     case SHAPE_RECT:
         buildRectangle();
@@ -127,7 +127,7 @@ void ScreenShape::buildShapeMesh()
         mesh->setMeshType(MESH_TRIANGLE_FAN);
         auto* outline = new Polygon();
         mesh->addPolygon(outline);
-        customShapePoly = outline;
+        customShapePoly = std::make_unique<Watched<Polygon>>(outline);
         break;
     }
     default:
@@ -188,9 +188,10 @@ void ScreenShape::clearGradient()
 
 void ScreenShape::addShapePoint(double x, double y)
 {
-    if (!customShapePoly)
+    Polygon* outline = customShapePoly ? customShapePoly->get() : nullptr;
+    if (!outline)
         return;
-    customShapePoly->addVertex(x, y, 0, 0, 0);
+    outline->addVertex(x, y, 0, 0, 0);
     mesh->dirtyArray(RENDER_ARRAY_POSITIONS);
     mesh->dirtyArray(RENDER_ARRAY_TEXCOORDS);
 }

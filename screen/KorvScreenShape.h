@@ -5,6 +5,8 @@
 #include "KorvScreenMesh.h"
 #include "KorvWatched.h"
 
+#include <memory>
+
 namespace Korvid {
 
 // The shape kinds a ScreenShape builds; any other value builds an empty mesh.
@@ -44,21 +46,23 @@ public:
 
     void Render() override;
 
-    bool strokeEnabled = false;
     Color strokeColor;
     double strokeWidth = 1.0;
+    // Beside shapeType, which fills the rest of its word.
+    bool strokeEnabled = false;
 
 protected:
     // The four corners of the rectangle for half sizes hw, hh, in quad order.
     void placeRectangleCorners(Polygon* polygon, double hw, double hh) const;
 
+    int shapeType;
     double shapeWidth;
     double shapeHeight;
     double shapeSegments;
     double shapeSpare;
     // The custom outline in the mesh, which owns it; watched, as a script may clear the mesh.
-    Watched<Polygon> customShapePoly;
-    int shapeType;
+    // Made only for the custom kind, the one with an outline.
+    std::unique_ptr<Watched<Polygon>> customShapePoly;
 
 private:
     void buildRectangle();
