@@ -448,8 +448,7 @@ TEST_F(Physics2DScript, AListenerMayDeleteTheScreenWhoseStepItHears)
         core.updateCore();
         EXPECT_EQ(DeferredDeletion::pendingCount(), 0);
         EXPECT_FALSE(CoreServices::getInstance()->getScreenManager()->lists(gone));
-        EXPECT_NE(
-            lua.errorOf("P.PhysicsScreenEntity_applyTorque(held, 1)").find("got null handle"), std::string::npos);
+        EXPECT_NE(lua.errorOf("P.PhysicsScreenEntity_applyTorque(held, 1)").find("got null handle"), std::string::npos);
     }
     ASSERT_EQ(lua.run("K.delete_ScreenEntity(extra)"), "");
 }

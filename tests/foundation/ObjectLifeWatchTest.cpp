@@ -11,8 +11,7 @@ using namespace Korvid;
 
 namespace {
 
-struct Thing : ObjectLife {
-};
+struct Thing : ObjectLife {};
 
 // Records the ends it hears; on the first it may follow a replacement, as a screen mesh takes a
 // mesh of its own when its mesh is deleted.
