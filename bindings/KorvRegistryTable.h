@@ -4,6 +4,16 @@
 
 namespace Korvid::Script {
 
+// The registry's integer keys below zero are the bindings' own (luaL_ref hands out positive
+// ones): a value under such a key costs less to find than one under a light userdata.
+enum RegistryKey : int {
+    // The handles kept to be pushed again (see ScriptHandleCache).
+    keptHandlesKey = -1,
+    keptViewsKey = -2,
+    // The handle tables of the classes, from here down (see KorvScriptHandle.cpp).
+    firstHandleTableKey = -3,
+};
+
 inline void pushNewTable(lua_State* L)
 {
     lua_newtable(L);
@@ -39,6 +49,19 @@ void pushRegistryTable(lua_State* L, const void* key, Make make = pushNewTable)
     lua_pop(L, 1);
     lua_pushlightuserdata(L, const_cast<void*>(key));
     pushStoredTable(L, LUA_REGISTRYINDEX, make);
+}
+
+// As above, for the registry's table under the integer `key`.
+template <typename Make = void (*)(lua_State*)>
+void pushRegistryTable(lua_State* L, int key, Make make = pushNewTable)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    make(L);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, LUA_REGISTRYINDEX, key);
 }
 
 } // namespace Korvid::Script

@@ -406,10 +406,11 @@ int get(lua_State* L)
     using V = typename Detail::FieldTraits<decltype(Field)>::Value;
     checkHandle(L, 1, &scriptClass<Class>);
     return guarded(L, [](lua_State* L) {
-        Class* self = Detail::selfAt<Class>(L);
+        const ScriptHandle* owner = Detail::handleAt(L, 1);
+        Class* self = fromWord<Class>(owner->word);
         if constexpr (Detail::kindOf<V>() == Detail::Kind::ClassValue) {
             (void)boundClassListed<V>;
-            pushView(L, toWord(&(self->*Field)), &scriptClass<V>, 1);
+            pushView(L, toWord(&(self->*Field)), &scriptClass<V>, owner);
             return 1;
         } else {
             return Detail::push<const V&>(L, self->*Field);

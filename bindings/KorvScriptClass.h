@@ -28,6 +28,9 @@ struct ScriptClass {
     // How the bindings delete an object of the class, where it is not a plain delete: the
     // class's own, or the nearest base's (see disposerOf).
     void (*dispose)(void* word);
+    // Numbers the class's handle tables in the registry (see KorvScriptHandle.cpp); given on
+    // first use, the same in every interpreter.
+    mutable int tableNumber = 0;
 
     bool derivesFrom(const ScriptClass* ancestor) const
     {

@@ -5,6 +5,8 @@
 #include "KorvScriptOwnership.h"
 
 #include <cstddef>
+#include <map>
+#include <vector>
 
 namespace Korvid::Script {
 
@@ -56,22 +58,31 @@ void clearHandle(LifeLink* link)
 inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
     auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
-    *handle = ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, LifeList{}, false, false, false};
+    *handle = ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
     adoptWord(handle, isClosing(L) ? nullptr : word);
     return handle;
 }
 
-// The borrowed table of a class is keyed by its name text, its owned table by the class, the
-// table of its kept field views by the address of the class's parent entry: inside the class
-// record, that is no other class nor any text.
-const void* borrowedTableKey(const ScriptClass* scriptClass)
+// The handle tables of a class: the owned one, whose collector entry may delete the object, the
+// borrowed one and one without a collector.
+enum class TableKind { Owned, Borrowed, Uncollected };
+constexpr int handleTableKinds = 3;
+
+// The classes in the order they were numbered: class number n at n - 1.
+std::vector<const ScriptClass*>& numberedClasses()
 {
-    return scriptClass->name;
+    static std::vector<const ScriptClass*> classes;
+    return classes;
 }
 
-const void* keptViewTableKey(const ScriptClass* scriptClass)
+// The registry key of a handle table of the class.
+int keyOf(const ScriptClass* scriptClass, TableKind table)
 {
-    return &scriptClass->parent;
+    if (!scriptClass->tableNumber) {
+        numberedClasses().push_back(scriptClass);
+        scriptClass->tableNumber = static_cast<int>(numberedClasses().size());
+    }
+    return firstHandleTableKey - handleTableKinds * (scriptClass->tableNumber - 1) - static_cast<int>(table);
 }
 
 // Pushes a table for borrowed handles of the class, with `collector` (if any) as its "__gc".
@@ -80,8 +91,7 @@ void makeBorrowedTable(lua_State* L, const ScriptClass* scriptClass, lua_CFuncti
     lua_createtable(L, 0, 2);
     // Borrowed handles index as the class's owned ones do, to which the class library may
     // give properties.
-    lua_pushlightuserdata(L, const_cast<ScriptClass*>(scriptClass));
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushHandleTable(L, scriptClass);
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "__index");
         lua_setfield(L, -3, "__index");
@@ -101,54 +111,57 @@ void makeBorrowedTable(lua_State* L, const ScriptClass* scriptClass, lua_CFuncti
 
 void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
 {
-    pushRegistryTable(L, borrowedTableKey(scriptClass),
+    pushRegistryTable(L, keyOf(scriptClass, TableKind::Borrowed),
         [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, forgetHandle); });
 }
 
-// The table of the kept views of fields: a borrowed table without a collector, for a kept view
-// is unlinked before it can be collected (see ScriptHandleCache), and a collector would only
-// cost its call and keep the view for another cycle.
-void pushKeptViewTable(lua_State* L, const ScriptClass* scriptClass)
+// A borrowed table without a collector, for handles that are unlinked before they can be
+// collected: the kept views of fields (see ScriptHandleCache) and cleared handles. A collector
+// would only cost its call and keep the handle for another cycle.
+void pushUncollectedTable(lua_State* L, const ScriptClass* scriptClass)
 {
-    pushRegistryTable(
-        L, keptViewTableKey(scriptClass), [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, nullptr); });
+    pushRegistryTable(L, keyOf(scriptClass, TableKind::Uncollected),
+        [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, nullptr); });
 }
 
-// The list that linkToEndOf(link, owner) links into: that of the object `owner` is a handle
-// or a view of, or the views of the script's own copy; null when that links nowhere.
-LifeList* listOfEndOf(const ScriptHandle& owner)
+// The slot where linkToEndOf(link, owner) links: the front of the list of the object `owner`
+// is a handle of, the place after a view in the list it is linked in, or the front of the views
+// of the script's own copy; null when that links nowhere.
+LifeLink** endSlotOf(const ScriptHandle& owner)
 {
-    if (owner.view || owner.scriptClass->announcesEnd)
-        return owner.life.list;
-    return &owner.views;
+    if (owner.view)
+        return owner.life.isLinked() ? &owner.life.next : nullptr;
+    if (!owner.word)
+        return nullptr;
+    if (owner.scriptClass->announcesEnd)
+        return &owner.scriptClass->lifeOf(owner.word)->watcherList();
+    return owner.owned ? &owner.life.next : nullptr;
 }
 
 // The view of the field `word` of `scriptClass` cleared with the object of `owner`, if one is
-// linked; moves it to the front of the list, where the next read of the field finds it first.
+// linked where `owner` links views; moves it to the front there, where the next read of the
+// field finds it first.
 ScriptHandle* findFieldView(const ScriptHandle& owner, const void* word, const ScriptClass* scriptClass)
 {
-    LifeList* list = listOfEndOf(owner);
-    for (LifeLink* link = list ? list->first : nullptr; link; link = link->next) {
+    LifeLink** slot = endSlotOf(owner);
+    for (LifeLink* link = slot ? *slot : nullptr; link; link = link->next) {
         if (link->ended != clearHandle)
             continue;
         ScriptHandle* view = handleOfLink(link);
         if (view->field && view->word == word && view->scriptClass == scriptClass) {
-            if (link != list->first)
-                ObjectLife::link(link, *list);
+            if (link != *slot)
+                ObjectLife::linkAt(link, *slot);
             return view;
         }
     }
     return nullptr;
 }
 
-// Links `link` into the list that `other` is linked in; leaves it out when `other` is out.
-void linkBeside(LifeLink* link, const LifeLink* other)
+// Unlinks the handle and clears the views into the script's own copy.
+void unlink(ScriptHandle* handle)
 {
-    if (link == other)
-        return;
-    ObjectLife::unwatchLife(link);
-    if (other->list)
-        ObjectLife::link(link, *other->list);
+    ObjectLife::unwatchLife(&handle->life);
+    ObjectLife::endList(handle->life.next);
 }
 
 // Whether the script may be handed one borrowed handle of an object of the class every time: delete_
@@ -169,15 +182,15 @@ ScriptHandle* pushNewBorrowed(lua_State* L, void* word, const ScriptClass* scrip
 // Gives the value at `index` (an index from the bottom) the handle table of `tableClass`.
 void setHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
 {
-    lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
-    lua_rawget(L, LUA_REGISTRYINDEX);
+    pushHandleTable(L, tableClass);
     lua_setmetatable(L, index);
 }
 
-// Makes `view` a view of the object of `owner`, unless its class announces its own end.
+// Makes `view` a view of the object of `owner`, unless its class announces its own end or the
+// script owns it.
 void linkAsView(ScriptHandle* view, const ScriptHandle* owner)
 {
-    if (!view->word || view->scriptClass->announcesEnd || !owner || !owner->word)
+    if (!view->word || view->owned || view->scriptClass->announcesEnd || !owner || !owner->word)
         return;
     view->view = true;
     linkToEndOf(&view->life, owner);
@@ -284,10 +297,8 @@ void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
         ScriptHandleCache::keep(L);
 }
 
-void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex)
+void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const ScriptHandle* owner)
 {
-    ownerIndex = absoluteIndex(L, ownerIndex);
-    const ScriptHandle* owner = toHandle(L, ownerIndex);
     const ScriptHandle* kept = owner ? findFieldView(*owner, word, scriptClass) : nullptr;
     if (kept && ScriptHandleCache::pushKeptView(L, kept))
         return;
@@ -296,7 +307,7 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int owne
     view->field = true;
     ScriptHandleCache::keepView(L, view);
     if (view->viewSlot)
-        pushKeptViewTable(L, view->scriptClass);
+        pushUncollectedTable(L, view->scriptClass);
     else
         pushBorrowedTable(L, view->scriptClass);
     lua_setmetatable(L, -2);
@@ -312,13 +323,12 @@ void makeView(lua_State* L, int ownerIndex)
 
 void linkToEndOf(LifeLink* link, const ScriptHandle* handle)
 {
-    // A view of a view lies in the object that one lies in.
-    if (handle->view)
-        linkBeside(link, &handle->life);
-    else if (handle->word && handle->scriptClass->announcesEnd)
-        handle->scriptClass->lifeOf(handle->word)->watchLife(link);
-    else if (handle->word && handle->owned)
-        ObjectLife::link(link, handle->views);
+    if (link == &handle->life)
+        return;
+    if (LifeLink** slot = endSlotOf(*handle))
+        ObjectLife::linkAt(link, *slot);
+    else if (handle->view)
+        ObjectLife::unwatchLife(link);
 }
 
 ScriptHandle* pushOwned(lua_State* L, void* word, const ScriptClass* objectClass, const ScriptClass* tableClass)
@@ -376,21 +386,27 @@ void disown(lua_State* L, int index)
     handle->owned = false;
 }
 
+void dropCollector(lua_State* L, int index, const ScriptHandle* handle)
+{
+    if (handle->word || handle->life.isLinked() || handle->life.next)
+        return;
+    index = absoluteIndex(L, index);
+    pushUncollectedTable(L, handle->scriptClass);
+    lua_setmetatable(L, index);
+}
+
 void* takeWord(ScriptHandle* handle)
 {
     void* word = handle->word;
     handle->word = nullptr;
-    ObjectLife::unwatchLife(&handle->life);
-    ObjectLife::endList(handle->views);
+    unlink(handle);
     return word;
 }
 
 int forgetHandle(lua_State* L)
 {
-    if (ScriptHandle* handle = toHandle(L, 1)) {
-        ObjectLife::unwatchLife(&handle->life);
-        ObjectLife::endList(handle->views);
-    }
+    if (ScriptHandle* handle = toHandle(L, 1))
+        unlink(handle);
     return 0;
 }
 
@@ -414,11 +430,27 @@ void pushMethodTable(lua_State* L, const ScriptClass* scriptClass)
     lua_remove(L, -2);
 }
 
+void pushHandleTable(lua_State* L, const ScriptClass* tableClass)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, keyOf(tableClass, TableKind::Owned));
+}
+
+std::map<const void*, const ScriptClass*> classesOfHandleTables(lua_State* L)
+{
+    std::map<const void*, const ScriptClass*> classes;
+    for (const ScriptClass* scriptClass : numberedClasses()) {
+        pushHandleTable(L, scriptClass);
+        if (lua_istable(L, -1))
+            classes.emplace(lua_topointer(L, -1), scriptClass);
+        lua_pop(L, 1);
+    }
+    return classes;
+}
+
 void rememberHandleTable(lua_State* L, const ScriptClass* tableClass)
 {
-    lua_pushlightuserdata(L, const_cast<ScriptClass*>(tableClass));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, LUA_REGISTRYINDEX, keyOf(tableClass, TableKind::Owned));
 }
 
 } // namespace Korvid::Script

@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <map>
 
 namespace Korvid::Script {
 
@@ -18,13 +19,12 @@ namespace Korvid::Script {
 // A handle whose class announces its end is linked into that object's list of watchers; a view
 // (a field of an object, or a member's pointer into one) into the list of the object it lies in.
 // Either is cleared when that object ends. The other handles are the script's own copies of
-// values, whose views it clears itself when the copy goes.
+// values, whose views it clears itself when the copy goes: linked nowhere, a copy's link starts
+// the list of the views into it with its `next`.
 struct ScriptHandle {
     void* word;
     const ScriptClass* scriptClass;
-    LifeLink life;
-    // For the script's own copy of a value: the views into it.
-    mutable LifeList views;
+    mutable LifeLink life;
     bool owned;
     bool view;
     // A view of a field: never deleted through the handle.
@@ -109,11 +109,11 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 // deletes, the borrowed handle pushed before is pushed again while it follows the object (see
 // ScriptHandleCache).
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
-// Pushes a borrowed handle of `word`, a field inside the object of the handle at `ownerIndex`,
-// as a view of that object (or of the object that one is a view of). The view of the field
+// Pushes a borrowed handle of `word`, a field inside the object of the handle `owner` (null for
+// none), as a view of that object (or of the object that one is a view of). The view of the field
 // pushed before is pushed again while it is still cleared with that object: it is found among
 // the links cleared with it.
-void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex);
+void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const ScriptHandle* owner);
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.
 void makeView(lua_State* L, int ownerIndex);
@@ -141,6 +141,9 @@ void disown(lua_State* L, int index);
 // Clears the handle's word and unlinks it (the views of the script's own copy of a value are
 // cleared); gives the word it held.
 void* takeWord(ScriptHandle* handle);
+// Gives the handle at `index`, once cleared and unlinked, a table without a collector: the
+// interpreter then frees it in one collection without calling out.
+void dropCollector(lua_State* L, int index, const ScriptHandle* handle);
 // The "__gc" of the tables whose collection deletes nothing: unlinks the handle.
 int forgetHandle(lua_State* L);
 
@@ -153,6 +156,10 @@ void giveUpObject(lua_State* L, int index);
 // table "Korvid.methods", made on first use. Every handle table of the class indexes it.
 void pushMethodTable(lua_State* L, const ScriptClass* scriptClass);
 
+// Pushes the handle table of `tableClass` (see pushOwned), or nil where it has none.
+void pushHandleTable(lua_State* L, const ScriptClass* tableClass);
+// The class of each handle table in L's registry, by the table's address.
+std::map<const void*, const ScriptClass*> classesOfHandleTables(lua_State* L);
 // Stores the handle table at the top of the stack as the table of `tableClass`; leaves it there.
 void rememberHandleTable(lua_State* L, const ScriptClass* tableClass);
 

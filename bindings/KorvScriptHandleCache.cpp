@@ -8,18 +8,18 @@ namespace Korvid::Script {
 
 namespace {
 
-// The registry keys of the tables: handles by light userdata keys, and views from `firstView`
-// on; each with its counts in its first slot. And that of the metatable of the views' counts.
-const char cacheKey = 0;
-const char viewsKey = 0;
+// The tables, under integer keys of the registry: handles by light userdata keys, and views from
+// `firstView` on; each with its counts in its first slot. The key of the metatable of the views'
+// counts, and what marks counts.
 const char viewCountsTableKey = 0;
+const char countsMark = 0;
 constexpr int countsSlot = 1;
 constexpr int firstView = 2;
 constexpr int leastSweepInterval = 256;
 
 struct KeptCounts {
     // Tells the counts from another userdata that a script stored in their place.
-    const void* mark = &cacheKey;
+    const void* mark = &countsMark;
     int keptSinceSweep = 0;
     int leftBySweep = 0;
 
@@ -35,7 +35,7 @@ struct KeptCounts {
 KeptCounts* toCounts(lua_State* L, int index)
 {
     auto* counts = static_cast<KeptCounts*>(lua_touserdata(L, index));
-    if (!counts || lua_objlen(L, index) != sizeof(KeptCounts) || counts->mark != &cacheKey)
+    if (!counts || lua_objlen(L, index) != sizeof(KeptCounts) || counts->mark != &countsMark)
         return nullptr;
     return counts;
 }
@@ -112,12 +112,12 @@ KeptCounts* countsOf(lua_State* L, int table, CountsMaker pushNew)
 // Pushes the table, made on first use.
 void pushCache(lua_State* L)
 {
-    pushRegistryTable(L, &cacheKey, makeTableWithCounts<pushNewCounts>);
+    pushRegistryTable(L, keptHandlesKey, makeTableWithCounts<pushNewCounts>);
 }
 
 void pushViews(lua_State* L)
 {
-    pushRegistryTable(L, &viewsKey, makeTableWithCounts<pushNewViewCounts>);
+    pushRegistryTable(L, keptViewsKey, makeTableWithCounts<pushNewViewCounts>);
 }
 
 // Takes the handles that stopped following their word out of the table at `table`; gives how
@@ -166,18 +166,20 @@ int sweepViews(lua_State* L, int table, int count)
     return left;
 }
 
-void forgetView(lua_State* L, ScriptHandle* view)
+// Pops the key at the top of the stack and clears the entry of the table at `table` under it,
+// if that still holds `handle`.
+void clearEntryOf(lua_State* L, int table, const ScriptHandle* handle)
 {
-    pushViews(L);
-    lua_rawgeti(L, -1, view->viewSlot);
-    const bool isThisOne = lua_touserdata(L, -1) == view;
+    lua_pushvalue(L, -1);
+    lua_rawget(L, table);
+    const bool holdsIt = lua_touserdata(L, -1) == handle;
     lua_pop(L, 1);
-    if (isThisOne) {
-        lua_pushnil(L);
-        lua_rawseti(L, -2, view->viewSlot);
+    if (!holdsIt) {
+        lua_pop(L, 1);
+        return;
     }
-    lua_pop(L, 1);
-    view->viewSlot = 0;
+    lua_pushnil(L);
+    lua_rawset(L, table);
 }
 
 } // namespace
@@ -241,22 +243,20 @@ void ScriptHandleCache::keepView(lua_State* L, ScriptHandle* view)
 
 void ScriptHandleCache::forgetKept(lua_State* L, ScriptHandle* handle)
 {
-    if (handle->viewSlot)
-        forgetView(L, handle);
-    if (!handle->kept)
-        return;
-    handle->kept = false;
-    pushCache(L);
-    lua_pushlightuserdata(L, handle->word);
-    lua_rawget(L, -2);
-    const bool isThisOne = lua_touserdata(L, -1) == handle;
-    lua_pop(L, 1);
-    if (isThisOne) {
-        lua_pushlightuserdata(L, handle->word);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
+    if (handle->viewSlot) {
+        pushViews(L);
+        lua_pushinteger(L, handle->viewSlot);
+        clearEntryOf(L, lua_gettop(L) - 1, handle);
+        lua_pop(L, 1);
+        handle->viewSlot = 0;
     }
-    lua_pop(L, 1);
+    if (handle->kept) {
+        pushCache(L);
+        lua_pushlightuserdata(L, handle->word);
+        clearEntryOf(L, lua_gettop(L) - 1, handle);
+        lua_pop(L, 1);
+        handle->kept = false;
+    }
 }
 
 bool ScriptHandleCache::follows(const ScriptHandle* handle, const void* word)

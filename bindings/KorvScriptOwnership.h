@@ -85,9 +85,10 @@ int destroy(lua_State* L)
     ScriptHandle* handle = checkHandleToDelete(L, 1, &scriptClass<Class>, !std::has_virtual_destructor_v<Class>);
     if (argumentChecksOnly || !handle->word)
         return 0;
-    if (isPartOfAnotherObject<Class>(handle->word))
-        return Detail::end<Class>(handle, Detail::Ending::LetGo);
-    return Detail::end<Class>(handle, Detail::endingOfDelete(handle));
+    const bool partOfAnotherObject = isPartOfAnotherObject<Class>(handle->word);
+    Detail::end<Class>(handle, partOfAnotherObject ? Detail::Ending::LetGo : Detail::endingOfDelete(handle));
+    dropCollector(L, 1, handle);
+    return 0;
 }
 
 // The collector entry of the handle table of `Class`, whose handles are of `Class` or a class

@@ -90,9 +90,15 @@ constexpr Kind kindOf()
 template <class Pointer>
 using Pointee = std::remove_cv_t<std::remove_pointer_t<Pointer>>;
 
+// The handle at `index`, which a check passed (and put in place of a script object).
+inline ScriptHandle* handleAt(lua_State* L, int index)
+{
+    return static_cast<ScriptHandle*>(lua_touserdata(L, index));
+}
+
 inline void* wordAt(lua_State* L, int index)
 {
-    return static_cast<ScriptHandle*>(lua_touserdata(L, index))->word;
+    return handleAt(L, index)->word;
 }
 
 // The integer conversion: the interpreter's, kept to 32 bits; narrower types take the low bits.

@@ -2,40 +2,35 @@
 
 namespace Korvid {
 
-void ObjectLife::link(LifeLink* link, LifeList& list) noexcept
+void ObjectLife::linkAt(LifeLink* link, LifeLink*& slot) noexcept
 {
     unwatchLife(link);
-    link->list = &list;
-    link->previous = nullptr;
-    link->next = list.first;
-    if (list.first)
-        list.first->previous = link;
-    list.first = link;
+    link->previousNext = &slot;
+    link->next = slot;
+    if (slot)
+        slot->previousNext = &link->next;
+    slot = link;
 }
 
 void ObjectLife::watchLife(LifeLink* link) noexcept
 {
-    ObjectLife::link(link, watchers);
+    linkAt(link, watchers);
 }
 
 void ObjectLife::unwatchLife(LifeLink* link) noexcept
 {
-    LifeList* list = link->list;
-    if (!list)
+    if (!link->previousNext)
         return;
+    *link->previousNext = link->next;
     if (link->next)
-        link->next->previous = link->previous;
-    if (link->previous)
-        link->previous->next = link->next;
-    else
-        list->first = link->next;
-    link->list = nullptr;
-    link->previous = link->next = nullptr;
+        link->next->previousNext = link->previousNext;
+    link->previousNext = nullptr;
+    link->next = nullptr;
 }
 
-void ObjectLife::endList(LifeList& list) noexcept
+void ObjectLife::endList(LifeLink*& first) noexcept
 {
-    while (LifeLink* link = list.first) {
+    while (LifeLink* link = first) {
         unwatchLife(link);
         link->ended(link);
     }

@@ -6,21 +6,17 @@ namespace Korvid {
 
 class ObjectLife;
 
-// The watchers of one object's end, first to last.
-struct LifeList {
-    struct LifeLink* first = nullptr;
-};
-
-// One watcher of an object's end, linked into that object's own list. Its memory must not move
-// while it is linked. `ended` is called once the end is announced, after the link left the
-// list; it must not read the ending object, whose parts may be gone.
+// One watcher of an object's end, linked into that object's own list. A list is the slot that
+// points at its first link, or is null. A link's memory must not move while it is linked, nor
+// the list's slot. `ended` is called once the end is announced, after the link left the list;
+// it must not read the ending object, whose parts may be gone.
 struct LifeLink {
     void (*ended)(LifeLink* link) = nullptr;
-    LifeList* list = nullptr;
-    LifeLink* previous = nullptr;
+    // The slot that points at this link: the list's, or the `next` of the link before.
+    LifeLink** previousNext = nullptr;
     LifeLink* next = nullptr;
 
-    bool isLinked() const { return list != nullptr; }
+    bool isLinked() const { return previousNext != nullptr; }
 };
 
 // The root of the classes that something else may point at when they are deleted: a script's
@@ -41,9 +37,14 @@ public:
     void announceEnd() noexcept;
     bool isEnding() const { return ending; }
 
-    // Takes every link of the list out and calls its `ended`, until none is left.
-    static void endList(LifeList& list) noexcept;
-    static void link(LifeLink* link, LifeList& list) noexcept;
+    // Takes every link of the list that starts at `first` out and calls its `ended`, until none
+    // is left.
+    static void endList(LifeLink*& first) noexcept;
+    // Links `link` (leaving any list it was in) where `slot` points: at the front of a list, or
+    // after the link whose `next` it is.
+    static void linkAt(LifeLink* link, LifeLink*& slot) noexcept;
+    // The first link of this object's list.
+    LifeLink*& watcherList() noexcept { return watchers; }
 
 protected:
     ObjectLife() = default;
@@ -56,7 +57,7 @@ protected:
     ~ObjectLife() { announceEnd(); }
 
 private:
-    LifeList watchers;
+    LifeLink* watchers = nullptr;
     bool ending = false;
 };
 

@@ -262,18 +262,13 @@ int frame(lua_State* L)
     return 0;
 }
 
-// The classes of the handle tables in the registry (each is kept under its class record)
-// and their bases, by script name.
+// The classes of the handle tables in the registry and their bases, by script name.
 std::map<std::string, const ScriptClass*> classesOf(lua_State* L)
 {
     std::map<std::string, const ScriptClass*> classes;
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX)) {
-        if (lua_islightuserdata(L, -2) && lua_istable(L, -1)) {
-            for (auto* c = static_cast<const ScriptClass*>(lua_touserdata(L, -2)); c; c = c->parent)
-                classes.emplace(c->name, c);
-        }
-        lua_pop(L, 1);
+    for (const auto& [table, tableClass] : Korvid::Script::classesOfHandleTables(L)) {
+        for (const ScriptClass* c = tableClass; c; c = c->parent)
+            classes.emplace(c->name, c);
     }
     return classes;
 }

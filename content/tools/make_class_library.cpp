@@ -8,6 +8,7 @@
 #include "KorvBoundClasses.h"
 #include "KorvLuaEventHandler.h"
 #include "KorvScriptClass.h"
+#include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
 
 #include <lua.hpp>
@@ -48,13 +49,10 @@ std::vector<const ScriptClass*> tableClasses(const ModuleOpening& module)
             namedTables.insert(lua_topointer(L, -1));
         lua_pop(L, 1);
     }
-    // Handle tables are also kept under their class record.
     std::vector<const ScriptClass*> classes;
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
-        if (lua_type(L, -2) == LUA_TLIGHTUSERDATA && namedTables.count(lua_topointer(L, -1)))
-            classes.push_back(static_cast<const ScriptClass*>(lua_touserdata(L, -2)));
-        lua_pop(L, 1);
+    for (const auto& [table, tableClass] : Korvid::Script::classesOfHandleTables(L)) {
+        if (namedTables.count(table))
+            classes.push_back(tableClass);
     }
     Korvid::LuaEventHandler::closeInterpreter(L);
     return classes;
@@ -253,8 +251,7 @@ bool madeObjectsHaveTables()
     for (const EntryTransfer& transfer : entryTransfers()) {
         if (transfer.transfer != Transfer::MakesForCaller)
             continue;
-        lua_pushlightuserdata(L, const_cast<ScriptClass*>(transfer.objectClass));
-        lua_rawget(L, LUA_REGISTRYINDEX);
+        Korvid::Script::pushHandleTable(L, transfer.objectClass);
         if (!lua_istable(L, -1)) {
             std::fprintf(stderr, "make_class_library: %s is made for the caller but has no handle table\n",
                 transfer.objectClass->name);

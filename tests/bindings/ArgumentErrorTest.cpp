@@ -137,16 +137,10 @@ int outsider(lua_State* L)
 }
 
 // The classes of the handle tables (the registry holds each table under "<module>.<Class>"
-// and under its class record) and their bases, by script name.
+// too) and their bases, by script name.
 void collectClasses(lua_State* L)
 {
-    std::map<const void*, const ScriptClass*> classOfTable;
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX)) {
-        if (lua_islightuserdata(L, -2) && lua_istable(L, -1))
-            classOfTable[lua_topointer(L, -1)] = static_cast<const ScriptClass*>(lua_touserdata(L, -2));
-        lua_pop(L, 1);
-    }
+    const std::map<const void*, const ScriptClass*> classOfTable = Korvid::Script::classesOfHandleTables(L);
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
         auto found = classOfTable.find(lua_topointer(L, -1));

@@ -38,6 +38,23 @@ TEST(HandleMethods, OwnedBorrowedAndFieldHandlesIndexTheirClassMethods)
     ASSERT_EQ(lua.run("K.delete_Entity(entity)"), "");
 }
 
+TEST(HandleMethods, AHandleDeletedThroughStillIndexesItsMethodsAndLeavesNothingToFinalize)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run(kMethodTables), "");
+    ASSERT_EQ(lua.run("entity = K.Entity(); K.delete_Entity(entity)\n"
+                      "value = K.Vector3(1, 2, 3); K.delete_Vector3(value)"),
+        "");
+    lua.expectAll({
+        {"entity:kind()", "'entity'"},
+        {"getmetatable(entity).__index == methods.Entity", "true"},
+        {"getmetatable(entity).__gc", "nil"},
+        {"getmetatable(value).__gc", "nil"},
+    });
+    EXPECT_EQ(lua.errorOf("value:sum()"), "bad argument #1 to 'Vector3_get_x' (Vector3 expected, got null handle)");
+    EXPECT_EQ(lua.run("K.delete_Entity(entity); entity, value = nil, nil; collectgarbage()"), "");
+}
+
 TEST(HandleMethods, ABaseClassResultIsPushedAsTheObjectsOwnClass)
 {
     LuaTestState lua;

@@ -66,17 +66,12 @@ void expectIndexesMethods(lua_State* L, const std::string& name)
     lua_pop(L, 3);
 }
 
-// The class record the handle table at the top of the stack is kept under in the registry.
+// The class whose handle table is at the top of the stack.
 const Korvid::Script::ScriptClass* classOfTable(lua_State* L)
 {
-    const Korvid::Script::ScriptClass* found = nullptr;
-    lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX)) {
-        if (lua_type(L, -2) == LUA_TLIGHTUSERDATA && lua_rawequal(L, -1, -3))
-            found = static_cast<const Korvid::Script::ScriptClass*>(lua_touserdata(L, -2));
-        lua_pop(L, 1);
-    }
-    return found;
+    const auto classes = Korvid::Script::classesOfHandleTables(L);
+    const auto found = classes.find(lua_topointer(L, -1));
+    return found == classes.end() ? nullptr : found->second;
 }
 
 // Checks the handle table at the top of the stack: its collector, and who deletes the objects

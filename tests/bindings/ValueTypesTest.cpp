@@ -137,6 +137,26 @@ TEST(ValueTypes, FieldHandlesAreLiveViewsInsideTheirObject)
         "bad argument #2 to 'String_set_contents' (std::string expected, got std::u16string)");
 }
 
+TEST(ValueTypes, ViewsIntoTheScriptsOwnCopyAreOneHandleClearedWithTheCopy)
+{
+    LuaTestState lua;
+    ASSERT_EQ(lua.run("a = K.String(); K.String_append(a, 65)\n"
+                      "first = K.String_get_contents(a); again = K.String_get_contents(a)\n"
+                      "b = K.String(); K.String_set_contents(b, first); K.delete_String(a)\n"
+                      "c = K.String(); collected = K.String_get_contents(c); c = nil; collectgarbage()"),
+        "");
+    lua.expectAll({
+        {"rawequal(first, again)", "true"},
+        {"K.String_substr(b, 0, 10)", "'A'"},
+        {"getmetatable(a).__gc", "nil"},
+    });
+    for (const char* view : {"first", "again", "collected"}) {
+        EXPECT_EQ(lua.errorOf(std::string("K.String_set_contents(b, ") + view + ")"),
+            "bad argument #2 to 'String_set_contents' (std::string expected, got null handle)")
+            << view;
+    }
+}
+
 TEST(ValueTypes, OutParametersReceiveCopiesExceptRawPointers)
 {
     LuaTestState lua;

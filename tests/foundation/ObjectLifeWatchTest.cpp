@@ -96,3 +96,54 @@ TEST(LifeWatch, AnObjectOutlivingItsOwnerTellsNobody)
     thing.reset();
     SUCCEED();
 }
+
+namespace {
+
+// A link that records, in `heard`, its number when it hears an end.
+struct NumberedLink {
+    static void ended(LifeLink* link) { heard->push_back(reinterpret_cast<NumberedLink*>(link)->number); }
+
+    LifeLink link{ended};
+    int number;
+    static inline std::vector<int>* heard = nullptr;
+};
+
+// The numbers of the links of the list starting at `first`, front to back.
+std::vector<int> numbersOf(LifeLink* first)
+{
+    std::vector<int> numbers;
+    for (LifeLink* link = first; link; link = link->next)
+        numbers.push_back(reinterpret_cast<NumberedLink*>(link)->number);
+    return numbers;
+}
+
+} // namespace
+
+TEST(ObjectLife, LinksMovedWithinTheirListHearTheEndOnceInListOrder)
+{
+    std::vector<int> heard;
+    NumberedLink::heard = &heard;
+    NumberedLink links[5] = {{{NumberedLink::ended}, 0}, {{NumberedLink::ended}, 1}, {{NumberedLink::ended}, 2},
+        {{NumberedLink::ended}, 3}, {{NumberedLink::ended}, 4}};
+    auto thing = std::make_unique<Thing>();
+    for (int i = 0; i < 4; ++i)
+        thing->watchLife(&links[i].link);
+    EXPECT_EQ(numbersOf(thing->watcherList()), (std::vector<int>{3, 2, 1, 0}));
+
+    ObjectLife::linkAt(&links[0].link, links[3].link.next); // from the back to right after the front
+    ObjectLife::linkAt(&links[2].link, links[0].link.next); // from right after a link to right after it
+    ObjectLife::linkAt(&links[1].link, thing->watcherList()); // to the front
+    EXPECT_EQ(numbersOf(thing->watcherList()), (std::vector<int>{1, 3, 0, 2}));
+
+    // An unlinked link's `next` can start a list of its own, as a value's views do.
+    ObjectLife::unwatchLife(&links[3].link);
+    ObjectLife::linkAt(&links[3].link, links[4].link.next);
+    EXPECT_EQ(numbersOf(links[4].link.next), (std::vector<int>{3}));
+
+    thing.reset();
+    EXPECT_EQ(heard, (std::vector<int>{1, 0, 2}));
+    ObjectLife::endList(links[4].link.next);
+    EXPECT_EQ(heard, (std::vector<int>{1, 0, 2, 3}));
+    for (const NumberedLink& link : links)
+        EXPECT_FALSE(link.link.isLinked());
+}
