@@ -404,9 +404,8 @@ int get(lua_State* L)
 {
     using Class = typename Detail::FieldTraits<decltype(Field)>::Class;
     using V = typename Detail::FieldTraits<decltype(Field)>::Value;
-    checkHandle(L, 1, &scriptClass<Class>);
-    return guarded(L, [](lua_State* L) {
-        const ScriptHandle* owner = Detail::handleAt(L, 1);
+    const ScriptHandle* owner = checkHandle(L, 1, &scriptClass<Class>);
+    return guarded(L, [owner](lua_State* L) {
         Class* self = fromWord<Class>(owner->word);
         if constexpr (Detail::kindOf<V>() == Detail::Kind::ClassValue) {
             (void)boundClassListed<V>;
