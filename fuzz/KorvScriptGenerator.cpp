@@ -176,6 +176,12 @@ local FRAME_LENGTHS = {'1', '16', '100', '1000', '10000'}
 -- Chains of entities grow deep enough to reach the stack's limit; other objects may be large.
 local CHAIN_LENGTHS, ENTITY_CHAIN_LENGTHS = {'100', '1000'}, {'100', '2000', '20000'}
 local REPEATS = {'1000', '10000'}
+-- Each listing of an entity (in a scene, a screen or another entity) updates and draws it with all
+-- it holds once more a frame, and listings inside listings multiply: a shape listed a thousand
+-- times under an emitter of a thousand particles listed a thousand times is millions of entities
+-- a frame, hours under the sanitizers, and no game's. A hundred listings still grow and empty long
+-- child lists.
+local LISTING_REPEATS = {'100'}
 local KEYS = {'13', '27', '32', '273', '285'}
 -- Words in the names of entries that draw, step or deliver; that take something out; that add.
 local DRAWING = {'Render', 'Update', 'update', 'draw', 'Draw', 'step', 'Step', 'dispatch'}
@@ -672,10 +678,20 @@ local function chain()
     use(root)
 end
 
+-- Whether a parameter of the entry after the first takes entities.
+local function listsEntities(entry)
+    local kinds = kindsOf(entry)
+    for n = 2, #kinds do
+        if isObjectKind(kinds[n]) and derives(kinds[n], 'Entity') then return true end
+    end
+    return false
+end
+
 local function repeatCall()
     local entry = choose(adders)
     if not entry then return end
-    run('for _ = 1, ' .. choose(REPEATS) .. ' do if not roomLeft() then break end pcall(' .. entry.path .. listed(argumentsOf(entry, 0)) .. ') end')
+    local repeats = choose(listsEntities(entry) and LISTING_REPEATS or REPEATS)
+    run('for _ = 1, ' .. repeats .. ' do if not roomLeft() then break end pcall(' .. entry.path .. listed(argumentsOf(entry, 0)) .. ') end')
 end
 
 local MOVES = {

@@ -11,7 +11,7 @@ namespace {
 
 // Once a program's drawing made this many renderer calls, its later frames do nothing: what it
 // made is drawn and stepped, and more frames would only be slow (a scene may list one emitter
-// of a thousand particles a thousand times, as scenes may).
+// of a thousand particles a hundred times, as scenes may).
 constexpr std::size_t RENDERER_CALL_BUDGET = std::size_t(1) << 21;
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Korvid {
 
@@ -93,9 +94,10 @@ void ParticleEmitter::createParticles()
         particleMaterial = static_cast<Material*>(found);
     }
     particles.reserve(numParticles);
+    const SpawnPlace place = spawnPlace();
     for (unsigned int i = 0; i < numParticles; ++i) {
         Particle* particle = addParticle();
-        resetParticle(particle);
+        resetParticleAt(*particle, place);
         particle->life = lifespan * randomFraction();
     }
     updateEmitter();
@@ -117,23 +119,32 @@ Particle* ParticleEmitter::addParticle()
 
 void ParticleEmitter::resetParticle(Particle* particle)
 {
-    if (!particle->particleBody)
-        return;
-    particle->lifespan = lifespan;
-    Matrix4 base = getBaseMatrix();
-    Vector3 s = getParticleCompoundScale();
-    particle->dirVector = dirVector;
-    Vector3 offset = spread(emitterRadius);
-    particle->Reset(emitterType != EMITTER_TRIGGERED);
-    particle->velVector = particle->dirVector + spread(deviation);
-    const double d = brightnessDeviation;
-    particle->brightnessDeviation = 1 - (randomFraction() * 2 * d - d);
+    if (particle->particleBody)
+        resetParticleAt(*particle, spawnPlace());
+}
 
-    Entity* body = particle->particleBody;
-    body->setPosition(base.getPosition());
+ParticleEmitter::SpawnPlace ParticleEmitter::spawnPlace()
+{
+    return {getBaseMatrix(), getParticleCompoundScale()};
+}
+
+void ParticleEmitter::resetParticleAt(Particle& particle, const SpawnPlace& place)
+{
+    Entity* body = particle.particleBody;
+    if (!body)
+        return;
+    particle.lifespan = lifespan;
+    particle.dirVector = dirVector;
+    Vector3 offset = spread(emitterRadius);
+    particle.Reset(emitterType != EMITTER_TRIGGERED);
+    particle.velVector = particle.dirVector + spread(deviation);
+    const double d = brightnessDeviation;
+    particle.brightnessDeviation = 1 - (randomFraction() * 2 * d - d);
+
+    body->setPosition(place.base.getPosition());
     body->Translate(offset);
     body->rebuildTransformMatrix();
-    scaleParticle(*particle, 0, s);
+    scaleParticle(particle, 0, place.scale);
     if (useColorCurves)
         body->setColor(colorCurveR.getHeightAt(0), colorCurveG.getHeightAt(0), colorCurveB.getHeightAt(0),
             colorCurveA.getHeightAt(0));
@@ -145,15 +156,21 @@ void ParticleEmitter::updateEmitter()
 {
     const double e = timer->getElapsedf();
     const Vector3 s = getParticleCompoundScale();
+    std::optional<SpawnPlace> place;
     const unsigned int count = activeCount();
-    for (unsigned int i = 0; i < count; ++i)
-        stepParticle(*particles[i], e, s);
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!stepParticle(*particles[i], e, s))
+            continue;
+        if (!place)
+            place = SpawnPlace{getBaseMatrix(), s};
+        resetParticleAt(*particles[i], *place);
+    }
 }
 
-void ParticleEmitter::stepParticle(Particle& particle, double e, const Vector3& s)
+bool ParticleEmitter::stepParticle(Particle& particle, double e, const Vector3& s)
 {
     if (!particle.particleBody)
-        return;
+        return false;
     const double t = particle.lifeFraction();
     particle.life += e;
     particle.velVector -= gravVector * (e * particleSpeedMod);
@@ -166,8 +183,7 @@ void ParticleEmitter::stepParticle(Particle& particle, double e, const Vector3& 
     turnParticle(particle, move, e);
     colorParticle(particle, t);
     scaleParticle(particle, t, s);
-    if (particle.life > particle.lifespan && isEmitterEnabled && emitterType == EMITTER_CONTINUOUS)
-        resetParticle(&particle);
+    return particle.life > particle.lifespan && isEmitterEnabled && emitterType == EMITTER_CONTINUOUS;
 }
 
 Vector3 ParticleEmitter::noiseDrift(const Particle& particle)
@@ -220,9 +236,10 @@ void ParticleEmitter::Trigger()
 {
     if (!isEmitterEnabled)
         return;
+    const SpawnPlace place = spawnPlace();
     const unsigned int count = activeCount();
     for (unsigned int i = 0; i < count; ++i)
-        resetParticle(particles[i].get());
+        resetParticleAt(*particles[i], place);
 }
 
 void ParticleEmitter::resetAll()

@@ -54,6 +54,7 @@ public:
     void createParticles();
     // Advances the first numParticles particles by the timer's elapsed time.
     void updateEmitter();
+    // Respawns the particle at the emitter's place, unless its body was deleted.
     void resetParticle(Particle* particle);
     // Respawns the first numParticles particles while the emitter is enabled.
     void Trigger();
@@ -106,6 +107,16 @@ public:
     int emitterType;
 
 protected:
+    // Where particles respawn: the base matrix and the compound scale. Taken once for all the
+    // particles a call respawns, as the emitter stays in place meanwhile.
+    struct SpawnPlace {
+        Matrix4 base;
+        Vector3 scale;
+    };
+    SpawnPlace spawnPlace();
+    // resetParticle at a place already taken.
+    void resetParticleAt(Particle& particle, const SpawnPlace& place);
+
     int particleBlendingMode = 0;
     bool isScreenEmitter = false;
     Watched<Mesh> particleMesh;
@@ -134,8 +145,9 @@ private:
     static Entity* particleBodyOf(const Particle& particle);
     // A particle with the emitter's motion values and a random life, adopted by the entity.
     Particle* addParticle();
-    // One motion step of one particle over e seconds, s being the compound scale.
-    void stepParticle(Particle& particle, double e, const Vector3& s);
+    // One motion step of one particle over e seconds, s being the compound scale; answers
+    // whether its life ran out and it is due to respawn.
+    bool stepParticle(Particle& particle, double e, const Vector3& s);
     void turnParticle(Particle& particle, const Vector3& move, double e);
     void colorParticle(Particle& particle, double t);
     void scaleParticle(Particle& particle, double t, const Vector3& s);

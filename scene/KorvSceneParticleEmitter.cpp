@@ -19,13 +19,14 @@ SceneParticleEmitter::SceneParticleEmitter(const String& materialName, int parti
 
 void SceneParticleEmitter::respawnSceneParticles()
 {
+    const SpawnPlace place = spawnPlace();
     for (auto& particle : particles) {
         // A particle whose body the script deleted stays without one.
         if (!particle->particleBody)
             continue;
         removeChild(particle->particleBody);
         addParticleBody(particle->particleBody);
-        resetParticle(particle.get());
+        resetParticleAt(*particle, place);
         particle->life = lifespan * randomFraction();
     }
     updateEmitter();

@@ -1,6 +1,7 @@
 #include "KorvEntity.h"
 
 #include "KorvDeferredDeletion.h"
+#include "KorvEntityDrawnFolds.h"
 #include "KorvListWalks.h"
 #include "KorvLogger.h"
 #include "KorvRenderer.h"
@@ -537,27 +538,13 @@ Matrix4 Entity::getConcatenatedMatrix()
 Matrix4 Entity::getConcatenatedMatrixRelativeTo(Entity* ancestor)
 {
     return foldParents(
-        this,
-        [](Entity* node) {
-            node->checkTransformSetters();
-            if (node->matrixDirty)
-                node->rebuildTransformMatrix();
-            return node->transformMatrix;
-        },
-        [](const Matrix4& own, const Matrix4& above) { return own * above; },
+        this, [](Entity* node) { return worldPart(node); }, joinMatrices,
         [ancestor](const Entity* parent) { return parent != ancestor; });
 }
 
 Matrix4 Entity::getConcatenatedRollMatrix() const
 {
-    return foldParents(
-        this,
-        [](const Entity* node) {
-            Quaternion roll;
-            roll.createFromAxisAngle(0, 0, 1, node->rotation.roll);
-            return roll.createMatrix();
-        },
-        [](const Matrix4& own, const Matrix4& above) { return own * above; }, anyParent);
+    return foldParents(this, rollPart, joinMatrices, anyParent);
 }
 
 Vector3 Entity::getCombinedPosition() const
@@ -570,11 +557,37 @@ Vector3 Entity::getCombinedPosition() const
 Vector3 Entity::getCompoundScale() const
 {
     return foldParents(
-        this, [](const Entity* node) { return node->scale; },
-        [](const Vector3& own, const Vector3& above) {
-            return Vector3(own.x * above.x, own.y * above.y, own.z * above.z);
-        },
-        anyParent);
+        this, [](const Entity* node) { return node->scale; }, joinScales, anyParent);
+}
+
+const Matrix4& Entity::worldPart(Entity* node)
+{
+    node->checkTransformSetters();
+    if (node->matrixDirty)
+        node->rebuildTransformMatrix();
+    return node->transformMatrix;
+}
+
+Matrix4 Entity::rollPart(const Entity* node)
+{
+    Quaternion roll;
+    roll.createFromAxisAngle(0, 0, 1, node->rotation.roll);
+    return roll.createMatrix();
+}
+
+Matrix4 Entity::joinMatrices(const Matrix4& own, const Matrix4& above)
+{
+    return own * above;
+}
+
+Vector3 Entity::joinScales(const Vector3& own, const Vector3& above)
+{
+    return Vector3(own.x * above.x, own.y * above.y, own.z * above.z);
+}
+
+Color Entity::joinColors(const Color& own, const Color& above)
+{
+    return Color(own.r * above.r, own.g * above.g, own.b * above.b, own.a * above.a);
 }
 
 double Entity::getCombinedPitch() const
@@ -613,10 +626,7 @@ void Entity::setColorInt(int r, int g, int b, int a)
 Color Entity::getCombinedColor() const
 {
     return foldParents(
-        this, [](const Entity* node) { return node->color; },
-        [](const Color& own, const Color& above) {
-            return Color(own.r * above.r, own.g * above.g, own.b * above.b, own.a * above.a);
-        },
+        this, [](const Entity* node) { return node->color; }, joinColors,
         [](const Entity* parent) { return parent->colorAffectsChildren; });
 }
 
@@ -720,6 +730,7 @@ void Entity::transformAndRender()
     if (!renderer || !enabled || drawingLevels >= MAX_DEPTH)
         return;
     const DrawingLevel level;
+    DrawnFolds folds(*this);
     if (depthOnly)
         renderer->drawToColorBuffer(false);
 
@@ -737,7 +748,7 @@ void Entity::transformAndRender()
 
     renderer->pushMatrix();
     if (ignoreParentMatrix && parentEntity)
-        renderer->multModelviewMatrix(parentEntity->getConcatenatedMatrix().inverse());
+        renderer->multModelviewMatrix(folds.parentWorldInverse());
     renderer->multModelviewMatrix(transformMatrix);
     renderer->setCurrentModelMatrix(transformMatrix);
     renderer->setVertexColor(color.r, color.g, color.b, color.a);
@@ -745,14 +756,14 @@ void Entity::transformAndRender()
         if (billboardIgnoreScale)
             renderer->billboardMatrix();
         else
-            renderer->billboardMatrixWithScale(getCompoundScale());
+            renderer->billboardMatrixWithScale(folds.compoundScale());
         if (billboardRoll)
-            renderer->multModelviewMatrix(getConcatenatedRollMatrix());
+            renderer->multModelviewMatrix(folds.concatenatedRollMatrix());
     }
     renderer->enableDepthWrite(depthWrite);
     renderer->enableDepthTest(depthTest);
     renderer->enableAlphaTest(alphaTest);
-    const Color combined = getCombinedColor();
+    const Color combined = folds.combinedColor();
     renderer->setVertexColor(combined.r, combined.g, combined.b, combined.a);
     renderer->setBlendingMode(blendingMode);
     renderer->enableBackfaceCulling(backfaceCulled);

@@ -8,6 +8,7 @@
 #include "KorvString.h"
 #include "KorvVector3.h"
 
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -158,6 +159,9 @@ public:
     void setColorInt(int r, int g, int b, int a);
     // The colour times the parent's combined colour while the parent's colour affects children.
     Color getCombinedColor() const;
+    // How many parent links the folds along them (the world values above) have followed in the
+    // process: their work, which drawing keeps to a few links per entity drawn.
+    static std::size_t parentLinksFollowed() { return linksFollowed; }
     void setBlendingMode(int mode) { blendingMode = mode; }
     void setBBoxRadius(double radius) { bBoxRadius = radius; }
     // The largest of the own radius and every child's compound radius.
@@ -242,6 +246,7 @@ protected:
         Node* parent = node->parentEntity;
         if (!parent || levels <= 1 || !climbs(parent))
             return value;
+        ++linksFollowed;
         return join(value, foldParents(parent, own, join, climbs, levels - 1));
     }
     // Compares position, scale and angles with their caches; marks the matrix dirty and
@@ -269,6 +274,17 @@ protected:
 
 private:
     using PathLengths = std::unordered_map<const Entity*, unsigned int>;
+    class DrawnFolds;
+
+    // One entity's part of the values folded along parent links, and how two parts join: the
+    // getters and the drawing (DrawnFolds) share them.
+    static const Matrix4& worldPart(Entity* node);
+    static Matrix4 rollPart(const Entity* node);
+    static Matrix4 joinMatrices(const Matrix4& own, const Matrix4& above);
+    static Vector3 joinScales(const Vector3& own, const Vector3& above);
+    static Color joinColors(const Color& own, const Color& above);
+
+    static inline std::size_t linksFollowed = 0;
 
     // Leaves every child list that holds the entity, forgetting those parents.
     void leaveParents();

@@ -41,8 +41,9 @@ for target in "${targets[@]}"; do
   # The script programs leave objects that nothing deletes, as scripts may (the target does
   # not count them as leaks): libFuzzer need not run each again to look for leaks, and the
   # process grows by what they leave, up to twenty megabytes a program (edges: 4 GB in 300 s).
-  # A frame of theirs may step and draw a million entities (one emitter listed a thousand
-  # times, as a scene may list it), a minute's work under the sanitizers on a busy machine.
+  # A frame of theirs may step and draw a million entities (an emitter of a thousand particles
+  # listed a hundred times under an entity listed ten times, as scenes may list them), a minute's
+  # work under the sanitizers on a busy machine.
   limits="-timeout=$timeout"
   case "$name" in fuzz_script_*) limits="-detect_leaks=0 -rss_limit_mb=6144 -timeout=$((timeout * 3))" ;; esac
   # The engine's log lines go to closed streams; libFuzzer's own report still shows.

@@ -2,6 +2,7 @@
 // the dispatchers they name, cycles and chains too deep for the stack, death notices, and the
 // watches that no script call can take away.
 
+#include "KorvEntity.h"
 #include "KorvHubRenderer.h"
 #include "KorvLuaTestState.h"
 #include "KorvRecordingRenderer.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,51 @@ TEST_F(SceneGraphLife, ATreeDeeperThanTheStackTakesIsRefusedAtTheLinkThatWouldMa
     EXPECT_EQ(lua.errorOf("K.Entity_getNumChildren(last)"),
         "bad argument #1 to 'Entity_getNumChildren' (Entity expected, got null handle)");
     EXPECT_EQ(lua.errorOf("K.Entity_getNumChildren(below)"),
+        "bad argument #1 to 'Entity_getNumChildren' (Entity expected, got null handle)");
+}
+
+// Particles deep in a scene's tree respawn at their emitter's place: the emitter's update takes
+// the place once for all of them, and drawing takes each entity's world values from the one
+// drawing it. Before, each particle walked up the whole tree six times in a frame (its respawn
+// place and scale, its colour, scale, roll and its parent's matrix), and a frame of a thousand
+// emitters, each in the one before, took the fuzzer's programs hours.
+TEST_F(SceneGraphLife, AFrameOfParticlesDeepInATreeWalksUpTheTreeOnlyForTheEmitter)
+{
+    ASSERT_EQ(lua.run("scene = K.Scene(); K.Scene_set_ownsChildren(scene, true)\n"
+                      "top = K.SceneEntity(); K.Entity_set_ownsChildren(top, true); K.Scene_addEntity(scene, top)\n"
+                      "last = top\n"
+                      "for _ = 1, 300 do\n"
+                      "  local link = K.SceneEntity(); K.Entity_set_ownsChildren(link, true)\n"
+                      "  K.Entity_setPosition(link, 1, 0, 0); K.Entity_addChild(last, link); last = link\n"
+                      "end\n"
+                      "local v = function() return K.Vector3(0, 0, 0) end\n"
+                      "emitter = K.SceneParticleEmitter('default', 0, 0, 0.001, 64, v(), v(), v(), v())\n"
+                      "K.Entity_addChild(last, emitter)\n"
+                      "function bodiesAt(x)\n"
+                      "  local found = 0\n"
+                      "  for i = 0, K.Entity_getNumChildren(emitter) - 1 do\n"
+                      "    local body = K.Entity_getChildAtIndex(emitter, i)\n"
+                      "    if K.Vector3_get_x(K.Entity_getPosition(body)) == x then found = found + 1 end\n"
+                      "  end\n"
+                      "  return found\n"
+                      "end"),
+        "");
+    // The emitter's clock starts with its first frame; its particles respawn in the second.
+    core.clock += 100;
+    core.updateCore();
+    EXPECT_EQ(lua.compare("bodiesAt(0)", "64"), "ok") << "made where the emitter stood alone";
+    const std::size_t before = Korvid::Entity::parentLinksFollowed();
+    core.clock += 100;
+    core.updateCore();
+    // The emitter's update walks up its 301 links twice: for its place and its scale.
+    EXPECT_LE(Korvid::Entity::parentLinksFollowed() - before, 2 * 301u);
+    lua.expectAll({
+        {"K.ParticleEmitter_getNumParticles(K.SceneParticleEmitter_getEmitter(emitter))", "64"},
+        {"K.Vector3_get_x(K.Matrix4_getPosition(K.Entity_getConcatenatedMatrix(emitter)))", "300"},
+        {"bodiesAt(300)", "64"},
+    });
+    ASSERT_EQ(lua.run("K.delete_Scene(scene)"), "");
+    EXPECT_EQ(lua.errorOf("K.Entity_getNumChildren(emitter)"),
         "bad argument #1 to 'Entity_getNumChildren' (Entity expected, got null handle)");
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 using EntityProbe = KorvTest::Probe<Entity>;
+using KorvTest::StateRenderer;
 
 // A parent with one child, drawn by the renderer.
 struct Family {
@@ -234,6 +237,67 @@ TEST_F(EntityDrawing, BillboardsReplaceTheRotationWithTheCompoundScaleAndOptiona
         EXPECT_EQ(only({"modelview"}), (Log{c.modelview})) << c.ignoreScale << c.roll;
         EXPECT_EQ(std::count(renderer.stateLog.begin(), renderer.stateLog.end(), "mult 0 0"), c.roll ? 2 : 1);
     }
+}
+
+// Particles under a deep tree: each entity drawn takes its world values from the one drawing it,
+// where that is its parent link, so no drawing walks up the links (before, every leaf walked the
+// whole chain four times: its colour, scale, roll and its parent's matrix). An entity listed by a
+// second parent, which is its link, draws with its link's values under both.
+TEST_F(EntityDrawing, ADeepTreeDrawsWithoutWalkingUpItsLinksToTheGettersValues)
+{
+    constexpr int DEPTH = 300;
+    constexpr int LEAVES = 64;
+    std::vector<std::unique_ptr<EntityProbe>> chain;
+    for (int i = 0; i < DEPTH; ++i) {
+        chain.push_back(std::make_unique<EntityProbe>(renderer, "link"));
+        EntityProbe& link = *chain.back();
+        link.setPosition(1, 0, 0);
+        link.setScale(1.001, 1, 1);
+        link.setRoll(1);
+        link.setColor(i == 100 ? 0.5 : 1, 1, i == 250 ? 0.25 : 1, 1);
+        link.colorAffectsChildren = i != 200;
+        if (i > 0)
+            chain[i - 1]->addChild(&link);
+    }
+    std::vector<std::unique_ptr<EntityProbe>> leaves;
+    for (int i = 0; i < LEAVES; ++i) {
+        leaves.push_back(std::make_unique<EntityProbe>(renderer, "leaf"));
+        EntityProbe& leaf = *leaves.back();
+        leaf.setPosition(2, 3, 0);
+        leaf.setColor(1, 0.5, 1, 1);
+        leaf.ignoreParentMatrix = i % 2 == 0;
+        leaf.billboardMode = leaf.billboardRoll = i % 2 == 1;
+        chain.back()->addChild(&leaf);
+    }
+    EntityProbe twice(renderer, "twice");
+    twice.setColor(1, 0.5, 1, 1);
+    chain.back()->addChild(&twice);
+    chain.front()->addChild(&twice);
+    std::vector<std::string> twiceDrawn;
+    twice.onRender = [&] {
+        twiceDrawn.push_back(
+            StateRenderer::format("%g %g", renderer.state.vertexColor.g, renderer.state.vertexColor.b));
+    };
+    chain.front()->setRenderer(&renderer);
+    chain.front()->updateEntityMatrix();
+
+    const std::size_t before = Entity::parentLinksFollowed();
+    chain.front()->transformAndRender();
+    EXPECT_LT(Entity::parentLinksFollowed() - before, std::size_t(DEPTH)) << "links followed while drawing";
+
+    EXPECT_EQ(twice.getParentEntity(), chain.front().get());
+    EXPECT_EQ(twiceDrawn, (std::vector<std::string>{"0.5 1", "0.5 1"})) << "its link's colour under both parents";
+    for (const auto& leaf : leaves) {
+        const Color combined = leaf->getCombinedColor();
+        EXPECT_DOUBLE_EQ(leaf->drawnWith.vertexColor.r, combined.r);
+        EXPECT_DOUBLE_EQ(leaf->drawnWith.vertexColor.b, combined.b);
+    }
+    EXPECT_DOUBLE_EQ(leaves[1]->drawnWith.vertexColor.b, 0.25) << "the colours above link 200 stay out";
+    const std::string billboard = StateRenderer::format("modelview %g", leaves[1]->getCompoundScale().x);
+    EXPECT_EQ(std::count_if(renderer.stateLog.begin(), renderer.stateLog.end(),
+                  [&](const std::string& line) { return line.rfind(billboard + " ", 0) == 0; }),
+        LEAVES / 2);
+    EXPECT_EQ(std::count(renderer.stateLog.begin(), renderer.stateLog.end(), "draw leaf at 2 3 mode 0"), LEAVES / 2);
 }
 
 TEST_F(EntityDrawing, ChildRemovedWhileDrawingIsSkippedSafely)
