@@ -75,13 +75,17 @@ std::vector<const ScriptClass*>& numberedClasses()
     return classes;
 }
 
-// The registry key of a handle table of the class.
-int keyOf(const ScriptClass* scriptClass, TableKind table)
+void number(const ScriptClass* scriptClass)
 {
-    if (!scriptClass->tableNumber) {
-        numberedClasses().push_back(scriptClass);
-        scriptClass->tableNumber = static_cast<int>(numberedClasses().size());
-    }
+    numberedClasses().push_back(scriptClass);
+    scriptClass->tableNumber = static_cast<int>(numberedClasses().size());
+}
+
+// The registry key of a handle table of the class.
+inline int keyOf(const ScriptClass* scriptClass, TableKind table)
+{
+    if (!scriptClass->tableNumber)
+        number(scriptClass);
     return firstHandleTableKey - handleTableKinds * (scriptClass->tableNumber - 1) - static_cast<int>(table);
 }
 

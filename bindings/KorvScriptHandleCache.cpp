@@ -2,7 +2,10 @@
 
 #include "KorvRegistryTable.h"
 
+#include <cstddef>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 namespace Korvid::Script {
 
@@ -13,29 +16,38 @@ namespace {
 // counts, and what marks counts.
 const char viewCountsTableKey = 0;
 const char countsMark = 0;
+const char viewCountsMark = 0;
 constexpr int countsSlot = 1;
 constexpr int firstView = 2;
-constexpr int leastSweepInterval = 256;
+constexpr std::size_t leastSweepInterval = 256;
+
+// Whether a sweep is due before one more handle is kept.
+bool sweepIsDue(std::size_t keptSinceSweep, std::size_t leftBySweep)
+{
+    return keptSinceSweep >= leastSweepInterval && keptSinceSweep > leftBySweep;
+}
 
 struct KeptCounts {
     // Tells the counts from another userdata that a script stored in their place.
     const void* mark = &countsMark;
-    int keptSinceSweep = 0;
-    int leftBySweep = 0;
-
-    // Whether a sweep is due before one more handle is kept.
-    bool sweepIsDue() const { return keptSinceSweep >= leastSweepInterval && keptSinceSweep > leftBySweep; }
-    void swept(int left)
-    {
-        keptSinceSweep = 0;
-        leftBySweep = left;
-    }
+    std::size_t keptSinceSweep = 0;
+    std::size_t leftBySweep = 0;
 };
 
-KeptCounts* toCounts(lua_State* L, int index)
+// The counts of the views: the view kept at each slot of the row, which a sweep so reads without
+// the interpreter. The row holds each view strongly, so none listed here is freed.
+struct KeptViews {
+    const void* mark = &viewCountsMark;
+    // The view at slot firstView + i, or null.
+    std::vector<ScriptHandle*> views;
+    std::size_t leftBySweep = 0;
+};
+
+template <class Counts>
+Counts* toCounts(lua_State* L, int index, const void* mark)
 {
-    auto* counts = static_cast<KeptCounts*>(lua_touserdata(L, index));
-    if (!counts || lua_objlen(L, index) != sizeof(KeptCounts) || counts->mark != &countsMark)
+    auto* counts = static_cast<Counts*>(lua_touserdata(L, index));
+    if (!counts || lua_objlen(L, index) != sizeof(Counts) || counts->mark != mark)
         return nullptr;
     return counts;
 }
@@ -45,19 +57,14 @@ KeptCounts* toCounts(lua_State* L, int index)
 // on; those views have no collector of their own, so this one unlinks them.
 int unlinkKeptViews(lua_State* L)
 {
-    const KeptCounts* counts = toCounts(L, 1);
-    lua_getfenv(L, 1);
-    if (!counts || !lua_istable(L, -1))
+    KeptViews* kept = toCounts<KeptViews>(L, 1, &viewCountsMark);
+    if (!kept)
         return 0;
-    const int table = lua_gettop(L);
-    const int end = firstView + counts->leftBySweep + counts->keptSinceSweep;
-    for (int slot = firstView; slot < end; ++slot) {
-        lua_rawgeti(L, table, slot);
-        ScriptHandle* view = toHandle(L, -1);
-        if (view && view->viewSlot == slot)
+    for (std::size_t i = 0; i < kept->views.size(); ++i) {
+        if (ScriptHandle* view = kept->views[i]; view && view->viewSlot == firstView + static_cast<int>(i))
             ObjectLife::unwatchLife(&view->life);
-        lua_pop(L, 1);
     }
+    kept->~KeptViews();
     return 0;
 }
 
@@ -69,42 +76,35 @@ void makeViewCountsTable(lua_State* L)
 }
 
 // Pushes new counts and stores them in the table at `table` (an index from the bottom).
-KeptCounts* pushNewCounts(lua_State* L, int table)
+template <class Counts>
+Counts* pushNewCounts(lua_State* L, int table)
 {
-    auto* counts = new (lua_newuserdata(L, sizeof(KeptCounts))) KeptCounts;
+    auto* counts = new (lua_newuserdata(L, sizeof(Counts))) Counts;
+    if constexpr (std::is_same_v<Counts, KeptViews>) {
+        pushRegistryTable(L, &viewCountsTableKey, makeViewCountsTable);
+        lua_setmetatable(L, -2);
+    }
     lua_pushvalue(L, -1);
     lua_rawseti(L, table, countsSlot);
     return counts;
 }
 
-// As pushNewCounts, for the table of views, which the counts unlink when they are collected.
-KeptCounts* pushNewViewCounts(lua_State* L, int table)
-{
-    KeptCounts* counts = pushNewCounts(L, table);
-    pushRegistryTable(L, &viewCountsTableKey, makeViewCountsTable);
-    lua_setmetatable(L, -2);
-    lua_pushvalue(L, table);
-    lua_setfenv(L, -2);
-    return counts;
-}
-
-using CountsMaker = KeptCounts* (*)(lua_State* L, int table);
-
-template <CountsMaker pushNew>
+template <class Counts>
 void makeTableWithCounts(lua_State* L)
 {
     lua_createtable(L, 1, 0);
-    pushNew(L, lua_gettop(L));
+    pushNewCounts<Counts>(L, lua_gettop(L));
     lua_pop(L, 1);
 }
 
 // The counts of the table at `table`; new ones for those that a script changed into something else.
-KeptCounts* countsOf(lua_State* L, int table, CountsMaker pushNew)
+template <class Counts>
+Counts* countsOf(lua_State* L, int table, const void* mark)
 {
     lua_rawgeti(L, table, countsSlot);
-    KeptCounts* counts = toCounts(L, -1);
+    Counts* counts = toCounts<Counts>(L, -1, mark);
     if (!counts)
-        counts = pushNew(L, table);
+        counts = pushNewCounts<Counts>(L, table);
     lua_pop(L, 1);
     return counts;
 }
@@ -112,12 +112,12 @@ KeptCounts* countsOf(lua_State* L, int table, CountsMaker pushNew)
 // Pushes the table, made on first use.
 void pushCache(lua_State* L)
 {
-    pushRegistryTable(L, keptHandlesKey, makeTableWithCounts<pushNewCounts>);
+    pushRegistryTable(L, keptHandlesKey, makeTableWithCounts<KeptCounts>);
 }
 
 void pushViews(lua_State* L)
 {
-    pushRegistryTable(L, keptViewsKey, makeTableWithCounts<pushNewViewCounts>);
+    pushRegistryTable(L, keptViewsKey, makeTableWithCounts<KeptViews>);
 }
 
 // Takes the handles that stopped following their word out of the table at `table`; gives how
@@ -143,27 +143,27 @@ int sweep(lua_State* L, int table)
     return left;
 }
 
-// Moves the views that still follow their field to the front of the row of `count` views of
-// the table at `table`; gives how many are left. The others stay behind them until views kept
-// later take their slots: cleared, they hold nothing but their own memory.
-int sweepViews(lua_State* L, int table, int count)
+// Moves the views that still follow their field to the front of the row of the table at
+// `table`. The others stay behind them until views kept later take their slots: cleared, they
+// hold nothing but their own memory.
+void sweepViews(lua_State* L, int table, KeptViews& kept)
 {
-    int left = 0;
-    for (int slot = firstView; slot < firstView + count; ++slot) {
-        lua_rawgeti(L, table, slot);
-        ScriptHandle* view = toHandle(L, -1);
-        if (!view || view->viewSlot != slot || !ScriptHandleCache::follows(view, view->word)) {
-            lua_pop(L, 1);
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < kept.views.size(); ++i) {
+        ScriptHandle* view = kept.views[i];
+        if (!view || !ScriptHandleCache::follows(view, view->word))
             continue;
-        }
-        view->viewSlot = firstView + left++;
-        lua_rawseti(L, table, view->viewSlot);
-        if (slot != view->viewSlot) {
+        if (i != left) {
+            lua_rawgeti(L, table, view->viewSlot);
+            view->viewSlot = firstView + static_cast<int>(left);
+            lua_rawseti(L, table, view->viewSlot);
             lua_pushnil(L);
-            lua_rawseti(L, table, slot);
+            lua_rawseti(L, table, firstView + static_cast<int>(i));
         }
+        kept.views[left++] = view;
     }
-    return left;
+    kept.views.resize(left);
+    kept.leftBySweep = left;
 }
 
 // Pops the key at the top of the stack and clears the entry of the table at `table` under it,
@@ -205,10 +205,11 @@ void ScriptHandleCache::keep(lua_State* L)
     lua_pushvalue(L, -3);
     lua_rawset(L, table);
     handle->kept = true;
-    KeptCounts* counts = countsOf(L, table, pushNewCounts);
-    ++counts->keptSinceSweep;
-    if (counts->sweepIsDue())
-        counts->swept(sweep(L, table));
+    KeptCounts* counts = countsOf<KeptCounts>(L, table, &countsMark);
+    if (sweepIsDue(++counts->keptSinceSweep, counts->leftBySweep)) {
+        counts->leftBySweep = sweep(L, table);
+        counts->keptSinceSweep = 0;
+    }
     lua_pop(L, 1);
 }
 
@@ -232,10 +233,17 @@ void ScriptHandleCache::keepView(lua_State* L, ScriptHandle* view)
         return;
     pushViews(L);
     const int table = lua_gettop(L);
-    KeptCounts* counts = countsOf(L, table, pushNewViewCounts);
-    if (counts->sweepIsDue())
-        counts->swept(sweepViews(L, table, counts->leftBySweep + counts->keptSinceSweep));
-    view->viewSlot = firstView + counts->leftBySweep + counts->keptSinceSweep++;
+    KeptViews* kept = countsOf<KeptViews>(L, table, &viewCountsMark);
+    if (sweepIsDue(kept->views.size() - kept->leftBySweep, kept->leftBySweep))
+        sweepViews(L, table, *kept);
+    // Without room to list it, the view stays unkept: it then has a collector of its own.
+    try {
+        kept->views.push_back(view);
+    } catch (const std::bad_alloc&) {
+        lua_pop(L, 1);
+        return;
+    }
+    view->viewSlot = firstView + static_cast<int>(kept->views.size() - 1);
     lua_pushvalue(L, -2);
     lua_rawseti(L, table, view->viewSlot);
     lua_pop(L, 1);
@@ -245,6 +253,10 @@ void ScriptHandleCache::forgetKept(lua_State* L, ScriptHandle* handle)
 {
     if (handle->viewSlot) {
         pushViews(L);
+        KeptViews* kept = countsOf<KeptViews>(L, lua_gettop(L), &viewCountsMark);
+        const std::size_t i = static_cast<std::size_t>(handle->viewSlot - firstView);
+        if (i < kept->views.size() && kept->views[i] == handle)
+            kept->views[i] = nullptr;
         lua_pushinteger(L, handle->viewSlot);
         clearEntryOf(L, lua_gettop(L) - 1, handle);
         lua_pop(L, 1);
