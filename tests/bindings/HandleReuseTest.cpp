@@ -120,6 +120,34 @@ TEST(HandleReuse, KeptViewsGoWithTheInterpreterFromAnObjectThatOutlivesIt)
     entity.reset();
 }
 
+// Views of objects that end are swept out of the row of kept views while views that still
+// follow their field move up in it: each is still the one pushed for its field, and the
+// interpreter's end still unlinks it from where it moved.
+TEST(HandleReuse, ViewsThatOutliveSweepsArePushedAgainAndGoWithTheInterpreter)
+{
+    auto outer = std::make_unique<Korvid::Entity>();
+    {
+        LuaTestState lua;
+        Script::pushBorrowed(lua.L, Script::toWord(outer.get()), &Script::scriptClass<Korvid::Entity>);
+        lua_setglobal(lua.L, "outer");
+        ASSERT_EQ(lua.run("function churn(rounds)\n"
+                          "  for i = 1, rounds do\n"
+                          "    local e = K.Entity(); local p = K.Entity_get_position(e); K.delete_Entity(e)\n"
+                          "  end\n"
+                          "end\n"
+                          "churn(100); position = K.Entity_get_position(outer); churn(700)\n"
+                          "scale = K.Entity_get_scale(outer); churn(700)"),
+            "");
+        lua.expectAll({
+            {"rawequal(K.Entity_get_position(outer), position)", "true"},
+            {"rawequal(K.Entity_get_scale(outer), scale)", "true"},
+        });
+        ASSERT_EQ(lua.run("K.Vector3_set_x(position, 5)"), "");
+    }
+    EXPECT_EQ(outer->position.x, 5);
+    outer.reset();
+}
+
 TEST(HandleReuse, AHandleThatCameToOwnItsObjectIsNotPushedAgainAsABorrowedOne)
 {
     LuaTestState lua;
