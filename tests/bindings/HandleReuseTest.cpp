@@ -16,6 +16,13 @@ namespace Script = Korvid::Script;
 
 namespace {
 
+// Gives the script a borrowed handle of `entity` in the global `name`.
+void lendEntity(LuaTestState& lua, const char* name, Korvid::Entity* entity)
+{
+    Script::pushBorrowed(lua.L, Script::toWord(entity), &Script::scriptClass<Korvid::Entity>);
+    lua_setglobal(lua.L, name);
+}
+
 TEST(HandleReuse, ReadsOfOneObjectGiveOneHandleUntilItStopsFollowingIt)
 {
     LuaTestState lua;
@@ -106,8 +113,7 @@ TEST(HandleReuse, KeptViewsGoWithTheInterpreterFromAnObjectThatOutlivesIt)
     auto entity = std::make_unique<Korvid::Entity>();
     {
         LuaTestState lua;
-        Script::pushBorrowed(lua.L, Script::toWord(entity.get()), &Script::scriptClass<Korvid::Entity>);
-        lua_setglobal(lua.L, "entity");
+        lendEntity(lua, "entity", entity.get());
         ASSERT_EQ(lua.run("position = K.Entity_get_position(entity); K.Vector3_set_x(position, 3)\n"
                           "scale = K.Entity_get_scale(entity)"),
             "");
@@ -128,8 +134,7 @@ TEST(HandleReuse, ViewsThatOutliveSweepsArePushedAgainAndGoWithTheInterpreter)
     auto outer = std::make_unique<Korvid::Entity>();
     {
         LuaTestState lua;
-        Script::pushBorrowed(lua.L, Script::toWord(outer.get()), &Script::scriptClass<Korvid::Entity>);
-        lua_setglobal(lua.L, "outer");
+        lendEntity(lua, "outer", outer.get());
         ASSERT_EQ(lua.run("function churn(rounds)\n"
                           "  for i = 1, rounds do\n"
                           "    local e = K.Entity(); local p = K.Entity_get_position(e); K.delete_Entity(e)\n"
@@ -151,16 +156,13 @@ TEST(HandleReuse, ViewsThatOutliveSweepsArePushedAgainAndGoWithTheInterpreter)
 TEST(HandleReuse, AHandleThatCameToOwnItsObjectIsNotPushedAgainAsABorrowedOne)
 {
     LuaTestState lua;
-    void* word = Script::toWord(new Korvid::Entity());
-    for (const char* name : {"first", "again"}) {
-        Script::pushBorrowed(lua.L, word, &Script::scriptClass<Korvid::Entity>);
-        lua_setglobal(lua.L, name);
-    }
+    auto* entity = new Korvid::Entity();
+    for (const char* name : {"first", "again"})
+        lendEntity(lua, name, entity);
     lua_getglobal(lua.L, "first");
     Script::attachHandleTable(lua.L, -1, &Script::scriptClass<Korvid::Entity>);
     lua_pop(lua.L, 1);
-    Script::pushBorrowed(lua.L, word, &Script::scriptClass<Korvid::Entity>);
-    lua_setglobal(lua.L, "later");
+    lendEntity(lua, "later", entity);
     lua.expectAll({
         {"rawequal(first, again)", "true"},
         {"borrowed(first)", "false"},
