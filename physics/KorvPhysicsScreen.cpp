@@ -345,7 +345,7 @@ PhysicsJoint* PhysicsScreen::attachJoint(ScreenEntity* a, ScreenEntity* b, const
 {
     PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
     PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
-    if (!first || !second)
+    if (!joinable(first, second))
         return nullptr;
     if (!busy.isBusy()) {
         b2Joint* joint = make(*first, *second);
@@ -369,8 +369,18 @@ void PhysicsScreen::attachWaitingJoint(const Watched<PhysicsJoint>& handle, cons
     handle->pendingScreen = nullptr;
     PhysicsScreenEntity* first = getPhysicsByScreenEntity(a);
     PhysicsScreenEntity* second = getPhysicsByScreenEntity(b);
-    if (first && second)
+    if (joinable(first, second))
         handle->attach(make(*first, *second));
+}
+
+bool PhysicsScreen::joinable(const PhysicsScreenEntity* first, const PhysicsScreenEntity* second)
+{
+    if (!first || !second)
+        return false;
+    if (first != second)
+        return true;
+    Logger::log("A physics joint would join a body to itself; it is not made\n");
+    return false;
 }
 
 std::optional<b2Vec2> PhysicsScreen::anchorOf(const PhysicsScreenEntity& child, double offsetX, double offsetY) const

@@ -130,6 +130,9 @@ private:
         const Watched<ScreenEntity>& b, const MakeJoint& make);
     // The world point at the offset (screen units) from the child's entity; none, with a log
     // line, when it lies beyond what the world takes.
+    // Whether a joint may join the two: both are physics entities, and not one body twice (said
+    // in the log).
+    static bool joinable(const PhysicsScreenEntity* first, const PhysicsScreenEntity* second);
     std::optional<b2Vec2> anchorOf(const PhysicsScreenEntity& child, double offsetX, double offsetY) const;
     // Destroys the child's body and takes it off the list; the world is busy meanwhile.
     void destroyChild(PhysicsScreenEntity* child);

@@ -305,6 +305,10 @@ TEST_F(Physics2DScript, JointsJoinBodiesAndDestroyingThemAgainOrAfterTheirBodyIs
         {"getmetatable(rod)", "debug.getregistry()['Physics2D.PhysicsJoint']"},
         {"P.PhysicsScreen_createDistanceJoint(screen, anchor, loose, true)", "nil"},
         {"P.PhysicsScreen_createRevoluteJoint(screen, loose, swing, 0, 0)", "nil"},
+        // A joint of a body to itself would stop the physics library.
+        {"P.PhysicsScreen_createDistanceJoint(screen, swing, swing, true)", "nil"},
+        {"P.PhysicsScreen_createRevoluteJoint(screen, anchor, anchor, 0, 0)", "nil"},
+        {"P.PhysicsScreen_createPrismaticJoint(screen, swing, swing, K.Vector2(1, 0), 0, 0)", "nil"},
     });
     EXPECT_EQ(screen()->getWorld()->GetJointCount(), 3);
     auto* pin = joint("pin");
