@@ -60,7 +60,7 @@ void BM_RebuildBuffers(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildBuffers)->Arg(4)->Arg(32);
 
-// Every added point remeasures the whole curve: quadratic in the point count.
+// Every added point measures its own segment: linear in the point count.
 void BM_BuildCurve(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -69,6 +69,6 @@ void BM_BuildCurve(benchmark::State& state)
         benchmark::DoNotOptimize(curve.getNumControlPoints());
     }
 }
-BENCHMARK(BM_BuildCurve)->Arg(4)->Arg(16)->Arg(64);
+BENCHMARK(BM_BuildCurve)->Arg(4)->Arg(16)->Arg(64)->Arg(1024);
 
 } // namespace

@@ -31,13 +31,15 @@ double BezierCurve::clampParameter(double a)
 
 BezierCurve::BezierCurve()
     : heightBuffer()
+    , lengthsFollowPoints(true)
     , buffersDirty(false)
 {
 }
 
 BezierCurve::BezierCurve(const BezierCurve& other)
     : ObjectLife(other)
-    , distances(other.distances)
+    , runningLengths(other.runningLengths)
+    , lengthsFollowPoints(other.lengthsFollowPoints)
     , buffersDirty(other.buffersDirty)
 {
     std::copy(std::begin(other.heightBuffer), std::end(other.heightBuffer), heightBuffer);
@@ -49,7 +51,8 @@ BezierCurve& BezierCurve::operator=(const BezierCurve& other)
     if (this != &other) {
         std::copy(std::begin(other.heightBuffer), std::end(other.heightBuffer), heightBuffer);
         copyPointsFrom(other);
-        distances = other.distances;
+        runningLengths = other.runningLengths;
+        lengthsFollowPoints = other.lengthsFollowPoints;
         buffersDirty = other.buffersDirty;
     }
     return *this;
@@ -69,8 +72,7 @@ void BezierCurve::addControlPoint(
 {
     controlPoints.push_back(
         std::make_unique<BezierPoint>(Vector3(inX, inY, inZ), Vector3(x, y, z), Vector3(outX, outY, outZ)));
-    distances.push_back(0.0);
-    recalculateDistances();
+    measureFrom(lengthsFollowPoints ? controlPoints.size() - 1 : 0);
     buffersDirty = true;
 }
 
@@ -109,8 +111,10 @@ void BezierCurve::removePoint(BezierPoint* point)
 {
     auto found = std::find_if(controlPoints.begin(), controlPoints.end(),
         [point](const std::unique_ptr<BezierPoint>& entry) { return entry.get() == point; });
-    if (found != controlPoints.end())
+    if (found != controlPoints.end()) {
         controlPoints.erase(found);
+        lengthsFollowPoints = false;
+    }
 }
 
 void BezierCurve::clearControlPoints()
@@ -118,7 +122,8 @@ void BezierCurve::clearControlPoints()
     std::fill(std::begin(heightBuffer), std::end(heightBuffer), 0.0);
     buffersDirty = true;
     controlPoints.clear();
-    distances.clear();
+    runningLengths.clear();
+    lengthsFollowPoints = true;
 }
 
 Vector3 BezierCurve::getPointBetween(double t, const BezierPoint* c1, const BezierPoint* c2) const
@@ -134,8 +139,8 @@ Vector3 BezierCurve::getPointAt(double a) const
     Vector3 result;
     // Every segment is scanned, so on a boundary shared by two segments the later one wins.
     for (size_t i = 0; i + 1 < controlPoints.size(); ++i) {
-        double start = distances[i];
-        double end = distances[i + 1];
+        double start = distanceFraction(i);
+        double end = distanceFraction(i + 1);
         if (start <= a && a <= end) {
             // A segment of no length holds only its boundary: take its start.
             double u = end > start ? (a - start) / (end - start) : 0.0;
@@ -181,24 +186,29 @@ double BezierCurve::segmentLength(const BezierPoint& a, const BezierPoint& b) co
 
 void BezierCurve::recalculateDistances()
 {
-    size_t count = controlPoints.size();
-    if (count < 2)
-        return;
+    measureFrom(0);
+}
 
-    distances[0] = 0.0;
-    for (size_t j = 0; j + 1 < count; ++j)
-        distances[j + 1] = distances[j] + segmentLength(*controlPoints[j], *controlPoints[j + 1]);
-
-    double total = distances[count - 1];
-    if (total > 0.0 && std::isfinite(total)) {
-        for (size_t i = 0; i < count; ++i)
-            distances[i] /= total;
-    } else {
-        // No finite length to divide by (all points in one place, or coordinates
-        // beyond range): spread the points evenly rather than make NaN fractions.
-        for (size_t i = 0; i < count; ++i)
-            distances[i] = static_cast<double>(i) / static_cast<double>(count - 1);
+void BezierCurve::measureFrom(size_t first)
+{
+    runningLengths.resize(first);
+    for (size_t i = first; i < controlPoints.size(); ++i) {
+        if (i == 0)
+            runningLengths.push_back(0.0);
+        else
+            runningLengths.push_back(runningLengths[i - 1] + segmentLength(*controlPoints[i - 1], *controlPoints[i]));
     }
+    lengthsFollowPoints = true;
+}
+
+double BezierCurve::distanceFraction(size_t index) const
+{
+    double total = runningLengths.back();
+    if (total > 0.0 && std::isfinite(total))
+        return runningLengths[index] / total;
+    // No finite length to divide by (all points in one place, or coordinates beyond
+    // range): spread the points evenly rather than make NaN fractions.
+    return static_cast<double>(index) / static_cast<double>(runningLengths.size() - 1);
 }
 
 } // namespace Korvid

@@ -40,6 +40,8 @@ public:
     BezierCurve& operator=(const BezierCurve& other);
     virtual ~BezierCurve();
 
+    // Measures the new segment only, extending the running lengths; a point moved through
+    // getControlPoint is measured again by recalculateDistances.
     void addControlPoint(
         double inX, double inY, double inZ, double x, double y, double z, double outX, double outY, double outZ);
     void addControlPoint3dWithHandles(
@@ -53,7 +55,8 @@ public:
     unsigned int getNumControlPoints() const;
 
     // Frees the point and drops it from the curve; distances and heights are
-    // left as they were.
+    // left as they were until the next add or recalculateDistances measures the
+    // whole curve.
     void removePoint(BezierPoint* point);
     void clearControlPoints();
 
@@ -67,6 +70,7 @@ public:
     double getHeightAt(double a);
 
     void rebuildBuffers();
+    // Measures every segment again.
     void recalculateDistances();
 
     // Clamps a curve parameter to 0..1; NaN counts as 0.
@@ -75,12 +79,21 @@ public:
 private:
     // Arc length of one segment, sampled from B back toward A.
     double segmentLength(const BezierPoint& a, const BezierPoint& b) const;
+    // Measures the points from `first` on, keeping the running lengths before it.
+    void measureFrom(size_t first);
+    // A measured point's arc length from the first point over the whole length, or
+    // its place among the measured points where the whole length is zero or not finite.
+    double distanceFraction(size_t index) const;
     void copyPointsFrom(const BezierCurve& other);
 
     double heightBuffer[HEIGHT_BUFFER_SIZE];
     std::vector<std::unique_ptr<BezierPoint>> controlPoints;
-    // For each point, its arc length from the first point over the whole length.
-    std::vector<double> distances;
+    // For each measured point, its arc length from the first point. Fractions of the
+    // whole are taken on reading, so an add extends the lengths by its own segment and
+    // changes no other entry.
+    std::vector<double> runningLengths;
+    // False after a removal: the lengths describe the points as they were then.
+    bool lengthsFollowPoints;
     bool buffersDirty;
 };
 

@@ -192,3 +192,108 @@ TEST(BezierCurve, CopiesOwnTheirPoints)
     expectPoint(assigned.getPointAt(1), 10, 2, 0);
     EXPECT_EQ(assigned.getNumControlPoints(), 2u);
 }
+
+namespace {
+
+struct Handles {
+    Vector3 in, point, out;
+};
+
+BezierCurve curveThrough(const std::vector<Handles>& points)
+{
+    BezierCurve curve;
+    for (const Handles& p : points)
+        curve.addControlPoint(p.in.x, p.in.y, p.in.z, p.point.x, p.point.y, p.point.z, p.out.x, p.out.y, p.out.z);
+    return curve;
+}
+
+Handles at(double x, double y, double z = 0)
+{
+    return {Vector3(x, y, z), Vector3(x, y, z), Vector3(x, y, z)};
+}
+
+// A wavy path whose segments all differ in length, so rounding in a running sum shows.
+std::vector<Handles> wavyPath(int count)
+{
+    std::vector<Handles> points;
+    for (int i = 0; i < count; ++i) {
+        Vector3 point(i * 1.7, std::sin(i * 0.9) * 4.0, std::cos(i * 0.4));
+        points.push_back({point - Vector3(0.6, 1.1, 0.2), point, point + Vector3(0.7, 0.9, -0.3)});
+    }
+    return points;
+}
+
+bool sameBits(double actual, double expected)
+{
+    return std::isnan(expected) ? std::isnan(actual) : actual == expected;
+}
+
+// Every point and height the curve gives, compared to the bit over a fine grid of fractions.
+void expectSameCurve(BezierCurve& actual, BezierCurve& expected)
+{
+    for (int i = -1; i <= 1001; ++i) {
+        double a = i / 1000.0;
+        Vector3 got = actual.getPointAt(a);
+        Vector3 want = expected.getPointAt(a);
+        ASSERT_TRUE(sameBits(got.x, want.x) && sameBits(got.y, want.y) && sameBits(got.z, want.z))
+            << "at " << a << ": (" << got.x << ", " << got.y << ", " << got.z << ") against (" << want.x << ", "
+            << want.y << ", " << want.z << ")";
+    }
+    for (int i = 0; i < BezierCurve::HEIGHT_BUFFER_SIZE; ++i) {
+        double a = i / static_cast<double>(BezierCurve::HEIGHT_BUFFER_SIZE);
+        ASSERT_TRUE(sameBits(actual.getHeightAt(a), expected.getHeightAt(a))) << "height at " << a;
+    }
+}
+
+} // namespace
+
+// Each add measures only its own segment; measuring the whole curve again must give the
+// same curve to the bit, whatever the points.
+TEST(BezierCurve, AddingPointByPointGivesTheCurveMeasuredWhole)
+{
+    const double huge = 1e300;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::vector<Handles> points;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"no point", {}},
+             {"one point", {at(3, 4, 5)}},
+             {"two points", {at(0, 0), at(10, 2)}},
+             {"coincident points", {at(5, 5, 5), at(5, 5, 5), at(5, 5, 5)}},
+             {"a repeated last point", {at(0, 0), at(4, 0), at(8, 0), at(8, 0)}},
+             {"coincident points inside", {at(0, 0), at(3, 1), at(3, 1), at(3, 1), at(9, -2)}},
+             {"handles off the points",
+                 {{Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(2, 4, 0)},
+                     {Vector3(4, 4, 0), Vector3(6, 0, 0), Vector3(8, -4, 0)},
+                     {Vector3(9, -2, 0), Vector3(10, 0, 0), Vector3(10, 0, 0)}}},
+             {"a wavy path", wavyPath(60)},
+             {"lengths beyond range", {at(0, 0), at(huge, huge), at(-huge, huge), at(0, 1)}},
+             {"a point that is not a number", {at(0, 0), at(1, 1), at(nan, 2), at(3, 3)}},
+         }) {
+        SCOPED_TRACE(c.name);
+        BezierCurve built = curveThrough(c.points);
+        BezierCurve measuredWhole = built;
+        measuredWhole.recalculateDistances();
+        expectSameCurve(built, measuredWhole);
+    }
+}
+
+// A removal leaves the running lengths describing the old points: the next add measures
+// the whole curve rather than extend them.
+TEST(BezierCurve, AnAddAfterARemovalMeasuresTheWholeCurve)
+{
+    std::vector<Handles> path = wavyPath(8);
+    BezierCurve curve = curveThrough({path.begin(), path.end() - 1});
+    curve.addControlPoint3d(100, 100, 100);
+    curve.removePoint(curve.getControlPoint(3));
+    curve.removePoint(curve.getControlPoint(curve.getNumControlPoints() - 1));
+    const Handles& last = path.back();
+    curve.addControlPoint(
+        last.in.x, last.in.y, last.in.z, last.point.x, last.point.y, last.point.z, last.out.x, last.out.y, last.out.z);
+    path.erase(path.begin() + 3);
+
+    BezierCurve fresh = curveThrough(path);
+    expectSameCurve(curve, fresh);
+}
