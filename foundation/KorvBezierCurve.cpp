@@ -20,6 +20,11 @@ Vector3 cubic(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vec
     return p0 * (s * s * s) + p1 * (3.0 * s * s * u) + p2 * (3.0 * s * u * u) + p3 * (u * u * u);
 }
 
+bool same(const Vector3& a, const Vector3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 } // namespace
 
 double BezierCurve::clampParameter(double a)
@@ -31,7 +36,6 @@ double BezierCurve::clampParameter(double a)
 
 BezierCurve::BezierCurve()
     : heightBuffer()
-    , lengthsFollowPoints(true)
     , buffersDirty(false)
 {
 }
@@ -39,7 +43,7 @@ BezierCurve::BezierCurve()
 BezierCurve::BezierCurve(const BezierCurve& other)
     : ObjectLife(other)
     , runningLengths(other.runningLengths)
-    , lengthsFollowPoints(other.lengthsFollowPoints)
+    , measuredPoints(other.measuredPoints)
     , buffersDirty(other.buffersDirty)
 {
     std::copy(std::begin(other.heightBuffer), std::end(other.heightBuffer), heightBuffer);
@@ -52,7 +56,7 @@ BezierCurve& BezierCurve::operator=(const BezierCurve& other)
         std::copy(std::begin(other.heightBuffer), std::end(other.heightBuffer), heightBuffer);
         copyPointsFrom(other);
         runningLengths = other.runningLengths;
-        lengthsFollowPoints = other.lengthsFollowPoints;
+        measuredPoints = other.measuredPoints;
         buffersDirty = other.buffersDirty;
     }
     return *this;
@@ -72,7 +76,7 @@ void BezierCurve::addControlPoint(
 {
     controlPoints.push_back(
         std::make_unique<BezierPoint>(Vector3(inX, inY, inZ), Vector3(x, y, z), Vector3(outX, outY, outZ)));
-    measureFrom(lengthsFollowPoints ? controlPoints.size() - 1 : 0);
+    measureFrom(firstUnmeasured());
     buffersDirty = true;
 }
 
@@ -111,10 +115,8 @@ void BezierCurve::removePoint(BezierPoint* point)
 {
     auto found = std::find_if(controlPoints.begin(), controlPoints.end(),
         [point](const std::unique_ptr<BezierPoint>& entry) { return entry.get() == point; });
-    if (found != controlPoints.end()) {
+    if (found != controlPoints.end())
         controlPoints.erase(found);
-        lengthsFollowPoints = false;
-    }
 }
 
 void BezierCurve::clearControlPoints()
@@ -123,7 +125,7 @@ void BezierCurve::clearControlPoints()
     buffersDirty = true;
     controlPoints.clear();
     runningLengths.clear();
-    lengthsFollowPoints = true;
+    measuredPoints.clear();
 }
 
 Vector3 BezierCurve::getPointBetween(double t, const BezierPoint* c1, const BezierPoint* c2) const
@@ -192,13 +194,27 @@ void BezierCurve::recalculateDistances()
 void BezierCurve::measureFrom(size_t first)
 {
     runningLengths.resize(first);
+    measuredPoints.resize(first);
     for (size_t i = first; i < controlPoints.size(); ++i) {
+        const BezierPoint& point = *controlPoints[i];
         if (i == 0)
             runningLengths.push_back(0.0);
         else
-            runningLengths.push_back(runningLengths[i - 1] + segmentLength(*controlPoints[i - 1], *controlPoints[i]));
+            runningLengths.push_back(runningLengths[i - 1] + segmentLength(*controlPoints[i - 1], point));
+        measuredPoints.push_back({point.inHandle, point.point, point.outHandle});
     }
-    lengthsFollowPoints = true;
+}
+
+size_t BezierCurve::firstUnmeasured() const
+{
+    const size_t count = std::min(measuredPoints.size(), controlPoints.size());
+    for (size_t i = 0; i < count; ++i) {
+        const BezierPoint& now = *controlPoints[i];
+        const MeasuredPoint& then = measuredPoints[i];
+        if (!same(now.inHandle, then.inHandle) || !same(now.point, then.point) || !same(now.outHandle, then.outHandle))
+            return i;
+    }
+    return count;
 }
 
 double BezierCurve::distanceFraction(size_t index) const

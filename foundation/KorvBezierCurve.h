@@ -40,8 +40,8 @@ public:
     BezierCurve& operator=(const BezierCurve& other);
     virtual ~BezierCurve();
 
-    // Measures the new segment only, extending the running lengths; a point moved through
-    // getControlPoint is measured again by recalculateDistances.
+    // Measures the new segment, and the segments of points moved or removed since they were
+    // measured; the others keep their lengths.
     void addControlPoint(
         double inX, double inY, double inZ, double x, double y, double z, double outX, double outY, double outZ);
     void addControlPoint3dWithHandles(
@@ -55,8 +55,7 @@ public:
     unsigned int getNumControlPoints() const;
 
     // Frees the point and drops it from the curve; distances and heights are
-    // left as they were until the next add or recalculateDistances measures the
-    // whole curve.
+    // left as they were until the next add or recalculateDistances.
     void removePoint(BezierPoint* point);
     void clearControlPoints();
 
@@ -81,6 +80,8 @@ private:
     double segmentLength(const BezierPoint& a, const BezierPoint& b) const;
     // Measures the points from `first` on, keeping the running lengths before it.
     void measureFrom(size_t first);
+    // The first point that is not as it was measured (the number of points measured when all are).
+    size_t firstUnmeasured() const;
     // A measured point's arc length from the first point over the whole length, or
     // its place among the measured points where the whole length is zero or not finite.
     double distanceFraction(size_t index) const;
@@ -92,8 +93,12 @@ private:
     // whole are taken on reading, so an add extends the lengths by its own segment and
     // changes no other entry.
     std::vector<double> runningLengths;
-    // False after a removal: the lengths describe the points as they were then.
-    bool lengthsFollowPoints;
+    // Each measured point as it was measured: an add measures again from the first point
+    // that moved or went since.
+    struct MeasuredPoint {
+        Vector3 inHandle, point, outHandle;
+    };
+    std::vector<MeasuredPoint> measuredPoints;
     bool buffersDirty;
 };
 

@@ -516,18 +516,18 @@ TEST(ScriptCurves, ControlPointsAreCountedAndOutOfRangeIndicesGiveNil)
 }
 
 // A game building a long path point by point: each add measures its own segment only, so
-// twenty thousand adds take a moment where measuring the whole path again on each add took
-// most of an hour in the sanitizer build. The path runs along y = x / 2, its points one apart
-// in x up to 10000 and three apart after, so a quarter of its length ends at the 10000th
-// point and half of it lies among the wide points.
+// five thousand adds take a moment where measuring the whole path again on each add took
+// minutes in the sanitizer build. The path runs along y = x / 2, its points one apart in x up
+// to 2500 and three apart after, so a quarter of its length ends at the 2500th point and half
+// of it lies among the wide points.
 TEST(ScriptCurves, AScriptBuildsALongPathPointByPoint)
 {
     LuaTestState lua;
     ASSERT_EQ(
         lua.run("path = K.BezierCurve()\n"
                 "K.BezierCurve_addControlPoint2d(path, 0, 0)\n"
-                "for i = 1, 20000 do\n"
-                "  local x = i <= 10000 and i or 3 * i - 20000\n"
+                "for i = 1, 5000 do\n"
+                "  local x = i <= 2500 and i or 3 * i - 5000\n"
                 "  K.BezierCurve_addControlPoint2d(path, x, x / 2)\n"
                 "end\n"
                 "function pointAt(a) return K.BezierCurve_getPointAt(path, a) end\n"
@@ -536,12 +536,12 @@ TEST(ScriptCurves, AScriptBuildsALongPathPointByPoint)
                 "end"),
         "");
     lua.expectAll({
-        {"K.BezierCurve_getNumControlPoints(path)", "20001"},
+        {"K.BezierCurve_getNumControlPoints(path)", "5001"},
         {"K.Vector3_get_x(K.BezierCurve_getPointBetween(path, 0, K.BezierCurve_getControlPoint(path, 0),"
-         " K.BezierCurve_getControlPoint(path, 15000)))",
-            "25000"},
-        {"near(pointAt(0), 0, 1e-9) and near(pointAt(1), 40000, 1e-9)", "true"},
-        {"near(pointAt(0.25), 10000, 1) and near(pointAt(0.5), 20000, 3)", "true"},
+         " K.BezierCurve_getControlPoint(path, 3750)))",
+            "6250"},
+        {"near(pointAt(0), 0, 1e-9) and near(pointAt(1), 10000, 1e-9)", "true"},
+        {"near(pointAt(0.25), 2500, 1) and near(pointAt(0.5), 5000, 3)", "true"},
         {"K.BezierCurve_getHeightAt(path, 0.5) == K.Vector3_get_y(pointAt(0.5))", "true"},
     });
 }

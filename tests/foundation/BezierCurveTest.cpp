@@ -280,20 +280,31 @@ TEST(BezierCurve, AddingPointByPointGivesTheCurveMeasuredWhole)
     }
 }
 
-// A removal leaves the running lengths describing the old points: the next add measures
-// the whole curve rather than extend them.
-TEST(BezierCurve, AnAddAfterARemovalMeasuresTheWholeCurve)
+// A removal, or a point moved through its handle, leaves the running lengths describing the
+// old points: the next add measures again from there rather than only extend them.
+TEST(BezierCurve, AnAddAfterARemovalOrAMoveMeasuresTheChangedPoints)
 {
     std::vector<Handles> path = wavyPath(8);
-    BezierCurve curve = curveThrough({path.begin(), path.end() - 1});
-    curve.addControlPoint3d(100, 100, 100);
-    curve.removePoint(curve.getControlPoint(3));
-    curve.removePoint(curve.getControlPoint(curve.getNumControlPoints() - 1));
+    BezierCurve removed = curveThrough({path.begin(), path.end() - 1});
+    removed.addControlPoint3d(100, 100, 100);
+    removed.removePoint(removed.getControlPoint(3));
+    removed.removePoint(removed.getControlPoint(removed.getNumControlPoints() - 1));
+    BezierCurve moved = curveThrough({path.begin(), path.end() - 1});
+    moved.getControlPoint(2)->point.x += 5;
+    moved.getControlPoint(4)->outHandle.y -= 3;
     const Handles& last = path.back();
-    curve.addControlPoint(
-        last.in.x, last.in.y, last.in.z, last.point.x, last.point.y, last.point.z, last.out.x, last.out.y, last.out.z);
-    path.erase(path.begin() + 3);
+    for (BezierCurve* curve : {&removed, &moved}) {
+        curve->addControlPoint(last.in.x, last.in.y, last.in.z, last.point.x, last.point.y, last.point.z, last.out.x,
+            last.out.y, last.out.z);
+    }
 
-    BezierCurve fresh = curveThrough(path);
-    expectSameCurve(curve, fresh);
+    std::vector<Handles> withoutThird = path;
+    withoutThird.erase(withoutThird.begin() + 3);
+    BezierCurve freshRemoved = curveThrough(withoutThird);
+    expectSameCurve(removed, freshRemoved);
+    std::vector<Handles> withMoves = path;
+    withMoves[2].point.x += 5;
+    withMoves[4].out.y -= 3;
+    BezierCurve freshMoved = curveThrough(withMoves);
+    expectSameCurve(moved, freshMoved);
 }
