@@ -64,7 +64,10 @@ int unlinkKeptViews(lua_State* L)
         if (ScriptHandle* view = kept->views[i]; view && view->viewSlot == firstView + static_cast<int>(i))
             ObjectLife::unwatchLife(&view->life);
     }
-    kept->~KeptViews();
+    // The interpreter frees the counts without a destructor: free the list, and unmark them
+    // for any finalizer that still reaches them.
+    std::vector<ScriptHandle*>().swap(kept->views);
+    kept->mark = nullptr;
     return 0;
 }
 
@@ -75,7 +78,9 @@ void makeViewCountsTable(lua_State* L)
     lua_setfield(L, -2, "__gc");
 }
 
-// Pushes new counts and stores them in the table at `table` (an index from the bottom).
+// Pushes new counts and stores them in the table at `table` (an index from the bottom). The
+// views' counts hold their table as their environment: while their collector waits to run,
+// the table and its views are not freed.
 template <class Counts>
 Counts* pushNewCounts(lua_State* L, int table)
 {
@@ -83,6 +88,8 @@ Counts* pushNewCounts(lua_State* L, int table)
     if constexpr (std::is_same_v<Counts, KeptViews>) {
         pushRegistryTable(L, &viewCountsTableKey, makeViewCountsTable);
         lua_setmetatable(L, -2);
+        lua_pushvalue(L, table);
+        lua_setfenv(L, -2);
     }
     lua_pushvalue(L, -1);
     lua_rawseti(L, table, countsSlot);

@@ -153,6 +153,31 @@ TEST(HandleReuse, ViewsThatOutliveSweepsArePushedAgainAndGoWithTheInterpreter)
     outer.reset();
 }
 
+// A script that takes the row of kept views out of the registry lets it go with its counts,
+// which unlink the views first; later reads keep their views in a new row.
+TEST(HandleReuse, KeptViewsGoWithARowAScriptTookOutOfTheRegistry)
+{
+    auto outer = std::make_unique<Korvid::Entity>();
+    LuaTestState lua;
+    lendEntity(lua, "outer", outer.get());
+    ASSERT_EQ(lua.run("position = K.Entity_get_position(outer); scale = K.Entity_get_scale(outer)\n"
+                      "local registry = debug.getregistry()\n"
+                      "for key, value in pairs(registry) do\n"
+                      "  if type(value) == 'table' then\n"
+                      "    for _, kept in pairs(value) do\n"
+                      "      if rawequal(kept, position) then registry[key] = nil end\n"
+                      "    end\n"
+                      "  end\n"
+                      "end\n"
+                      "position, scale = nil, nil; collectgarbage(); collectgarbage()"),
+        "");
+    lua.expectAll({
+        {"rawequal(K.Entity_get_position(outer), K.Entity_get_position(outer))", "true"},
+        {"K.Vector3_get_y(K.Entity_get_scale(outer))", "1"},
+    });
+    outer.reset();
+}
+
 TEST(HandleReuse, AHandleThatCameToOwnItsObjectIsNotPushedAgainAsABorrowedOne)
 {
     LuaTestState lua;
