@@ -131,8 +131,18 @@ void EventDispatcher::compactListeners()
         listeners.end());
 }
 
+bool EventDispatcher::hasListenersFor(int eventCode) const
+{
+    return std::any_of(listeners.begin(), listeners.end(),
+        [=](const EventListenerEntry& entry) { return entry.eventCode == eventCode; });
+}
+
 void EventDispatcher::dispatchEvent(Adopted<Event> event, int eventCode)
 {
+    if (!hasListenersFor(eventCode)) {
+        delete event.get();
+        return;
+    }
     const Watched<Event> kept(event);
     __dispatchEvent(event, eventCode);
     delete kept.get();
@@ -172,13 +182,13 @@ bool EventDispatcher::isCutShort()
 
 void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
-    if (!mayDeliver())
+    event->setDispatcher(this);
+    event->setEventCode(eventCode);
+    if (!hasListenersFor(eventCode) || !mayDeliver())
         return;
     const NestedDelivery nesting;
     const std::uint64_t registeredBefore = registrations;
     std::vector<const EventHandler*> registrants;
-    event->setDispatcher(this);
-    event->setEventCode(eventCode);
     const Watched<EventDispatcher> delivery(this);
     const Watched<Event> delivered(event);
     // By position, never by iterator or reference: handlers may add and remove

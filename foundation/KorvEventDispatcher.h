@@ -52,6 +52,8 @@ public:
     // Removes every entry of the handler, whatever its code.
     void removeAllHandlersForListener(EventHandler* handler);
     void removeAllHandlers();
+    // Whether any handler is registered for the code: a sender may skip making an event nobody hears.
+    bool hasListenersFor(int eventCode) const;
 
     // Delivers the event, then deletes it unless a handler did: it must come from new.
     virtual void dispatchEvent(Adopted<Event> event, int eventCode);
