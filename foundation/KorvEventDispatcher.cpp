@@ -176,7 +176,6 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         return;
     const NestedDelivery nesting;
     const std::uint64_t registeredBefore = registrations;
-    std::vector<const EventHandler*> registrants;
     event->setDispatcher(this);
     event->setEventCode(eventCode);
     const Watched<EventDispatcher> delivery(this);
@@ -187,17 +186,11 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         if (isCutShort())
             return;
         EventHandler* handler = listeners[i].handler;
-        if (listeners[i].eventCode != eventCode)
+        if (listeners[i].eventCode != eventCode || listeners[i].serial >= registeredBefore)
             continue;
-        const bool madeMeanwhile = listeners[i].serial >= registeredBefore;
-        if (madeMeanwhile && std::find(registrants.begin(), registrants.end(), handler) != registrants.end())
-            continue;
-        const std::uint64_t registeredNow = registrations;
         handler->handleEvent(event);
         if (!delivery || !delivered)
             return;
-        if (registrations != registeredNow)
-            registrants.push_back(handler);
         // A handler that was removed or deleted meanwhile has no entry left.
         if (isListening(handler, i))
             handler->secondaryHandler(event);
