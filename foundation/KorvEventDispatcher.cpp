@@ -159,7 +159,7 @@ bool EventDispatcher::mayDeliver()
     if (!cuttingNestedDeliveries && nestedDeliveries < MAX_NESTED_DELIVERIES)
         return true;
     if (!cuttingNestedDeliveries)
-        Logger::log("Event deliveries nested %d deep: those inside the outermost are refused until it ends\n",
+        Logger::logForGame("Event deliveries nested %d deep: those inside the outermost are refused until it ends\n",
             MAX_NESTED_DELIVERIES);
     cuttingNestedDeliveries = true;
     return false;

@@ -60,6 +60,7 @@ terminal_auto::terminal_auto()
         Korvid::Logger::log("%s cannot be written (%s); script messages go to the error stream instead\n", kLogPath,
             errno ? std::strerror(errno) : "not opened");
     _singleton = this;
+    Korvid::Logger::gameLog = writeGameLog;
 }
 
 terminal_auto::~terminal_auto()
@@ -70,10 +71,12 @@ terminal_auto::~terminal_auto()
         closeInterpreter();
     if (keySource)
         keySource->removeAllHandlersForListener(this);
-    if (_singleton == this)
+    if (_singleton == this) {
         _singleton = nullptr;
     delete screen;
     log.close();
+        Korvid::Logger::gameLog = nullptr;
+    }
 }
 
 terminal_auto* terminal_auto::singleton()
@@ -83,6 +86,12 @@ terminal_auto* terminal_auto::singleton()
 
 void terminal_auto::write_log(const std::string& record)
 {
+void terminal_auto::writeGameLog(const char* line)
+{
+    if (_singleton)
+        _singleton->write_log(line);
+}
+
     if (!log.is_open()) {
         Korvid::Logger::log("%s\n", record.c_str());
         return;

@@ -29,8 +29,9 @@ public:
     static const Korvid::Color entry_color;
     static const Korvid::Color error_color;
 
-    // Opens (empties) the log, copies debugMode into `enabled` and becomes the singleton. A log
-    // that cannot be written is said once on the error stream, where its records go instead.
+    // Opens (empties) the log, copies debugMode into `enabled` and becomes the singleton, whose
+    // log takes the engine's lines for the game maker (Logger::logForGame). A log that cannot be
+    // written is said once on the error stream, where its records go instead.
     terminal_auto();
     // Closes the interpreter, releases the console's screen and listener, closes the log.
     ~terminal_auto() override;
@@ -135,6 +136,8 @@ private:
     void addModuleLoader();
     void setHostGlobals();
     void requireClassLibrary();
+    // The Logger's game log: the singleton's log.
+    static void writeGameLog(const char* line);
     void measure();
     void makeLabels();
     Korvid::ScreenLabel* makeLabel();
