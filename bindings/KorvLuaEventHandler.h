@@ -37,8 +37,8 @@ public:
 
     // Makes the value at `object` the script object of this handler, held by its handle at
     // `handle`: the handle's environment keeps it, and a weak registry table lets deliveries
-    // find it while it lives. A keeper in that environment learns when the handle goes: if the
-    // handle leaves this handler alive, the registry keeps the object from then on.
+    // find that environment while it lives. A keeper in that environment learns when the handle
+    // goes: if the handle leaves this handler alive, the registry keeps the object from then on.
     void bindScriptObject(lua_State* L, int object, int handle);
 
     // Closes the interpreter of main state L. Its finalizers still run script code then, but
@@ -56,9 +56,17 @@ public:
 private:
     struct Keeper;
 
+protected:
+    // Holds the handle's environment (its handle and script object) in the registry while
+    // registered, and lets it go once registered nowhere.
+    void registrationChanged(bool registered) override;
+
     // Pushes a new keeper of the script object whose environment is the table at `environment`.
     void pushKeeper(lua_State* L, int environment);
     // The collector entry of keepers.
+    // Whether the interpreter can still be reached: not closed, not closing.
+    bool reachesInterpreter() const;
+
     static int keeperCollected(lua_State* L);
 
     // The keeper of the script object: in the handle's environment, or once the handler outlived
@@ -68,3 +76,5 @@ private:
 };
 
 } // namespace Korvid
+    // The registry's reference of the handle's environment while registered, 0 otherwise.
+    int registeredReference = 0;

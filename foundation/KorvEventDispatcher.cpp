@@ -69,8 +69,11 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode)
         return;
     listeners.push_back({handler, eventCode, registrations++});
     auto& known = handler->dispatchers;
-    if (std::find(known.begin(), known.end(), this) == known.end())
-        known.push_back(this);
+    if (std::find(known.begin(), known.end(), this) != known.end())
+        return;
+    known.push_back(this);
+    if (known.size() == 1)
+        handler->registrationChanged(true);
 }
 
 template <typename Match>
@@ -121,7 +124,12 @@ bool EventDispatcher::hasEntryOf(const EventHandler* handler) const
 void EventDispatcher::forgetIn(EventHandler* handler)
 {
     auto& known = handler->dispatchers;
-    known.erase(std::remove(known.begin(), known.end(), this), known.end());
+    const auto end = std::remove(known.begin(), known.end(), this);
+    if (end == known.end())
+        return;
+    known.erase(end, known.end());
+    if (known.empty())
+        handler->registrationChanged(false);
 }
 
 void EventDispatcher::compactListeners()
