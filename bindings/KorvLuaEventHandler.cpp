@@ -5,11 +5,12 @@
 #include "KorvLogger.h"
 #include "KorvRegistryTable.h"
 #include "KorvScriptHandle.h"
+#include "KorvWatched.h"
 #include "KorvcoreClasses.h"
 
-namespace Korvid {
 #include <utility>
 
+namespace Korvid {
 
 namespace {
 
@@ -38,7 +39,6 @@ void pushEnvironments(lua_State* L)
     });
 }
 
-struct Delivery {
 // Pushes the environment of the handler's handle, or nil once it was collected.
 void pushEnvironment(lua_State* L, const LuaEventHandler* handler)
 {
@@ -48,6 +48,7 @@ void pushEnvironment(lua_State* L, const LuaEventHandler* handler)
     lua_remove(L, -2);
 }
 
+struct Delivery {
     LuaEventHandler* handler;
     Event* event;
 };
@@ -94,11 +95,14 @@ struct LuaEventHandler::Keeper {
     LuaEventHandler* handler;
 };
 
-void (*LuaEventHandler::reportFailure)(lua_State* L, int status) = LuaEventHandler::logFailure;
+void (*LuaEventHandler::reportOutcome)(
+    LuaEventHandler* handler, lua_State* L, int status) = LuaEventHandler::logFailure;
 int (*LuaEventHandler::messageHandler)(lua_State* L) = nullptr;
 
-void LuaEventHandler::logFailure(lua_State* L, int)
+void LuaEventHandler::logFailure(LuaEventHandler*, lua_State* L, int status)
 {
+    if (status == 0)
+        return;
     const char* message = lua_tostring(L, -1);
     Logger::log("Error in an event handler: %s\n", message ? message : "(no message)");
 }
@@ -110,19 +114,15 @@ LuaEventHandler::LuaEventHandler(lua_State* mainState)
 
 LuaEventHandler::~LuaEventHandler()
 {
+    if (registeredReference && reachesInterpreter())
+        luaL_unref(luaState, LUA_REGISTRYINDEX, registeredReference);
     if (!keeper)
         return;
     keeper->handler = nullptr;
     if (keeperReference && !Script::isClosing(luaState))
-    if (registeredReference && reachesInterpreter())
-        luaL_unref(luaState, LUA_REGISTRYINDEX, registeredReference);
         luaL_unref(luaState, LUA_REGISTRYINDEX, keeperReference);
 }
 
-void LuaEventHandler::bindScriptObject(lua_State* L, int object, int handle)
-{
-    lua_createtable(L, 3, 0);
-    lua_pushvalue(L, object);
 bool LuaEventHandler::reachesInterpreter() const
 {
     return luaState && !Script::isClosing(luaState);
@@ -145,16 +145,20 @@ void LuaEventHandler::registrationChanged(bool registered)
         registeredReference = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
+void LuaEventHandler::bindScriptObject(lua_State* L, int object, int handle)
+{
+    lua_createtable(L, 3, 0);
+    lua_pushvalue(L, object);
     lua_rawseti(L, -2, objectSlot);
     lua_pushvalue(L, handle);
     lua_rawseti(L, -2, handleSlot);
     pushKeeper(L, lua_gettop(L));
     lua_rawseti(L, -2, keeperSlot);
+    lua_pushvalue(L, -1);
     lua_setfenv(L, handle);
     pushEnvironments(L);
     lua_pushlightuserdata(L, this);
     lua_pushvalue(L, -3);
-    lua_pushvalue(L, -1);
     lua_rawset(L, -3);
     lua_pop(L, 2);
 }
@@ -203,10 +207,11 @@ void LuaEventHandler::handleEvent(Event* event)
         return;
     const int height = lua_gettop(L);
     Delivery delivery{this, event};
+    const Watched<LuaEventHandler> self(this);
     const DeferredDeletion::ScriptCall call;
     const int status = lua_cpcall(L, deliver, &delivery);
-    if (status != 0 && reportFailure)
-        reportFailure(L, status);
+    if (reportOutcome)
+        reportOutcome(self.get(), L, status);
     lua_settop(L, height);
 }
 

@@ -65,6 +65,8 @@ terminal_auto::terminal_auto()
 
 terminal_auto::~terminal_auto()
 {
+    // The handlers that the interpreter's end deletes write no counts.
+    failingHandlers.clear();
     for (storedfunc* stored : storedFunctions)
         stored->owner = nullptr;
     if (luaState)
@@ -73,10 +75,10 @@ terminal_auto::~terminal_auto()
         keySource->removeAllHandlersForListener(this);
     if (_singleton == this) {
         _singleton = nullptr;
-    delete screen;
-    log.close();
         Korvid::Logger::gameLog = nullptr;
     }
+    delete screen;
+    log.close();
 }
 
 terminal_auto* terminal_auto::singleton()
@@ -84,14 +86,14 @@ terminal_auto* terminal_auto::singleton()
     return _singleton;
 }
 
-void terminal_auto::write_log(const std::string& record)
-{
 void terminal_auto::writeGameLog(const char* line)
 {
     if (_singleton)
         _singleton->write_log(line);
 }
 
+void terminal_auto::write_log(const std::string& record)
+{
     if (!log.is_open()) {
         Korvid::Logger::log("%s\n", record.c_str());
         return;

@@ -93,9 +93,10 @@ TEST_F(LuaEventHandlerTest, AHandlerRegisteredTwiceReceivesEachEventTwiceInOrder
 // What the failure reporter was told, one line a failure.
 std::string reported;
 
-void recordFailure(lua_State* L, int status)
+void recordFailure(LuaEventHandler*, lua_State* L, int status)
 {
-    reported += std::to_string(status) + " " + lua_tostring(L, -1) + "\n";
+    if (status != 0)
+        reported += std::to_string(status) + " " + lua_tostring(L, -1) + "\n";
 }
 
 TEST_F(LuaEventHandlerTest, AnErrorInsideGoesToTheReporterAndTheNextHandlerStillReceives)
@@ -103,10 +104,10 @@ TEST_F(LuaEventHandlerTest, AnErrorInsideGoesToTheReporterAndTheNextHandlerStill
     handlerFor("broken", ", fails = true");
     handlerFor("working");
     reported.clear();
-    LuaEventHandler::reportFailure = recordFailure;
+    LuaEventHandler::reportOutcome = recordFailure;
     lua_pushinteger(lua.L, 5);
     dispatch();
-    LuaEventHandler::reportFailure = LuaEventHandler::logFailure;
+    LuaEventHandler::reportOutcome = LuaEventHandler::logFailure;
     EXPECT_EQ(lua_gettop(lua.L), 1);
     lua_pop(lua.L, 1);
     EXPECT_EQ(lua.compare("#seen", "1"), "ok");
@@ -128,10 +129,10 @@ TEST_F(LuaEventHandlerTest, AHandlerTheScriptDeletesWhileItDeliversFinishesItsDe
     handlerFor("doomed");
     handlerFor("working");
     reported.clear();
-    LuaEventHandler::reportFailure = recordFailure;
+    LuaEventHandler::reportOutcome = recordFailure;
     dispatch();
     dispatch();
-    LuaEventHandler::reportFailure = LuaEventHandler::logFailure;
+    LuaEventHandler::reportOutcome = LuaEventHandler::logFailure;
     EXPECT_EQ(lua.compare("#seen", "2"), "ok");
     EXPECT_EQ(lua.compare("seen[1].object.name .. seen[2].object.name", "'doomedworking'"), "ok");
     EXPECT_EQ(
@@ -203,7 +204,6 @@ TEST_F(LuaEventHandlerTest, DroppedHandlersAreCollectedWithTheirObjects)
     EXPECT_EQ(lua.compare("seen[1].object.name", "'kept'"), "ok");
 }
 
-// A handler the script opted out of collection lives on once its handle is collected: it keeps
 // A handler registered inline, every variable of it and of its object dropped: the registry
 // holds both while a living dispatcher has it registered, and lets them go with the last
 // registration, so the collector then deletes the handler with its object.
@@ -259,6 +259,7 @@ TEST_F(LuaEventHandlerTest, ARegisteredHandlerHearsWhateverTheScriptKeepsUntilRe
     }
 }
 
+// A handler the script opted out of collection lives on once its handle is collected: it keeps
 // its script object, which later deliveries still reach, until it is deleted.
 TEST_F(LuaEventHandlerTest, AHandlerOptedOutOfCollectionKeepsItsObjectUntilDeleted)
 {
