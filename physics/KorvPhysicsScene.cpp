@@ -9,6 +9,7 @@
 #include "KorvPhysicsGenericConstraint.h"
 #include "KorvPhysicsHingeConstraint.h"
 #include "KorvPhysicsSceneEntity.h"
+#include "KorvEventSeries.h"
 #include "KorvPhysicsSceneEvent.h"
 #include "KorvPhysicsVehicle.h"
 #include "KorvSceneEntity.h"
@@ -428,6 +429,7 @@ void PhysicsScene::reportContacts()
     // One event serves every point of this report: listeners see each point during its
     // delivery, as they would a fresh event, and no point allocates.
     PhysicsSceneEvent event;
+    EventSeries report(this, &event, EVENT_PHYSICS_SCENE_COLLISION);
     btDispatcher* contacts = physicsWorld->getDispatcher();
     const int manifoldCount = contacts->getNumManifolds();
     for (int i = 0; i < manifoldCount; ++i) {
@@ -448,7 +450,8 @@ void PhysicsScene::reportContacts()
             event.appliedImpulse = point.getAppliedImpulse();
             event.entityA = firstEntry;
             event.entityB = secondEntry;
-            dispatchEventNoDelete(&event, EVENT_PHYSICS_SCENE_COLLISION);
+            if (!report.deliver())
+                return;
         }
     }
 }
