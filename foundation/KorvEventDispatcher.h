@@ -92,8 +92,8 @@ private:
     bool opensDelivery(Event* event, int eventCode);
     // Delivers the event to the entries made before it starts; ends once `delivery` or
     // `delivered`, the caller's watches of this dispatcher and the event, read null.
-    void deliver(Event* event, int eventCode, const Watched<EventDispatcher>& delivery,
-        const Watched<Event>& delivered);
+    void deliver(
+        Event* event, int eventCode, const Watched<EventDispatcher>& delivery, const Watched<Event>& delivered);
     // Whether a nested delivery under way ends, cut by the limit.
     static bool isCutShort();
 
