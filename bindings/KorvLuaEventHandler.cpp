@@ -6,6 +6,7 @@
 #include "KorvRegistryTable.h"
 #include "KorvScriptHandle.h"
 #include "KorvcoreClasses.h"
+#include "script_interrupt.h"
 
 namespace Korvid {
 
@@ -166,6 +167,7 @@ void LuaEventHandler::handleEvent(Event* event)
     const int height = lua_gettop(L);
     Delivery delivery{this, event};
     const DeferredDeletion::ScriptCall call;
+    const interruptible_call interruptible(L);
     const int status = lua_cpcall(L, deliver, &delivery);
     if (status != 0 && reportFailure)
         reportFailure(L, status);

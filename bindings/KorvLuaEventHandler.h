@@ -14,7 +14,8 @@ namespace Korvid {
 // lets go of both, and the collector deletes the handler. A handler that outlives its handle
 // (one the script opted out of collection) keeps its object itself until it is deleted, and
 // hears nothing once its interpreter closed. A delivery is a script call of the engine: what
-// the script deletes meanwhile waits for the hub's next update (DeferredDeletion).
+// the script deletes meanwhile waits for the hub's next update (DeferredDeletion), and a quit
+// request interrupts it (interruptible_call).
 class LuaEventHandler : public EventHandler {
 public:
     // Told of every error a delivery raised, with the interpreter's status; the error value

@@ -11,6 +11,7 @@
 #include "quit_signals.h"
 #include "room.h"
 #include "save_file.h"
+#include "script_interrupt.h"
 #include "startup.h"
 #include "terminal.h"
 
@@ -22,6 +23,18 @@ Korvid::Core* cor = nullptr;
 namespace {
 
 constexpr int kFrameRate = 60;
+
+bool closeWaiting()
+{
+    MSG close;
+    return PeekMessage(&close, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
+}
+
+// A quit asked for and not yet carried out: a noted signal, or a close in the message queue.
+bool quitRequested()
+{
+    return quit_signal_noted() || closeWaiting();
+}
 
 } // namespace
 
@@ -45,6 +58,7 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
 
     auto* console = new terminal_auto();
     console->insert();
+    watch_script_calls(console->lua(), quitRequested);
     publish_layout_globals(*console);
 
     auto* firstRoom = new room_auto(first_room_list(), false);
@@ -96,6 +110,9 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
     return run_message_loop([&app] {
         if (take_quit_signal())
             Quit();
+        // No frame runs while a close waits: the loop takes the messages before it, then the close.
+        if (closeWaiting())
+            return true;
         return app.Update();
     });
 }

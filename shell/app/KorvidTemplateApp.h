@@ -19,7 +19,8 @@ extern Korvid::Core* cor;
 class KorvidTemplateApp {
 public:
     // The start-up: settings, the window's core, the content, the theme, the save file,
-    // the console with the interpreter, the layout globals and the first room.
+    // the console with the interpreter (whose calls a quit request interrupts), the layout
+    // globals and the first room.
     explicit KorvidTemplateApp(Korvid::KorvidView* view);
     // Runs frames on a core that already stands; it becomes `cor`.
     explicit KorvidTemplateApp(Korvid::Core* core);
@@ -41,5 +42,7 @@ BOOL Quit();
 WPARAM run_message_loop(const std::function<bool()>& frame);
 
 // The process entry: the view titled "TANSEL", the application, then the message loop,
-// whose frames turn SIGINT and SIGTERM into Quit. Answers the wParam of the last message taken.
+// whose frames turn SIGINT and SIGTERM into Quit; no frame runs while a close waits in the
+// queue. A quit request interrupts a script that runs (watch_script_calls). Answers the wParam
+// of the last message taken.
 WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

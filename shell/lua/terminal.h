@@ -171,8 +171,9 @@ const char* readable_error(int status);
 std::string lua_message(lua_State* L, int index);
 
 // A protected call of the function below its arguments on the stack, as the host runs
-// scripts: an error value without text becomes a text that names where it was raised
-// ("(Unprintable) raised at media/game/onLoad.lua:3"). On failure the message is left on the stack.
+// scripts (an interruptible_call): an error value without text becomes a text that names where
+// it was raised ("(Unprintable) raised at media/game/onLoad.lua:3"). On failure the message is
+// left on the stack.
 int host_pcall(lua_State* L, int argumentCount, int resultCount);
 
 // A protected call of the function on the stack. On failure the message stays on the

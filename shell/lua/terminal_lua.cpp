@@ -7,6 +7,7 @@
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
 #include "OSBasics.h"
+#include "script_interrupt.h"
 #include "storedfunc.h"
 
 #include <lua.hpp>
@@ -191,6 +192,7 @@ int host_pcall(lua_State* L, int argumentCount, int resultCount)
     const int function = lua_gettop(L) - argumentCount;
     lua_pushcfunction(L, markUnprintable);
     lua_insert(L, function);
+    const interruptible_call call(L);
     const int status = lua_pcall(L, argumentCount, resultCount, function);
     lua_remove(L, function);
     return status;
@@ -225,6 +227,7 @@ void terminal_auto::openModules()
 
 void terminal_auto::closeInterpreter()
 {
+    unwatch_script_calls(luaState);
     Korvid::LuaEventHandler::closeInterpreter(luaState);
 }
 

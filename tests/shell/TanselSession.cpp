@@ -305,6 +305,23 @@ int TanselSession::endBySignal(int signal)
     return waitForExit();
 }
 
+int TanselSession::closeWindow()
+{
+    EXPECT_NE(connection, nullptr);
+    if (!connection)
+        return -1;
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(connection, window, False, NoEventMask, &request);
+    XSync(connection, False);
+    return waitForExit();
+}
+
 int TanselSession::quitThroughConsole()
 {
     pressKey(XK_Tab);

@@ -64,6 +64,9 @@ public:
     // Sends the signal (SIGINT as Ctrl-C in a terminal sends it) and waits for the program to
     // end (see waitForExit).
     int endBySignal(int signal);
+    // Asks the window to close as a window manager does (WM_DELETE_WINDOW) and waits for the
+    // program to end (see waitForExit).
+    int closeWindow();
     // Types the quit command into the console and waits for the program to end (see waitForExit).
     int quitThroughConsole();
     // Quits through the console and expects an exit status of 0, no script error in the log and
