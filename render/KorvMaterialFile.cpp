@@ -273,9 +273,9 @@ Material* MaterialManager::materialFromXMLNode(TiXmlNode* node)
 
 std::vector<Material*> MaterialManager::loadMaterialsFromFile(const String& path)
 {
-    TiXmlDocument document;
+    XmlDocument document;
     if (!OSBasics::loadXMLDocument(document, path)) {
-        Logger::log("XML Error: %s\n", document.ErrorDesc());
+        Logger::log("XML Error: %s\n", document.errorDescription());
         return {};
     }
     TiXmlElement* root = document.RootElement();

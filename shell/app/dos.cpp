@@ -137,7 +137,7 @@ std::string filedump(const std::string& path)
 
 namespace {
 
-std::string documentProblem(const TiXmlDocument& document, bool parsed)
+std::string documentProblem(const Korvid::XmlDocument& document, bool parsed)
 {
     if (parsed)
         return document.RootElement() ? std::string() : std::string("no XML element");
@@ -148,14 +148,14 @@ std::string documentProblem(const TiXmlDocument& document, bool parsed)
 
 std::string xml_file_problem(const std::string& path)
 {
-    TiXmlDocument document;
+    Korvid::XmlDocument document;
     const bool parsed = Korvid::OSBasics::loadXMLDocument(document, path);
     return documentProblem(document, parsed);
 }
 
 std::string xml_text_problem(const std::string& text)
 {
-    TiXmlDocument document;
+    Korvid::XmlDocument document;
     const bool parsed = Korvid::OSBasics::parseXMLText(document, text, TIXML_ENCODING_UTF8);
     return documentProblem(document, parsed);
 }

@@ -50,8 +50,9 @@ std::string filedump_external(const std::string& path);
 std::string filedump(const std::string& path);
 
 // Why an XML file (read through the file layer) or text gives no document with an element,
-// for a message: "cannot be read", "line 3: Error reading end tag." or "no XML element"
-// (also for a text that is no XML at all); empty when it gives one.
+// for a message: "cannot be read", "line 3: Error reading end tag.", the reader's refusal
+// ("encoded in UTF-16; only UTF-8 is read") or "no XML element" (also for a text that is no
+// XML at all); empty when it gives one.
 std::string xml_file_problem(const std::string& path);
 std::string xml_text_problem(const std::string& text);
 

@@ -314,10 +314,8 @@ void room_auto::loadSvgFromFile(Korvid::Object& overlay, const std::string& path
     else
         loader = std::make_unique<roomloader>(this, &overlay, target);
     loader->applyPageColor = applyPageColor;
-    if (loader->load(path))
-        return;
-    const std::string problem = xml_file_problem(path);
-    logNotLoaded("Drawing", path, problem.empty() ? "no svg element at the top" : problem);
+    if (!loader->load(path))
+        logNotLoaded("Drawing", path, loader->problem);
 }
 
 void room_auto::screen_has_class(std::string word)

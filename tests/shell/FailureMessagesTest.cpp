@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -354,6 +355,77 @@ TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDe
     const std::string output = session.output();
     for (const char* unexpected : {"debug.xml", "Error document empty.", "Error loading xml"})
         EXPECT_EQ(output.find(unexpected), std::string::npos) << unexpected << "\nin:\n" << output;
+}
+
+std::string repeated(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(FailureMessages, ADrawingNestedTooDeepIsRefusedInOneLineAndTheRoomGoesOn)
+{
+    constexpr int LEVELS = 100000;
+    TanselSession session(gameSetup(false));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g,media/g/deep.svg"},
+            {"media/g/screen", "Screen"},
+            {"media/g/onLoad.lua", "debugPrint('The room has loaded')\n"},
+            {"media/g/deep.svg",
+                "<svg width=\"800\" height=\"600\">" + repeated("<g>", LEVELS)
+                    + "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>" + repeated("</g>", LEVELS) + "</svg>"},
+        });
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The room has loaded")) << session.output() << session.log();
+    const std::string output = session.output();
+    EXPECT_NE(output.find("Drawing \"media/g/deep.svg\" not loaded: elements nested deeper than 1000 levels\n"),
+        std::string::npos)
+        << output;
+    EXPECT_EQ(KorvTest::occurrences(output, "nested deeper"), 1) << output;
+    EXPECT_EQ(session.endBySignal(SIGTERM), 0) << session.output();
+}
+
+// The text as UTF-16, little end first, after its byte order mark.
+std::string utf16(const std::string& text)
+{
+    std::string units = "\xFF\xFE";
+    for (char c : text)
+        units += std::string{c, '\0'};
+    return units;
+}
+
+TEST(FailureMessages, DrawingsSettingsAndSavesTheReaderCannotTakeSayWhatIsWrong)
+{
+    const std::string drawing =
+        "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"9\" height=\"9\"/></svg>\n";
+    const std::string exported = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                 "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                                 "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+                                 "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+                                 "\t<!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n]>\n"
+                                 "<svg xmlns=\"&ns_svg;\" xmlns:xlink=\"&ns_xlink;\" width=\"800\" height=\"600\"/>\n";
+    TanselSession session(gameSetup(false));
+    writeGame(session,
+        withHeartbeat({
+            {"media/init.txt", "media/utf16.svg,media/exported.svg,media/beat"},
+            {"media/utf16.svg", utf16(drawing)},
+            {"media/exported.svg", exported},
+        }));
+    session.folder().write("settings.xml", utf16("<settings fullscreen=\"0\"/>"));
+    std::filesystem::create_directory(session.folder().file("save.xml"));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    expectOutputLines(session,
+        {
+            "Drawing \"media/utf16.svg\" not loaded: encoded in UTF-16; only UTF-8 is read\n",
+            "Drawing \"media/exported.svg\" not loaded: its DOCTYPE declares entities, which are not read\n",
+            "settings.xml is not usable XML (encoded in UTF-16; only UTF-8 is read); the default settings hold\n",
+            "Error reading save file save.xml: Is a directory\n",
+        });
+    EXPECT_EQ(session.output().find("no XML element"), std::string::npos) << session.output();
 }
 
 TEST(FailureMessages, ALogThatCannotBeWrittenIsSaidOnceAndItsRecordsGoToTheErrorStream)
