@@ -3,6 +3,7 @@
 #include "KorvString.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -181,6 +182,14 @@ HWND CreateWindowEx(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, i
     SendMessage(window, WM_CREATE, 0, 0);
     sendSize(window);
     return window;
+}
+
+std::string WindowFailureReason()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "DISPLAY is not set";
+    return "the display \"" + std::string(display) + "\" gives none (" + SDL_GetError() + ")";
 }
 
 BOOL DestroyWindow(HWND window)
