@@ -121,6 +121,9 @@ public:
 
     // GL context: releases any previous one and builds a new one on the window.
     void initContext(bool usePixelFormat, int pixelFormat);
+    // The GL context was made and is current. Without it the constructor stops after the
+    // video mode (no GL entry points, no shader module) with the core shut down: it runs no frame.
+    bool hasGLContext() const;
     void destroyContext();
     // Enables GL multisampling when a multisample pixel format exists.
     void initMultisample(int aaLevel);

@@ -3,6 +3,7 @@
 #include "KorvConfig.h"
 #include "KorvCore.h"
 #include "KorvCoreServices.h"
+#include "KorvLogger.h"
 #include "KorvRandom.h"
 #include "KorvWinCore.h"
 #include "KorvidView.h"
@@ -23,6 +24,8 @@ Korvid::Core* cor = nullptr;
 namespace {
 
 constexpr int kFrameRate = 60;
+// The exit status of a start-up that found no window or GL context to run the game in.
+constexpr WPARAM kStartFailed = 1;
 
 bool closeWaiting()
 {
@@ -48,9 +51,13 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
     const WindowChoice window = choose_window(userSettings, fullscreen_width, fullscreen_height);
     surface_width = window.width;
     surface_height = window.height;
-    core = new Korvid::Win32Core(
+    auto* platformCore = new Korvid::Win32Core(
         view, surface_width, surface_height, window.fullScreen, window.vSync, 0, 0, kFrameRate, -1);
+    core = platformCore;
     cor = core;
+    // The core has said why it has no GL context: no game runs.
+    if (!platformCore->hasGLContext())
+        return;
 
     mount_content();
     Korvid::CoreServices::getInstance()->getConfig()->loadConfig("Korvid", "UIThemes/default/theme.xml");
@@ -63,6 +70,7 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
 
     auto* firstRoom = new room_auto(first_room_list(), false);
     firstRoom->insert();
+    started = true;
 }
 
 KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
@@ -106,7 +114,14 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
     catch_quit_signals();
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
+    if (!view->hwnd) {
+        Korvid::Logger::log("No window can be opened: %s; the game does not start\n", WindowFailureReason().c_str());
+        delete view;
+        return kStartFailed;
+    }
     KorvidTemplateApp app(view);
+    if (!app.started)
+        return kStartFailed;
     return run_message_loop([&app] {
         if (take_quit_signal())
             Quit();

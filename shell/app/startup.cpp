@@ -9,6 +9,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -50,14 +51,49 @@ bool switchSetting(Korvid::ObjectEntry* settings, const char* key, bool fallback
     return value < 0 ? fallback : value != 0;
 }
 
-// A window side the settings give as a number; empty when absent or a text.
-std::optional<int> sideSetting(Korvid::ObjectEntry* settings, const char* key)
+// What the settings give for one side of the window: nothing, or a text that is a whole number
+// of pixels above 0 or is refused.
+struct SideSetting {
+    const char* key = "";
+    bool given = false;
+    std::string text;
+    std::optional<int> pixels;
+
+    bool refused() const { return given && !pixels; }
+};
+
+SideSetting sideSetting(Korvid::ObjectEntry* settings, const char* key)
 {
-    // intCheck answers its fallback for both: two fallbacks tell them from a given 0.
-    const int side = intCheck(settings, key, 0);
-    if (side == 0 && intCheck(settings, key, 1) == 1)
-        return std::nullopt;
+    SideSetting side;
+    side.key = key;
+    const Korvid::ObjectEntry* found = settings ? objCheck(settings, key) : nullptr;
+    if (!found)
+        return side;
+    side.given = true;
+    side.text = found->stringVal.getSTLString();
+    std::string digits = side.text;
+    strip_whitespace(digits);
+    int pixels = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, pixels);
+    if (error == std::errc() && stop == end && pixels > 0)
+        side.pixels = pixels;
     return side;
+}
+
+// One line naming every side the settings give that is no size, and the window taken instead.
+void logRefusedSides(const SideSetting& width, const SideSetting& height, int takenWidth, int takenHeight)
+{
+    std::string named;
+    for (const SideSetting* side : {&width, &height}) {
+        if (side->refused())
+            named += (named.empty() ? "" : " and ") + std::string(side->key) + " \"" + side->text + "\"";
+    }
+    if (named.empty())
+        return;
+    const bool both = width.refused() && height.refused();
+    Korvid::Logger::log("settings.xml: %s %s no whole number%s of pixels above 0; the window takes %d x %d\n",
+        named.c_str(), both ? "are" : "is", both ? "s" : "", takenWidth, takenHeight);
 }
 
 } // namespace
@@ -73,28 +109,18 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
     WindowChoice choice;
     choice.fullScreen = switchSetting(settings, "fullscreen", true);
     choice.vSync = switchSetting(settings, "aa", true);
-    const int defaultWidth = desktopWidth;
-    const int defaultHeight = choice.fullScreen ? desktopHeight : static_cast<int>(desktopWidth / 1.6);
-    const std::optional<int> width = sideSetting(settings, "width");
-    const std::optional<int> height = sideSetting(settings, "height");
-    const int askedWidth = width.value_or(defaultWidth);
-    const int askedHeight = height.value_or(defaultHeight);
-    // A side of no pixels, or fewer, is no size: the default side holds.
-    choice.width = askedWidth > 0 ? askedWidth : defaultWidth;
-    choice.height = askedHeight > 0 ? askedHeight : defaultHeight;
-    if (choice.width != askedWidth || choice.height != askedHeight)
-        Korvid::Logger::log(
-            "settings.xml asks for a window of %d x %d; a side of 0 or less is no size, it takes %d x %d\n", askedWidth,
-            askedHeight, choice.width, choice.height);
+    const SideSetting width = sideSetting(settings, "width");
+    const SideSetting height = sideSetting(settings, "height");
     // Only a side the settings give is cut: the windowed default may stand taller than the display.
-    const int fittedWidth = askedWidth > 0 && width ? fitDisplay(choice.width, desktopWidth) : choice.width;
-    const int fittedHeight = askedHeight > 0 && height ? fitDisplay(choice.height, desktopHeight) : choice.height;
-    if (fittedWidth != choice.width || fittedHeight != choice.height) {
+    choice.width = width.pixels ? fitDisplay(*width.pixels, desktopWidth) : desktopWidth;
+    const int defaultHeight = choice.fullScreen ? desktopHeight : static_cast<int>(desktopWidth / 1.6);
+    choice.height = height.pixels ? fitDisplay(*height.pixels, desktopHeight) : defaultHeight;
+    logRefusedSides(width, height, choice.width, choice.height);
+    const int askedWidth = width.pixels.value_or(choice.width);
+    const int askedHeight = height.pixels.value_or(choice.height);
+    if (askedWidth != choice.width || askedHeight != choice.height)
         Korvid::Logger::log("settings.xml asks for a window of %d x %d, larger than the display; it takes %d x %d\n",
-            choice.width, choice.height, fittedWidth, fittedHeight);
-        choice.width = fittedWidth;
-        choice.height = fittedHeight;
-    }
+            askedWidth, askedHeight, choice.width, choice.height);
     return choice;
 }
 

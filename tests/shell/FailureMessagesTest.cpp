@@ -483,21 +483,22 @@ TEST(FailureMessages, AnErrorWithoutTextNamesTheScriptAndLineThatRaisedIt)
     expectStillRunning(session);
 }
 
-TEST(FailureMessages, AWindowSideOfNoPixelsKeepsTheDefaultSide)
+// A height of 1e30 once gave a window 1 pixel high, and a width of "abc" the default without a word.
+TEST(FailureMessages, AWindowSideThatIsNoWholeNumberIsRefusedWithOneLine)
 {
     TanselSession session(gameSetup(false));
-    session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"-5\" height=\"300\"/>");
+    session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"abc\" height=\"1e30\"/>");
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
-    // The session's display is 1024 x 768.
-    EXPECT_NE(session.output().find(
-                  "settings.xml asks for a window of -5 x 300; a side of 0 or less is no size, it takes 1024 x 300\n"),
-        std::string::npos)
-        << session.output();
+    // The session's display is 1024 x 768: the windowed default is 1024 x 1024 / 1.6.
+    const std::string line = "settings.xml: width \"abc\" and height \"1e30\" are no whole numbers of pixels above 0; "
+                             "the window takes 1024 x 640\n";
+    EXPECT_EQ(KorvTest::occurrences(session.output(), "settings.xml"), 1) << session.output();
+    EXPECT_NE(session.output().find(line), std::string::npos) << session.output();
     const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
     ASSERT_NE(shot, nullptr) << session.output();
     EXPECT_EQ(shot->getWidth(), 1024);
-    EXPECT_EQ(shot->getHeight(), 300);
+    EXPECT_EQ(shot->getHeight(), 640);
 }
 
 // Folders in the way of every screenshot name of the next ten minutes.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct _XDisplay Display;
@@ -30,6 +31,9 @@ public:
         int height = 400;
         // A game folder (its media/init.txt and the rest) copied into the run folder's mod/.
         std::string mod;
+        // The DISPLAY the program is given: the session's own server when null, none (unset)
+        // when empty.
+        std::optional<std::string> programDisplay;
     };
     // The game of `folder` (below the shell tests' games/) in debug mode, so F4 reloads it.
     static Setup debugGame(const std::string& folder)
