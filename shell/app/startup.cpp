@@ -51,8 +51,8 @@ bool switchSetting(Korvid::ObjectEntry* settings, const char* key, bool fallback
     return value < 0 ? fallback : value != 0;
 }
 
-// What the settings give for one side of the window: nothing, or a text that is a whole number
-// of pixels above 0 or is refused.
+// What the settings give for one side of the window: nothing, or a text that is a number of at
+// least one pixel (its whole part is taken) or is refused.
 struct SideSetting {
     const char* key = "";
     bool given = false;
@@ -73,10 +73,17 @@ SideSetting sideSetting(Korvid::ObjectEntry* settings, const char* key)
     side.text = found->stringVal.getSTLString();
     std::string digits = side.text;
     strip_whitespace(digits);
+    // A decimal number keeps its whole part, as the settings' numbers do.
+    const std::size_t point = digits.find('.');
+    const std::string whole = digits.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
+    const auto allDigits = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
     int pixels = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [stop, error] = std::from_chars(digits.data(), end, pixels);
-    if (error == std::errc() && stop == end && pixels > 0)
+    const char* end = whole.data() + whole.size();
+    const auto [stop, error] = std::from_chars(whole.data(), end, pixels);
+    if (error == std::errc() && stop == end && allDigits(fraction) && pixels > 0)
         side.pixels = pixels;
     return side;
 }

@@ -62,8 +62,9 @@ TEST(StartupWindow, WindowedHeightTruncatesTheWidthOverOnePointSix)
     EXPECT_EQ(choose_window(settings.root, 1366, 768).height, 853);
 }
 
-// A side is a whole number of pixels above 0. Any other value given is refused: the default
-// side holds, and one line names what was refused and says which size the window takes.
+// A side is a number of at least one pixel, of which the whole part is taken. Any other value
+// given is refused: the default side holds, and one line names what was refused and says which
+// size the window takes.
 TEST(StartupWindow, ASideThatIsNoWholeNumberAboveZeroIsRefusedWithOneLine)
 {
     struct Case {
@@ -84,8 +85,10 @@ TEST(StartupWindow, ASideThatIsNoWholeNumberAboveZeroIsRefusedWithOneLine)
         {"<s fullscreen=\"0\" width=\"0\" height=\"0\"/>", 1280, 800,
             "settings.xml: width \"0\" and height \"0\" are no whole numbers of pixels above 0; the window takes "
             "1280 x 800\n"},
-        {"<s fullscreen=\"0\" width=\"12.5\" height=\"600\"/>", 1280, 600,
-            "settings.xml: width \"12.5\" is no whole number of pixels above 0; the window takes 1280 x 600\n"},
+        {"<s fullscreen=\"0\" width=\"812.5\" height=\"600\"/>", 812, 600, ""},
+        {"<s fullscreen=\"0\" width=\"0.5\" height=\"6.5.1\"/>", 1280, 800,
+            "settings.xml: width \"0.5\" and height \"6.5.1\" are no whole numbers of pixels above 0; the window "
+            "takes 1280 x 800\n"},
         {"<s fullscreen=\"0\" height=\"99999999999999999999\"/>", 1280, 800,
             "settings.xml: height \"99999999999999999999\" is no whole number of pixels above 0; the window takes "
             "1280 x 800\n"},
