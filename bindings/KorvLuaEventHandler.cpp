@@ -30,9 +30,10 @@ void pushScriptObjects(lua_State* L)
 {
     Script::pushRegistryTable(L, &scriptObjectsKey, [](lua_State* L) {
         lua_newtable(L);
-        lua_createtable(L, 0, 1);
+        lua_createtable(L, 0, 2);
         lua_pushliteral(L, "v");
         lua_setfield(L, -2, "__mode");
+        Script::protectMetatable(L);
         lua_setmetatable(L, -2);
     });
 }
@@ -68,9 +69,10 @@ int deliver(lua_State* L)
 void pushKeeperTable(lua_State* L, lua_CFunction collected)
 {
     Script::pushRegistryTable(L, &keeperTableKey, [collected](lua_State* L) {
-        lua_createtable(L, 0, 1);
+        lua_createtable(L, 0, 2);
         lua_pushcfunction(L, collected);
         lua_setfield(L, -2, "__gc");
+        Script::protectMetatable(L);
     });
 }
 
