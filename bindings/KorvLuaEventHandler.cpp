@@ -5,8 +5,11 @@
 #include "KorvLogger.h"
 #include "KorvRegistryTable.h"
 #include "KorvScriptHandle.h"
+#include "KorvWatched.h"
 #include "KorvcoreClasses.h"
 #include "script_interrupt.h"
+
+#include <utility>
 
 namespace Korvid {
 
@@ -14,8 +17,8 @@ namespace {
 
 // The registry key of the main state; its address is the key.
 const char mainStateKey = 0;
-// The registry key of the weak table of script objects by handler; its address is the key.
-const char scriptObjectsKey = 0;
+// The registry key of the weak table of handle environments by handler; its address is the key.
+const char environmentsKey = 0;
 // The registry key of the keepers' metatable; its address is the key.
 const char keeperTableKey = 0;
 
@@ -24,11 +27,11 @@ constexpr int objectSlot = 1;
 constexpr int handleSlot = 2;
 constexpr int keeperSlot = 3;
 
-// Pushes the table of script objects by handler address, made on first use: its values are
-// weak, as the handles' environments hold them.
-void pushScriptObjects(lua_State* L)
+// Pushes the table of handle environments by handler address, made on first use: its values
+// are weak, as the handles and keepers hold them.
+void pushEnvironments(lua_State* L)
 {
-    Script::pushRegistryTable(L, &scriptObjectsKey, [](lua_State* L) {
+    Script::pushRegistryTable(L, &environmentsKey, [](lua_State* L) {
         lua_newtable(L);
         lua_createtable(L, 0, 2);
         lua_pushliteral(L, "v");
@@ -36,6 +39,15 @@ void pushScriptObjects(lua_State* L)
         Script::protectMetatable(L);
         lua_setmetatable(L, -2);
     });
+}
+
+// Pushes the environment of the handler's handle, or nil once it was collected.
+void pushEnvironment(lua_State* L, const LuaEventHandler* handler)
+{
+    pushEnvironments(L);
+    lua_pushlightuserdata(L, const_cast<LuaEventHandler*>(handler));
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
 }
 
 struct Delivery {
@@ -48,9 +60,11 @@ int deliver(lua_State* L)
 {
     const Delivery* delivery = static_cast<const Delivery*>(lua_touserdata(L, 1));
     lua_getglobal(L, "__handleEvent");
-    pushScriptObjects(L);
-    lua_pushlightuserdata(L, delivery->handler);
-    lua_rawget(L, -2);
+    pushEnvironment(L, delivery->handler);
+    if (lua_istable(L, -1))
+        lua_rawgeti(L, -1, objectSlot);
+    else
+        lua_pushnil(L);
     lua_remove(L, -2);
     Script::pushBorrowed(L, Script::toWord(delivery->event), &Script::scriptClass<Event>);
     if (!LuaEventHandler::messageHandler) {
@@ -84,11 +98,14 @@ struct LuaEventHandler::Keeper {
     LuaEventHandler* handler;
 };
 
-void (*LuaEventHandler::reportFailure)(lua_State* L, int status) = LuaEventHandler::logFailure;
+void (*LuaEventHandler::reportOutcome)(
+    LuaEventHandler* handler, lua_State* L, int status) = LuaEventHandler::logFailure;
 int (*LuaEventHandler::messageHandler)(lua_State* L) = nullptr;
 
-void LuaEventHandler::logFailure(lua_State* L, int)
+void LuaEventHandler::logFailure(LuaEventHandler*, lua_State* L, int status)
 {
+    if (status == 0)
+        return;
     const char* message = lua_tostring(L, -1);
     Logger::log("Error in an event handler: %s\n", message ? message : "(no message)");
 }
@@ -100,11 +117,35 @@ LuaEventHandler::LuaEventHandler(lua_State* mainState)
 
 LuaEventHandler::~LuaEventHandler()
 {
+    if (registeredReference && reachesInterpreter())
+        luaL_unref(luaState, LUA_REGISTRYINDEX, registeredReference);
     if (!keeper)
         return;
     keeper->handler = nullptr;
     if (keeperReference && !Script::isClosing(luaState))
         luaL_unref(luaState, LUA_REGISTRYINDEX, keeperReference);
+}
+
+bool LuaEventHandler::reachesInterpreter() const
+{
+    return luaState && !Script::isClosing(luaState);
+}
+
+void LuaEventHandler::registrationChanged(bool registered)
+{
+    if (!reachesInterpreter() || registered == (registeredReference != 0))
+        return;
+    lua_State* L = luaState;
+    if (!registered) {
+        luaL_unref(L, LUA_REGISTRYINDEX, std::exchange(registeredReference, 0));
+        return;
+    }
+    pushEnvironment(L, this);
+    // luaL_ref takes no nil: a handler whose handle and object went before it holds nothing.
+    if (lua_isnil(L, -1))
+        lua_pop(L, 1);
+    else
+        registeredReference = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 void LuaEventHandler::bindScriptObject(lua_State* L, int object, int handle)
@@ -116,12 +157,13 @@ void LuaEventHandler::bindScriptObject(lua_State* L, int object, int handle)
     lua_rawseti(L, -2, handleSlot);
     pushKeeper(L, lua_gettop(L));
     lua_rawseti(L, -2, keeperSlot);
+    lua_pushvalue(L, -1);
     lua_setfenv(L, handle);
-    pushScriptObjects(L);
+    pushEnvironments(L);
     lua_pushlightuserdata(L, this);
-    lua_pushvalue(L, object);
+    lua_pushvalue(L, -3);
     lua_rawset(L, -3);
-    lua_pop(L, 1);
+    lua_pop(L, 2);
 }
 
 void LuaEventHandler::pushKeeper(lua_State* L, int environment)
@@ -168,11 +210,12 @@ void LuaEventHandler::handleEvent(Event* event)
         return;
     const int height = lua_gettop(L);
     Delivery delivery{this, event};
+    const Watched<LuaEventHandler> self(this);
     const DeferredDeletion::ScriptCall call;
     const interruptible_call interruptible(L);
     const int status = lua_cpcall(L, deliver, &delivery);
-    if (status != 0 && reportFailure)
-        reportFailure(L, status);
+    if (reportOutcome)
+        reportOutcome(self.get(), L, status);
     lua_settop(L, height);
 }
 

@@ -69,8 +69,11 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode)
         return;
     listeners.push_back({handler, eventCode, registrations++});
     auto& known = handler->dispatchers;
-    if (std::find(known.begin(), known.end(), this) == known.end())
-        known.push_back(this);
+    if (std::find(known.begin(), known.end(), this) != known.end())
+        return;
+    known.push_back(this);
+    if (known.size() == 1)
+        handler->registrationChanged(true);
 }
 
 template <typename Match>
@@ -121,7 +124,12 @@ bool EventDispatcher::hasEntryOf(const EventHandler* handler) const
 void EventDispatcher::forgetIn(EventHandler* handler)
 {
     auto& known = handler->dispatchers;
-    known.erase(std::remove(known.begin(), known.end(), this), known.end());
+    const auto end = std::remove(known.begin(), known.end(), this);
+    if (end == known.end())
+        return;
+    known.erase(end, known.end());
+    if (known.empty())
+        handler->registrationChanged(false);
 }
 
 void EventDispatcher::compactListeners()
@@ -159,7 +167,7 @@ bool EventDispatcher::mayDeliver()
     if (!cuttingNestedDeliveries && nestedDeliveries < MAX_NESTED_DELIVERIES)
         return true;
     if (!cuttingNestedDeliveries)
-        Logger::log("Event deliveries nested %d deep: those inside the outermost are refused until it ends\n",
+        Logger::logForGame("Event deliveries nested %d deep: those inside the outermost are refused until it ends\n",
             MAX_NESTED_DELIVERIES);
     cuttingNestedDeliveries = true;
     return false;
@@ -176,7 +184,6 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         return;
     const NestedDelivery nesting;
     const std::uint64_t registeredBefore = registrations;
-    std::vector<const EventHandler*> registrants;
     event->setDispatcher(this);
     event->setEventCode(eventCode);
     const Watched<EventDispatcher> delivery(this);
@@ -187,17 +194,11 @@ void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
         if (isCutShort())
             return;
         EventHandler* handler = listeners[i].handler;
-        if (listeners[i].eventCode != eventCode)
+        if (listeners[i].eventCode != eventCode || listeners[i].serial >= registeredBefore)
             continue;
-        const bool madeMeanwhile = listeners[i].serial >= registeredBefore;
-        if (madeMeanwhile && std::find(registrants.begin(), registrants.end(), handler) != registrants.end())
-            continue;
-        const std::uint64_t registeredNow = registrations;
         handler->handleEvent(event);
         if (!delivery || !delivered)
             return;
-        if (registrations != registeredNow)
-            registrants.push_back(handler);
         // A handler that was removed or deleted meanwhile has no entry left.
         if (isListening(handler, i))
             handler->secondaryHandler(event);

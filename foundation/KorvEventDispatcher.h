@@ -19,12 +19,14 @@ struct EventListenerEntry {
 
 // Delivers events to the handlers registered for their code, in registration
 // order. The listener list may change while an event is being delivered:
-// delivery walks it by position and reads its length again before every step,
-// so an entry appended during delivery is reached in the same delivery, and a
-// removed entry (also one of a handler deleted meanwhile) is never reached,
-// although the entry that moves into its place is skipped until the next
-// delivery. A handler may delete the dispatcher itself, or the event: delivery then ends at
-// once (code that calls out while it holds a dispatcher watches it the same way, with Watched).
+// delivery walks it by position and reads its length again before every step.
+// An entry made after the delivery began (also one removed and made again) is not
+// reached in it, only by the deliveries that begin later, nested ones included: a key
+// that makes a new room is not heard by that room's listeners. A removed entry (also
+// one of a handler deleted meanwhile) is never reached, although the entry that moves
+// into its place is skipped until the next delivery. A handler may delete the dispatcher
+// itself, or the event: delivery then ends at once (code that calls out while it holds a
+// dispatcher watches it the same way, with Watched).
 // Handlers and dispatchers know each other's registrations, so deleting either
 // one takes its entries away. A copy takes the listener list.
 //
@@ -85,9 +87,8 @@ private:
     static bool isCutShort();
 
     std::vector<EventListenerEntry> listeners;
-    // An entry made during a delivery is not reached in it when its handler has itself
-    // registered during that delivery: a handler that keeps adding itself (or two that add
-    // each other back) cannot make a delivery endless.
+    // The serial of the next entry; a delivery reaches the entries with serials below the
+    // count at its start, so handlers that keep adding entries cannot make it endless.
     std::uint64_t registrations = 0;
 };
 

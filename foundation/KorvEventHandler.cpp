@@ -41,6 +41,8 @@ void EventHandler::leaveHoldersAtEnd()
         dispatcher->dropEntriesOf(this);
 }
 
+void EventHandler::registrationChanged(bool) {}
+
 void EventHandler::handleEvent(Event*) {}
 
 void EventHandler::secondaryHandler(Event*) {}

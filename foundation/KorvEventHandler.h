@@ -29,6 +29,10 @@ protected:
     // leaves its dispatchers. The classes whose destructors can run outside code announce the
     // end first thing, so the class being destroyed is whole when it runs.
     virtual void leaveHoldersAtEnd();
+    // Runs when a dispatcher registers the handler while no other has it (true), and when the
+    // last one lets it go by removing its entries or by its own end (false); not when the
+    // handler itself ends. It runs while dispatchers walk their lists: it must not change them.
+    virtual void registrationChanged(bool registered);
 
 private:
     friend class EventDispatcher;

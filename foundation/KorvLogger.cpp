@@ -3,8 +3,30 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 namespace Korvid {
+
+namespace {
+
+// The text that vprintf would write.
+std::string formatted(const char* format, va_list arguments)
+{
+    va_list measured;
+    va_copy(measured, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measured);
+    va_end(measured);
+    if (length <= 0)
+        return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    text.pop_back();
+    return text;
+}
+
+} // namespace
+
+void (*Logger::gameLog)(const char* line) = nullptr;
 
 void Logger::log(const char* format, ...)
 {
@@ -12,6 +34,22 @@ void Logger::log(const char* format, ...)
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
+}
+
+void Logger::logForGame(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    if (!gameLog) {
+        std::vfprintf(stderr, format, arguments);
+        va_end(arguments);
+        return;
+    }
+    std::string line = formatted(format, arguments);
+    va_end(arguments);
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    gameLog(line.c_str());
 }
 
 void Logger::logw(const char* text)

@@ -67,9 +67,10 @@ void ScreenManager::handleEvent(Event* event)
     auto* inputEvent = dynamic_cast<InputEvent*>(event);
     if (!inputEvent)
         return;
-    // A listener may delete screens, or this manager.
+    // A listener may delete screens, or this manager. A screen made meanwhile (a click that
+    // makes the next room) hears the next event, not this one.
     const Watched<ScreenManager> alive(this);
-    eachInPlace(screens, Appended::Visited, [&alive, inputEvent](Screen* screen) {
+    eachInPlace(screens, Appended::Waiting, [&alive, inputEvent](Screen* screen) {
         screen->handleInputEvent(inputEvent);
         return bool(alive);
     });

@@ -60,18 +60,23 @@ terminal_auto::terminal_auto()
         Korvid::Logger::log("%s cannot be written (%s); script messages go to the error stream instead\n", kLogPath,
             errno ? std::strerror(errno) : "not opened");
     _singleton = this;
+    Korvid::Logger::gameLog = writeGameLog;
 }
 
 terminal_auto::~terminal_auto()
 {
+    // The handlers that the interpreter's end deletes write no counts.
+    failingHandlers.clear();
     for (storedfunc* stored : storedFunctions)
         stored->owner = nullptr;
     if (luaState)
         closeInterpreter();
     if (keySource)
         keySource->removeAllHandlersForListener(this);
-    if (_singleton == this)
+    if (_singleton == this) {
         _singleton = nullptr;
+        Korvid::Logger::gameLog = nullptr;
+    }
     delete screen;
     log.close();
 }
@@ -79,6 +84,12 @@ terminal_auto::~terminal_auto()
 terminal_auto* terminal_auto::singleton()
 {
     return _singleton;
+}
+
+void terminal_auto::writeGameLog(const char* line)
+{
+    if (_singleton)
+        _singleton->write_log(line);
 }
 
 void terminal_auto::write_log(const std::string& record)

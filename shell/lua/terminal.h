@@ -1,12 +1,14 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvLifeWatches.h"
 #include "program.h"
 
 #include <fstream>
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct lua_State;
@@ -14,6 +16,7 @@ struct lua_State;
 namespace Korvid {
 class CoreInput;
 class Event;
+class EventHandler;
 class Screen;
 class ScreenLabel;
 } // namespace Korvid
@@ -29,8 +32,9 @@ public:
     static const Korvid::Color entry_color;
     static const Korvid::Color error_color;
 
-    // Opens (empties) the log, copies debugMode into `enabled` and becomes the singleton. A log
-    // that cannot be written is said once on the error stream, where its records go instead.
+    // Opens (empties) the log, copies debugMode into `enabled` and becomes the singleton, whose
+    // log takes the engine's lines for the game maker (Logger::logForGame). A log that cannot be
+    // written is said once on the error stream, where its records go instead.
     terminal_auto();
     // Closes the interpreter, releases the console's screen and listener, closes the log.
     ~terminal_auto() override;
@@ -68,11 +72,14 @@ public:
     // Shows a failed compile or run: the error line and the message on the console
     // while enabled, and "LUA ERROR: " + message in the log when `toLog`.
     void report_failure(int status, bool compiling, const std::string& message, bool toLog);
-    // Reports a failed run of a stored function or an event handler. A message raised again
-    // in the next frame is not shown again but counted: "LUA ERROR repeated N times: "
-    // + message goes to the log (and the console) after 10, 100, 1000... repeats and when
-    // a frame passes without it.
-    void report_repeating_failure(int status, const std::string& message);
+    // Reports a failed run of a stored function, or of the event handler given. A message
+    // raised again in the next frame, or by the handler at its next run however many frames
+    // later, is not shown again but counted: "LUA ERROR repeated N times: " + message goes to
+    // the log (and the console) after 10, 100, 1000... repeats and when a frame passes without
+    // it, or the handler runs without it (end_repeats_of) or ends.
+    void report_repeating_failure(int status, const std::string& message, Korvid::EventHandler* handler = nullptr);
+    // The handler ran without failing: the counts of its failures end.
+    void end_repeats_of(Korvid::EventHandler* handler);
     // Writes one record and a line end to the log (or the error stream) and flushes it.
     void write_log(const std::string& record);
 
@@ -129,6 +136,8 @@ public:
 private:
     friend class storedfunc;
 
+    // The Logger's game log: the singleton's log.
+    static void writeGameLog(const char* line);
     void openModules();
     // Closes the interpreter: its event handlers hear nothing more.
     void closeInterpreter();
@@ -148,20 +157,27 @@ private:
     void endRepeats();
     void reportRepeats(const std::string& message, long repeats);
 
-    // A failure being raised frame after frame.
+    // A failure being raised frame after frame, or run after run of a handler.
     struct repetition {
         int lastFrame;
         long repeats;
         long written;
     };
+    // The handler that raises it (null: frame after frame) and the message.
+    using repetition_key = std::pair<const Korvid::EventHandler*, std::string>;
+
+    // Writes the count of the failure if it has one not written yet.
+    void reportUnwritten(const repetition_key& key, const repetition& streak);
+    // A handler with counted failures ended: their counts end. It is not read.
+    void handlerEnded(Korvid::EventHandler* handler);
 
     static terminal_auto* _singleton;
 
     lua_State* luaState = nullptr;
     Korvid::CoreInput* keySource = nullptr;
     std::unordered_set<storedfunc*> storedFunctions;
-    // By message.
-    std::map<std::string, repetition> repetitions;
+    std::map<repetition_key, repetition> repetitions;
+    Korvid::LifeWatches<terminal_auto, Korvid::EventHandler, &terminal_auto::handlerEnded> failingHandlers{this};
 };
 
 // The word for an interpreter status code ("UNKNOWN" for codes without one).

@@ -108,14 +108,17 @@ int className(lua_State* L)
     return 1;
 }
 
-// Errors raised by scripts' event handlers are reported as those of stored functions.
-void reportHandlerFailure(lua_State* L, int status)
+// Errors raised by scripts' event handlers are reported as those of stored functions, each
+// handler's counted over its runs.
+void reportHandlerOutcome(Korvid::LuaEventHandler* handler, lua_State* L, int status)
 {
     terminal_auto* host = terminal_auto::singleton();
-    if (host && host->lua() == L)
-        host->report_repeating_failure(status, lua_message(L, -1));
-    else
-        Korvid::LuaEventHandler::logFailure(L, status);
+    if (!host || host->lua() != L)
+        Korvid::LuaEventHandler::logFailure(handler, L, status);
+    else if (status != 0)
+        host->report_repeating_failure(status, lua_message(L, -1), handler);
+    else if (handler)
+        host->end_repeats_of(handler);
 }
 
 // The message handler of the host's calls: an error value without text becomes
@@ -259,7 +262,7 @@ void terminal_auto::setHostGlobals()
     lua_setglobal(L, "__are_same_c_class");
     lua_pushcfunction(L, className);
     lua_setglobal(L, "__class_name");
-    Korvid::LuaEventHandler::reportFailure = reportHandlerFailure;
+    Korvid::LuaEventHandler::reportOutcome = reportHandlerOutcome;
     Korvid::LuaEventHandler::messageHandler = markUnprintable;
 }
 
@@ -387,12 +390,13 @@ void terminal_auto::report_failure(int status, bool compiling, const std::string
         write_log("LUA ERROR: " + message);
 }
 
-void terminal_auto::report_repeating_failure(int status, const std::string& message)
+void terminal_auto::report_repeating_failure(int status, const std::string& message, Korvid::EventHandler* handler)
 {
     endRepeats();
-    const auto found = repetitions.find(message);
+    const auto found = repetitions.find({handler, message});
     if (found == repetitions.end()) {
-        repetitions.emplace(message, repetition{ticks, 0, 0});
+        repetitions.emplace(repetition_key{handler, message}, repetition{ticks, 0, 0});
+        failingHandlers.watch(handler);
         report_failure(status, false, message, true);
         return;
     }
@@ -407,15 +411,37 @@ void terminal_auto::report_repeating_failure(int status, const std::string& mess
 void terminal_auto::endRepeats()
 {
     for (auto entry = repetitions.begin(); entry != repetitions.end();) {
-        const repetition& streak = entry->second;
-        if (streak.lastFrame >= ticks - 1) {
+        // A handler's failures are counted until it runs without them.
+        if (entry->first.first || entry->second.lastFrame >= ticks - 1) {
             ++entry;
             continue;
         }
-        if (streak.repeats > streak.written)
-            reportRepeats(entry->first, streak.repeats);
+        reportUnwritten(entry->first, entry->second);
         entry = repetitions.erase(entry);
     }
+}
+
+void terminal_auto::end_repeats_of(Korvid::EventHandler* handler)
+{
+    if (!failingHandlers.watches(handler))
+        return;
+    failingHandlers.unwatch(handler);
+    handlerEnded(handler);
+}
+
+void terminal_auto::handlerEnded(Korvid::EventHandler* handler)
+{
+    auto entry = repetitions.lower_bound({handler, std::string()});
+    while (entry != repetitions.end() && entry->first.first == handler) {
+        reportUnwritten(entry->first, entry->second);
+        entry = repetitions.erase(entry);
+    }
+}
+
+void terminal_auto::reportUnwritten(const repetition_key& key, const repetition& streak)
+{
+    if (streak.repeats > streak.written)
+        reportRepeats(key.second, streak.repeats);
 }
 
 void terminal_auto::reportRepeats(const std::string& message, long repeats)

@@ -13,9 +13,10 @@ namespace {
 
 std::string reported;
 
-void recordFailure(lua_State* L, int)
+void recordFailure(Korvid::LuaEventHandler*, lua_State* L, int status)
 {
-    reported += std::string(lua_tostring(L, -1)) + "\n";
+    if (status != 0)
+        reported += std::string(lua_tostring(L, -1)) + "\n";
 }
 
 class HandOver : public testing::Test {
@@ -23,9 +24,9 @@ protected:
     void SetUp() override
     {
         reported.clear();
-        Korvid::LuaEventHandler::reportFailure = recordFailure;
+        Korvid::LuaEventHandler::reportOutcome = recordFailure;
     }
-    void TearDown() override { Korvid::LuaEventHandler::reportFailure = Korvid::LuaEventHandler::logFailure; }
+    void TearDown() override { Korvid::LuaEventHandler::reportOutcome = Korvid::LuaEventHandler::logFailure; }
 
     KorvTest::LuaTestState lua;
 };

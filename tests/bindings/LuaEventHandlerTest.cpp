@@ -93,9 +93,10 @@ TEST_F(LuaEventHandlerTest, AHandlerRegisteredTwiceReceivesEachEventTwiceInOrder
 // What the failure reporter was told, one line a failure.
 std::string reported;
 
-void recordFailure(lua_State* L, int status)
+void recordFailure(LuaEventHandler*, lua_State* L, int status)
 {
-    reported += std::to_string(status) + " " + lua_tostring(L, -1) + "\n";
+    if (status != 0)
+        reported += std::to_string(status) + " " + lua_tostring(L, -1) + "\n";
 }
 
 TEST_F(LuaEventHandlerTest, AnErrorInsideGoesToTheReporterAndTheNextHandlerStillReceives)
@@ -103,10 +104,10 @@ TEST_F(LuaEventHandlerTest, AnErrorInsideGoesToTheReporterAndTheNextHandlerStill
     handlerFor("broken", ", fails = true");
     handlerFor("working");
     reported.clear();
-    LuaEventHandler::reportFailure = recordFailure;
+    LuaEventHandler::reportOutcome = recordFailure;
     lua_pushinteger(lua.L, 5);
     dispatch();
-    LuaEventHandler::reportFailure = LuaEventHandler::logFailure;
+    LuaEventHandler::reportOutcome = LuaEventHandler::logFailure;
     EXPECT_EQ(lua_gettop(lua.L), 1);
     lua_pop(lua.L, 1);
     EXPECT_EQ(lua.compare("#seen", "1"), "ok");
@@ -128,10 +129,10 @@ TEST_F(LuaEventHandlerTest, AHandlerTheScriptDeletesWhileItDeliversFinishesItsDe
     handlerFor("doomed");
     handlerFor("working");
     reported.clear();
-    LuaEventHandler::reportFailure = recordFailure;
+    LuaEventHandler::reportOutcome = recordFailure;
     dispatch();
     dispatch();
-    LuaEventHandler::reportFailure = LuaEventHandler::logFailure;
+    LuaEventHandler::reportOutcome = LuaEventHandler::logFailure;
     EXPECT_EQ(lua.compare("#seen", "2"), "ok");
     EXPECT_EQ(lua.compare("seen[1].object.name .. seen[2].object.name", "'doomedworking'"), "ok");
     EXPECT_EQ(
@@ -201,6 +202,61 @@ TEST_F(LuaEventHandlerTest, DroppedHandlersAreCollectedWithTheirObjects)
     dispatch();
     EXPECT_EQ(lua.compare("#seen", "1"), "ok");
     EXPECT_EQ(lua.compare("seen[1].object.name", "'kept'"), "ok");
+}
+
+// A handler registered inline, every variable of it and of its object dropped: the registry
+// holds both while a living dispatcher has it registered, and lets them go with the last
+// registration, so the collector then deletes the handler with its object.
+TEST_F(LuaEventHandlerTest, ARegisteredHandlerHearsWhateverTheScriptKeepsUntilRegisteredNowhere)
+{
+    struct Case {
+        const char* what;
+        const char* codes; // of `second` the handler is also registered for
+        const char* action;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"registered", "", "", true},
+        {"its listener removed", "", "K.EventDispatcher_removeEventListener(first, handles.inline, 1)", false},
+        {"its dispatcher deleted", "", "K.delete_EventDispatcher(first); first = nil", false},
+        {"every entry of it removed", "", "K.EventDispatcher_removeAllHandlers(first)", false},
+        {"one of its two dispatchers deleted", "2", "K.delete_EventDispatcher(second); second = nil", true},
+        {"one of its two codes removed", "2", "K.EventDispatcher_removeAllHandlersForListener(second, handles.inline)",
+            true},
+        {"both dispatchers deleted", "2",
+            "K.delete_EventDispatcher(first); K.delete_EventDispatcher(second); first, second = nil, nil", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(lua.run(std::string("seen = {}\n"
+                                      "objects = setmetatable({}, {__mode = 'k'})\n"
+                                      "handles = setmetatable({}, {__mode = 'v'})\n"
+                                      "first, second = K.EventDispatcher(), K.EventDispatcher()\n"
+                                      "do\n"
+                                      "  local o = {name = 'inline'}\n"
+                                      "  objects[o] = true\n"
+                                      "  o.__ptr = K.EventHandler(o)\n"
+                                      "  handles.inline = o.__ptr\n"
+                                      "  K.EventDispatcher_addEventListener(first, o.__ptr, 1)\n"
+                                      "  for code in ('")
+                      + c.codes
+                      + "'):gmatch('%d') do K.EventDispatcher_addEventListener(second, o.__ptr, tonumber(code)) end\n"
+                        "end\n"
+                        "collectgarbage(); collectgarbage()\n"
+                      + c.action
+                      + "\ncollectgarbage(); collectgarbage()\n"
+                        "kept = next(objects) ~= nil\n"
+                        "if first then K.EventDispatcher_dispatchEventNoDelete(first, K.Event(), 1) end"),
+            "");
+        EXPECT_EQ(lua.compare("kept", c.heard ? "true" : "false"), "ok") << "the script object";
+        EXPECT_EQ(lua.compare("#seen", c.heard ? "1" : "0"), "ok");
+        if (c.heard)
+            EXPECT_EQ(lua.compare("seen[1].object.name", "'inline'"), "ok");
+        ASSERT_EQ(lua.run("if first then K.delete_EventDispatcher(first) end\n"
+                          "if second then K.delete_EventDispatcher(second) end\n"
+                          "first, second = nil, nil"),
+            "");
+    }
 }
 
 // A handler the script opted out of collection lives on once its handle is collected: it keeps

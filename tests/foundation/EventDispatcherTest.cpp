@@ -246,8 +246,9 @@ TEST_F(EventDispatcherTest, NoDeleteDispatchesLeaveTheEventToTheCaller)
 }
 
 // Handlers that change the listener list while an event is being delivered.
-// Delivery walks the list by position and rereads its length, so appended
-// entries are reached at once, removed ones (also those of a deleted handler) never,
+// Delivery walks the list by position and rereads its length: an entry made after it began
+// (whoever made it, also one removed and made again) waits for the next event or a delivery
+// nested in this one, removed ones (also those of a deleted handler) are never reached,
 // and an entry that moves into a freed place earlier in the list waits for the next event.
 TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
 {
@@ -268,11 +269,13 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
             [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('B'), 5); }, "AC", "AC"},
         {"removes an earlier handler", "ABC", 'B',
             [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "AB", "BC"},
-        {"adds a handler for the same code", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("D", 5); }, "ABCD",
+        {"adds a handler for the same code", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("D", 5); }, "ABC",
             "ABCD"},
+        {"adds itself once more", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("A", 5); }, "ABC", "ABCA"},
+        {"a later handler adds one", "ABC", 'B', [](EventDispatcherTest& t) { t.listen("D", 5); }, "ABC", "ABCD"},
         {"adds a handler for another code", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("D", 6); }, "ABC", "ABC"},
         {"adds enough handlers to move the list", "ABC", 'B',
-            [](EventDispatcherTest& t) { t.listen("DEFGHIJKLMNOPQRSTUVWXYZ", 5); }, "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+            [](EventDispatcherTest& t) { t.listen("DEFGHIJKLMNOPQRSTUVWXYZ", 5); }, "ABC",
             "ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
         {"clears the list", "ABC", 'B', [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlers(); }, "AB", ""},
         {"clears the list and registers others again", "ABC", 'A',
@@ -280,13 +283,19 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
                 t.dispatcher.removeAllHandlers();
                 t.listen("BC", 5);
             },
-            "AC", "BC"},
+            "A", "BC"},
         {"removes itself and registers again", "ABC", 'A',
             [](EventDispatcherTest& t) {
                 t.dispatcher.removeEventListener(t.handler('A'), 5);
                 t.listen("A", 5);
             },
             "AC", "BCA"},
+        {"removes a later handler and registers it again", "ABC", 'A',
+            [](EventDispatcherTest& t) {
+                t.dispatcher.removeEventListener(t.handler('B'), 5);
+                t.listen("B", 5);
+            },
+            "AC", "ACB"},
         {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('A'); }, "AC", "BC"},
         {"removes and destroys a later handler", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('B'); }, "AC",
             "AC"},
@@ -307,6 +316,13 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
                 t.dispatcher.dispatchEventNoDelete(&nested, 6);
             },
             "AEBC", "ABC"},
+        {"adds a handler and sends the same code again", "ABC", 'A',
+            [](EventDispatcherTest& t) {
+                t.listen("D", 5);
+                Event nested;
+                t.dispatcher.dispatchEventNoDelete(&nested, 5);
+            },
+            "AABCDBC", "ABCD"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -353,8 +369,8 @@ private:
 } // namespace
 
 // Handlers that register themselves (or each other) again on every event, ahead of a quiet
-// handler: each delivery ends, an entry made meanwhile is not reached when its handler
-// registered during the same delivery, and every entry made before an event is reached.
+// handler: each delivery ends, an entry made meanwhile is not reached in it, and every entry
+// made before an event is reached.
 TEST_F(EventDispatcherTest, HandlersRegisteringOnEveryEventCannotMakeADeliveryEndless)
 {
     struct Case {

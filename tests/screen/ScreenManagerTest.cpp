@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,16 @@ public:
         if (onRender)
             onRender();
     }
-    void handleInputEvent(InputEvent* event) override { log.push_back(name + " input " + std::to_string(event->key)); }
+    void handleInputEvent(InputEvent* event) override
+    {
+        log.push_back(name + " input " + std::to_string(event->key));
+        if (onInput)
+            onInput();
+    }
     Log& log;
     std::string name;
     std::function<void()> onRender;
+    std::function<void()> onInput;
 };
 
 class ScreenManagerTest : public ::testing::Test {
@@ -97,6 +105,22 @@ TEST_F(ScreenManagerTest, ScreenMadeWhileDrawingIsDrawnInTheSamePass)
     };
     manager()->Update();
     EXPECT_EQ(log.back(), "late");
+}
+
+// A key that makes the next room's screen is not heard by that screen.
+TEST_F(ScreenManagerTest, ScreenMadeWhileHearingInputHearsTheNextEvent)
+{
+    NamedScreen first(log, "first");
+    std::unique_ptr<NamedScreen> late;
+    first.onInput = [&] {
+        if (!late)
+            late = std::make_unique<NamedScreen>(log, "late");
+    };
+    InputEvent key(KorvKEY(120), u'x', 0);
+    manager()->handleEvent(&key);
+    EXPECT_EQ(log, (Log{"first input 120"}));
+    manager()->handleEvent(&key);
+    EXPECT_EQ(log, (Log{"first input 120", "first input 120", "late input 120"}));
 }
 
 } // namespace

@@ -94,4 +94,53 @@ TEST(ClassLibrary, EveryObjectAnswersPtrWithItsHandle)
     });
 }
 
+// Listeners registered inline, no variable holding them or their objects, each on a dispatcher
+// of its own: the one still registered hears; the one whose listener was removed, and the one
+// whose dispatcher was deleted, go with their objects.
+const char* const kInlineListeners = R"lua(local objects = setmetatable({}, {__mode = "k"})
+local handles = setmetatable({}, {__mode = "v"})
+local dispatchers = {kept = EventDispatcher(), removed = EventDispatcher(), deleted = EventDispatcher()}
+local function listen(name)
+	local listener = {name = name}
+	function listener:handleEvent()
+		debugPrint(self.name .. " heard")
+	end
+	objects[listener] = true
+	local handler = EventHandler(listener)
+	handles[name] = handler.__ptr
+	dispatchers[name]:addEventListener(handler, 1)
+end
+listen("kept")
+listen("removed")
+listen("deleted")
+collectgarbage()
+collectgarbage()
+dispatchers.removed:removeEventListener(handles.removed, 1)
+Korvid.delete(dispatchers.deleted)
+collectgarbage()
+collectgarbage()
+local left = {}
+for object in pairs(objects) do
+	left[#left + 1] = object.name
+end
+debugPrint("objects left: " .. table.concat(left, " "))
+dispatchers.kept:dispatchEventNoDelete(Event(), 1)
+dispatchers.removed:dispatchEventNoDelete(Event(), 1)
+debugPrint("listeners done")
+)lua";
+
+TEST(ClassLibrary, AnInlineListenerHearsWhileRegisteredAndGoesWithItsLastRegistration)
+{
+    TanselSession::Setup setup;
+    setup.debug = true;
+    TanselSession session(setup);
+    session.folder().write("mod/media/init.txt", "media/listeners\n");
+    session.folder().write("mod/media/listeners/onLoad.lua", kInlineListeners);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("listeners done")) << session.output() << session.log();
+    const std::string log = session.log();
+    EXPECT_NE(log.find("objects left: kept\nkept heard\nlisteners done\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("removed heard"), std::string::npos) << log;
+}
+
 } // namespace

@@ -152,6 +152,35 @@ TEST(FailureMessages, AnErrorInAnEventListenerIsReportedAndTheOtherListenersStil
     expectStillRunning(session);
 }
 
+// A listener that sends its event again from its own delivery, without end: the deliveries
+// stop at the nesting limit, and the log says so once.
+const char* const kEcho = R"lua(echo = {dispatcher = EventDispatcher(), event = Event()}
+function echo:handleEvent()
+	self.dispatcher:dispatchEventNoDelete(self.event, 1)
+end
+echo.handler = EventHandler(echo)
+echo.dispatcher:addEventListener(echo.handler, 1)
+echo.dispatcher:dispatchEventNoDelete(echo.event, 1)
+debugPrint("The echoes ended")
+)lua";
+
+TEST(FailureMessages, DeliveriesNestedTooDeepAreSaidOnceInTheLog)
+{
+    TanselSession session(gameSetup(true));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g"},
+            {"media/g/onLoad.lua", kEcho},
+        });
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The echoes ended")) << session.output() << session.log();
+    expectStillRunning(session);
+    EXPECT_EQ(KorvTest::occurrences(session.log(),
+                  "Event deliveries nested 64 deep: those inside the outermost are refused until it ends\n"),
+        1)
+        << session.log();
+}
+
 // Fails in `left` frames in a row, then runs quietly until left is set again.
 const char* const kFailingUpdate = "if left > 0 then\n\tleft = left - 1\n\terror('every frame')\nend\n";
 

@@ -193,6 +193,36 @@ TEST_F(LuaHost, AFailureRaisedFrameAfterFrameIsWrittenOnceAndCounted)
         "LUA ERROR: first\nLUA ERROR repeated once: first\n");
 }
 
+// A handler that fails at every run, its runs 25 frames apart as a timer's four times a second:
+// its failure is written once and counted as one raised frame after frame, until it runs
+// without failing or ends.
+TEST_F(LuaHost, AHandlerFailingAtEveryRunIsWrittenOnceAndCountedWhateverTheFramesBetween)
+{
+    startConsole(false);
+    run("function __handleEvent(object) if object.fails then error('the timer broke it', 0) end end\n"
+        "ticker = {fails = true}; ticker.__ptr = Korvcore.EventHandler(ticker)\n"
+        "timer, tick = Korvcore.EventDispatcher(), Korvcore.Event()\n"
+        "Korvcore.EventDispatcher_addEventListener(timer, ticker.__ptr, 0)\n"
+        "function fire() Korvcore.EventDispatcher_dispatchEventNoDelete(timer, tick, 0) end");
+    const auto fireAfterFrames = [this](const std::string& line) {
+        for (int frame = 0; frame < 25; ++frame, ++ticks)
+            console->tick();
+        run(line);
+    };
+    for (int runs = 0; runs < 12; ++runs)
+        fireAfterFrames("fire()");
+    fireAfterFrames("ticker.fails = false; fire()");
+    fireAfterFrames("ticker.fails = true; fire()");
+    fireAfterFrames("fire()");
+    fireAfterFrames("Korvcore.delete_EventHandler(ticker.__ptr)");
+    EXPECT_EQ(logText(),
+        "LUA ERROR: the timer broke it\n"
+        "LUA ERROR repeated 10 times: the timer broke it\n"
+        "LUA ERROR repeated 11 times: the timer broke it\n"
+        "LUA ERROR: the timer broke it\n"
+        "LUA ERROR repeated once: the timer broke it\n");
+}
+
 TEST_F(LuaHost, FailingStoredFunctionIsLoggedAndReturnsFalse)
 {
     startConsole(false);

@@ -204,6 +204,32 @@ TEST(ReadmeExamples, ReturnLoadsTheNextRoomAndSpaceTheSameAgainEachAfterOnClose)
     EXPECT_EQ(count(session.log(), "level 1 loaded"), 2) << session.log();
 }
 
+// A listener of every key, made after the example's: it logs which load of the room heard it.
+const char* const kHeardLoad = "local heard = {}\n"
+                               "function heard:handleEvent(event)\n"
+                               "\tdebugPrint('load ' .. loads .. ' heard key ' .. event:keyCode())\n"
+                               "end\n"
+                               "heardKeys = EventHandler(heard)\n"
+                               "project_bridge():coreServices():getCore():getInput():addEventListener(heardKeys, "
+                               "EVENT.KEYDOWN)\n";
+
+// The room that Space makes again listens from the next key on: one press, one new room, whose
+// listeners do not hear that press.
+TEST(ReadmeExamples, SpaceMakesTheRoomAgainOnceAndTheNewRoomHearsTheNextKey)
+{
+    TanselSession session(debugSetup());
+    startGame(session, std::string(kRunningLoad) + readmeExample(kRoomsExample) + kHeardLoad, kRunningUpdate);
+    ASSERT_TRUE(session.waitForLog("running 1")) << session.output() << session.log();
+    session.pressKey(XK_space);
+    ASSERT_TRUE(session.waitForLog("running 2")) << session.log();
+    session.pressKey(XK_x);
+    ASSERT_TRUE(session.waitForLog("heard key 120")) << session.log();
+    const std::string log = session.log();
+    EXPECT_EQ(count(log, "heard key"), 1) << log;
+    EXPECT_EQ(count(log, "load 2 heard key 120"), 1) << "the room Space made once hears the next key\n" << log;
+    session.expectCleanQuit();
+}
+
 TEST(ReadmeExamples, TheBestScoreIsSavedWhenItChangesAndOnCloseDoesNotRunAtTheQuit)
 {
     TanselSession session(debugSetup());
