@@ -32,8 +32,7 @@ int debugPrint(lua_State* L)
         host->print_lines(line, terminal_auto::output_color, -1);
         host->write_log(line);
     } else {
-        host->print_line(kUnprintable, terminal_auto::error_color);
-        host->write_log(kUnprintable);
+        host->print_error(kUnprintable);
     }
     return 0;
 }
@@ -312,7 +311,8 @@ bool terminal_auto::execute(const std::string& text, const std::string& source)
         status = host_pcall(L, 0, 0);
     if (status == 0)
         return true;
-    report_failure(status, compiling, lua_message(L, -1), true);
+    const std::string message = lua_message(L, -1);
+    report_failure(status, compiling, message, "LUA ERROR: " + message);
     lua_pop(L, 1);
     return false;
 }
@@ -327,8 +327,7 @@ storedfunc* terminal_auto::compile(const std::string& text, const std::string& s
         const std::string message = lua_message(L, -1);
         lua_pop(L, 1);
         if (enabled) {
-            report_failure(status, true, message, false);
-            write_log(message);
+            report_failure(status, true, message, message);
         } else {
             Korvid::Logger::log("Error compiling: %s\n", message.c_str());
         }
@@ -374,14 +373,11 @@ void terminal_auto::inject_global(const char* name, bool value)
     lua_setglobal(luaState, name);
 }
 
-void terminal_auto::report_failure(int status, bool compiling, const std::string& message, bool toLog)
+void terminal_auto::report_failure(int status, bool compiling, const std::string& message, const std::string& record)
 {
-    if (enabled) {
+    if (enabled)
         print_errorcode(status, compiling);
-        print_lines(message, error_color, 0);
-    }
-    if (toLog)
-        write_log("LUA ERROR: " + message);
+    print_error(message, record);
 }
 
 void terminal_auto::report_repeating_failure(int status, const std::string& message)
@@ -390,7 +386,7 @@ void terminal_auto::report_repeating_failure(int status, const std::string& mess
     const auto found = repetitions.find(message);
     if (found == repetitions.end()) {
         repetitions.emplace(message, repetition{ticks, 0, 0});
-        report_failure(status, false, message, true);
+        report_failure(status, false, message, "LUA ERROR: " + message);
         return;
     }
     repetition& again = found->second;
@@ -418,7 +414,5 @@ void terminal_auto::endRepeats()
 void terminal_auto::reportRepeats(const std::string& message, long repeats)
 {
     const std::string count = repeats == 1 ? "once" : std::to_string(repeats) + " times";
-    const std::string record = "LUA ERROR repeated " + count + ": " + message;
-    print_lines(record, error_color, 0);
-    write_log(record);
+    print_error("LUA ERROR repeated " + count + ": " + message);
 }

@@ -63,6 +63,7 @@ const char* const kDrawing = R"svg(<svg xmlns:korvid="http://korvid.example/room
   <rect id="bell" x="10" y="10" width="50" height="50" korvid:onClick="rung = = true"/>
   <rect x="100" y="10" width="50" height="50" korvid:onCollide="hit = = true"/>
   <rect id="gong" x="200" y="10" width="50" height="50"/>
+  <rect id="left" x="left" y="10" width="50" height="50"/>
 </svg>
 )svg";
 
@@ -88,6 +89,8 @@ TEST(FailureMessages, RoomScriptsReportTheirFileAndLineInTheLog)
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg#bell onClick:1: unexpected symbol near '='\n",
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg (line 4) onCollide:1: unexpected symbol near '='\n",
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg#gong onClick:1: unexpected symbol near '='\n",
+             // The console shows it in the error colour, so the log holds it too.
+             "\nmedia/g/room.svg: SVG rect \"left\" skipped: x is missing or not a number\n",
          })
         EXPECT_NE(log.find(expected), std::string::npos) << expected << "\nin:\n" << log;
     EXPECT_EQ(log.find("[string"), std::string::npos) << "no script is named by its text\n" << log;
