@@ -60,6 +60,16 @@ std::optional<int> sideSetting(Korvid::ObjectEntry* settings, const char* key)
     return side;
 }
 
+// The game's own folder and archive are optional: one that is not there is not mounted, and
+// only one that is there and cannot be mounted (`mount` answers no) is worth a word.
+template <typename Mount>
+void mountGame(const char* path, const char* kind, Mount mount)
+{
+    std::error_code unknown;
+    if (std::filesystem::exists(path, unknown) && !mount(path))
+        Korvid::Logger::log("%s is %s the game can read; its files are not used\n", path, kind);
+}
+
 } // namespace
 
 void read_settings_files()
@@ -100,12 +110,10 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
 
 void mount_content()
 {
-    PHYSFS_mount("mod", nullptr, 1);
+    mountGame(
+        "mod", "neither a folder nor an archive", [](const char* path) { return PHYSFS_mount(path, nullptr, 1); });
     Korvid::ResourceManager* resources = Korvid::CoreServices::getInstance()->getResourceManager();
-    // The game's own archive is optional: only one that is there and unreadable is worth a word.
-    std::error_code unknown;
-    if (std::filesystem::exists("mod.zip", unknown) && !resources->addArchive("mod.zip"))
-        Korvid::Logger::log("mod.zip is not an archive the game can read; its files are not used\n");
+    mountGame("mod.zip", "not an archive", [resources](const char* path) { return resources->addArchive(path); });
     resources->addArchive("Internal/default.pak");
     resources->addDirResource("default", true);
     for (const char* archive :

@@ -274,6 +274,7 @@ TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithThe
     session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"640\"");
     session.folder().write("debug.xml", "<debug");
     session.folder().write("mod.zip", "Not an archive.");
+    session.folder().write("mod", "Not a folder.");
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
     const std::string output = session.output();
@@ -281,6 +282,7 @@ TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithThe
              "settings.xml is not usable XML (line 1: Error parsing Element.); the default settings hold\n",
              "debug.xml is not usable XML (line 1: Failed to read Element name); debug mode is on without them\n",
              "mod.zip is not an archive the game can read; its files are not used\n",
+             "mod is neither a folder nor an archive the game can read; its files are not used\n",
          })
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
     expectStillRunning(session);
