@@ -126,7 +126,7 @@ void mount_content()
 std::string first_room_list()
 {
     constexpr const char* kList = "media/init.txt";
-    const std::string list = filedump(kList);
+    const std::string list = room_list_file(kList);
     if (list.find_first_not_of(" \t\n\r,") != std::string::npos)
         return list;
     const bool found = PHYSFS_isInit() && PHYSFS_exists(kList);

@@ -7,12 +7,13 @@
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
 #include "OSBasics.h"
+#include "dos.h"
 #include "storedfunc.h"
 
 #include <lua.hpp>
 #include <physfs.h>
 
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -37,6 +38,13 @@ int debugPrint(lua_State* L)
     return 0;
 }
 
+// Compiles the text whole, zero bytes included, after a leading byte-order mark.
+int loadChunk(lua_State* L, std::string_view text, const char* chunkName)
+{
+    text = without_utf8_mark(text);
+    return luaL_loadbuffer(L, text.data(), text.size(), chunkName);
+}
+
 // Reads an open file whole and compiles it under the chunk name; leaves the chunk or
 // the compile message on the stack.
 void loadOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
@@ -44,7 +52,7 @@ void loadOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
     const int32_t length = Korvid::OSBasics::fileLength(file);
     std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
     const std::size_t read = Korvid::OSBasics::read(buffer.data(), 1, buffer.size() - 1, file);
-    luaL_loadbuffer(L, buffer.data(), read, chunkName);
+    loadChunk(L, std::string_view(buffer.data(), read), chunkName);
 }
 
 // The folders and archives of the archive search path in search order, as mounted, and
@@ -139,15 +147,14 @@ bool isNameSeparator(char byte)
     return byte == '\n' || byte == '\r' || byte == ' ' || byte == '\t';
 }
 
-// Compiles the text up to its first zero byte, as luaL_loadstring does. With a source the
-// chunk takes its name, so that messages read "media/game/onLoad.lua:4:" instead of
-// quoting the text's first line.
+// Compiles the text (loadChunk). With a source the chunk takes its name, so that messages
+// read "media/game/onLoad.lua:4:" instead of quoting the text's first line.
 int loadText(lua_State* L, const std::string& text, const std::string& source)
 {
     if (source.empty())
-        return luaL_loadstring(L, text.c_str());
+        return loadChunk(L, text, text.c_str());
     const std::string chunkName = "@" + source;
-    return luaL_loadbuffer(L, text.c_str(), std::strlen(text.c_str()), chunkName.c_str());
+    return loadChunk(L, text, chunkName.c_str());
 }
 
 // 10, 100, 1000...: the repeat counts at which a repeating failure is written again.

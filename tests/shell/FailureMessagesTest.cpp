@@ -309,7 +309,10 @@ TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
     TanselSession session(gameSetup(false));
     writeGame(session,
         withHeartbeat({
-            {"media/init.txt", "media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+            {"media/init.txt",
+                "media/typo,media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+            {"media/typo/screen", "PhysicScreen\n"},
+            {"media/typo/scene.txt", "Scenes"},
             {"media/box.svg",
                 "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"},
             {"media/physics/screen", "PhysicsScreen"},
@@ -338,8 +341,39 @@ TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
             "Room entry \"media/physics\" asks for a PhysicsScreen, but \"media/box.svg\", listed before it, made the "
             "room's screen a Screen; its screen word is not used\n",
             "A texture of 40000 x 1 pixels for \"media/big.png\" is refused: the renderer holds at most ",
+            "media/typo/screen: the screen word \"PhysicScreen\" is not known (known words: Screen, PhysicsScreen); it "
+            "makes no screen\n",
+            "media/typo/scene.txt: the scene word \"Scenes\" is not known (known words: Scene); it makes no scene\n",
         });
     EXPECT_EQ(session.output().find("\"gong\" is no element"), std::string::npos) << session.output();
+}
+
+// What an editor may leave in a text file: a byte-order mark at its start, a zero byte.
+const std::string kMark = "\xEF\xBB\xBF";
+
+const Files kMarkedGame = {
+    {"media/init.txt", kMark + "media/first\nmedia/g,media/beat"},
+    {"media/first/onLoad.lua", "debugPrint('The first entry loaded')\n"},
+    {"media/g/screen", kMark + "PhysicsScreen"},
+    {"media/g/onLoad.lua",
+        kMark
+            + "require('marked')\nif project_bridge():room_screen() then debugPrint('The room has its screen') end\n"
+              "-- A zero byte: "
+            + std::string(1, '\0') + "\ndebugPrint('The room script ran to its end')\n"},
+    {"marked.lua", kMark + "debugPrint('The module ran')\n"},
+};
+
+TEST(FailureMessages, AByteOrderMarkOrAZeroByteInAListOrAScriptHidesNothingOfIt)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session, withHeartbeat(kMarkedGame));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    const std::string log = session.log();
+    for (const char* expected : {"The first entry loaded\n", "The module ran\n", "The room has its screen\n",
+             "The room script ran to its end\n"})
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\nin:\n" << log << session.output();
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
 }
 
 TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDebugFileNothing)
