@@ -1,16 +1,41 @@
 #include "KorvLogger.h"
 
+#include "KorvLogCapture.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 namespace Korvid {
+
+namespace {
+
+// The formatted text of a log call.
+std::string formatted(const char* format, va_list arguments)
+{
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    if (length <= 0)
+        return std::string();
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, arguments);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+} // namespace
 
 void Logger::log(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    if (LogCapture* capture = LogCapture::current())
+        capture->keep(formatted(format, arguments));
+    else
+        std::vfprintf(stderr, format, arguments);
     va_end(arguments);
 }
 

@@ -376,6 +376,33 @@ TEST(FailureMessages, AByteOrderMarkOrAZeroByteInAListOrAScriptHidesNothingOfIt)
     EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
 }
 
+// A body of no area on a physics screen and a label too wide for a texture.
+const Files kRefusedEntities = {
+    {"media/init.txt", "media/g,media/g/room.svg,media/beat"},
+    {"media/g/screen", "PhysicsScreen"},
+    {"media/g/onLoad.lua",
+        "wide = ScreenLabel(string.rep('W', 40), 1000)\nproject_bridge():room_screen():addChild(wide)\n"},
+    {"media/g/room.svg", R"svg(<svg width="800" height="600">
+  <rect id="flat" x="10" y="10" width="50" height="50" transform="scale(0)"/>
+</svg>
+)svg"},
+};
+
+TEST(FailureMessages, ABodyOrALabelTheEngineRefusesNamesItsElementOrText)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session, withHeartbeat(kRefusedEntities));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    expectOutputLines(session,
+        {
+            "media/g/room.svg: SVG rect \"flat\": A box collision object needs finite points that span an area; it "
+            "gets no fixture\n",
+            "A texture of 16749 x 730 pixels for the label \"WWWWWWWWWWWWWWWWWWWWWWWW...\" at size 1000 is refused: "
+            "the renderer holds at most ",
+        });
+}
+
 TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDebugFileNothing)
 {
     TanselSession session(gameSetup(true));
