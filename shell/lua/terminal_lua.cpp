@@ -247,7 +247,14 @@ void terminal_auto::addModuleLoader()
     }
     lua_pushcfunction(L, MyLoader);
     lua_rawseti(L, -2, count + 1);
-    lua_pop(L, 2);
+    lua_pop(L, 1);
+    // The game's require searches the game's places only: the interpreter's own search of
+    // its package paths (the system's folders, ./?.so) finds nothing.
+    for (const char* paths : {"path", "cpath"}) {
+        lua_pushliteral(L, "");
+        lua_setfield(L, -2, paths);
+    }
+    lua_pop(L, 1);
 }
 
 void terminal_auto::setHostGlobals()

@@ -195,7 +195,9 @@ TEST(FailureMessages, AMissingModuleNamesTheGamesSearchPathAndPhysics3DIsNotOpen
     session.start();
     expectStillRunning(session);
     const std::string log = session.log();
-    EXPECT_NE(log.find("\n\tno file 'nowhere.lua' or 'API/nowhere.lua' in mod, Internal/default.pak, Internal/api.pak"),
+    // The places the game's require searches, and no others.
+    EXPECT_NE(log.find("module 'nowhere' not found:\n\tno field package.preload['nowhere']\n\tno file 'nowhere.lua' or "
+                       "'API/nowhere.lua' in mod, Internal/default.pak, Internal/api.pak"),
         std::string::npos)
         << log;
     EXPECT_NE(log.find("Internal/UIThemes.pak or the working folder\n"), std::string::npos) << log;
