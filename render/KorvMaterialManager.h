@@ -13,6 +13,7 @@ namespace Korvid {
 class Cubemap;
 class Image;
 class KorvidShaderModule;
+class Label;
 class Material;
 class Renderer;
 class ResourceManager;
@@ -35,6 +36,8 @@ public:
     // log line) for a size beyond the renderer's largest texture.
     Texture* createTexture(int width, int height, char* pixels, bool clamp, bool createMipmaps, int pixelType);
     Texture* createTextureFromImage(Image* image, bool clamp, bool createMipmaps);
+    // The same for a label, whose refusal names its text (shortened) and size.
+    Texture* createTextureFromLabel(Label* label, bool clamp, bool createMipmaps);
     // Filled with opaque white.
     Texture* createNewTexture(int width, int height, bool clamp, bool createMipmaps, int pixelType);
     // The texture already loaded from exactly that path, else the file loaded; a file

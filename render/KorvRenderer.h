@@ -184,9 +184,9 @@ public:
     virtual int getMaxRenderTargetSize();
     // The largest side of a texture the graphics library can hold.
     virtual int getMaxTextureSize();
-    // Whether a texture of that size fits; logs the size it refuses, and the image file
-    // `source` when given.
-    bool acceptsTextureSize(long long width, long long height, const String& source = String());
+    // Whether a texture of that size fits; logs the size it refuses, and what the texture is
+    // for when given (a quoted image file, a label).
+    bool acceptsTextureSize(long long width, long long height, const String& purpose = String());
     // Whether the ray through window pixel (x, y) (top-left origin) hits the polygon of
     // three or four vertices drawn with `transform`.
     virtual bool test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform, bool ortho,

@@ -22,6 +22,7 @@ int surface_height = 0;
 namespace {
 
 constexpr const char* kWhitespace = " \t\n\r";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t kDrainBlock = 1024;
 
 bool holdsNumber(const Korvid::ObjectEntry* entry)
@@ -74,6 +75,13 @@ void getBaseName(std::string& path)
 bool endsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string_view without_utf8_mark(std::string_view text)
+{
+    if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        text.remove_prefix(kUtf8Mark.size());
+    return text;
 }
 
 Korvid::ObjectEntry* objCheck(Korvid::ObjectEntry* entry, const std::string& key)
@@ -133,6 +141,11 @@ std::string filedump(const std::string& path)
         [file](char* block, std::size_t size) { return static_cast<long>(PHYSFS_readBytes(file, block, size)); });
     PHYSFS_close(file);
     return text;
+}
+
+std::string room_list_file(const std::string& path)
+{
+    return std::string(without_utf8_mark(filedump(path)));
 }
 
 namespace {

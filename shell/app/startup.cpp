@@ -101,7 +101,16 @@ void logRefusedSides(const SideSetting& width, const SideSetting& height, int ta
     const bool both = width.refused() && height.refused();
     Korvid::Logger::log("settings.xml: %s %s no whole number%s of pixels above 0; the window takes %d x %d\n",
         named.c_str(), both ? "are" : "is", both ? "s" : "", takenWidth, takenHeight);
-}
+
+    // The game's own folder and archive are optional: one that is not there is not mounted, and
+    // only one that is there and cannot be mounted (`mount` answers no) is worth a word.
+    template <typename Mount>
+    void mountGame(const char* path, const char* kind, Mount mount)
+    {
+        std::error_code unknown;
+        if (std::filesystem::exists(path, unknown) && !mount(path))
+            Korvid::Logger::log("%s is %s the game can read; its files are not used\n", path, kind);
+    }
 
 } // namespace
 
@@ -133,12 +142,10 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
 
 void mount_content()
 {
-    PHYSFS_mount("mod", nullptr, 1);
+    mountGame(
+        "mod", "neither a folder nor an archive", [](const char* path) { return PHYSFS_mount(path, nullptr, 1); });
     Korvid::ResourceManager* resources = Korvid::CoreServices::getInstance()->getResourceManager();
-    // The game's own archive is optional: only one that is there and unreadable is worth a word.
-    std::error_code unknown;
-    if (std::filesystem::exists("mod.zip", unknown) && !resources->addArchive("mod.zip"))
-        Korvid::Logger::log("mod.zip is not an archive the game can read; its files are not used\n");
+    mountGame("mod.zip", "not an archive", [resources](const char* path) { return resources->addArchive(path); });
     resources->addArchive("Internal/default.pak");
     resources->addDirResource("default", true);
     for (const char* archive :
@@ -151,7 +158,7 @@ void mount_content()
 std::string first_room_list()
 {
     constexpr const char* kList = "media/init.txt";
-    const std::string list = filedump(kList);
+    const std::string list = room_list_file(kList);
     if (list.find_first_not_of(" \t\n\r,") != std::string::npos)
         return list;
     const bool found = PHYSFS_isInit() && PHYSFS_exists(kList);

@@ -172,7 +172,7 @@ void project_bridge::load_room(const char* fileList)
 
 void project_bridge::load_room_txt(const char* path)
 {
-    load_room(::filedump(path ? path : "").c_str());
+    load_room(room_list_file(path ? path : "").c_str());
 }
 
 void project_bridge::rebirth()

@@ -401,6 +401,11 @@ void svgloader::report(const std::string& line)
     Logger::log("%s\n", named(line).c_str());
 }
 
+void svgloader::reportElement(const TiXmlElement* element, const std::string& line)
+{
+    report(elementName(element) + ": " + line);
+}
+
 void svgloader::reportUnknown(const char* name)
 {
     if (isQuiet(name) || !reportedNames.insert(name).second)

@@ -68,6 +68,8 @@ protected:
     virtual void report(const std::string& line);
     // The line after the drawing's path, when there is one.
     std::string named(const std::string& line) const;
+    // Reports a line about the element, after its name ("SVG rect \"bell\": ...").
+    void reportElement(const TiXmlElement* element, const std::string& line);
 
     Korvid::Screen* targetScreen;
 

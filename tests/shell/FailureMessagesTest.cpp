@@ -64,6 +64,7 @@ const char* const kDrawing = R"svg(<svg xmlns:korvid="http://korvid.example/room
   <rect id="bell" x="10" y="10" width="50" height="50" korvid:onClick="rung = = true"/>
   <rect x="100" y="10" width="50" height="50" korvid:onCollide="hit = = true"/>
   <rect id="gong" x="200" y="10" width="50" height="50"/>
+  <rect id="left" x="left" y="10" width="50" height="50"/>
 </svg>
 )svg";
 
@@ -89,6 +90,8 @@ TEST(FailureMessages, RoomScriptsReportTheirFileAndLineInTheLog)
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg#bell onClick:1: unexpected symbol near '='\n",
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg (line 4) onCollide:1: unexpected symbol near '='\n",
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg#gong onClick:1: unexpected symbol near '='\n",
+             // The console shows it in the error colour, so the log holds it too.
+             "\nmedia/g/room.svg: SVG rect \"left\" skipped: x is missing or not a number\n",
          })
         EXPECT_NE(log.find(expected), std::string::npos) << expected << "\nin:\n" << log;
     EXPECT_EQ(log.find("[string"), std::string::npos) << "no script is named by its text\n" << log;
@@ -222,7 +225,9 @@ TEST(FailureMessages, AMissingModuleNamesTheGamesSearchPathAndPhysics3DIsNotOpen
     session.start();
     expectStillRunning(session);
     const std::string log = session.log();
-    EXPECT_NE(log.find("\n\tno file 'nowhere.lua' or 'API/nowhere.lua' in mod, Internal/default.pak, Internal/api.pak"),
+    // The places the game's require searches, and no others.
+    EXPECT_NE(log.find("module 'nowhere' not found:\n\tno field package.preload['nowhere']\n\tno file 'nowhere.lua' or "
+                       "'API/nowhere.lua' in mod, Internal/default.pak, Internal/api.pak"),
         std::string::npos)
         << log;
     EXPECT_NE(log.find("Internal/UIThemes.pak or the working folder\n"), std::string::npos) << log;
@@ -301,6 +306,7 @@ TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithThe
     session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"640\"");
     session.folder().write("debug.xml", "<debug");
     session.folder().write("mod.zip", "Not an archive.");
+    session.folder().write("mod", "Not a folder.");
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
     const std::string output = session.output();
@@ -308,6 +314,7 @@ TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithThe
              "settings.xml is not usable XML (line 1: Error parsing Element.); the default settings hold\n",
              "debug.xml is not usable XML (line 1: Failed to read Element name); debug mode is on without them\n",
              "mod.zip is not an archive the game can read; its files are not used\n",
+             "mod is neither a folder nor an archive the game can read; its files are not used\n",
          })
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
     expectStillRunning(session);
@@ -334,7 +341,10 @@ TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
     TanselSession session(gameSetup(false));
     writeGame(session,
         withHeartbeat({
-            {"media/init.txt", "media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+            {"media/init.txt",
+                "media/typo,media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+            {"media/typo/screen", "PhysicScreen\n"},
+            {"media/typo/scene.txt", "Scenes"},
             {"media/box.svg",
                 "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"},
             {"media/physics/screen", "PhysicsScreen"},
@@ -363,8 +373,66 @@ TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
             "Room entry \"media/physics\" asks for a PhysicsScreen, but \"media/box.svg\", listed before it, made the "
             "room's screen a Screen; its screen word is not used\n",
             "A texture of 40000 x 1 pixels for \"media/big.png\" is refused: the renderer holds at most ",
+            "media/typo/screen: the screen word \"PhysicScreen\" is not known (known words: Screen, PhysicsScreen); it "
+            "makes no screen\n",
+            "media/typo/scene.txt: the scene word \"Scenes\" is not known (known words: Scene); it makes no scene\n",
         });
     EXPECT_EQ(session.output().find("\"gong\" is no element"), std::string::npos) << session.output();
+}
+
+// What an editor may leave in a text file: a byte-order mark at its start, a zero byte.
+const std::string kMark = "\xEF\xBB\xBF";
+
+const Files kMarkedGame = {
+    {"media/init.txt", kMark + "media/first\nmedia/g,media/beat"},
+    {"media/first/onLoad.lua", "debugPrint('The first entry loaded')\n"},
+    {"media/g/screen", kMark + "PhysicsScreen"},
+    {"media/g/onLoad.lua",
+        kMark
+            + "require('marked')\nif project_bridge():room_screen() then debugPrint('The room has its screen') end\n"
+              "-- A zero byte: "
+            + std::string(1, '\0') + "\ndebugPrint('The room script ran to its end')\n"},
+    {"marked.lua", kMark + "debugPrint('The module ran')\n"},
+};
+
+TEST(FailureMessages, AByteOrderMarkOrAZeroByteInAListOrAScriptHidesNothingOfIt)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session, withHeartbeat(kMarkedGame));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    const std::string log = session.log();
+    for (const char* expected : {"The first entry loaded\n", "The module ran\n", "The room has its screen\n",
+             "The room script ran to its end\n"})
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\nin:\n" << log << session.output();
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+}
+
+// A body of no area on a physics screen and a label too wide for a texture.
+const Files kRefusedEntities = {
+    {"media/init.txt", "media/g,media/g/room.svg,media/beat"},
+    {"media/g/screen", "PhysicsScreen"},
+    {"media/g/onLoad.lua",
+        "wide = ScreenLabel(string.rep('W', 40), 1000)\nproject_bridge():room_screen():addChild(wide)\n"},
+    {"media/g/room.svg", R"svg(<svg width="800" height="600">
+  <rect id="flat" x="10" y="10" width="50" height="50" transform="scale(0)"/>
+</svg>
+)svg"},
+};
+
+TEST(FailureMessages, ABodyOrALabelTheEngineRefusesNamesItsElementOrText)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session, withHeartbeat(kRefusedEntities));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    expectOutputLines(session,
+        {
+            "media/g/room.svg: SVG rect \"flat\": A box collision object needs finite points that span an area; it "
+            "gets no fixture\n",
+            "A texture of 16749 x 730 pixels for the label \"WWWWWWWWWWWWWWWWWWWWWWWW...\" at size 1000 is refused: "
+            "the renderer holds at most ",
+        });
 }
 
 TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDebugFileNothing)
