@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvMade.h"
 #include "KorvPhysicsJoint.h"
 #include "KorvScreen.h"
@@ -156,7 +156,7 @@ private:
     double worldScale = 10;
     std::vector<std::unique_ptr<PhysicsScreenEntity>> physicsChildren;
     // The tracked entities, whose end reaches entityEnded.
-    LifeWatches<PhysicsScreen, ScreenEntity, &PhysicsScreen::entityEnded> trackedEntities{this};
+    Followed<&PhysicsScreen::entityEnded> trackedEntities{this};
     std::vector<b2Contact*> contacts;
     std::unique_ptr<b2World> world;
     double timeStep = 1.0f / 60.0f;

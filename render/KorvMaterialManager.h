@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvMade.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
@@ -88,9 +88,9 @@ private:
     std::vector<Texture*> textures;
     std::vector<Material*> materials;
     std::vector<Shader*> shaders;
-    LifeWatches<MaterialManager, Texture, &MaterialManager::forgetTexture> textureWatches{this};
-    LifeWatches<MaterialManager, Material, &MaterialManager::forgetMaterial> materialWatches{this};
-    LifeWatches<MaterialManager, Shader, &MaterialManager::forgetShader> shaderWatches{this};
+    Followed<&MaterialManager::forgetTexture> textureWatches{this};
+    Followed<&MaterialManager::forgetMaterial> materialWatches{this};
+    Followed<&MaterialManager::forgetShader> shaderWatches{this};
     // The hub's modules, which live as long as the hub.
     std::vector<KorvidShaderModule*> shaderModules;
 };

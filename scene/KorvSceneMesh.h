@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvMade.h"
 #include "KorvMatrix4.h"
 #include "KorvSceneEntity.h"
@@ -120,8 +120,8 @@ private:
     void skinVertex(Vertex& vertex);
 
     std::vector<SkinMatrix> skinMatrices;
-    LifeWatches<SceneMesh, Mesh, &SceneMesh::forgetMesh> meshWatch{this};
-    LifeWatches<SceneMesh, Skeleton, &SceneMesh::forgetSkeleton> skeletonWatch{this};
+    Followed<&SceneMesh::forgetMesh> meshWatch{this};
+    Followed<&SceneMesh::forgetSkeleton> skeletonWatch{this};
 };
 
 } // namespace Korvid

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatch.h"
+#include "KorvFollowed.h"
 #include "KorvMade.h"
 #include "KorvScreenEntity.h"
 #include "KorvShared.h"
@@ -61,7 +61,7 @@ private:
     void useMesh(Mesh* newMesh);
     void forgetMesh();
 
-    LifeWatch<ScreenMesh, &ScreenMesh::forgetMesh> meshWatch{this};
+    Followed<&ScreenMesh::forgetMesh> meshWatch{this};
 };
 
 } // namespace Korvid
