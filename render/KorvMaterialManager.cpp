@@ -135,7 +135,7 @@ Texture* MaterialManager::createTextureFromFile(const String& path, bool clamp, 
     return texture;
 }
 
-Texture* MaterialManager::createFramebufferTexture(int width, int height, int)
+Made<Texture> MaterialManager::createFramebufferTexture(int width, int height, int)
 {
     return renderer()->createFramebufferTexture(
         static_cast<unsigned int>(std::max(width, 0)), static_cast<unsigned int>(std::max(height, 0)));
@@ -208,7 +208,7 @@ void MaterialManager::addMaterial(Material* material)
     materialWatches.watch(material);
 }
 
-Material* MaterialManager::createMaterial(const String& materialName, const String& shaderName)
+Made<Material> MaterialManager::createMaterial(const String& materialName, const String& shaderName)
 {
     Material* material = new Material(materialName);
     auto* shader = static_cast<Shader*>(registry()->getResource(Resource::RESOURCE_SHADER, shaderName));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
+#include "KorvMade.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -44,7 +45,7 @@ public:
     // that does not load gives the texture of "default/default.png", or null.
     Texture* createTextureFromFile(const String& path, bool clamp, bool createMipmaps);
     // Not kept: never found by path and never reloaded.
-    Texture* createFramebufferTexture(int width, int height, int type);
+    Made<Texture> createFramebufferTexture(int width, int height, int type);
     Texture* getTextureByResourcePath(const String& path) const;
     // Forgets the texture here and in the resource registry and has the renderer
     // destroy it; a texture not made here is left alone.
@@ -66,14 +67,14 @@ public:
     void addMaterial(Material* material);
     // A new material with one pass of the registered shader of that name (none when
     // there is no such shader); not kept here nor registered.
-    Material* createMaterial(const String& materialName, const String& shaderName);
+    Made<Material> createMaterial(const String& materialName, const String& shaderName);
 
     // Readers of material files. What they return belongs to the caller.
-    Shader* createShaderFromXMLNode(TiXmlNode* node);
+    Made<Shader> createShaderFromXMLNode(TiXmlNode* node);
     Shader* setShaderFromXMLNode(TiXmlNode* node);
-    Cubemap* cubemapFromXMLNode(TiXmlNode* node);
-    Material* materialFromXMLNode(TiXmlNode* node);
-    std::vector<Material*> loadMaterialsFromFile(const String& path);
+    Made<Cubemap> cubemapFromXMLNode(TiXmlNode* node);
+    Made<Material> materialFromXMLNode(TiXmlNode* node);
+    std::vector<Made<Material>> loadMaterialsFromFile(const String& path);
 
     bool premultiplyAlphaOnLoad = false;
 
@@ -90,9 +91,9 @@ private:
     std::vector<Texture*> textures;
     std::vector<Material*> materials;
     std::vector<Shader*> shaders;
-    LifeWatches<MaterialManager, Texture, &MaterialManager::forgetTexture> textureWatches{this};
-    LifeWatches<MaterialManager, Material, &MaterialManager::forgetMaterial> materialWatches{this};
-    LifeWatches<MaterialManager, Shader, &MaterialManager::forgetShader> shaderWatches{this};
+    Followed<&MaterialManager::forgetTexture> textureWatches{this};
+    Followed<&MaterialManager::forgetMaterial> materialWatches{this};
+    Followed<&MaterialManager::forgetShader> shaderWatches{this};
     // The hub's modules, which live as long as the hub.
     std::vector<KorvidShaderModule*> shaderModules;
 };

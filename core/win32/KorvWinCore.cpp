@@ -295,7 +295,7 @@ void Core::getScreenInfo(int* width, int* height, int* hz)
         *hz = static_cast<int>(mode.dmDisplayFrequency);
 }
 
-CoreMutex* Win32Core::createMutex()
+Made<CoreMutex> Win32Core::createMutex()
 {
     return new Win32Mutex(CreateMutex(nullptr, FALSE, nullptr));
 }

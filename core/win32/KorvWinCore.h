@@ -3,6 +3,7 @@
 #include "KorvCore.h"
 #include "KorvInputEvent.h"
 #include "KorvKeyMap.h"
+#include "KorvMade.h"
 #include "KorvPlatform.h"
 
 #include <cstdint>
@@ -102,7 +103,7 @@ public:
     void createThread(Threaded* target) override;
     void lockMutex(CoreMutex* mutex) override;
     void unlockMutex(CoreMutex* mutex) override;
-    CoreMutex* createMutex() override;
+    Made<CoreMutex> createMutex() override;
     void copyStringToClipboard(const String& text) override;
     String getClipboardString() override;
     std::vector<Rectangle> getVideoModes() override;
