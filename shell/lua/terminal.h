@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "program.h"
 
 #include <fstream>
@@ -181,7 +181,7 @@ private:
     Korvid::CoreInput* keySource = nullptr;
     std::unordered_set<storedfunc*> storedFunctions;
     std::map<repetition_key, repetition> repetitions;
-    Korvid::LifeWatches<terminal_auto, Korvid::EventHandler, &terminal_auto::handlerEnded> failingHandlers{this};
+    Korvid::Followed<&terminal_auto::handlerEnded> failingHandlers{this};
 };
 
 // The word for an interpreter status code ("UNKNOWN" for codes without one).
