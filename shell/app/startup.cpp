@@ -101,16 +101,17 @@ void logRefusedSides(const SideSetting& width, const SideSetting& height, int ta
     const bool both = width.refused() && height.refused();
     Korvid::Logger::log("settings.xml: %s %s no whole number%s of pixels above 0; the window takes %d x %d\n",
         named.c_str(), both ? "are" : "is", both ? "s" : "", takenWidth, takenHeight);
+}
 
-    // The game's own folder and archive are optional: one that is not there is not mounted, and
-    // only one that is there and cannot be mounted (`mount` answers no) is worth a word.
-    template <typename Mount>
-    void mountGame(const char* path, const char* kind, Mount mount)
-    {
-        std::error_code unknown;
-        if (std::filesystem::exists(path, unknown) && !mount(path))
-            Korvid::Logger::log("%s is %s the game can read; its files are not used\n", path, kind);
-    }
+// The game's own folder and archive are optional: one that is not there is not mounted, and
+// only one that is there and cannot be mounted (`mount` answers no) is worth a word.
+template <typename Mount>
+void mountGame(const char* path, const char* kind, Mount mount)
+{
+    std::error_code unknown;
+    if (std::filesystem::exists(path, unknown) && !mount(path))
+        Korvid::Logger::log("%s is %s the game can read; its files are not used\n", path, kind);
+}
 
 } // namespace
 
