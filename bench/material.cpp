@@ -32,7 +32,7 @@ public:
         : Shader(MODULE_SHADER)
     {
     }
-    ShaderBinding* createBinding() override { return new ValueBinding(this); }
+    Made<ShaderBinding> createBinding() override { return new ValueBinding(this); }
 };
 
 // Resolves every parameter of a pass the way a shader module does before a draw: the

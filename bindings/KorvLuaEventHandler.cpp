@@ -7,6 +7,7 @@
 #include "KorvScriptHandle.h"
 #include "KorvWatched.h"
 #include "KorvcoreClasses.h"
+#include "script_interrupt.h"
 
 #include <utility>
 
@@ -32,9 +33,10 @@ void pushEnvironments(lua_State* L)
 {
     Script::pushRegistryTable(L, &environmentsKey, [](lua_State* L) {
         lua_newtable(L);
-        lua_createtable(L, 0, 1);
+        lua_createtable(L, 0, 2);
         lua_pushliteral(L, "v");
         lua_setfield(L, -2, "__mode");
+        Script::protectMetatable(L);
         lua_setmetatable(L, -2);
     });
 }
@@ -81,9 +83,10 @@ int deliver(lua_State* L)
 void pushKeeperTable(lua_State* L, lua_CFunction collected)
 {
     Script::pushRegistryTable(L, &keeperTableKey, [collected](lua_State* L) {
-        lua_createtable(L, 0, 1);
+        lua_createtable(L, 0, 2);
         lua_pushcfunction(L, collected);
         lua_setfield(L, -2, "__gc");
+        Script::protectMetatable(L);
     });
 }
 
@@ -209,6 +212,7 @@ void LuaEventHandler::handleEvent(Event* event)
     Delivery delivery{this, event};
     const Watched<LuaEventHandler> self(this);
     const DeferredDeletion::ScriptCall call;
+    const interruptible_call interruptible(L);
     const int status = lua_cpcall(L, deliver, &delivery);
     if (reportOutcome)
         reportOutcome(self.get(), L, status);

@@ -16,7 +16,8 @@ namespace Korvid {
 // the collector deletes the handler. A handler that outlives its handle (one the script opted
 // out of collection) keeps its object itself until it is deleted, and hears nothing once its
 // interpreter closed. A delivery is a script call of the engine: what the script deletes
-// meanwhile waits for the hub's next update (DeferredDeletion).
+// meanwhile waits for the hub's next update (DeferredDeletion), and a quit request interrupts
+// it (interruptible_call).
 class LuaEventHandler : public EventHandler {
 public:
     // Told after every delivery with the handler (null when the delivery ended it) and the

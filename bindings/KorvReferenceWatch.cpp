@@ -24,15 +24,11 @@ ReferenceWatch::ReferenceWatch(ObjectLife* referrer, const void* referenced, voi
     , referenced(referenced)
     , object(object)
     , forget(forget)
-    , onReferenced{LifeLink{referencedEnded}, this}
-    , onReferrer{LifeLink{referrerEnded}, this}
 {
 }
 
 ReferenceWatch::~ReferenceWatch()
 {
-    ObjectLife::unwatchLife(&onReferenced.link);
-    ObjectLife::unwatchLife(&onReferrer.link);
     watched().erase(Key{referrer, referenced, forget});
 }
 
@@ -54,23 +50,23 @@ void ReferenceWatch::watch(ObjectLife* referrer, const ScriptHandle* referenced,
         watched().erase(key);
         return;
     }
-    linkToEndOf(&watch->onReferenced.link, referenced);
-    referrer->watchLife(&watch->onReferrer.link);
+    linkToEndOf(watch->onReferenced.lifeLink(), referenced);
+    watch->onReferrer.watch(referrer);
 }
 
-void ReferenceWatch::referencedEnded(LifeLink* link)
+void ReferenceWatch::referencedEnded()
 {
-    ReferenceWatch* watch = reinterpret_cast<Side*>(link)->watch;
-    const Forget forget = watch->forget;
-    void* referrer = watch->referrer;
-    void* object = watch->object;
-    delete watch;
-    forget(referrer, object);
+    // The watch goes first, so the referrer may come to refer to the pair again.
+    const Forget forgetEnded = forget;
+    void* const referrerWord = referrer;
+    void* const endedObject = object;
+    delete this;
+    forgetEnded(referrerWord, endedObject);
 }
 
-void ReferenceWatch::referrerEnded(LifeLink* link)
+void ReferenceWatch::referrerEnded()
 {
-    delete reinterpret_cast<Side*>(link)->watch;
+    delete this;
 }
 
 } // namespace Korvid::Script

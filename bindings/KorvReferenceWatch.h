@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvFollowed.h"
 #include "KorvScriptBinder.h"
 
 namespace Korvid::Script {
@@ -23,23 +24,19 @@ public:
     ReferenceWatch& operator=(const ReferenceWatch&) = delete;
 
 private:
-    struct Side {
-        LifeLink link;
-        ReferenceWatch* watch;
-    };
-
     ReferenceWatch(ObjectLife* referrer, const void* referenced, void* object, Forget forget);
     ~ReferenceWatch();
 
-    static void referencedEnded(LifeLink* link);
-    static void referrerEnded(LifeLink* link);
+    // Either end deletes the watch; the referenced one's tells the referrer first.
+    void referencedEnded();
+    void referrerEnded();
 
     ObjectLife* referrer;
     const void* referenced;
     void* object;
     Forget forget;
-    Side onReferenced;
-    Side onReferrer;
+    Followed<&ReferenceWatch::referencedEnded> onReferenced{this};
+    Followed<&ReferenceWatch::referrerEnded> onReferrer{this};
 };
 
 namespace Detail {

@@ -19,6 +19,15 @@ inline void pushNewTable(lua_State* L)
     lua_newtable(L);
 }
 
+// Gives the metatable at the top of the stack a "__metatable" of false: getmetatable reads false
+// for what it is the metatable of, and setmetatable refuses to replace it, so no script reaches
+// its collector. Every metatable of the bindings is so protected.
+inline void protectMetatable(lua_State* L)
+{
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+}
+
 // Replaces the key at the top of the stack with the table stored under it in the table at
 // `holder` (a pseudo-index or an index from the bottom); on first use `make` pushes a new
 // table, which is stored there. Raw access: a metatable of the holder changes nothing.

@@ -83,9 +83,9 @@ int pushResult(lua_State* L, R&& value)
 // if its class announces that), or a view into the object the member was called on, cleared
 // when that one ends. A pointer to raw data or to a class that does not announce its end can
 // only be a view, and its row says so (viewMethod).
-// A member that makes its result for the caller declares that too (making): the script owns
-// the new object.
-enum class Result { Object, ViewOfObject, MadeForCaller };
+// A member that makes its result for the caller says so in its result type (Made<T>, or a
+// vector of them): the script owns the new object.
+enum class Result { Object, ViewOfObject };
 
 namespace Detail {
 
@@ -171,11 +171,63 @@ private:
     }
 };
 
-// Calls and pushes the result by the result rules.
+// A result made for the caller (Made<T>, or a vector of them) and the plain type it is pushed as.
+template <class R>
+struct MadeResult {
+    static constexpr bool made = false;
+};
+template <class T>
+struct MadeResult<Made<T>> {
+    static constexpr bool made = true;
+    using Pushed = T*;
+    static Pushed plain(const Made<T>& result) { return result; }
+};
+template <class T>
+struct MadeResult<std::vector<Made<T>>> {
+    static constexpr bool made = true;
+    using Pushed = std::vector<T*>;
+    static Pushed plain(const std::vector<Made<T>>& result) { return Pushed(result.begin(), result.end()); }
+};
+
+template <class R>
+constexpr bool isMade()
+{
+    return MadeResult<Bare<R>>::made;
+}
+
+// Gives the pointer result at the top of the stack the handle table of its class; for a
+// vector result, each handle of the table at the top of the stack.
+template <class R>
+void ownResult(lua_State* L)
+{
+    if constexpr (IsVector<Bare<R>>::value) {
+        using Element = typename Bare<R>::value_type;
+        static_assert(kindOf<Element>() == Kind::ClassPointer, "only objects can be made for the caller");
+        const int count = static_cast<int>(lua_objlen(L, -1));
+        for (int key = 1; key <= count; ++key) {
+            lua_rawgeti(L, -1, key);
+            if (lua_isuserdata(L, -1))
+                attachHandleTable(L, -1, &scriptClass<Pointee<Element>>);
+            lua_pop(L, 1);
+        }
+    } else {
+        static_assert(kindOf<Bare<R>>() == Kind::ClassPointer, "only an object can be made for the caller");
+        if (lua_isuserdata(L, -1))
+            attachHandleTable(L, -1, &scriptClass<Pointee<Bare<R>>>);
+    }
+}
+
+// Calls and pushes the result by the result rules; a result made for the caller goes to the
+// script's own handle.
 template <class R, class Call>
 int callAndPush(lua_State* L, Call call)
 {
-    if constexpr (skipsCall<R>()) {
+    if constexpr (isMade<R>()) {
+        using Rule = MadeResult<Bare<R>>;
+        const int results = push<typename Rule::Pushed>(L, Rule::plain(call()));
+        ownResult<typename Rule::Pushed>(L);
+        return results;
+    } else if constexpr (skipsCall<R>()) {
         return 0;
     } else if constexpr (std::is_void_v<R>) {
         call();
@@ -208,11 +260,11 @@ constexpr bool isViewResult()
 }
 
 // Lists what the entry moves between the script and the engine (see KorvBoundClasses.h).
-template <lua_CFunction Entry, class Sig, int First, Result Results>
+template <lua_CFunction Entry, class Sig, int First>
 struct TransfersOf;
 
-template <lua_CFunction Entry, class R, class... P, int First, Result Results>
-struct TransfersOf<Entry, Signature<R, P...>, First, Results> {
+template <lua_CFunction Entry, class R, class... P, int First>
+struct TransfersOf<Entry, Signature<R, P...>, First> {
     template <class V>
     static void listArgument([[maybe_unused]] int index)
     {
@@ -226,11 +278,12 @@ struct TransfersOf<Entry, Signature<R, P...>, First, Results> {
     {
         int index = First;
         (listArgument<Bare<P>>(index++), ...);
-        if constexpr (Results == Result::MadeForCaller) {
-            if constexpr (IsVector<Bare<R>>::value)
-                listTransfer({Entry, Transfer::MakesForCaller, 0, &scriptClass<Pointee<typename Bare<R>::value_type>>});
+        if constexpr (isMade<R>()) {
+            using Pushed = typename MadeResult<Bare<R>>::Pushed;
+            if constexpr (IsVector<Pushed>::value)
+                listTransfer({Entry, Transfer::MakesForCaller, 0, &scriptClass<Pointee<typename Pushed::value_type>>});
             else
-                listTransfer({Entry, Transfer::MakesForCaller, 0, &scriptClass<Pointee<Bare<R>>>});
+                listTransfer({Entry, Transfer::MakesForCaller, 0, &scriptClass<Pointee<Pushed>>});
         }
         return true;
     }
@@ -242,28 +295,6 @@ template <class Class>
 Class* selfAt(lua_State* L)
 {
     return fromWord<Class>(wordAt(L, 1));
-}
-
-// Gives the pointer result at the top of the stack the handle table of its class; for a
-// vector result, each handle of the table at the top of the stack.
-template <class R>
-void ownResult(lua_State* L)
-{
-    if constexpr (IsVector<Bare<R>>::value) {
-        using Element = typename Bare<R>::value_type;
-        static_assert(kindOf<Element>() == Kind::ClassPointer, "only objects can be made for the caller");
-        const int count = static_cast<int>(lua_objlen(L, -1));
-        for (int key = 1; key <= count; ++key) {
-            lua_rawgeti(L, -1, key);
-            if (lua_isuserdata(L, -1))
-                attachHandleTable(L, -1, &scriptClass<Pointee<Element>>);
-            lua_pop(L, 1);
-        }
-    } else {
-        static_assert(kindOf<Bare<R>>() == Kind::ClassPointer, "only an object can be made for the caller");
-        if (lua_isuserdata(L, -1))
-            attachHandleTable(L, -1, &scriptClass<Pointee<Bare<R>>>);
-    }
 }
 
 } // namespace Detail
@@ -284,7 +315,7 @@ int methodOf(lua_State* L)
     static_assert(std::is_base_of_v<typename Traits::Class, Class>, "the member must belong to the class");
     using Args = Detail::Params<typename Traits::Sig, Optionals, 2>;
     using R = typename Detail::ResultOf<typename Traits::Sig>::type;
-    (void)Detail::TransfersOf<&methodOf<Class, Member, Optionals, Results>, typename Traits::Sig, 2, Results>::listed;
+    (void)Detail::TransfersOf<&methodOf<Class, Member, Optionals, Results>, typename Traits::Sig, 2>::listed;
     checkHandle(L, 1, &scriptClass<Class>);
     Args::check(L);
     return guarded(L, [](lua_State* L) {
@@ -298,8 +329,6 @@ int methodOf(lua_State* L)
                 "an object that announces its end is no view: method<&Class::member>");
             if constexpr (Results == Result::ViewOfObject)
                 makeView(L, 1);
-            else if constexpr (Results == Result::MadeForCaller)
-                Detail::ownResult<R>(L);
             return results;
         });
     });
@@ -314,11 +343,6 @@ constexpr lua_CFunction method = methodOf<typename Detail::MemberTraits<decltype
 template <auto Member, const auto& Optionals = noDefaults>
 constexpr lua_CFunction viewMethod =
     methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals, Result::ViewOfObject>;
-
-// A member that makes its pointer result for the caller, who owns it.
-template <auto Member, const auto& Optionals = noDefaults>
-constexpr lua_CFunction making =
-    methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals, Result::MadeForCaller>;
 
 // A member that reads its own arguments from the stack and pushes its own results, whose
 // count it returns: the object at 1, the arguments from 2 (checked by the member itself, so
@@ -337,21 +361,17 @@ namespace Detail {
 
 // A static member or free function with its arguments from `First`; a pointer result cannot be
 // a view (there is no object for it to lie in), but can be made for the caller.
-template <auto Function, const auto& Optionals, int First, Result Results>
+template <auto Function, const auto& Optionals, int First>
 int callFunction(lua_State* L)
 {
     using Sig = typename FunctionTraits<decltype(Function)>::Sig;
     using Args = Params<Sig, Optionals, First>;
     using R = typename ResultOf<Sig>::type;
-    static_assert(Results != Result::ViewOfObject && (!isViewResult<R>() || Results == Result::MadeForCaller),
-        "a function has no object for its pointer result to lie in");
+    static_assert(!isViewResult<R>(), "a function has no object for its pointer result to lie in");
     Args::check(L);
     return guarded(L, [](lua_State* L) {
         return Args::run(L, [](lua_State* L, auto&... args) {
-            int results = callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
-            if constexpr (Results == Result::MadeForCaller)
-                ownResult<R>(L);
-            return results;
+            return callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
         });
     });
 }
@@ -359,22 +379,22 @@ int callFunction(lua_State* L)
 } // namespace Detail
 
 // A static member or free function: the arguments from 1.
-template <auto Function, const auto& Optionals = noDefaults, Result Results = Result::Object>
+template <auto Function, const auto& Optionals = noDefaults>
 int function(lua_State* L)
 {
     using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
-    (void)Detail::TransfersOf<&function<Function, Optionals, Results>, Sig, 1, Results>::listed;
-    return Detail::callFunction<Function, Optionals, 1, Results>(L);
+    (void)Detail::TransfersOf<&function<Function, Optionals>, Sig, 1>::listed;
+    return Detail::callFunction<Function, Optionals, 1>(L);
 }
 
 // A static member listed as a member: it takes an object at 1, which it ignores.
-template <auto Function, const auto& Optionals = noDefaults, Result Results = Result::Object>
+template <auto Function, const auto& Optionals = noDefaults>
 int functionOnObject(lua_State* L)
 {
     using Sig = typename Detail::FunctionTraits<decltype(Function)>::Sig;
-    (void)Detail::TransfersOf<&functionOnObject<Function, Optionals, Results>, Sig, 2, Results>::listed;
+    (void)Detail::TransfersOf<&functionOnObject<Function, Optionals>, Sig, 2>::listed;
     checkAnyObject(L, 1);
-    return Detail::callFunction<Function, Optionals, 2, Results>(L);
+    return Detail::callFunction<Function, Optionals, 2>(L);
 }
 
 // The constructor of `Class` taking `P...`: a new object in a handle the script owns.
@@ -383,8 +403,7 @@ int constructWith(lua_State* L)
 {
     using Args = Detail::Params<Detail::Signature<void, P...>, Optionals, 1>;
     (void)boundClassListed<Class>;
-    (void)Detail::TransfersOf<&constructWith<Class, Optionals, P...>, Detail::Signature<void, P...>, 1,
-        Result::Object>::listed;
+    (void)Detail::TransfersOf<&constructWith<Class, Optionals, P...>, Detail::Signature<void, P...>, 1>::listed;
     Args::check(L);
     return guarded(L, [](lua_State* L) {
         return Args::run(L, [](lua_State* L, auto&... args) {

@@ -18,17 +18,7 @@ ScriptBytes::ScriptBytes(const ScriptHandle* object, Locate locate)
     : viewed(object->word)
     , locate(locate)
 {
-    linkToEndOf(&viewedEnd.link, object);
-}
-
-ScriptBytes::~ScriptBytes()
-{
-    ObjectLife::unwatchLife(&viewedEnd.link);
-}
-
-void ScriptBytes::viewedEnded(LifeLink* link)
-{
-    reinterpret_cast<End*>(link)->bytes->viewed = nullptr;
+    linkToEndOf(viewedEnd.lifeLink(), object);
 }
 
 unsigned char* ScriptBytes::data() const

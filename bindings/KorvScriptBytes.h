@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvFollowed.h"
 #include "KorvScriptHandle.h"
 
 #include <cstddef>
@@ -25,7 +26,6 @@ public:
     explicit ScriptBytes(std::vector<unsigned char> bytes);
     // A view of the bytes of the object that the handle holds, cleared with that handle.
     ScriptBytes(const ScriptHandle* object, Locate locate);
-    ~ScriptBytes();
     ScriptBytes(const ScriptBytes&) = delete;
     ScriptBytes& operator=(const ScriptBytes&) = delete;
 
@@ -36,16 +36,12 @@ public:
     bool hasEnded() const { return locate && !viewed; }
 
 private:
-    struct End {
-        LifeLink link;
-        ScriptBytes* bytes;
-    };
-    static void viewedEnded(LifeLink* link);
+    void forgetViewed() { viewed = nullptr; }
 
     std::vector<unsigned char> owned;
     void* viewed = nullptr;
     Locate locate = nullptr;
-    End viewedEnd{LifeLink{viewedEnded}, this};
+    Followed<&ScriptBytes::forgetViewed> viewedEnd{this};
 };
 
 template <>

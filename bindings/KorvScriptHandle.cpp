@@ -92,7 +92,8 @@ inline int keyOf(const ScriptClass* scriptClass, TableKind table)
 // Pushes a table for borrowed handles of the class, with `collector` (if any) as its "__gc".
 void makeBorrowedTable(lua_State* L, const ScriptClass* scriptClass, lua_CFunction collector)
 {
-    lua_createtable(L, 0, 2);
+    lua_createtable(L, 0, 4);
+    protectMetatable(L);
     // Borrowed handles index as the class's owned ones do, to which the class library may
     // give properties.
     pushHandleTable(L, scriptClass);

@@ -15,7 +15,8 @@ namespace Korvid::Script {
 // that was deleted or handed over. Every handle has a metatable whose "__index" is its
 // class's method table and whose "__gc" unlinks it from what it follows; an owned one's collector
 // may also delete the object. A kept view of a field has none: it is unlinked before it can be
-// collected (see ScriptHandleCache).
+// collected (see ScriptHandleCache). Scripts cannot read or replace the metatable (see
+// protectMetatable).
 // A handle whose class announces its end is linked into that object's list of watchers; a view
 // (a field of an object, or a member's pointer into one) into the list of the object it lies in.
 // Either is cleared when that object ends. The other handles are the script's own copies of

@@ -73,9 +73,10 @@ int unlinkKeptViews(lua_State* L)
 
 void makeViewCountsTable(lua_State* L)
 {
-    lua_createtable(L, 0, 1);
+    lua_createtable(L, 0, 2);
     lua_pushcfunction(L, unlinkKeptViews);
     lua_setfield(L, -2, "__gc");
+    protectMetatable(L);
 }
 
 // Pushes new counts and stores them in the table at `table` (an index from the bottom). The

@@ -1,5 +1,6 @@
 #include "KorvScriptModule.h"
 
+#include "KorvRegistryTable.h"
 #include "KorvScriptHandle.h"
 
 #include <lua.hpp>
@@ -15,6 +16,7 @@ void fillHandleTable(lua_State* L, const HandleTable& table)
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, table.collector ? table.collector : forgetHandle);
     lua_setfield(L, -2, "__gc");
+    protectMetatable(L);
     rememberHandleTable(L, table.scriptClass);
 }
 
@@ -42,7 +44,7 @@ int openScriptModule(lua_State* L, const ScriptModule& module)
 
 void openUnnamedHandleTable(lua_State* L, const HandleTable& table)
 {
-    lua_createtable(L, 0, 2);
+    lua_createtable(L, 0, 3);
     fillHandleTable(L, table);
     lua_pop(L, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "KorvAdopted.h"
 #include "KorvBoundClasses.h"
+#include "KorvMade.h"
 #include "KorvScriptBytes.h"
 #include "KorvScriptHandle.h"
 #include "KorvShared.h"

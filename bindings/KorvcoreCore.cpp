@@ -47,7 +47,7 @@ const luaL_Reg coreRows[] = {
     {"Core_createThread", method<&Core::createThread>},
     {"Core_lockMutex", method<&Core::lockMutex>},
     {"Core_unlockMutex", method<&Core::unlockMutex>},
-    {"Core_createMutex", making<&Core::createMutex>},
+    {"Core_createMutex", method<&Core::createMutex>},
     {"Core_copyStringToClipboard", method<&Core::copyStringToClipboard>},
     {"Core_getClipboardString", method<&Core::getClipboardString>},
     {"Core_getServices", method<&Core::getServices>},

@@ -107,7 +107,7 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_set_ownsSkeleton", set<&SceneMesh::ownsSkeleton>},
     {"SceneMesh_get_ownsTexture", get<&SceneMesh::ownsTexture>},
     {"SceneMesh_set_ownsTexture", set<&SceneMesh::ownsTexture>},
-    {"SceneMesh_SceneMeshFromMesh", function<&SceneMesh::SceneMeshFromMesh, noDefaults, Result::MadeForCaller>},
+    {"SceneMesh_SceneMeshFromMesh", function<&SceneMesh::SceneMeshFromMesh>},
     {"SceneMesh_Render", method<&SceneMesh::Render>},
     {"SceneMesh_getLocalShaderOptions", method<&SceneMesh::getLocalShaderOptions>},
     {"SceneMesh_getMesh", method<&SceneMesh::getMesh>},

@@ -34,7 +34,7 @@ constexpr auto entityDefaults = defaults(optional<10>(0));
 // A joint made by the screen comes back in a handle the script owns: collecting it frees the
 // handle object and leaves the joint in the world, as deleting a PhysicsJoint does.
 template <auto Create, const auto& Optionals>
-constexpr lua_CFunction createJoint = making<Create, Optionals>;
+constexpr lua_CFunction createJoint = method<Create, Optionals>;
 
 const luaL_Reg screenRows[] = {
     {"PhysicsScreen", construct<PhysicsScreen, double, double>},

@@ -98,9 +98,9 @@ const luaL_Reg bridgeRows[] = {
     // Rooms, levels and quitting.
     {"project_bridge_room_screen", method<&project_bridge::room_screen>},
     {"project_bridge_room_scene", method<&project_bridge::room_scene>},
-    {"project_bridge_room_objs", making<&project_bridge::room_objs>},
-    {"project_bridge_room_onclick_objs", making<&project_bridge::room_onclick_objs>},
-    {"project_bridge_room_oncollide_objs", making<&project_bridge::room_oncollide_objs>},
+    {"project_bridge_room_objs", method<&project_bridge::room_objs>},
+    {"project_bridge_room_onclick_objs", method<&project_bridge::room_onclick_objs>},
+    {"project_bridge_room_oncollide_objs", method<&project_bridge::room_oncollide_objs>},
     {"project_bridge_room_id", function<&roomId>},
     {"project_bridge_room_name", method<&project_bridge::room_name>},
     {"project_bridge_room_a", method<&project_bridge::room_a>},
@@ -172,7 +172,7 @@ const luaL_Reg bridgeRows[] = {
     // Geometry, sound and maths.
     {"project_bridge_uprightBox", method<&project_bridge::uprightBox, boxDefaults>},
     {"project_bridge_normalPlane", method<&project_bridge::normalPlane, planeDefaults>},
-    {"project_bridge_meshFor", making<&project_bridge::meshFor>},
+    {"project_bridge_meshFor", method<&project_bridge::meshFor>},
     {"project_bridge_soundFromValues", method<&project_bridge::soundFromValues, soundDefaults>},
     {"project_bridge_qmult", method<&project_bridge::qmult>},
     {"project_bridge_mmult", method<&project_bridge::mmult>},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
+#include "KorvMade.h"
 #include "KorvObjectLife.h"
 #include "KorvRectangle.h"
 #include "KorvString.h"
@@ -85,7 +86,7 @@ public:
     virtual void createThread(Threaded* target);
     virtual void lockMutex(CoreMutex* mutex) = 0;
     virtual void unlockMutex(CoreMutex* mutex) = 0;
-    virtual CoreMutex* createMutex() = 0;
+    virtual Made<CoreMutex> createMutex() = 0;
     virtual void copyStringToClipboard(const String& text) = 0;
     virtual String getClipboardString() = 0;
     virtual std::vector<Rectangle> getVideoModes() = 0;

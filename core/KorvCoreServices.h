@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 
 #include <vector>
 
@@ -86,7 +86,7 @@ private:
     void forgetModule(KorvidModule* module);
     std::vector<KorvidModule*> modules;
     std::vector<KorvidModule*> updateModules;
-    LifeWatches<CoreServices, KorvidModule, &CoreServices::forgetModule> installedModules{this};
+    Followed<&CoreServices::forgetModule> installedModules{this};
     Core* core = nullptr;
     Config* config;
     MaterialManager* materialManager;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvModule.h"
 
 #include <vector>
@@ -67,8 +67,8 @@ private:
 
     static int scriptCalls;
     std::vector<Pending> pending;
-    LifeWatches<DeferredDeletion, ObjectLife, &DeferredDeletion::forget> queued{this};
-    LifeWatches<DeferredDeletion, CoreServices, &DeferredDeletion::hubEnded> hubs{this};
+    Followed<&DeferredDeletion::forget> queued{this};
+    Followed<&DeferredDeletion::hubEnded> hubs{this};
     CoreServices* hub = nullptr;
 };
 

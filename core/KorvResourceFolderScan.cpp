@@ -46,9 +46,9 @@ void forEachFile(const String& folder, bool recursive, const FileVisitor& visit,
 // first element; a description that does not parse logs the parser's error.
 void forEachDescriptionNode(const OSFileEntry& file, const char* section, const std::function<void(TiXmlNode*)>& visit)
 {
-    TiXmlDocument document;
+    XmlDocument document;
     if (!OSBasics::loadXMLDocument(document, file.fullPath)) {
-        Logger::log("XML Error: %s\n", document.ErrorDesc());
+        Logger::log("XML Error: %s\n", document.errorDescription());
         return;
     }
     TiXmlElement* root = document.FirstChildElement();

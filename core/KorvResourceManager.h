@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvObjectLife.h"
 #include "KorvResource.h"
 #include "KorvString.h"
@@ -65,7 +65,7 @@ private:
     void deleteResources();
     void forgetResource(Resource* resource);
 
-    LifeWatches<ResourceManager, Resource, &ResourceManager::forgetResource> resourceWatches{this};
+    Followed<&ResourceManager::forgetResource> resourceWatches{this};
 };
 
 } // namespace Korvid

@@ -6,6 +6,7 @@
 #include "KorvObjectLife.h"
 #include "KorvOggFile.h"
 #include "KorvSoundFormat.h"
+#include "KorvSoundManager.h"
 #include "KorvWaveFile.h"
 #include "OSBasics.h"
 
@@ -90,6 +91,7 @@ long custom_tellfunc(void* stream)
 Sound::Sound(const String& fileName)
     : maxDistance(FLT_MAX)
 {
+    SoundManager::watchSound(this);
     loadFile(fileName);
     setNonPositional();
     alSourcef(soundSource, AL_GAIN, 1.0f);
@@ -99,6 +101,7 @@ Sound::Sound(const String& fileName)
 Sound::Sound(const char* data, int size, int channels, int frequency, int bitsPerSample)
     : maxDistance(FLT_MAX)
 {
+    SoundManager::watchSound(this);
     buffer = loadBytes(data, size, frequency, channels, bitsPerSample);
     soundSource = GenSource(buffer);
     setNonPositional();
@@ -111,10 +114,15 @@ Sound::~Sound()
 {
     announceEnd();
     Logger::log("destroying sound...\n");
-    alDeleteSources(1, &soundSource);
-    checkALError("destroying sound");
-    alDeleteBuffers(1, &buffer);
-    checkALError("deleting buffer");
+    // Nothing to free once the sound manager freed it, and maybe no context to free it in.
+    if (soundSource) {
+        alDeleteSources(1, &soundSource);
+        checkALError("destroying sound");
+    }
+    if (buffer) {
+        alDeleteBuffers(1, &buffer);
+        checkALError("deleting buffer");
+    }
 }
 
 void Sound::setNonPositional()

@@ -15,7 +15,8 @@ class OSFILE;
 // One playable sound: an OpenAL source with one buffer holding the whole decoded sound.
 // Files are read through the file layer: RIFF WAVE (8- or 16-bit PCM, mono or stereo)
 // and Ogg Vorbis, told apart by their first bytes (by the extension when those tell
-// neither). A sound is positional (placed in the world) or listener-relative.
+// neither). A sound is positional (placed in the world) or listener-relative. Its sound
+// manager watches it (SoundManager::watchSound).
 class Sound : public ObjectLife {
 public:
     explicit Sound(const String& fileName);
@@ -59,6 +60,10 @@ public:
     unsigned int getSourceID() const { return soundSource; }
     String getFileName() const { return fileName; }
 
+    // Frees the source and the buffer: the sound plays nothing after. The sound manager frees
+    // those of every sound still alive before its context goes.
+    void releaseSourceAndBuffer();
+
     static int checkALError(const String& label);
     static void soundError(const String& message);
     static void soundCheck(bool condition, const String& message);
@@ -69,7 +74,6 @@ private:
     void setNonPositional();
     // The buffer of the file in the format it holds; 0, with a log line, when it is no sound.
     unsigned int loadByFormat(const String& name);
-    void releaseSourceAndBuffer();
     unsigned int bufferFromPCM(const std::vector<char>& pcm, int frequency, int channels, int bitsPerSample);
 
     double referenceDistance = 1.0;

@@ -1,11 +1,27 @@
 #include "KorvSoundManager.h"
 
 #include "KorvLogger.h"
+#include "KorvSound.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace Korvid {
+
+namespace {
+
+// The managers with an open device, in the order they opened it; the last one's context is
+// the one new sounds are made in.
+std::vector<SoundManager*>& openManagers()
+{
+    static std::vector<SoundManager*> managers;
+    return managers;
+}
+
+} // namespace
 
 SoundManager::SoundManager()
 {
@@ -14,8 +30,30 @@ SoundManager::SoundManager()
 
 SoundManager::~SoundManager()
 {
+    closeDevice();
+}
+
+void SoundManager::watchSound(Sound* sound)
+{
+    if (openManagers().empty())
+        return;
+    std::vector<Watched<Sound>>& watched = openManagers().back()->sounds;
+    watched.erase(std::remove(watched.begin(), watched.end(), nullptr), watched.end());
+    watched.emplace_back(sound);
+}
+
+void SoundManager::closeDevice()
+{
+    std::vector<SoundManager*>& managers = openManagers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+    if (context && alcMakeContextCurrent(context)) {
+        for (Sound* sound : sounds) {
+            if (sound)
+                sound->releaseSourceAndBuffer();
+        }
+    }
+    sounds.clear();
     if (context) {
-        alcSuspendContext(context);
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
         context = nullptr;
@@ -26,16 +64,10 @@ SoundManager::~SoundManager()
     }
 }
 
-void SoundManager::releaseDevice()
+void SoundManager::closeDevicesAtExit()
 {
-    if (context) {
-        if (alcGetCurrentContext() == context)
-            alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
-        context = nullptr;
-    }
-    alcCloseDevice(device);
-    device = nullptr;
+    while (!openManagers().empty())
+        openManagers().back()->closeDevice();
 }
 
 void SoundManager::initAL()
@@ -44,24 +76,21 @@ void SoundManager::initAL()
     if (alcGetCurrentContext())
         Logger::log("AL already initialized\n");
 
+    // A second call opens a new device in place of the first.
+    closeDevice();
     device = alcOpenDevice(nullptr);
     if (!device) {
         Logger::log("SOUND ERROR: InitializeAL: Cannot open preferred device\n");
         return;
     }
-    if (alcGetError(device) != ALC_NO_ERROR) {
-        releaseDevice();
+    context = alcGetError(device) == ALC_NO_ERROR ? alcCreateContext(device, nullptr) : nullptr;
+    if (!context || alcGetError(device) != ALC_NO_ERROR || !alcMakeContextCurrent(context)
+        || alcGetError(device) != ALC_NO_ERROR) {
+        closeDevice();
         return;
     }
-    context = alcCreateContext(device, nullptr);
-    if (!context || alcGetError(device) != ALC_NO_ERROR) {
-        releaseDevice();
-        return;
-    }
-    if (!alcMakeContextCurrent(context) || alcGetError(device) != ALC_NO_ERROR) {
-        releaseDevice();
-        return;
-    }
+    [[maybe_unused]] static const bool closedAtExit = std::atexit(closeDevicesAtExit) == 0;
+    openManagers().push_back(this);
 
     alGetError();
     const ALfloat orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvPointerParameter.h"
 
 namespace Korvid {
@@ -11,6 +12,12 @@ template <class T>
 class Adopted : public PointerParameter<T> {
 public:
     using PointerParameter<T>::PointerParameter;
+    // What the caller was made can be handed straight over.
+    template <class U>
+    Adopted(const Made<U>& made) noexcept
+        : PointerParameter<T>(made.get())
+    {
+    }
 };
 
 } // namespace Korvid

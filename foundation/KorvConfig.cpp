@@ -64,10 +64,10 @@ void Config::setStringValue(const String& nameSpace, const String& key, const St
 bool Config::loadConfig(const String& nameSpace, const String& fileName)
 {
     Logger::log("Loading config: %s\n", fileName.c_str());
-    TiXmlDocument document;
+    XmlDocument document;
     if (!OSBasics::loadXMLDocument(document, fileName)) {
         Logger::log("Error loading config file...\n");
-        Logger::log("Error: %s\n", document.ErrorDesc());
+        Logger::log("Error: %s\n", document.errorDescription());
         return false;
     }
     const TiXmlElement* root = document.RootElement();

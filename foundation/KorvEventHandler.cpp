@@ -9,14 +9,14 @@ namespace Korvid {
 
 EventHandler::EventHandler()
 {
-    watchLife(&endWatch.link);
+    endWatch.watch(this);
 }
 
 // Registrations stay with the handler they were made for.
 EventHandler::EventHandler(const EventHandler&)
     : ObjectLife()
 {
-    watchLife(&endWatch.link);
+    endWatch.watch(this);
 }
 
 EventHandler& EventHandler::operator=(const EventHandler&)
@@ -28,11 +28,6 @@ EventHandler::~EventHandler()
 {
     announceEnd();
     EventHandler::leaveHoldersAtEnd();
-}
-
-void EventHandler::ended(LifeLink* link)
-{
-    reinterpret_cast<EndWatch*>(link)->handler->leaveHoldersAtEnd();
 }
 
 void EventHandler::leaveHoldersAtEnd()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvObjectLife.h"
+#include "KorvFollowed.h"
 
 #include <vector>
 
@@ -37,16 +37,10 @@ protected:
 private:
     friend class EventDispatcher;
 
-    // The watch of the handler's own end.
-    struct EndWatch {
-        LifeLink link;
-        EventHandler* handler;
-    };
-    static void ended(LifeLink* link);
-
     // The dispatchers holding an entry of this handler, each once.
     std::vector<EventDispatcher*> dispatchers;
-    EndWatch endWatch{LifeLink{ended}, this};
+    // The watch of the handler's own end.
+    Followed<&EventHandler::leaveHoldersAtEnd> endWatch{this};
 };
 
 } // namespace Korvid

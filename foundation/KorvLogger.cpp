@@ -1,5 +1,7 @@
 #include "KorvLogger.h"
 
+#include "KorvLogCapture.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
@@ -32,7 +34,10 @@ void Logger::log(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    if (LogCapture* capture = LogCapture::current())
+        capture->keep(formatted(format, arguments));
+    else
+        std::vfprintf(stderr, format, arguments);
     va_end(arguments);
 }
 

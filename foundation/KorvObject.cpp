@@ -291,7 +291,7 @@ int32_t ObjectEntry::depth() const
 
 bool Object::loadFromXML(const String& fileName)
 {
-    TiXmlDocument document;
+    XmlDocument document;
     return loadFromXMLDocument(
         document, OSBasics::loadXMLDocument(document, fileName), "file: " + fileName.getSTLString());
 }
@@ -300,12 +300,12 @@ bool Object::loadFromXMLString(const String& text, const String& source)
 {
     if (text.size() < 2)
         return false;
-    TiXmlDocument document;
+    XmlDocument document;
     bool parsed = OSBasics::parseXMLText(document, text.getSTLString(), TIXML_ENCODING_UTF8);
     return loadFromXMLDocument(document, parsed, source.size() == 0 ? "string" : "file: " + source.getSTLString());
 }
 
-bool Object::loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const std::string& source)
+bool Object::loadFromXMLDocument(const XmlDocument& document, bool parsed, const std::string& source)
 {
     if (!parsed) {
         Logger::log("Error loading xml %s: %s\n", source.c_str(), OSBasics::xmlErrorText(document).c_str());

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-class TiXmlDocument;
 class TiXmlElement;
 
 namespace Korvid {
+
+class XmlDocument;
 
 // The kind of value an ObjectEntry holds; the XML form writes it as a type word.
 enum ObjectEntryType : int32_t {
@@ -93,7 +94,7 @@ public:
 private:
     // Builds the tree from a parsed document; `source` ("file: t.xml", "string") names what
     // was parsed in the error line.
-    bool loadFromXMLDocument(const TiXmlDocument& document, bool parsed, const std::string& source);
+    bool loadFromXMLDocument(const XmlDocument& document, bool parsed, const std::string& source);
 };
 
 } // namespace Korvid

@@ -2,8 +2,8 @@
 
 namespace Korvid {
 
-// The body of a pointer parameter whose type says what the callee does with the object
-// (Adopted, Shared). It converts from and to the plain pointer, so C++ callers pass and read
+// The body of a pointer parameter or result whose type says who owns the object afterwards
+// (Adopted, Shared, Made). It converts from and to the plain pointer, so C++ callers pass and read
 // raw pointers.
 template <class T>
 class PointerParameter {

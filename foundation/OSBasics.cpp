@@ -1,6 +1,6 @@
 #include "OSBasics.h"
 
-#include "KorvLogger.h"
+#include "KorvXmlTextCheck.h"
 
 #include <dirent.h>
 #include <pthread.h>
@@ -173,10 +173,18 @@ constexpr size_t PARSER_STACK_BYTES = 1 << 20;
 constexpr size_t PARSER_STACK_BYTES_PER_TAG = 512;
 
 struct ParseJob {
-    TiXmlDocument* document;
+    XmlDocument* document;
     const char* text;
     TiXmlEncoding encoding;
 };
+
+// Empties the document and gives it the reason it was refused.
+void refuse(XmlDocument& document, XmlTextRefusal refusal)
+{
+    document.Clear();
+    setDocumentError(document, TiXmlBase::TIXML_ERROR);
+    document.refusal = XmlTextCheck::describe(refusal, OSBasics::MAX_XML_DEPTH);
+}
 
 // The deepest element level of the document, walked through the nodes' links.
 int elementLevels(const TiXmlDocument& document)
@@ -201,16 +209,15 @@ int elementLevels(const TiXmlDocument& document)
     return deepest;
 }
 
-// Parses on the calling thread; a document nested too deep is freed there, with a log line.
+// Parses on the calling thread. The check before parsing tells the markup apart as the
+// parser does for every text it accepts; where a malformed text makes the two differ, a
+// document built too deep all the same is refused and freed here.
 void* parseWithinDepth(void* argument)
 {
     ParseJob& job = *static_cast<ParseJob*>(argument);
     job.document->Parse(job.text, nullptr, job.encoding);
-    if (!job.document->Error() && elementLevels(*job.document) > OSBasics::MAX_XML_DEPTH) {
-        Logger::log("Error parsing xml: elements nested deeper than %d levels\n", OSBasics::MAX_XML_DEPTH);
-        job.document->Clear();
-        setDocumentError(*job.document, TiXmlBase::TIXML_ERROR_PARSING_ELEMENT);
-    }
+    if (!job.document->Error() && elementLevels(*job.document) > OSBasics::MAX_XML_DEPTH)
+        refuse(*job.document, XmlTextRefusal::tooDeep);
     return nullptr;
 }
 
@@ -384,10 +391,11 @@ void OSBasics::createFolder(const String&) {}
 
 void OSBasics::removeItem(const String&) {}
 
-bool OSBasics::loadXMLDocument(TiXmlDocument& document, const String& path, TiXmlEncoding encoding)
+bool OSBasics::loadXMLDocument(XmlDocument& document, const String& path, TiXmlEncoding encoding)
 {
     std::printf("Reading xml from %s\n", path.c_str());
     document.SetValue(path.c_str());
+    document.refusal.clear();
     OSFILE* file = open(path, "rb");
     if (!file) {
         setDocumentError(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
@@ -398,8 +406,9 @@ bool OSBasics::loadXMLDocument(TiXmlDocument& document, const String& path, TiXm
     return loaded;
 }
 
-bool OSBasics::loadXMLDocument(TiXmlDocument& document, OSFILE* file, TiXmlEncoding encoding)
+bool OSBasics::loadXMLDocument(XmlDocument& document, OSFILE* file, TiXmlEncoding encoding)
 {
+    document.refusal.clear();
     if (!file) {
         setDocumentError(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
         return false;
@@ -418,8 +427,14 @@ bool OSBasics::loadXMLDocument(TiXmlDocument& document, OSFILE* file, TiXmlEncod
     return parseXMLText(document, withLineFeeds(text), encoding);
 }
 
-bool OSBasics::parseXMLText(TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding)
+bool OSBasics::parseXMLText(XmlDocument& document, const std::string& text, TiXmlEncoding encoding)
 {
+    document.refusal.clear();
+    const XmlTextCheck check(text, MAX_XML_DEPTH);
+    if (check.refusal() != XmlTextRefusal::none) {
+        refuse(document, check.refusal());
+        return false;
+    }
     // The text ends at its first zero byte, as the parser reads it. A lead byte just
     // before that end steps the parser up to three bytes past it: those must be zero too.
     constexpr size_t PADDING = 4;
@@ -448,8 +463,10 @@ bool OSBasics::saveXMLDocument(const TiXmlDocument& document, const String& path
     return closeChecked(file) && written;
 }
 
-std::string OSBasics::xmlErrorText(const TiXmlDocument& document)
+std::string OSBasics::xmlErrorText(const XmlDocument& document)
 {
+    if (!document.refusal.empty())
+        return document.refusal;
     switch (document.ErrorId()) {
     case TiXmlBase::TIXML_ERROR_OPENING_FILE:
         return "cannot be read";

@@ -2,6 +2,7 @@
 
 #include "KorvObjectLife.h"
 #include "KorvString.h"
+#include "KorvXmlDocument.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,23 +92,25 @@ public:
     // XML documents read and written through this layer, so they may live in archives.
     // Loading prints "Reading xml from <path>"; failures set the document's error.
     static bool loadXMLDocument(
-        TiXmlDocument& document, const String& path, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
-    static bool loadXMLDocument(TiXmlDocument& document, OSFILE* file, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+        XmlDocument& document, const String& path, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+    static bool loadXMLDocument(XmlDocument& document, OSFILE* file, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     // The deepest element nesting a parse accepts, far beyond any real document.
     static constexpr int MAX_XML_DEPTH = 1000;
 
-    // Every XML parse goes through here. The text ends at its first zero byte; the parser
-    // may step a whole multi-byte sequence past that end, so it gets zero bytes after it.
-    // Elements nested deeper than MAX_XML_DEPTH fail the parse with a log line, and no
+    // Every XML parse goes through here. A text the parser must not be given (UTF-16, a
+    // DOCTYPE with declarations, elements nested deeper than MAX_XML_DEPTH) is refused
+    // before it is parsed, in time linear in its size, with the reason in the document's
+    // `refusal` and nothing logged. The text ends at its first zero byte; the parser may
+    // step a whole multi-byte sequence past that end, so it gets zero bytes after it. No
     // nesting exhausts the stack.
     static bool parseXMLText(
-        TiXmlDocument& document, const std::string& text, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+        XmlDocument& document, const std::string& text, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
     // Writes the document's printed form "wb"; false when it did not all reach the file.
     static bool saveXMLDocument(const TiXmlDocument& document, const String& path);
-    // Why a document did not load, for a message: "cannot be read", "no XML element" (also
-    // for a text that is empty or no XML at all) or the parser's description, after its line
-    // when it has one ("line 3: Error reading end tag.").
-    static std::string xmlErrorText(const TiXmlDocument& document);
+    // Why a document did not load, for a message: the refusal, "cannot be read", "no XML
+    // element" (also for a text that is empty or no XML at all) or the parser's description,
+    // after its line when it has one ("line 3: Error reading end tag.").
+    static std::string xmlErrorText(const XmlDocument& document);
 };
 
 // Copy text between bytes and 16-bit units up to the terminator, without writing one.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvCollisionResult.h"
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvRayTestResult.h"
 #include "KorvScene.h"
 #include "KorvSceneEntity.h"
@@ -88,7 +88,7 @@ protected:
 
     // Owned.
     std::vector<CollisionSceneEntity*> collisionChildren;
-    LifeWatches<CollisionScene, SceneEntity, &CollisionScene::entityEnded> trackedEntities{this};
+    Followed<&CollisionScene::entityEnded> trackedEntities{this};
     // Owned by ownWorld or by the derived scene.
     btCollisionWorld* world = nullptr;
     std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;

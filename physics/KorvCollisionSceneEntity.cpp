@@ -71,7 +71,7 @@ CollisionSceneEntity::CollisionSceneEntity(SceneEntity* entity, int type, bool c
     , sceneEntity(entity)
 {
     collisionObject->setWorldTransform(btTransform::getIdentity());
-    shape = compound ? createCompoundShape(entity) : createCollisionShape(entity, type);
+    shape = compound ? createCompoundShape(entity) : createCollisionShape(entity, type).get();
     if (shape) {
         collisionObject->setCollisionShape(shape);
         if (shape->isConvex())
@@ -86,7 +86,7 @@ CollisionSceneEntity::~CollisionSceneEntity()
     delete shape;
 }
 
-btCollisionShape* CollisionSceneEntity::createCollisionShape(SceneEntity* entity, int type)
+Made<btCollisionShape> CollisionSceneEntity::createCollisionShape(SceneEntity* entity, int type)
 {
     const Vector3& box = entity->bBox;
     const Vector3 scale = entity->getScale();

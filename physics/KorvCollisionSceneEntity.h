@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvObjectLife.h"
 #include "KorvSceneEntity.h"
 #include "KorvVector3.h"
@@ -43,7 +44,7 @@ public:
     CollisionSceneEntity& operator=(const CollisionSceneEntity&) = delete;
 
     // A new shape by kind, or null with a log line when the kind makes none.
-    static btCollisionShape* createCollisionShape(SceneEntity* entity, int type);
+    static Made<btCollisionShape> createCollisionShape(SceneEntity* entity, int type);
 
     // The collision object takes the entity's world transform (scale stays in the basis).
     virtual void Update();

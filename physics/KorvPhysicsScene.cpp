@@ -173,7 +173,7 @@ PhysicsCharacter* PhysicsScene::addCharacterChild(
     return character;
 }
 
-PhysicsCharacter* PhysicsScene::removeCharacterChild(PhysicsCharacter* character)
+Made<PhysicsCharacter> PhysicsScene::removeCharacterChild(PhysicsCharacter* character)
 {
     if (std::find(physicsChildren.begin(), physicsChildren.end(), character) == physicsChildren.end())
         return nullptr;
@@ -378,8 +378,8 @@ void PhysicsScene::deleteConstraints(const btRigidBody* body)
     }
 }
 
-PhysicsHingeConstraint* PhysicsScene::createHingeJoint(SceneEntity* a, SceneEntity* b, Vector3 pivotA, Vector3 axisA,
-    Vector3 pivotB, Vector3 axisB, double low, double high)
+Made<PhysicsHingeConstraint> PhysicsScene::createHingeJoint(SceneEntity* a, SceneEntity* b, Vector3 pivotA,
+    Vector3 axisA, Vector3 pivotB, Vector3 axisB, double low, double high)
 {
     btRigidBody* bodyA = bodyOf(a);
     btRigidBody* bodyB = bodyOf(b);
@@ -390,7 +390,7 @@ PhysicsHingeConstraint* PhysicsScene::createHingeJoint(SceneEntity* a, SceneEnti
         low, high);
 }
 
-PhysicsHingeConstraint* PhysicsScene::createHingeConstraint(
+Made<PhysicsHingeConstraint> PhysicsScene::createHingeConstraint(
     SceneEntity* entity, Vector3 pivot, Vector3 axis, double low, double high)
 {
     btRigidBody* body = bodyOf(entity);
@@ -407,7 +407,7 @@ PhysicsHingeConstraint* PhysicsScene::addHinge(btHingeConstraint* hinge, double 
     return handle;
 }
 
-PhysicsGenericConstraint* PhysicsScene::createGenericConstraint(SceneEntity* entity)
+Made<PhysicsGenericConstraint> PhysicsScene::createGenericConstraint(SceneEntity* entity)
 {
     btRigidBody* body = bodyOf(entity);
     if (!body)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvCollisionScene.h"
+#include "KorvMade.h"
 #include "KorvWorldBusy.h"
 
 #include <memory>
@@ -58,7 +59,7 @@ public:
     // The character leaves the world and the lists and is given back: the caller owns it from
     // then on (null for a character the scene did not hold). While the world is busy it leaves
     // the world once the world is free, and deleting it waits for that (disposeCharacter).
-    PhysicsCharacter* removeCharacterChild(PhysicsCharacter* character);
+    Made<PhysicsCharacter> removeCharacterChild(PhysicsCharacter* character);
     // Adds the entity and a raycast vehicle whose chassis is a box from the entity.
     PhysicsVehicle* addVehicleChild(SceneEntity* entity, double mass, double friction, int group = 1);
     // Deletes the entity's last physics entry (and the constraints on its body), then
@@ -83,11 +84,11 @@ public:
 
     // Constraints between bodies keep the bodies colliding; null when an entity has no
     // rigid body. Pivots and axes are in each body's own frame, limits in radians.
-    PhysicsHingeConstraint* createHingeJoint(SceneEntity* a, SceneEntity* b, Vector3 pivotA, Vector3 axisA,
+    Made<PhysicsHingeConstraint> createHingeJoint(SceneEntity* a, SceneEntity* b, Vector3 pivotA, Vector3 axisA,
         Vector3 pivotB, Vector3 axisB, double low, double high);
-    PhysicsHingeConstraint* createHingeConstraint(
+    Made<PhysicsHingeConstraint> createHingeConstraint(
         SceneEntity* entity, Vector3 pivot, Vector3 axis, double low, double high);
-    PhysicsGenericConstraint* createGenericConstraint(SceneEntity* entity);
+    Made<PhysicsGenericConstraint> createGenericConstraint(SceneEntity* entity);
 
     // Dispatches every penetrating contact point of the world's manifolds; the world runs it
     // after each internal step.

@@ -391,7 +391,7 @@ std::optional<b2Vec2> PhysicsScreen::anchorOf(const PhysicsScreenEntity& child, 
     return toVec(anchor);
 }
 
-PhysicsJoint* PhysicsScreen::createDistanceJoint(ScreenEntity* a, ScreenEntity* b, bool collideConnected)
+Made<PhysicsJoint> PhysicsScreen::createDistanceJoint(ScreenEntity* a, ScreenEntity* b, bool collideConnected)
 {
     return attachJoint(a, b, [this, collideConnected](PhysicsScreenEntity& first, PhysicsScreenEntity& second) {
         const std::optional<b2Vec2> anchorA = anchorOf(first, 0, 0);
@@ -407,7 +407,7 @@ PhysicsJoint* PhysicsScreen::createDistanceJoint(ScreenEntity* a, ScreenEntity* 
     });
 }
 
-PhysicsJoint* PhysicsScreen::createRevoluteJoint(ScreenEntity* a, ScreenEntity* b, double anchorX, double anchorY,
+Made<PhysicsJoint> PhysicsScreen::createRevoluteJoint(ScreenEntity* a, ScreenEntity* b, double anchorX, double anchorY,
     bool collideConnected, bool enableLimit, double lowerAngle, double upperAngle, bool enableMotor, double motorSpeed,
     double maxMotorTorque)
 {
@@ -432,9 +432,9 @@ PhysicsJoint* PhysicsScreen::createRevoluteJoint(ScreenEntity* a, ScreenEntity* 
     });
 }
 
-PhysicsJoint* PhysicsScreen::createPrismaticJoint(ScreenEntity* a, ScreenEntity* b, Vector2 worldAxis, double anchorX,
-    double anchorY, bool collideConnected, double lowerTranslation, double upperTranslation, bool enableLimit,
-    double motorSpeed, double maxMotorForce, bool enableMotor)
+Made<PhysicsJoint> PhysicsScreen::createPrismaticJoint(ScreenEntity* a, ScreenEntity* b, Vector2 worldAxis,
+    double anchorX, double anchorY, bool collideConnected, double lowerTranslation, double upperTranslation,
+    bool enableLimit, double motorSpeed, double maxMotorForce, bool enableMotor)
 {
     const double lower = lowerTranslation / worldScale;
     const double upper = upperTranslation / worldScale;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
+#include "KorvMade.h"
 #include "KorvPhysicsJoint.h"
 #include "KorvScreen.h"
 #include "KorvScreenEntity.h"
@@ -94,11 +95,11 @@ public:
     // world is busy the handle comes back empty and gets its joint when the step ends.
     // Settings that are not finite, and a prismatic lower limit above the upper one, give
     // no joint (null) and a log line.
-    PhysicsJoint* createDistanceJoint(ScreenEntity* a, ScreenEntity* b, bool collideConnected);
-    PhysicsJoint* createRevoluteJoint(ScreenEntity* a, ScreenEntity* b, double anchorX, double anchorY,
+    Made<PhysicsJoint> createDistanceJoint(ScreenEntity* a, ScreenEntity* b, bool collideConnected);
+    Made<PhysicsJoint> createRevoluteJoint(ScreenEntity* a, ScreenEntity* b, double anchorX, double anchorY,
         bool collideConnected, bool enableLimit, double lowerAngle, double upperAngle, bool enableMotor,
         double motorSpeed, double maxMotorTorque);
-    PhysicsJoint* createPrismaticJoint(ScreenEntity* a, ScreenEntity* b, Vector2 worldAxis, double anchorX,
+    Made<PhysicsJoint> createPrismaticJoint(ScreenEntity* a, ScreenEntity* b, Vector2 worldAxis, double anchorX,
         double anchorY, bool collideConnected, double lowerTranslation, double upperTranslation, bool enableLimit,
         double motorSpeed, double maxMotorForce, bool enableMotor);
     // Harmless on an empty handle, twice, or after a body of the joint went.
@@ -157,7 +158,7 @@ private:
     double worldScale = 10;
     std::vector<std::unique_ptr<PhysicsScreenEntity>> physicsChildren;
     // The tracked entities, whose end reaches entityEnded.
-    LifeWatches<PhysicsScreen, ScreenEntity, &PhysicsScreen::entityEnded> trackedEntities{this};
+    Followed<&PhysicsScreen::entityEnded> trackedEntities{this};
     std::vector<b2Contact*> contacts;
     std::unique_ptr<b2World> world;
     double timeStep = 1.0f / 60.0f;

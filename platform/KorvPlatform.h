@@ -191,6 +191,9 @@ HCURSOR SetCursor(HCURSOR cursor);
 ATOM RegisterClassEx(const WNDCLASSEX* windowClass);
 HWND CreateWindowEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+// Why the last CreateWindowEx made no window, for a message: "DISPLAY is not set" when no
+// display is named, else the display and the windowing system's reason.
+std::string WindowFailureReason();
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL UpdateWindow(HWND window);

@@ -3,6 +3,7 @@
 #include "KorvString.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,26 @@ const SystemCursor systemCursors[] = {
     {IDC_SIZENS, SDL_SYSTEM_CURSOR_SIZENS},
 };
 
+bool named(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// The display the environment names, X's before Wayland's, unless SDL_VIDEODRIVER chooses:
+// without one SDL would fall back on drivers that show nothing, and the game would run unseen.
+bool chooseVideoDriver()
+{
+    if (named("SDL_VIDEODRIVER"))
+        return true;
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
+        SDL_SetError("DISPLAY is not set");
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, named("DISPLAY") ? "x11" : "wayland");
+    return true;
+}
+
 } // namespace
 
 namespace KorvPlatform {
@@ -64,6 +85,8 @@ bool startSDL(Uint32 subsystems)
 {
     if (SDL_WasInit(subsystems) == subsystems)
         return true;
+    if ((subsystems & SDL_INIT_VIDEO) && !chooseVideoDriver())
+        return false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -181,6 +204,14 @@ HWND CreateWindowEx(DWORD, LPCWSTR className, LPCWSTR windowName, DWORD style, i
     SendMessage(window, WM_CREATE, 0, 0);
     sendSize(window);
     return window;
+}
+
+std::string WindowFailureReason()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "DISPLAY is not set";
+    return "the display \"" + std::string(display) + "\" gives none (" + SDL_GetError() + ")";
 }
 
 BOOL DestroyWindow(HWND window)

@@ -12,7 +12,7 @@ FixedShader::FixedShader()
 
 FixedShader::~FixedShader() = default;
 
-ShaderBinding* FixedShader::createBinding()
+Made<ShaderBinding> FixedShader::createBinding()
 {
     return new FixedShaderBinding(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
 #include "KorvWatched.h"
@@ -17,7 +18,7 @@ public:
     FixedShader();
     ~FixedShader() override;
 
-    ShaderBinding* createBinding() override;
+    Made<ShaderBinding> createBinding() override;
 };
 
 // A fixed-function pass's textures and cube maps; names and parameters are ignored.

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvFollowed.h"
 #include "KorvImage.h"
-#include "KorvLifeWatches.h"
 #include "KorvString.h"
 
 #include <ft2build.h>
@@ -128,7 +128,7 @@ private:
     String text;
     // Watched by fontWatch.
     Font* font = nullptr;
-    LifeWatches<Label, Font, &Label::fontEnded> fontWatch{this};
+    Followed<&Label::fontEnded> fontWatch{this};
 };
 
 } // namespace Korvid

@@ -174,7 +174,7 @@ void readTextures(
 
 } // namespace
 
-Shader* MaterialManager::createShaderFromXMLNode(TiXmlNode* node)
+Made<Shader> MaterialManager::createShaderFromXMLNode(TiXmlNode* node)
 {
     TiXmlElement* element = asElement(node);
     if (!element || !hasAttribute(element, "type"))
@@ -203,7 +203,7 @@ Shader* MaterialManager::setShaderFromXMLNode(TiXmlNode* node)
     return static_cast<Shader*>(registry()->getResource(Resource::RESOURCE_SHADER, attributeText(element, "name")));
 }
 
-Cubemap* MaterialManager::cubemapFromXMLNode(TiXmlNode* node)
+Made<Cubemap> MaterialManager::cubemapFromXMLNode(TiXmlNode* node)
 {
     TiXmlElement* element = asElement(node);
     if (!element)
@@ -228,7 +228,7 @@ Cubemap* MaterialManager::cubemapFromXMLNode(TiXmlNode* node)
     return cubemap;
 }
 
-Material* MaterialManager::materialFromXMLNode(TiXmlNode* node)
+Made<Material> MaterialManager::materialFromXMLNode(TiXmlNode* node)
 {
     TiXmlElement* element = asElement(node);
     if (!element)
@@ -271,18 +271,18 @@ Material* MaterialManager::materialFromXMLNode(TiXmlNode* node)
     return material;
 }
 
-std::vector<Material*> MaterialManager::loadMaterialsFromFile(const String& path)
+std::vector<Made<Material>> MaterialManager::loadMaterialsFromFile(const String& path)
 {
-    TiXmlDocument document;
+    XmlDocument document;
     if (!OSBasics::loadXMLDocument(document, path)) {
-        Logger::log("XML Error: %s\n", document.ErrorDesc());
+        Logger::log("XML Error: %s\n", document.errorDescription());
         return {};
     }
     TiXmlElement* root = document.RootElement();
     TiXmlElement* section = root ? root->FirstChildElement("materials") : nullptr;
     if (!section)
         return {};
-    std::vector<Material*> loaded;
+    std::vector<Made<Material>> loaded;
     for (TiXmlNode* child = section->FirstChild(); child; child = child->NextSibling()) {
         if (Material* material = materialFromXMLNode(child))
             loaded.push_back(material);

@@ -3,6 +3,7 @@
 #include "KorvCoreServices.h"
 #include "KorvFixedShader.h"
 #include "KorvImage.h"
+#include "KorvLabel.h"
 #include "KorvLogger.h"
 #include "KorvMaterial.h"
 #include "KorvModule.h"
@@ -27,10 +28,26 @@ ResourceManager* MaterialManager::registry()
 
 namespace {
 
+// Bytes of a label's text that a message quotes.
+constexpr std::size_t kQuotedTextLength = 24;
+
 template <class T>
 void eraseEvery(std::vector<T*>& list, const T* object)
 {
     list.erase(std::remove(list.begin(), list.end(), object), list.end());
+}
+
+// The label "Wide words Wide words Wi..." at size 40: the text cut at a character's start.
+std::string labelPurpose(const Label& label)
+{
+    std::string text = label.getText().getSTLString();
+    if (text.size() > kQuotedTextLength) {
+        std::size_t cut = kQuotedTextLength;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text = text.substr(0, cut) + "...";
+    }
+    return "the label \"" + text + "\" at size " + std::to_string(label.getSize());
 }
 
 } // namespace
@@ -77,6 +94,15 @@ Texture* MaterialManager::createTextureFromImage(Image* image, bool clamp, bool 
         createMipmaps, image->getType());
 }
 
+Texture* MaterialManager::createTextureFromLabel(Label* label, bool clamp, bool createMipmaps)
+{
+    // Checked here as well, so the refusal names the label.
+    Renderer* target = renderer();
+    if (target && !target->acceptsTextureSize(label->getWidth(), label->getHeight(), labelPurpose(*label)))
+        return nullptr;
+    return createTextureFromImage(label, clamp, createMipmaps);
+}
+
 Texture* MaterialManager::createNewTexture(int width, int height, bool clamp, bool createMipmaps, int pixelType)
 {
     Renderer* target = renderer();
@@ -98,7 +124,7 @@ Texture* MaterialManager::createTextureFromFile(const String& path, bool clamp, 
     }
     // Checked here as well, so the refusal names the file.
     Renderer* target = renderer();
-    if (target && !target->acceptsTextureSize(image.getWidth(), image.getHeight(), path))
+    if (target && !target->acceptsTextureSize(image.getWidth(), image.getHeight(), "\"" + path + "\""))
         return nullptr;
     if (premultiplyAlphaOnLoad)
         image.premultiplyAlpha();
@@ -109,7 +135,7 @@ Texture* MaterialManager::createTextureFromFile(const String& path, bool clamp, 
     return texture;
 }
 
-Texture* MaterialManager::createFramebufferTexture(int width, int height, int)
+Made<Texture> MaterialManager::createFramebufferTexture(int width, int height, int)
 {
     return renderer()->createFramebufferTexture(
         static_cast<unsigned int>(std::max(width, 0)), static_cast<unsigned int>(std::max(height, 0)));
@@ -182,7 +208,7 @@ void MaterialManager::addMaterial(Material* material)
     materialWatches.watch(material);
 }
 
-Material* MaterialManager::createMaterial(const String& materialName, const String& shaderName)
+Made<Material> MaterialManager::createMaterial(const String& materialName, const String& shaderName)
 {
     Material* material = new Material(materialName);
     auto* shader = static_cast<Shader*>(registry()->getResource(Resource::RESOURCE_SHADER, shaderName));

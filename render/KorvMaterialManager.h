@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
+#include "KorvMade.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -13,6 +14,7 @@ namespace Korvid {
 class Cubemap;
 class Image;
 class KorvidShaderModule;
+class Label;
 class Material;
 class Renderer;
 class ResourceManager;
@@ -35,13 +37,15 @@ public:
     // log line) for a size beyond the renderer's largest texture.
     Texture* createTexture(int width, int height, char* pixels, bool clamp, bool createMipmaps, int pixelType);
     Texture* createTextureFromImage(Image* image, bool clamp, bool createMipmaps);
+    // The same for a label, whose refusal names its text (shortened) and size.
+    Texture* createTextureFromLabel(Label* label, bool clamp, bool createMipmaps);
     // Filled with opaque white.
     Texture* createNewTexture(int width, int height, bool clamp, bool createMipmaps, int pixelType);
     // The texture already loaded from exactly that path, else the file loaded; a file
     // that does not load gives the texture of "default/default.png", or null.
     Texture* createTextureFromFile(const String& path, bool clamp, bool createMipmaps);
     // Not kept: never found by path and never reloaded.
-    Texture* createFramebufferTexture(int width, int height, int type);
+    Made<Texture> createFramebufferTexture(int width, int height, int type);
     Texture* getTextureByResourcePath(const String& path) const;
     // Forgets the texture here and in the resource registry and has the renderer
     // destroy it; a texture not made here is left alone.
@@ -63,14 +67,14 @@ public:
     void addMaterial(Material* material);
     // A new material with one pass of the registered shader of that name (none when
     // there is no such shader); not kept here nor registered.
-    Material* createMaterial(const String& materialName, const String& shaderName);
+    Made<Material> createMaterial(const String& materialName, const String& shaderName);
 
     // Readers of material files. What they return belongs to the caller.
-    Shader* createShaderFromXMLNode(TiXmlNode* node);
+    Made<Shader> createShaderFromXMLNode(TiXmlNode* node);
     Shader* setShaderFromXMLNode(TiXmlNode* node);
-    Cubemap* cubemapFromXMLNode(TiXmlNode* node);
-    Material* materialFromXMLNode(TiXmlNode* node);
-    std::vector<Material*> loadMaterialsFromFile(const String& path);
+    Made<Cubemap> cubemapFromXMLNode(TiXmlNode* node);
+    Made<Material> materialFromXMLNode(TiXmlNode* node);
+    std::vector<Made<Material>> loadMaterialsFromFile(const String& path);
 
     bool premultiplyAlphaOnLoad = false;
 
@@ -87,9 +91,9 @@ private:
     std::vector<Texture*> textures;
     std::vector<Material*> materials;
     std::vector<Shader*> shaders;
-    LifeWatches<MaterialManager, Texture, &MaterialManager::forgetTexture> textureWatches{this};
-    LifeWatches<MaterialManager, Material, &MaterialManager::forgetMaterial> materialWatches{this};
-    LifeWatches<MaterialManager, Shader, &MaterialManager::forgetShader> shaderWatches{this};
+    Followed<&MaterialManager::forgetTexture> textureWatches{this};
+    Followed<&MaterialManager::forgetMaterial> materialWatches{this};
+    Followed<&MaterialManager::forgetShader> shaderWatches{this};
     // The hub's modules, which live as long as the hub.
     std::vector<KorvidShaderModule*> shaderModules;
 };

@@ -90,14 +90,14 @@ int Renderer::getMaxTextureSize()
     return DEFAULT_MAX_TEXTURE_SIZE;
 }
 
-bool Renderer::acceptsTextureSize(long long width, long long height, const String& source)
+bool Renderer::acceptsTextureSize(long long width, long long height, const String& purpose)
 {
     const int largest = getMaxTextureSize();
     if (width >= 0 && height >= 0 && width <= largest && height <= largest)
         return true;
-    const std::string image = source.size() == 0 ? std::string() : " for \"" + source.getSTLString() + "\"";
+    const std::string forWhat = purpose.size() == 0 ? std::string() : " for " + purpose.getSTLString();
     Logger::log("A texture of %lld x %lld pixels%s is refused: the renderer holds at most %d x %d\n", width, height,
-        image.c_str(), largest, largest);
+        forWhat.c_str(), largest, largest);
     return false;
 }
 

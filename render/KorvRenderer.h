@@ -2,6 +2,7 @@
 
 #include "KorvBase.h"
 #include "KorvColor.h"
+#include "KorvMade.h"
 #include "KorvMatrix4.h"
 #include "KorvObjectLife.h"
 #include "KorvRectangle.h"
@@ -106,16 +107,17 @@ public:
     virtual void BeginRender() = 0;
     virtual void EndRender() = 0;
 
-    virtual Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5) = 0;
+    virtual Made<Cubemap> createCubemap(
+        Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5) = 0;
     virtual Texture* createTexture(
         unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps, int pixelType) = 0;
     virtual void destroyTexture(Texture* texture) = 0;
     virtual void createRenderTextures(
         Texture** colorOut, Texture** depthOut, int width, int height, bool floatingPoint) = 0;
-    virtual Texture* createFramebufferTexture(unsigned int width, unsigned int height) = 0;
+    virtual Made<Texture> createFramebufferTexture(unsigned int width, unsigned int height) = 0;
     virtual void bindFrameBufferTexture(Texture* texture) = 0;
     virtual void unbindFramebuffers() = 0;
-    virtual Image* renderScreenToImage() = 0;
+    virtual Made<Image> renderScreenToImage() = 0;
     // Hands the handler the image of a finished frame (null when none can be read); this
     // renderer reads the screen at once, one that knows frame ends serves it at the next.
     using ScreenImageHandler = std::function<void(Image*)>;
@@ -140,8 +142,8 @@ public:
     virtual void setVertexColor(double r, double g, double b, double a) = 0;
 
     virtual void pushRenderDataArray(RenderDataArray* array) = 0;
-    virtual RenderDataArray* createRenderDataArrayForMesh(Mesh* mesh, int arrayType) = 0;
-    virtual RenderDataArray* createRenderDataArray(int arrayType) = 0;
+    virtual Made<RenderDataArray> createRenderDataArrayForMesh(Mesh* mesh, int arrayType) = 0;
+    virtual Made<RenderDataArray> createRenderDataArray(int arrayType) = 0;
     virtual void setRenderArrayData(RenderDataArray* array, double* data) = 0;
     virtual void drawArrays(int meshType) = 0;
 
@@ -184,9 +186,9 @@ public:
     virtual int getMaxRenderTargetSize();
     // The largest side of a texture the graphics library can hold.
     virtual int getMaxTextureSize();
-    // Whether a texture of that size fits; logs the size it refuses, and the image file
-    // `source` when given.
-    bool acceptsTextureSize(long long width, long long height, const String& source = String());
+    // Whether a texture of that size fits; logs the size it refuses, and what the texture is
+    // for when given (a quoted image file, a label).
+    bool acceptsTextureSize(long long width, long long height, const String& purpose = String());
     // Whether the ray through window pixel (x, y) (top-left origin) hits the polygon of
     // three or four vertices drawn with `transform`.
     virtual bool test2DCoordinateInPolygon(double x, double y, Polygon* polygon, const Matrix4& transform, bool ortho,

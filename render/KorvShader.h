@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvProgramParam.h"
 #include "KorvResource.h"
 #include "KorvString.h"
@@ -23,7 +24,7 @@ public:
     virtual ~Shader();
 
     // A new binding of the right kind for this shader, owned by the caller.
-    virtual ShaderBinding* createBinding() = 0;
+    virtual Made<ShaderBinding> createBinding() = 0;
     virtual void reload();
 
     int32_t getType() const { return type; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvMatrix4.h"
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
@@ -73,7 +73,7 @@ private:
 
     // A child entity, so scripts reach it through the entity tree.
     WatchedOwned<SceneLabel> nameLabel;
-    LifeWatches<Bone, Bone, &Bone::forgetChildBone> childWatches{this};
+    Followed<&Bone::forgetChildBone> childWatches{this};
 };
 
 } // namespace Korvid

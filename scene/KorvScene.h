@@ -2,7 +2,7 @@
 
 #include "KorvColor.h"
 #include "KorvEventDispatcher.h"
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
 
@@ -151,8 +151,8 @@ private:
     // A watched camera ended: the active camera falls back to the default one.
     void forgetCamera(Camera* camera);
 
-    LifeWatches<Scene, SceneEntity, &Scene::forgetEntity> entityWatches{this};
-    LifeWatches<Scene, Camera, &Scene::forgetCamera> cameraWatches{this};
+    Followed<&Scene::forgetEntity> entityWatches{this};
+    Followed<&Scene::forgetCamera> cameraWatches{this};
 };
 
 } // namespace Korvid

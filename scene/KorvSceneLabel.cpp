@@ -49,7 +49,7 @@ void SceneLabel::setText(const String& text)
 {
     releaseTexture();
     label->setText(text);
-    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(label, false, true);
+    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromLabel(label, false, true);
     if (localShaderOptions) {
         localShaderOptions->clearTexture("diffuse");
         localShaderOptions->addTexture("diffuse", texture);

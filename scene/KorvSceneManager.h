@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvObjectLife.h"
 
 #include <vector>
@@ -46,8 +46,8 @@ private:
     // Listed, not owned until the manager ends; each watched.
     std::vector<Scene*> scenes;
     std::vector<SceneRenderTexture*> renderTextures;
-    LifeWatches<SceneManager, Scene, &SceneManager::forgetScene> sceneWatches{this};
-    LifeWatches<SceneManager, SceneRenderTexture, &SceneManager::forgetRenderTexture> renderTextureWatches{this};
+    Followed<&SceneManager::forgetScene> sceneWatches{this};
+    Followed<&SceneManager::forgetRenderTexture> renderTextureWatches{this};
 };
 
 } // namespace Korvid

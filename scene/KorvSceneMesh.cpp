@@ -55,7 +55,7 @@ SceneMesh::~SceneMesh()
     delete localShaderOptions;
 }
 
-SceneMesh* SceneMesh::SceneMeshFromMesh(Shared<Mesh> mesh)
+Made<SceneMesh> SceneMesh::SceneMeshFromMesh(Shared<Mesh> mesh)
 {
     return new SceneMesh(mesh);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
+#include "KorvMade.h"
 #include "KorvMatrix4.h"
 #include "KorvSceneEntity.h"
 #include "KorvShared.h"
@@ -41,7 +42,7 @@ public:
     SceneMesh(const SceneMesh&) = delete;
     SceneMesh& operator=(const SceneMesh&) = delete;
 
-    static SceneMesh* SceneMeshFromMesh(Shared<Mesh> mesh);
+    static Made<SceneMesh> SceneMeshFromMesh(Shared<Mesh> mesh);
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }
@@ -119,8 +120,8 @@ private:
     void skinVertex(Vertex& vertex);
 
     std::vector<SkinMatrix> skinMatrices;
-    LifeWatches<SceneMesh, Mesh, &SceneMesh::forgetMesh> meshWatch{this};
-    LifeWatches<SceneMesh, Skeleton, &SceneMesh::forgetSkeleton> skeletonWatch{this};
+    Followed<&SceneMesh::forgetMesh> meshWatch{this};
+    Followed<&SceneMesh::forgetSkeleton> skeletonWatch{this};
 };
 
 } // namespace Korvid

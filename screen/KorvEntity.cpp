@@ -2,6 +2,7 @@
 
 #include "KorvDeferredDeletion.h"
 #include "KorvEntityDrawnFolds.h"
+#include "KorvEntityFoldParents.h"
 #include "KorvListWalks.h"
 #include "KorvLogger.h"
 #include "KorvRenderer.h"

@@ -160,7 +160,8 @@ public:
     // The colour times the parent's combined colour while the parent's colour affects children.
     Color getCombinedColor() const;
     // How many parent links the folds along them (the world values above) have followed in the
-    // process: their work, which drawing keeps to a few links per entity drawn.
+    // process: their work, which drawing keeps to a few links per entity drawn. Counted in test
+    // builds only (see KorvEntityFoldParents.h); 0 in others.
     static std::size_t parentLinksFollowed() { return linksFollowed; }
     void setBlendingMode(int mode) { blendingMode = mode; }
     void setBBoxRadius(double radius) { bBoxRadius = radius; }
@@ -237,18 +238,11 @@ protected:
     // Lists a child that canAdopt accepted, as addEntity does.
     void adopt(Entity* child);
     // own(node) joined with the fold of its parent, while there is one that `climbs` accepts, at
-    // most MAX_DEPTH entities up: what a value combined along the parent links needs.
+    // most MAX_DEPTH entities up: what a value combined along the parent links needs. Defined in
+    // KorvEntityFoldParents.h, for the screen's sources.
     template <class Node, class Own, class Join, class Climbs>
     static auto foldParents(Node* node, Own own, Join join, Climbs climbs, unsigned int levels = MAX_DEPTH)
-        -> decltype(own(node))
-    {
-        auto value = own(node);
-        Node* parent = node->parentEntity;
-        if (!parent || levels <= 1 || !climbs(parent))
-            return value;
-        ++linksFollowed;
-        return join(value, foldParents(parent, own, join, climbs, levels - 1));
-    }
+        -> decltype(own(node));
     // Compares position, scale and angles with their caches; marks the matrix dirty and
     // rebuilds the quaternion where they differ.
     void checkTransformSetters();

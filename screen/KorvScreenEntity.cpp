@@ -1,6 +1,7 @@
 #include "KorvScreenEntity.h"
 
 #include "KorvCoreServices.h"
+#include "KorvEntityFoldParents.h"
 #include "KorvInputEvent.h"
 #include "KorvLogger.h"
 #include "KorvPolygon.h"

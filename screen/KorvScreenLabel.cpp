@@ -55,7 +55,7 @@ void ScreenLabel::updateTexture()
     Font* font = label->getFont();
     if (!font || !font->isValid())
         return;
-    texture = materials->createTextureFromImage(label, true, false);
+    texture = materials->createTextureFromLabel(label, true, false);
     width = label->getWidth();
     height = label->getHeight();
     setHitbox(width, height);

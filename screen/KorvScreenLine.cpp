@@ -28,7 +28,7 @@ ScreenLine::~ScreenLine()
     announceEnd();
 }
 
-ScreenLine* ScreenLine::ScreenLineBetweenEntities(ScreenEntity* first, ScreenEntity* second)
+Made<ScreenLine> ScreenLine::ScreenLineBetweenEntities(ScreenEntity* first, ScreenEntity* second)
 {
     return new ScreenLine(first, second);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvPolygon.h"
 #include "KorvScreenMesh.h"
 #include "KorvVector2.h"
@@ -18,7 +19,7 @@ public:
     ScreenLine(ScreenEntity* first, ScreenEntity* second);
     ~ScreenLine() override;
 
-    static ScreenLine* ScreenLineBetweenEntities(ScreenEntity* first, ScreenEntity* second);
+    static Made<ScreenLine> ScreenLineBetweenEntities(ScreenEntity* first, ScreenEntity* second);
 
     // Nothing once the mesh lost the line's polygon (a script cleared it).
     void setStart(Vector2 point);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvEventDispatcher.h"
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 
 #include <vector>
 
@@ -38,7 +38,7 @@ private:
 
     // Listed, not owned, each watched.
     std::vector<Screen*> screens;
-    LifeWatches<ScreenManager, Screen, &ScreenManager::forgetScreen> screenWatches{this};
+    Followed<&ScreenManager::forgetScreen> screenWatches{this};
 };
 
 } // namespace Korvid

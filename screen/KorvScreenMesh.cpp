@@ -46,12 +46,12 @@ void ScreenMesh::forgetMesh()
     ownsMesh = true;
 }
 
-ScreenMesh* ScreenMesh::ScreenMeshWithType(int meshType)
+Made<ScreenMesh> ScreenMesh::ScreenMeshWithType(int meshType)
 {
     return new ScreenMesh(meshType);
 }
 
-ScreenMesh* ScreenMesh::ScreenMeshWithMesh(Shared<Mesh> mesh)
+Made<ScreenMesh> ScreenMesh::ScreenMeshWithMesh(Shared<Mesh> mesh)
 {
     return new ScreenMesh(mesh);
 }

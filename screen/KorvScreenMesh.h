@@ -1,6 +1,7 @@
 #pragma once
 
-#include "KorvLifeWatch.h"
+#include "KorvFollowed.h"
+#include "KorvMade.h"
 #include "KorvScreenEntity.h"
 #include "KorvShared.h"
 #include "KorvString.h"
@@ -26,8 +27,8 @@ public:
     ScreenMesh(const ScreenMesh&) = delete;
     ScreenMesh& operator=(const ScreenMesh&) = delete;
 
-    static ScreenMesh* ScreenMeshWithType(int meshType);
-    static ScreenMesh* ScreenMeshWithMesh(Shared<Mesh> mesh);
+    static Made<ScreenMesh> ScreenMeshWithType(int meshType);
+    static Made<ScreenMesh> ScreenMeshWithMesh(Shared<Mesh> mesh);
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }
@@ -60,7 +61,7 @@ private:
     void useMesh(Mesh* newMesh);
     void forgetMesh();
 
-    LifeWatch<ScreenMesh, &ScreenMesh::forgetMesh> meshWatch{this};
+    Followed<&ScreenMesh::forgetMesh> meshWatch{this};
 };
 
 } // namespace Korvid

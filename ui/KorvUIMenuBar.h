@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvUIElement.h"
 #include "KorvWatched.h"
 #include "KorvWatchedOwned.h"
@@ -44,7 +44,7 @@ private:
 
     // The popup open for an entry, watched by menuWatch; the holder is the caller's.
     UIMenu* currentMenu = nullptr;
-    LifeWatches<UIMenuBar, UIMenu, &UIMenuBar::menuEnded> menuWatch{this};
+    Followed<&UIMenuBar::menuEnded> menuWatch{this};
     Watched<UIGlobalMenu> globalMenu;
     int nextEntryX = 0;
     String selectedCode;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
 #include "KorvVector2.h"
@@ -122,7 +122,7 @@ private:
     double stackedTreeHeight = 0;
     // Owned; watched by childWatch.
     std::vector<UITree*> treeChildren;
-    LifeWatches<UITree, UITree, &UITree::forgetChild> childWatch{this};
+    Followed<&UITree::forgetChild> childWatch{this};
     bool collapsed = true;
     WatchedOwned<ScreenImage> arrowImage;
     String arrowImagePath;

@@ -234,7 +234,7 @@ void writeTransfers(std::ofstream& out, const std::set<std::string>& rows)
            "An argument the entry takes over must be the script's own handle (any other raises \"the object\n"
            "belongs to another owner\"); afterwards the handle follows the object where its class announces\n"
            "its end, and is cleared otherwise. A shared argument may be any handle; the script's own gives\n"
-           "up its ownership the same way. A result made for the caller is the script's own.\n\n"
+           "up its ownership the same way. A result made for the caller (`Made<T>`) is the script's own.\n\n"
            "| entry | what it does | with | class |\n|---|---|---|---|\n";
     for (const std::string& row : rows)
         out << row << "\n";
@@ -263,6 +263,24 @@ bool madeObjectsHaveTables()
     return all;
 }
 
+// How engine code holds a pointer to an object, beside who owns it.
+void writeHeldPointers(std::ofstream& out)
+{
+    out << "\n## How engine code holds a pointer\n\n"
+           "A pointer from one engine object to another is one of these, decided where it is declared:\n\n"
+           "- owned: a `std::unique_ptr` or a container, for what a class owns privately; a `WatchedOwned<T>`\n"
+           "  where something else may delete the object first (it then reads null);\n"
+           "- handed over: a parameter `Adopted<T>` takes the object over, `Shared<T>` makes the callee one\n"
+           "  more owner, and a result `Made<T>` (or a vector of them) is new and the caller's; a script entry\n"
+           "  reads all three from the signature (the last table below);\n"
+           "- watched: a `Watched<T>` reads null once the object's end is announced, as a member or as the\n"
+           "  guard of a loop that calls out;\n"
+           "- followed by its owner: a `Followed<&Owner::forget>` runs the owner's `forget()` when the one\n"
+           "  object it follows ends, or `forget(T*)` when one of the many it follows does.\n\n"
+           "The last two, and a script's handle, are links in the list of an `ObjectLife`, which its end\n"
+           "empties; a watch goes with its holder.\n";
+}
+
 bool writeOwnershipTable(const std::string& path, const std::vector<std::vector<const ScriptClass*>>& declared)
 {
     std::set<std::string> transfers;
@@ -280,6 +298,7 @@ bool writeOwnershipTable(const std::string& path, const std::vector<std::vector<
            "of a field or part of an object that announces its end, cleared with that object. The objects\n"
            "of the service hub (the hub, its core, input, renderer and managers) never reach a script in a\n"
            "handle of its own.\n";
+    writeHeldPointers(out);
     for (std::size_t i = 0; i < declared.size(); ++i) {
         out << "\n## " << scriptModules[i].name << "\n\n";
         writeClassTable(out, declared[i]);

@@ -62,6 +62,12 @@ Win32Core::Win32Core(KorvidViewBase* view, int xRes, int yRes, bool fullScreen, 
     renderer = new OpenGLRenderer();
     services->setRenderer(renderer);
     setVideoMode(this->xRes, this->yRes, fullScreen, vSync, aaLevel, anisotropyLevel);
+    // Without a GL context nothing below can work, and no frame may run: the line initContext
+    // wrote says why.
+    if (!hasGLContext()) {
+        Shutdown();
+        return;
+    }
 
     WSADATA socketData;
     if (WSAStartup(MAKEWORD(2, 2), &socketData) != 0)
@@ -221,6 +227,11 @@ void Win32Core::initContext(bool usePixelFormat, int pixelFormat)
         Logger::log("Can't Activate The GL Rendering Context.\n");
 }
 
+bool Win32Core::hasGLContext() const
+{
+    return hRC && wglGetCurrentContext() == hRC;
+}
+
 void Win32Core::initMultisample(int aaLevel)
 {
     auto choosePixelFormat =
@@ -284,7 +295,7 @@ void Core::getScreenInfo(int* width, int* height, int* hz)
         *hz = static_cast<int>(mode.dmDisplayFrequency);
 }
 
-CoreMutex* Win32Core::createMutex()
+Made<CoreMutex> Win32Core::createMutex()
 {
     return new Win32Mutex(CreateMutex(nullptr, FALSE, nullptr));
 }

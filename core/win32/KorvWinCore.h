@@ -3,6 +3,7 @@
 #include "KorvCore.h"
 #include "KorvInputEvent.h"
 #include "KorvKeyMap.h"
+#include "KorvMade.h"
 #include "KorvPlatform.h"
 
 #include <cstdint>
@@ -102,7 +103,7 @@ public:
     void createThread(Threaded* target) override;
     void lockMutex(CoreMutex* mutex) override;
     void unlockMutex(CoreMutex* mutex) override;
-    CoreMutex* createMutex() override;
+    Made<CoreMutex> createMutex() override;
     void copyStringToClipboard(const String& text) override;
     String getClipboardString() override;
     std::vector<Rectangle> getVideoModes() override;
@@ -121,6 +122,9 @@ public:
 
     // GL context: releases any previous one and builds a new one on the window.
     void initContext(bool usePixelFormat, int pixelFormat);
+    // The GL context was made and is current. Without it the constructor stops after the
+    // video mode (no GL entry points, no shader module) with the core shut down: it runs no frame.
+    bool hasGLContext() const;
     void destroyContext();
     // Enables GL multisampling when a multisample pixel format exists.
     void initMultisample(int aaLevel);

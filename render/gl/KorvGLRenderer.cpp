@@ -564,13 +564,14 @@ Texture* OpenGLRenderer::createTexture(
     return new OpenGLTexture(width, height, pixels, clamp, createMipmaps, textureFilteringMode, pixelType);
 }
 
-Texture* OpenGLRenderer::createFramebufferTexture(unsigned int width, unsigned int height)
+Made<Texture> OpenGLRenderer::createFramebufferTexture(unsigned int width, unsigned int height)
 {
     const int limit = getMaxRenderTargetSize();
     return new OpenGLTexture(clampRenderTargetSide(width, limit), clampRenderTargetSide(height, limit));
 }
 
-Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5)
+Made<Cubemap> OpenGLRenderer::createCubemap(
+    Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5)
 {
     return new OpenGLCubemap(t0, t1, t2, t3, t4, t5);
 }
@@ -658,7 +659,7 @@ void OpenGLRenderer::unbindFramebuffers()
     }
 }
 
-Image* OpenGLRenderer::renderScreenToImage()
+Made<Image> OpenGLRenderer::renderScreenToImage()
 {
     return readScreen(GL_FRONT);
 }
@@ -682,12 +683,12 @@ Image* OpenGLRenderer::readScreen(unsigned int buffer) const
 
 // Vertex data
 
-RenderDataArray* OpenGLRenderer::createRenderDataArray(int arrayType)
+Made<RenderDataArray> OpenGLRenderer::createRenderDataArray(int arrayType)
 {
     return new RenderDataArray(arrayType);
 }
 
-RenderDataArray* OpenGLRenderer::createRenderDataArrayForMesh(Mesh* mesh, int arrayType)
+Made<RenderDataArray> OpenGLRenderer::createRenderDataArrayForMesh(Mesh* mesh, int arrayType)
 {
     return buildRenderDataArrayForMesh(mesh, arrayType);
 }

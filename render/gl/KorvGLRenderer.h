@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvRenderer.h"
 
 namespace Korvid {
@@ -21,7 +22,7 @@ public:
     // Serves the screen images asked for during the frame, from the buffer it was drawn in.
     void EndRender() override;
 
-    Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5) override;
+    Made<Cubemap> createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4, Texture* t5) override;
     Texture* createTexture(
         unsigned int width, unsigned int height, char* pixels, bool clamp, bool createMipmaps, int pixelType) override;
     void destroyTexture(Texture* texture) override;
@@ -29,12 +30,12 @@ public:
     // it is the one texture handed out. Sizes are clamped to what GL can hold.
     void createRenderTextures(
         Texture** colorOut, Texture** depthOut, int width, int height, bool floatingPoint) override;
-    Texture* createFramebufferTexture(unsigned int width, unsigned int height) override;
+    Made<Texture> createFramebufferTexture(unsigned int width, unsigned int height) override;
     void bindFrameBufferTexture(Texture* texture) override;
     void unbindFramebuffers() override;
     // Reads the front buffer: between frames of a double-buffered window it may not hold
     // the last frame; requestScreenImage does.
-    Image* renderScreenToImage() override;
+    Made<Image> renderScreenToImage() override;
     // Kept until the frame ends, so that the image is the frame about to be shown.
     void requestScreenImage(ScreenImageHandler handler) override;
 
@@ -54,8 +55,8 @@ public:
     void setVertexColor(double r, double g, double b, double a) override;
 
     void pushRenderDataArray(RenderDataArray* array) override;
-    RenderDataArray* createRenderDataArrayForMesh(Mesh* mesh, int arrayType) override;
-    RenderDataArray* createRenderDataArray(int arrayType) override;
+    Made<RenderDataArray> createRenderDataArrayForMesh(Mesh* mesh, int arrayType) override;
+    Made<RenderDataArray> createRenderDataArray(int arrayType) override;
     void setRenderArrayData(RenderDataArray* array, double* data) override;
     void drawArrays(int meshType) override;
 

@@ -20,7 +20,7 @@ GLSLShader::~GLSLShader()
     deleteProgram();
 }
 
-ShaderBinding* GLSLShader::createBinding()
+Made<ShaderBinding> GLSLShader::createBinding()
 {
     return new GLSLShaderBinding(this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvShader.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ public:
     GLSLShader(GLSLProgram* vertexProgram, GLSLProgram* fragmentProgram);
     ~GLSLShader() override;
 
-    ShaderBinding* createBinding() override;
+    Made<ShaderBinding> createBinding() override;
     // Links anew from the programs' current shader objects, replacing the program.
     void reload() override;
 

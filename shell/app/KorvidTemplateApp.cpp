@@ -3,6 +3,7 @@
 #include "KorvConfig.h"
 #include "KorvCore.h"
 #include "KorvCoreServices.h"
+#include "KorvLogger.h"
 #include "KorvRandom.h"
 #include "KorvWinCore.h"
 #include "KorvidView.h"
@@ -11,6 +12,7 @@
 #include "quit_signals.h"
 #include "room.h"
 #include "save_file.h"
+#include "script_interrupt.h"
 #include "startup.h"
 #include "terminal.h"
 
@@ -22,6 +24,20 @@ Korvid::Core* cor = nullptr;
 namespace {
 
 constexpr int kFrameRate = 60;
+// The exit status of a start-up that found no window or GL context to run the game in.
+constexpr WPARAM kStartFailed = 1;
+
+bool closeWaiting()
+{
+    MSG close;
+    return PeekMessage(&close, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
+}
+
+// A quit asked for and not yet carried out: a noted signal, or a close in the message queue.
+bool quitRequested()
+{
+    return quit_signal_noted() || closeWaiting();
+}
 
 } // namespace
 
@@ -35,9 +51,13 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
     const WindowChoice window = choose_window(userSettings, fullscreen_width, fullscreen_height);
     surface_width = window.width;
     surface_height = window.height;
-    core = new Korvid::Win32Core(
+    auto* platformCore = new Korvid::Win32Core(
         view, surface_width, surface_height, window.fullScreen, window.vSync, 0, 0, kFrameRate, -1);
+    core = platformCore;
     cor = core;
+    // The core has said why it has no GL context: no game runs.
+    if (!platformCore->hasGLContext())
+        return;
 
     mount_content();
     Korvid::CoreServices::getInstance()->getConfig()->loadConfig("Korvid", "UIThemes/default/theme.xml");
@@ -45,10 +65,12 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
 
     auto* console = new terminal_auto();
     console->insert();
+    watch_script_calls(console->lua(), quitRequested);
     publish_layout_globals(*console);
 
     auto* firstRoom = new room_auto(first_room_list(), false);
     firstRoom->insert();
+    started = true;
 }
 
 KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
@@ -92,10 +114,20 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
     catch_quit_signals();
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
+    if (!view->hwnd) {
+        Korvid::Logger::log("No window can be opened: %s; the game does not start\n", WindowFailureReason().c_str());
+        delete view;
+        return kStartFailed;
+    }
     KorvidTemplateApp app(view);
+    if (!app.started)
+        return kStartFailed;
     return run_message_loop([&app] {
         if (take_quit_signal())
             Quit();
+        // No frame runs while a close waits: the loop takes the messages before it, then the close.
+        if (closeWaiting())
+            return true;
         return app.Update();
     });
 }

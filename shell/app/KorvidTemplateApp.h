@@ -19,7 +19,8 @@ extern Korvid::Core* cor;
 class KorvidTemplateApp {
 public:
     // The start-up: settings, the window's core, the content, the theme, the save file,
-    // the console with the interpreter, the layout globals and the first room.
+    // the console with the interpreter (whose calls a quit request interrupts), the layout
+    // globals and the first room. A core without a GL context ends it after the core, not started.
     explicit KorvidTemplateApp(Korvid::KorvidView* view);
     // Runs frames on a core that already stands; it becomes `cor`.
     explicit KorvidTemplateApp(Korvid::Core* core);
@@ -30,6 +31,8 @@ public:
     bool Update();
 
     Korvid::Core* core = nullptr;
+    // The whole start-up ran: the game can run frames.
+    bool started = false;
 };
 
 // Posts WM_CLOSE to the window of `appView`; FALSE without a view.
@@ -41,5 +44,8 @@ BOOL Quit();
 WPARAM run_message_loop(const std::function<bool()>& frame);
 
 // The process entry: the view titled "TANSEL", the application, then the message loop,
-// whose frames turn SIGINT and SIGTERM into Quit. Answers the wParam of the last message taken.
+// whose frames turn SIGINT and SIGTERM into Quit; no frame runs while a close waits in the
+// queue. A quit request interrupts a script that runs (watch_script_calls). Answers the wParam
+// of the last message taken, or 1 when no window or GL context could be made (one line says
+// why; no game script runs).
 WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

@@ -22,6 +22,7 @@ int surface_height = 0;
 namespace {
 
 constexpr const char* kWhitespace = " \t\n\r";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::size_t kDrainBlock = 1024;
 
 bool holdsNumber(const Korvid::ObjectEntry* entry)
@@ -74,6 +75,13 @@ void getBaseName(std::string& path)
 bool endsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string_view without_utf8_mark(std::string_view text)
+{
+    if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        text.remove_prefix(kUtf8Mark.size());
+    return text;
 }
 
 Korvid::ObjectEntry* objCheck(Korvid::ObjectEntry* entry, const std::string& key)
@@ -135,9 +143,14 @@ std::string filedump(const std::string& path)
     return text;
 }
 
+std::string room_list_file(const std::string& path)
+{
+    return std::string(without_utf8_mark(filedump(path)));
+}
+
 namespace {
 
-std::string documentProblem(const TiXmlDocument& document, bool parsed)
+std::string documentProblem(const Korvid::XmlDocument& document, bool parsed)
 {
     if (parsed)
         return document.RootElement() ? std::string() : std::string("no XML element");
@@ -148,14 +161,14 @@ std::string documentProblem(const TiXmlDocument& document, bool parsed)
 
 std::string xml_file_problem(const std::string& path)
 {
-    TiXmlDocument document;
+    Korvid::XmlDocument document;
     const bool parsed = Korvid::OSBasics::loadXMLDocument(document, path);
     return documentProblem(document, parsed);
 }
 
 std::string xml_text_problem(const std::string& text)
 {
-    TiXmlDocument document;
+    Korvid::XmlDocument document;
     const bool parsed = Korvid::OSBasics::parseXMLText(document, text, TIXML_ENCODING_UTF8);
     return documentProblem(document, parsed);
 }

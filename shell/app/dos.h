@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // A settings file's tree, which deletes its entries when it ends (a plain tree leaves them).
 class SettingsTree : public Korvid::Object {
@@ -29,6 +30,9 @@ void strip_whitespace(std::string& text);
 // Keeps the last path element without its extension: "media/room.svg" becomes "room".
 void getBaseName(std::string& path);
 bool endsWith(const std::string& text, const std::string& suffix);
+// The text after a leading UTF-8 byte-order mark, which some editors write (the XML readers
+// skip it too); the text itself when it has none.
+std::string_view without_utf8_mark(std::string_view text);
 
 // The entry itself for a null entry or an empty key, else its first child named key (or null).
 Korvid::ObjectEntry* objCheck(Korvid::ObjectEntry* entry, const std::string& key);
@@ -48,10 +52,13 @@ std::string filedrain(FILE* stream);
 std::string filedump_external(const std::string& path);
 // A file of the archive search path read whole as text; empty when it cannot be opened.
 std::string filedump(const std::string& path);
+// A room list file of the archive search path (filedump), without a leading byte-order mark.
+std::string room_list_file(const std::string& path);
 
 // Why an XML file (read through the file layer) or text gives no document with an element,
-// for a message: "cannot be read", "line 3: Error reading end tag." or "no XML element"
-// (also for a text that is no XML at all); empty when it gives one.
+// for a message: "cannot be read", "line 3: Error reading end tag.", the reader's refusal
+// ("encoded in UTF-16; only UTF-8 is read") or "no XML element" (also for a text that is no
+// XML at all); empty when it gives one.
 std::string xml_file_problem(const std::string& path);
 std::string xml_text_problem(const std::string& text);
 

@@ -1,5 +1,7 @@
 #include "quit_signals.h"
 
+#include "script_interrupt.h"
+
 #include <csignal>
 #include <initializer_list>
 
@@ -10,6 +12,7 @@ volatile std::sig_atomic_t quitSignals = 0;
 void noteQuitSignal(int)
 {
     quitSignals = 1;
+    interrupt_script_call();
 }
 
 } // namespace
@@ -23,6 +26,11 @@ void catch_quit_signals()
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM})
         sigaction(signal, &action, nullptr);
+}
+
+bool quit_signal_noted()
+{
+    return quitSignals != 0;
 }
 
 bool take_quit_signal()

@@ -5,6 +5,7 @@
 #include "dos.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,11 +30,25 @@ bool flushToDisk(const char* path)
     return ::close(descriptor) == 0 && synced;
 }
 
+// The file opened for reading; null with errno set when it cannot be, a folder (which
+// opens, but reads as nothing) included.
+FILE* openForReading(const char* path)
+{
+    FILE* stream = std::fopen(path, "rb");
+    struct stat status;
+    if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream;
+}
+
 } // namespace
 
 void save_file::load()
 {
-    FILE* stream = std::fopen(PATH, "rb");
+    FILE* stream = openForReading(PATH);
     if (!stream) {
         if (errno != ENOENT)
             Korvid::Logger::log("Error reading save file %s: %s\n", PATH, std::strerror(errno));

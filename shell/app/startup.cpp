@@ -9,6 +9,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -50,14 +51,66 @@ bool switchSetting(Korvid::ObjectEntry* settings, const char* key, bool fallback
     return value < 0 ? fallback : value != 0;
 }
 
-// A window side the settings give as a number; empty when absent or a text.
-std::optional<int> sideSetting(Korvid::ObjectEntry* settings, const char* key)
+// What the settings give for one side of the window: nothing, or a text that is a number of at
+// least one pixel (its whole part is taken) or is refused.
+struct SideSetting {
+    const char* key = "";
+    bool given = false;
+    std::string text;
+    std::optional<int> pixels;
+
+    bool refused() const { return given && !pixels; }
+};
+
+SideSetting sideSetting(Korvid::ObjectEntry* settings, const char* key)
 {
-    // intCheck answers its fallback for both: two fallbacks tell them from a given 0.
-    const int side = intCheck(settings, key, 0);
-    if (side == 0 && intCheck(settings, key, 1) == 1)
-        return std::nullopt;
+    SideSetting side;
+    side.key = key;
+    const Korvid::ObjectEntry* found = settings ? objCheck(settings, key) : nullptr;
+    if (!found)
+        return side;
+    side.given = true;
+    side.text = found->stringVal.getSTLString();
+    std::string digits = side.text;
+    strip_whitespace(digits);
+    // A decimal number keeps its whole part, as the settings' numbers do.
+    const std::size_t point = digits.find('.');
+    const std::string whole = digits.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
+    const auto allDigits = [](const std::string& text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    int pixels = 0;
+    const char* end = whole.data() + whole.size();
+    const auto [stop, error] = std::from_chars(whole.data(), end, pixels);
+    if (error == std::errc() && stop == end && allDigits(fraction) && pixels > 0)
+        side.pixels = pixels;
     return side;
+}
+
+// One line naming every side the settings give that is no size, and the window taken instead.
+void logRefusedSides(const SideSetting& width, const SideSetting& height, int takenWidth, int takenHeight)
+{
+    std::string named;
+    for (const SideSetting* side : {&width, &height}) {
+        if (side->refused())
+            named += (named.empty() ? "" : " and ") + std::string(side->key) + " \"" + side->text + "\"";
+    }
+    if (named.empty())
+        return;
+    const bool both = width.refused() && height.refused();
+    Korvid::Logger::log("settings.xml: %s %s no whole number%s of pixels above 0; the window takes %d x %d\n",
+        named.c_str(), both ? "are" : "is", both ? "s" : "", takenWidth, takenHeight);
+}
+
+// The game's own folder and archive are optional: one that is not there is not mounted, and
+// only one that is there and cannot be mounted (`mount` answers no) is worth a word.
+template <typename Mount>
+void mountGame(const char* path, const char* kind, Mount mount)
+{
+    std::error_code unknown;
+    if (std::filesystem::exists(path, unknown) && !mount(path))
+        Korvid::Logger::log("%s is %s the game can read; its files are not used\n", path, kind);
 }
 
 } // namespace
@@ -73,39 +126,27 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
     WindowChoice choice;
     choice.fullScreen = switchSetting(settings, "fullscreen", true);
     choice.vSync = switchSetting(settings, "aa", true);
-    const int defaultWidth = desktopWidth;
-    const int defaultHeight = choice.fullScreen ? desktopHeight : static_cast<int>(desktopWidth / 1.6);
-    const std::optional<int> width = sideSetting(settings, "width");
-    const std::optional<int> height = sideSetting(settings, "height");
-    const int askedWidth = width.value_or(defaultWidth);
-    const int askedHeight = height.value_or(defaultHeight);
-    // A side of no pixels, or fewer, is no size: the default side holds.
-    choice.width = askedWidth > 0 ? askedWidth : defaultWidth;
-    choice.height = askedHeight > 0 ? askedHeight : defaultHeight;
-    if (choice.width != askedWidth || choice.height != askedHeight)
-        Korvid::Logger::log(
-            "settings.xml asks for a window of %d x %d; a side of 0 or less is no size, it takes %d x %d\n", askedWidth,
-            askedHeight, choice.width, choice.height);
+    const SideSetting width = sideSetting(settings, "width");
+    const SideSetting height = sideSetting(settings, "height");
     // Only a side the settings give is cut: the windowed default may stand taller than the display.
-    const int fittedWidth = askedWidth > 0 && width ? fitDisplay(choice.width, desktopWidth) : choice.width;
-    const int fittedHeight = askedHeight > 0 && height ? fitDisplay(choice.height, desktopHeight) : choice.height;
-    if (fittedWidth != choice.width || fittedHeight != choice.height) {
+    choice.width = width.pixels ? fitDisplay(*width.pixels, desktopWidth) : desktopWidth;
+    const int defaultHeight = choice.fullScreen ? desktopHeight : static_cast<int>(desktopWidth / 1.6);
+    choice.height = height.pixels ? fitDisplay(*height.pixels, desktopHeight) : defaultHeight;
+    logRefusedSides(width, height, choice.width, choice.height);
+    const int askedWidth = width.pixels.value_or(choice.width);
+    const int askedHeight = height.pixels.value_or(choice.height);
+    if (askedWidth != choice.width || askedHeight != choice.height)
         Korvid::Logger::log("settings.xml asks for a window of %d x %d, larger than the display; it takes %d x %d\n",
-            choice.width, choice.height, fittedWidth, fittedHeight);
-        choice.width = fittedWidth;
-        choice.height = fittedHeight;
-    }
+            askedWidth, askedHeight, choice.width, choice.height);
     return choice;
 }
 
 void mount_content()
 {
-    PHYSFS_mount("mod", nullptr, 1);
+    mountGame(
+        "mod", "neither a folder nor an archive", [](const char* path) { return PHYSFS_mount(path, nullptr, 1); });
     Korvid::ResourceManager* resources = Korvid::CoreServices::getInstance()->getResourceManager();
-    // The game's own archive is optional: only one that is there and unreadable is worth a word.
-    std::error_code unknown;
-    if (std::filesystem::exists("mod.zip", unknown) && !resources->addArchive("mod.zip"))
-        Korvid::Logger::log("mod.zip is not an archive the game can read; its files are not used\n");
+    mountGame("mod.zip", "not an archive", [resources](const char* path) { return resources->addArchive(path); });
     resources->addArchive("Internal/default.pak");
     resources->addDirResource("default", true);
     for (const char* archive :
@@ -118,7 +159,7 @@ void mount_content()
 std::string first_room_list()
 {
     constexpr const char* kList = "media/init.txt";
-    const std::string list = filedump(kList);
+    const std::string list = room_list_file(kList);
     if (list.find_first_not_of(" \t\n\r,") != std::string::npos)
         return list;
     const bool found = PHYSFS_isInit() && PHYSFS_exists(kList);

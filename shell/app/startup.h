@@ -24,8 +24,9 @@ void read_settings_files();
 
 // Full screen and vertical synchronisation from "fullscreen" and "aa" (on unless 0);
 // the desktop size in full screen, else the desktop width and that width / 1.6;
-// a positive "width" or "height" replaces either, cut to the desktop's with a log line; a
-// side given as 0 or less keeps the default, also with a log line.
+// a "width" or "height" that is a whole number above 0 replaces either, cut to the desktop's
+// with a log line; any other value given for a side (text, a fraction, an exponent, 0 or less,
+// beyond the int range) is refused, with one log line naming it, and the default side holds.
 WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int desktopHeight);
 
 // Puts the content on the archive search path in its fixed order: "mod", "mod.zip" (when

@@ -338,7 +338,7 @@ void project_bridge::paramSetColor(Korvid::LocalShaderParam* param, Korvid::Colo
         [](Korvid::LocalShaderParam& p, const Korvid::Color& v) { p.setColor(v); });
 }
 
-Korvid::ScreenMesh* project_bridge::meshFor(Korvid::Adopted<Korvid::Polygon> polygon)
+Korvid::Made<Korvid::ScreenMesh> project_bridge::meshFor(Korvid::Adopted<Korvid::Polygon> polygon)
 {
     if (!polygon)
         return nullptr;

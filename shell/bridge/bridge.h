@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvAdopted.h"
+#include "KorvMade.h"
 #include "KorvMatrix4.h"
 #include "KorvObjectLife.h"
 #include "KorvQuaternion.h"
@@ -53,9 +54,9 @@ public:
     void register_room_name(Korvid::Entity* entity, const char* name);
     Korvid::Entity* room_id(const char* name);
     Korvid::String room_name(Korvid::Entity* entity);
-    StringArray* room_objs();
-    StringArray* room_onclick_objs();
-    StringArray* room_oncollide_objs();
+    Korvid::Made<StringArray> room_objs();
+    Korvid::Made<StringArray> room_onclick_objs();
+    Korvid::Made<StringArray> room_oncollide_objs();
     int register_room_onClick(lua_State* L);
     int register_room_onCollision(lua_State* L);
     void room_remove_screen(Korvid::ScreenEntity* entity, bool fromScreen);
@@ -127,7 +128,7 @@ public:
     void paramSetVector3(Korvid::LocalShaderParam* param, Korvid::Vector3* value);
     void paramSetColor(Korvid::LocalShaderParam* param, Korvid::Color* value);
     // A triangle mesh for three vertices, else a fan; the mesh takes the polygon.
-    Korvid::ScreenMesh* meshFor(Korvid::Adopted<Korvid::Polygon> polygon);
+    Korvid::Made<Korvid::ScreenMesh> meshFor(Korvid::Adopted<Korvid::Polygon> polygon);
     // A box of quads centred on the origin; texture coordinates 0..1 per face with unitUV,
     // else spanning the face's sizes.
     Korvid::SceneMesh* uprightBox(double width, double height, double depth, bool unitUV);

@@ -96,7 +96,7 @@ Korvid::String project_bridge::room_name(Korvid::Entity* entity)
     return found == room()->nameMap.end() ? Korvid::String() : Korvid::String(found->second);
 }
 
-StringArray* project_bridge::room_objs()
+Korvid::Made<StringArray> project_bridge::room_objs()
 {
     if (!room())
         return nullptr;
@@ -106,12 +106,12 @@ StringArray* project_bridge::room_objs()
     return names;
 }
 
-StringArray* project_bridge::room_onclick_objs()
+Korvid::Made<StringArray> project_bridge::room_onclick_objs()
 {
     return room() ? namesOf(room()->onClickFunctions, *room()) : nullptr;
 }
 
-StringArray* project_bridge::room_oncollide_objs()
+Korvid::Made<StringArray> project_bridge::room_oncollide_objs()
 {
     return room() ? namesOf(room()->onCollideFunctions, *room()) : nullptr;
 }
@@ -172,7 +172,7 @@ void project_bridge::load_room(const char* fileList)
 
 void project_bridge::load_room_txt(const char* path)
 {
-    load_room(::filedump(path ? path : "").c_str());
+    load_room(room_list_file(path ? path : "").c_str());
 }
 
 void project_bridge::rebirth()

@@ -224,10 +224,13 @@ void terminal_auto::print_lines(const std::string& text, const Korvid::Color& co
 
 void terminal_auto::print_errorcode(int status, bool compiling)
 {
-    const std::string text = std::string("Error ") + (compiling ? "compiling: " : "running: ") + readable_error(status);
-    if (enabled)
-        print_line(text, error_color);
-    write_log(text);
+    print_error(std::string("Error ") + (compiling ? "compiling: " : "running: ") + readable_error(status));
+}
+
+void terminal_auto::print_error(const std::string& text, const std::string& record)
+{
+    print_lines(text, error_color, 0);
+    write_log(record.empty() ? text : record);
 }
 
 void terminal_auto::setLine(int index, const std::string& text)

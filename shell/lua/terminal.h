@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "program.h"
 
 #include <fstream>
@@ -70,8 +70,8 @@ public:
     void inject_global(const char* name, bool value);
 
     // Shows a failed compile or run: the error line and the message on the console
-    // while enabled, and "LUA ERROR: " + message in the log when `toLog`.
-    void report_failure(int status, bool compiling, const std::string& message, bool toLog);
+    // while enabled, and `record` in the log.
+    void report_failure(int status, bool compiling, const std::string& message, const std::string& record);
     // Reports a failed run of a stored function, or of the event handler given. A message
     // raised again in the next frame, or by the handler at its next run however many frames
     // later, is not shown again but counted: "LUA ERROR repeated N times: " + message goes to
@@ -102,6 +102,10 @@ public:
     void print_lines(const std::string& text, const Korvid::Color& colour, int limit);
     // "Error compiling: " or "Error running: " and the status word, on the console and in the log.
     void print_errorcode(int status, bool compiling);
+    // Every line the console shows in the error colour goes through here, so that the log
+    // holds it as well: the text on the console (while enabled), and `record` (the text
+    // itself when empty) in the log.
+    void print_error(const std::string& text, const std::string& record = {});
     // Set one line label directly; indices outside the lines are ignored.
     void setLine(int index, const std::string& text);
     void setColor(int index, const Korvid::Color& colour);
@@ -177,7 +181,7 @@ private:
     Korvid::CoreInput* keySource = nullptr;
     std::unordered_set<storedfunc*> storedFunctions;
     std::map<repetition_key, repetition> repetitions;
-    Korvid::LifeWatches<terminal_auto, Korvid::EventHandler, &terminal_auto::handlerEnded> failingHandlers{this};
+    Korvid::Followed<&terminal_auto::handlerEnded> failingHandlers{this};
 };
 
 // The word for an interpreter status code ("UNKNOWN" for codes without one).
@@ -187,8 +191,9 @@ const char* readable_error(int status);
 std::string lua_message(lua_State* L, int index);
 
 // A protected call of the function below its arguments on the stack, as the host runs
-// scripts: an error value without text becomes a text that names where it was raised
-// ("(Unprintable) raised at media/game/onLoad.lua:3"). On failure the message is left on the stack.
+// scripts (an interruptible_call): an error value without text becomes a text that names where
+// it was raised ("(Unprintable) raised at media/game/onLoad.lua:3"). On failure the message is
+// left on the stack.
 int host_pcall(lua_State* L, int argumentCount, int resultCount);
 
 // A protected call of the function on the stack. On failure the message stays on the

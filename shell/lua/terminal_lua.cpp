@@ -7,12 +7,14 @@
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
 #include "OSBasics.h"
+#include "dos.h"
+#include "script_interrupt.h"
 #include "storedfunc.h"
 
 #include <lua.hpp>
 #include <physfs.h>
 
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,10 +34,16 @@ int debugPrint(lua_State* L)
         host->print_lines(line, terminal_auto::output_color, -1);
         host->write_log(line);
     } else {
-        host->print_line(kUnprintable, terminal_auto::error_color);
-        host->write_log(kUnprintable);
+        host->print_error(kUnprintable);
     }
     return 0;
+}
+
+// Compiles the text whole, zero bytes included, after a leading byte-order mark.
+int loadChunk(lua_State* L, std::string_view text, const char* chunkName)
+{
+    text = without_utf8_mark(text);
+    return luaL_loadbuffer(L, text.data(), text.size(), chunkName);
 }
 
 // Reads an open file whole and compiles it under the chunk name; leaves the chunk or
@@ -45,7 +53,7 @@ void loadOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
     const int32_t length = Korvid::OSBasics::fileLength(file);
     std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
     const std::size_t read = Korvid::OSBasics::read(buffer.data(), 1, buffer.size() - 1, file);
-    luaL_loadbuffer(L, buffer.data(), read, chunkName);
+    loadChunk(L, std::string_view(buffer.data(), read), chunkName);
 }
 
 // The folders and archives of the archive search path in search order, as mounted, and
@@ -143,15 +151,14 @@ bool isNameSeparator(char byte)
     return byte == '\n' || byte == '\r' || byte == ' ' || byte == '\t';
 }
 
-// Compiles the text up to its first zero byte, as luaL_loadstring does. With a source the
-// chunk takes its name, so that messages read "media/game/onLoad.lua:4:" instead of
-// quoting the text's first line.
+// Compiles the text (loadChunk). With a source the chunk takes its name, so that messages
+// read "media/game/onLoad.lua:4:" instead of quoting the text's first line.
 int loadText(lua_State* L, const std::string& text, const std::string& source)
 {
     if (source.empty())
-        return luaL_loadstring(L, text.c_str());
+        return loadChunk(L, text, text.c_str());
     const std::string chunkName = "@" + source;
-    return luaL_loadbuffer(L, text.c_str(), std::strlen(text.c_str()), chunkName.c_str());
+    return loadChunk(L, text, chunkName.c_str());
 }
 
 // 10, 100, 1000...: the repeat counts at which a repeating failure is written again.
@@ -194,6 +201,7 @@ int host_pcall(lua_State* L, int argumentCount, int resultCount)
     const int function = lua_gettop(L) - argumentCount;
     lua_pushcfunction(L, markUnprintable);
     lua_insert(L, function);
+    const interruptible_call call(L);
     const int status = lua_pcall(L, argumentCount, resultCount, function);
     lua_remove(L, function);
     return status;
@@ -228,6 +236,7 @@ void terminal_auto::openModules()
 
 void terminal_auto::closeInterpreter()
 {
+    unwatch_script_calls(luaState);
     Korvid::LuaEventHandler::closeInterpreter(luaState);
 }
 
@@ -244,7 +253,14 @@ void terminal_auto::addModuleLoader()
     }
     lua_pushcfunction(L, MyLoader);
     lua_rawseti(L, -2, count + 1);
-    lua_pop(L, 2);
+    lua_pop(L, 1);
+    // The game's require searches the game's places only: the interpreter's own search of
+    // its package paths (the system's folders, ./?.so) finds nothing.
+    for (const char* paths : {"path", "cpath"}) {
+        lua_pushliteral(L, "");
+        lua_setfield(L, -2, paths);
+    }
+    lua_pop(L, 1);
 }
 
 void terminal_auto::setHostGlobals()
@@ -315,7 +331,8 @@ bool terminal_auto::execute(const std::string& text, const std::string& source)
         status = host_pcall(L, 0, 0);
     if (status == 0)
         return true;
-    report_failure(status, compiling, lua_message(L, -1), true);
+    const std::string message = lua_message(L, -1);
+    report_failure(status, compiling, message, "LUA ERROR: " + message);
     lua_pop(L, 1);
     return false;
 }
@@ -330,8 +347,7 @@ storedfunc* terminal_auto::compile(const std::string& text, const std::string& s
         const std::string message = lua_message(L, -1);
         lua_pop(L, 1);
         if (enabled) {
-            report_failure(status, true, message, false);
-            write_log(message);
+            report_failure(status, true, message, message);
         } else {
             Korvid::Logger::log("Error compiling: %s\n", message.c_str());
         }
@@ -377,14 +393,11 @@ void terminal_auto::inject_global(const char* name, bool value)
     lua_setglobal(luaState, name);
 }
 
-void terminal_auto::report_failure(int status, bool compiling, const std::string& message, bool toLog)
+void terminal_auto::report_failure(int status, bool compiling, const std::string& message, const std::string& record)
 {
-    if (enabled) {
+    if (enabled)
         print_errorcode(status, compiling);
-        print_lines(message, error_color, 0);
-    }
-    if (toLog)
-        write_log("LUA ERROR: " + message);
+    print_error(message, record);
 }
 
 void terminal_auto::report_repeating_failure(int status, const std::string& message, Korvid::EventHandler* handler)
@@ -394,7 +407,7 @@ void terminal_auto::report_repeating_failure(int status, const std::string& mess
     if (found == repetitions.end()) {
         repetitions.emplace(repetition_key{handler, message}, repetition{ticks, 0, 0});
         failingHandlers.watch(handler);
-        report_failure(status, false, message, true);
+        report_failure(status, false, message, "LUA ERROR: " + message);
         return;
     }
     repetition& again = found->second;
@@ -444,7 +457,5 @@ void terminal_auto::reportUnwritten(const repetition_key& key, const repetition&
 void terminal_auto::reportRepeats(const std::string& message, long repeats)
 {
     const std::string count = repeats == 1 ? "once" : std::to_string(repeats) + " times";
-    const std::string record = "LUA ERROR repeated " + count + ": " + message;
-    print_lines(record, error_color, 0);
-    write_log(record);
+    print_error("LUA ERROR repeated " + count + ": " + message);
 }

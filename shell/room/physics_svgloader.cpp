@@ -1,6 +1,10 @@
 #include "physics_svgloader.h"
 
+#include "KorvLogCapture.h"
 #include "KorvPhysicsScreen.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -53,7 +57,15 @@ bool physics_svgloader::addChild(
     const double restitution = korvidNumber(element, "restitution", 0.25);
     const bool fixedRotation = korvidInt(element, "fixedRotation", 0) != 0;
     const bool isSensor = korvidInt(element, "isSensor", 0) != 0;
-    world->addPhysicsChild(entity, shape, isStatic, friction, density, restitution, isSensor, fixedRotation, 0);
+    // What the physics screen says of the body is said of the element.
+    std::vector<std::string> said;
+    {
+        const Korvid::LogCapture capture;
+        world->addPhysicsChild(entity, shape, isStatic, friction, density, restitution, isSensor, fixedRotation, 0);
+        said = capture.lines();
+    }
+    for (const std::string& line : said)
+        reportElement(element, line);
     localAddChild(entity, element, kind, transform);
     return true;
 }

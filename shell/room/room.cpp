@@ -29,7 +29,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -62,6 +64,28 @@ std::vector<std::string> splitFileList(const std::string& list)
         start = end + 1;
     }
     return entries;
+}
+
+// The word of a folder's "screen" or "scene" file, as the room reads it.
+std::string folderWord(const Korvid::ObjectEntry& entry)
+{
+    std::string word(without_utf8_mark(entry.stringVal.getSTLString()));
+    strip_whitespace(word);
+    return word;
+}
+
+// Says so when a folder's word is none of the known words of its kind: it makes nothing.
+void reportUnknownWord(
+    const std::string& file, const char* kind, const std::string& word, std::initializer_list<const char*> known)
+{
+    std::string words;
+    for (const char* each : known) {
+        if (word == each)
+            return;
+        words += (words.empty() ? "" : ", ") + std::string(each);
+    }
+    Korvid::Logger::log("%s: the %s word \"%s\" is not known (known words: %s); it makes no %s\n", file.c_str(), kind,
+        word.c_str(), words.c_str(), kind);
 }
 
 } // namespace
@@ -293,16 +317,19 @@ void room_auto::loadFromOverlay(Korvid::Object& overlay, const std::string& fold
     if (const Korvid::ObjectEntry* entry = text("onClose"))
         onCloseScripts.push_back(script(entry, "onClose"));
     if (const Korvid::ObjectEntry* entry = text("screen")) {
-        std::string word = entry->stringVal.getSTLString();
-        strip_whitespace(word);
+        const std::string word = folderWord(*entry);
+        reportUnknownWord(folderItemPath(folder, "screen"), "screen", word, {"Screen", "PhysicsScreen"});
         if (screen && (word == "Screen" || word == "PhysicsScreen") && word != screenClass)
             Korvid::Logger::log("Room entry \"%s\" asks for a %s, but \"%s\", listed before it, made the room's screen "
                                 "a %s; its screen word is not used\n",
                 folder.c_str(), word.c_str(), screenMaker.c_str(), screenClass.c_str());
         screen_has_class(word);
     }
-    if (const Korvid::ObjectEntry* entry = text("scene"))
-        scene_has_class(entry->stringVal.getSTLString());
+    if (const Korvid::ObjectEntry* entry = text("scene")) {
+        const std::string word = folderWord(*entry);
+        reportUnknownWord(folderItemPath(folder, "scene"), "scene", word, {"Scene"});
+        scene_has_class(word);
+    }
 }
 
 void room_auto::loadSvgFromFile(Korvid::Object& overlay, const std::string& path, Korvid::Screen* target,
@@ -314,10 +341,8 @@ void room_auto::loadSvgFromFile(Korvid::Object& overlay, const std::string& path
     else
         loader = std::make_unique<roomloader>(this, &overlay, target);
     loader->applyPageColor = applyPageColor;
-    if (loader->load(path))
-        return;
-    const std::string problem = xml_file_problem(path);
-    logNotLoaded("Drawing", path, problem.empty() ? "no svg element at the top" : problem);
+    if (!loader->load(path))
+        logNotLoaded("Drawing", path, loader->problem);
 }
 
 void room_auto::screen_has_class(std::string word)

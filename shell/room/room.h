@@ -2,7 +2,7 @@
 
 #include "program.h"
 
-#include "KorvLifeWatches.h"
+#include "KorvFollowed.h"
 #include "KorvWatched.h"
 
 #include <string>
@@ -164,5 +164,5 @@ private:
     // The file list entry whose loading made the screen.
     std::string screenMaker;
     std::vector<overlay_entity> overlayEntities;
-    Korvid::LifeWatches<room_auto, Korvid::Entity, &room_auto::entityDeleted> watched{this};
+    Korvid::Followed<&room_auto::entityDeleted> watched{this};
 };

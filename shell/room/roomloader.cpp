@@ -122,8 +122,9 @@ std::string roomloader::scriptSource(const TiXmlElement* element, const char* na
 void roomloader::report(const std::string& line)
 {
     svgloader::report(line);
-    if (terminal_auto* host = terminal_auto::singleton())
-        host->print_lines(named(line), terminal_auto::error_color, 0);
+    terminal_auto* host = terminal_auto::singleton();
+    if (host && host->enabled)
+        host->print_error(named(line));
 }
 
 int roomloader::korvidInt(const TiXmlElement* element, const char* name, int fallback)

@@ -343,9 +343,11 @@ bool svgloader::load(const String& path)
 {
     if (drawing.empty())
         drawing = path.getSTLString();
-    TiXmlDocument document;
-    if (!OSBasics::loadXMLDocument(document, path))
+    XmlDocument document;
+    if (!OSBasics::loadXMLDocument(document, path)) {
+        problem = OSBasics::xmlErrorText(document);
         return false;
+    }
     return loadDocument(document);
 }
 
@@ -353,8 +355,11 @@ bool svgloader::loadDocument(TiXmlDocument& document)
 {
     TiXmlNode* node = document.FirstChild("svg");
     TiXmlElement* svgElement = node ? node->ToElement() : nullptr;
-    if (!svgElement)
+    if (!svgElement) {
+        problem = document.RootElement() ? "no svg element at the top" : "no XML element";
         return false;
+    }
+    problem.clear();
     double width = 0;
     double height = 0;
     numberAttribute(svgElement, "width", &width);
@@ -394,6 +399,11 @@ std::string svgloader::named(const std::string& line) const
 void svgloader::report(const std::string& line)
 {
     Logger::log("%s\n", named(line).c_str());
+}
+
+void svgloader::reportElement(const TiXmlElement* element, const std::string& line)
+{
+    report(elementName(element) + ": " + line);
 }
 
 void svgloader::reportUnknown(const char* name)

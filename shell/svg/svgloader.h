@@ -45,7 +45,8 @@ public:
     virtual bool loadXml(TiXmlNode* node, const svgtransform& parent);
     virtual void loadRootXml(TiXmlElement* svgElement, const svgtransform& root);
     // Loads a whole file read through the file layer; false when it does not parse or
-    // has no svg element at the top. Elements it skips are reported with the reason.
+    // has no svg element at the top, with the reason in `problem`. Elements it skips are
+    // reported with the reason.
     virtual bool load(const Korvid::String& path);
     // The same for a document already parsed.
     bool loadDocument(TiXmlDocument& document);
@@ -58,12 +59,17 @@ public:
     // The drawing's path, as its reader names it, in the lines the loader reports; load sets
     // it when it is empty.
     std::string drawing;
+    // Why the last load made nothing, for a message ("no svg element at the top", "cannot be
+    // read", the parser's error or the file layer's refusal); empty after a load that worked.
+    std::string problem;
 
 protected:
     // Writes one line about the drawing (an element it skips, and why) to the error stream.
     virtual void report(const std::string& line);
     // The line after the drawing's path, when there is one.
     std::string named(const std::string& line) const;
+    // Reports a line about the element, after its name ("SVG rect \"bell\": ...").
+    void reportElement(const TiXmlElement* element, const std::string& line);
 
     Korvid::Screen* targetScreen;
 

@@ -31,9 +31,9 @@ TEST(HandleMethods, OwnedBorrowedAndFieldHandlesIndexTheirClassMethods)
         {"owned:sum()", "6"},
         {"field:sum()", "15"},
         {"entity:kind()", "'entity'"},
-        {"getmetatable(owned).__index == methods.Vector3", "true"},
-        {"getmetatable(field).__index == methods.Vector3", "true"},
-        {"getmetatable(K.Vector3(0, 0, 0)) == getmetatable(owned)", "true"},
+        {"debug.getmetatable(owned).__index == methods.Vector3", "true"},
+        {"debug.getmetatable(field).__index == methods.Vector3", "true"},
+        {"debug.getmetatable(K.Vector3(0, 0, 0)) == debug.getmetatable(owned)", "true"},
     });
     ASSERT_EQ(lua.run("K.delete_Entity(entity)"), "");
 }
@@ -47,9 +47,9 @@ TEST(HandleMethods, AHandleDeletedThroughStillIndexesItsMethodsAndLeavesNothingT
         "");
     lua.expectAll({
         {"entity:kind()", "'entity'"},
-        {"getmetatable(entity).__index == methods.Entity", "true"},
-        {"getmetatable(entity).__gc", "nil"},
-        {"getmetatable(value).__gc", "nil"},
+        {"debug.getmetatable(entity).__index == methods.Entity", "true"},
+        {"debug.getmetatable(entity).__gc", "nil"},
+        {"debug.getmetatable(value).__gc", "nil"},
     });
     EXPECT_EQ(lua.errorOf("value:sum()"), "bad argument #1 to 'Vector3_get_x' (Vector3 expected, got null handle)");
     EXPECT_EQ(lua.run("K.delete_Entity(entity); entity, value = nil, nil; collectgarbage()"), "");
@@ -65,7 +65,7 @@ TEST(HandleMethods, ABaseClassResultIsPushedAsTheObjectsOwnClass)
         "");
     lua.expectAll({
         {"child:kind()", "'shape'"},
-        {"getmetatable(child).__index == methods.ScreenShape", "true"},
+        {"debug.getmetatable(child).__index == methods.ScreenShape", "true"},
         {"K.ScreenShape_get_strokeEnabled(child)", "false"},
     });
     ASSERT_EQ(lua.run("K.delete_Entity(parent)"), "");

@@ -107,50 +107,45 @@ TEST(HandleReuse, AFieldGivesItsViewThroughAnyHandleOfItsObjectWhileOthersComeAn
 }
 
 // Kept views have no collector of their own: the interpreter's end must unlink them from an
-// object that lives on, whose end would otherwise write into their freed memory.
-TEST(HandleReuse, KeptViewsGoWithTheInterpreterFromAnObjectThatOutlivesIt)
+// object that lives on, whose end would otherwise write into their freed memory. Views of
+// objects that end are swept out of the row of kept views while views that still follow their
+// field move up in it: each is still the one pushed for its field, and the interpreter's end
+// still unlinks it from where it moved.
+TEST(HandleReuse, KeptViewsArePushedAgainAndGoWithTheInterpreterFromAnObjectThatOutlivesIt)
 {
-    auto entity = std::make_unique<Korvid::Entity>();
-    {
-        LuaTestState lua;
-        lendEntity(lua, "entity", entity.get());
-        ASSERT_EQ(lua.run("position = K.Entity_get_position(entity); K.Vector3_set_x(position, 3)\n"
-                          "scale = K.Entity_get_scale(entity)"),
-            "");
-        lua.expectAll({
-            {"rawequal(K.Entity_get_position(entity), position)", "true"},
-            {"K.Vector3_get_x(K.Entity_get_position(entity))", "3"},
-        });
+    struct Reads {
+        const char* name;
+        // Leaves the views `position` and `scale` of the lent entity `outer`.
+        const char* script;
+    };
+    const Reads cases[] = {
+        {"kept", "position = K.Entity_get_position(outer); scale = K.Entity_get_scale(outer)"},
+        {"moved by sweeps",
+            "function churn(rounds)\n"
+            "  for i = 1, rounds do\n"
+            "    local e = K.Entity(); local p = K.Entity_get_position(e); K.delete_Entity(e)\n"
+            "  end\n"
+            "end\n"
+            "churn(100); position = K.Entity_get_position(outer); churn(700)\n"
+            "scale = K.Entity_get_scale(outer); churn(700)"},
+    };
+    for (const Reads& reads : cases) {
+        SCOPED_TRACE(reads.name);
+        auto outer = std::make_unique<Korvid::Entity>();
+        {
+            LuaTestState lua;
+            lendEntity(lua, "outer", outer.get());
+            ASSERT_EQ(lua.run(reads.script), "");
+            ASSERT_EQ(lua.run("K.Vector3_set_x(position, 5)"), "");
+            lua.expectAll({
+                {"rawequal(K.Entity_get_position(outer), position)", "true"},
+                {"rawequal(K.Entity_get_scale(outer), scale)", "true"},
+                {"K.Vector3_get_x(K.Entity_get_position(outer))", "5"},
+            });
+        }
+        EXPECT_EQ(outer->position.x, 5);
+        outer.reset();
     }
-    EXPECT_EQ(entity->position.x, 3);
-    entity.reset();
-}
-
-// Views of objects that end are swept out of the row of kept views while views that still
-// follow their field move up in it: each is still the one pushed for its field, and the
-// interpreter's end still unlinks it from where it moved.
-TEST(HandleReuse, ViewsThatOutliveSweepsArePushedAgainAndGoWithTheInterpreter)
-{
-    auto outer = std::make_unique<Korvid::Entity>();
-    {
-        LuaTestState lua;
-        lendEntity(lua, "outer", outer.get());
-        ASSERT_EQ(lua.run("function churn(rounds)\n"
-                          "  for i = 1, rounds do\n"
-                          "    local e = K.Entity(); local p = K.Entity_get_position(e); K.delete_Entity(e)\n"
-                          "  end\n"
-                          "end\n"
-                          "churn(100); position = K.Entity_get_position(outer); churn(700)\n"
-                          "scale = K.Entity_get_scale(outer); churn(700)"),
-            "");
-        lua.expectAll({
-            {"rawequal(K.Entity_get_position(outer), position)", "true"},
-            {"rawequal(K.Entity_get_scale(outer), scale)", "true"},
-        });
-        ASSERT_EQ(lua.run("K.Vector3_set_x(position, 5)"), "");
-    }
-    EXPECT_EQ(outer->position.x, 5);
-    outer.reset();
 }
 
 // A script that takes the row of kept views out of the registry lets it go with its counts,

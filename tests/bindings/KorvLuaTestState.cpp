@@ -17,7 +17,7 @@ LuaTestState::LuaTestState()
     run("K = Korvcore\n"
         "function borrowed(handle)\n"
         "  for key, value in pairs(debug.getregistry()) do\n"
-        "    if type(key) == 'string' and value == getmetatable(handle) then return false end\n"
+        "    if type(key) == 'string' and value == debug.getmetatable(handle) then return false end\n"
         "  end\n"
         "  return true\n"
         "end");

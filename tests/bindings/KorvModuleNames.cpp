@@ -74,12 +74,15 @@ const Korvid::Script::ScriptClass* classOfTable(lua_State* L)
     return found == classes.end() ? nullptr : found->second;
 }
 
-// Checks the handle table at the top of the stack: its collector, and who deletes the objects
-// of its class; pops it.
+// Checks the handle table at the top of the stack: its collector, its "__metatable" of false
+// (getmetatable reads no handle table), and who deletes the objects of its class; pops it.
 void expectCollector(lua_State* L, const std::string& name, const std::string& owner)
 {
     expectIndexesMethods(L, name);
-    EXPECT_EQ(keysOf(L), (std::set<std::string>{"__gc", "__index"})) << name;
+    EXPECT_EQ(keysOf(L), (std::set<std::string>{"__gc", "__index", "__metatable"})) << name;
+    lua_getfield(L, -1, "__metatable");
+    EXPECT_TRUE(lua_isboolean(L, -1) && !lua_toboolean(L, -1)) << name << "'s handle table is not protected";
+    lua_pop(L, 1);
     lua_getfield(L, -1, "__gc");
     EXPECT_TRUE(lua_tocfunction(L, -1)) << name << " has no collector";
     lua_pop(L, 1);

@@ -36,5 +36,5 @@ TEST(KorvcoreModule, HostOpeningMakesTheModuleGlobalAndLoadedAndReopeningReusesI
     lua_pop(lua.L, 1);
     EXPECT_EQ(lua.compare("Korvcore", "first"), "ok");
     EXPECT_EQ(lua.compare("debug.getregistry()['Korvcore.Vector3']", "firstTable"), "ok");
-    EXPECT_EQ(lua.compare("getmetatable(Korvcore.Vector3(1, 2, 3))", "firstTable"), "ok");
+    EXPECT_EQ(lua.compare("debug.getmetatable(Korvcore.Vector3(1, 2, 3))", "firstTable"), "ok");
 }

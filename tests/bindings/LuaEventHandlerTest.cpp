@@ -67,7 +67,7 @@ TEST_F(LuaEventHandlerTest, DeliversTheScriptObjectAndABorrowedEventHandle)
     EXPECT_EQ(lua.compare("seen[1].object", "listener"), "ok");
     EXPECT_EQ(lua.compare("seen[1].code", std::to_string(kCode)), "ok");
     EXPECT_EQ(lua.compare("borrowed(seen[1].event)", "true"), "ok");
-    EXPECT_EQ(lua.compare("getmetatable(listener.__ptr)", "debug.getregistry()['Korvcore.EventHandler']"), "ok");
+    EXPECT_EQ(lua.compare("debug.getmetatable(listener.__ptr)", "debug.getregistry()['Korvcore.EventHandler']"), "ok");
 }
 
 TEST_F(LuaEventHandlerTest, EventHandlesNarrowToTheClassOfTheDeliveredEvent)

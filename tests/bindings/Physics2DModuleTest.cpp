@@ -187,7 +187,7 @@ TEST_F(Physics2DScript, PushesMoveBodiesInWorldUnitsPerSecond)
                       "function speedY() return select(2, speed()) end"),
         "");
     lua.expectAll({
-        {"getmetatable(P.PhysicsScreen_getVelocity(screen, loose))", "debug.getregistry()['Korvcore.Vector2']"},
+        {"debug.getmetatable(P.PhysicsScreen_getVelocity(screen, loose))", "debug.getregistry()['Korvcore.Vector2']"},
         {"K.Vector2_get_x(P.PhysicsScreen_getVelocity(screen, loose))", "0"},
         {"(P.PhysicsScreen_setVelocity(screen, crate, 3, -2) or speedX())", "3"},
         {"speedY()", "-2"},
@@ -302,7 +302,7 @@ TEST_F(Physics2DScript, JointsJoinBodiesAndDestroyingThemAgainOrAfterTheirBodyIs
                       "steps(60)"),
         "");
     lua.expectAll({
-        {"getmetatable(rod)", "debug.getregistry()['Physics2D.PhysicsJoint']"},
+        {"debug.getmetatable(rod)", "debug.getregistry()['Physics2D.PhysicsJoint']"},
         {"P.PhysicsScreen_createDistanceJoint(screen, anchor, loose, true)", "nil"},
         {"P.PhysicsScreen_createRevoluteJoint(screen, loose, swing, 0, 0)", "nil"},
         // A joint of a body to itself would stop the physics library.
@@ -398,7 +398,7 @@ TEST_F(Physics2DScript, ScriptMadeEventsAndBorrowedHandlesFollowTheFrame)
         {"P.PhysicsScreenEvent_get_frictionStrength(e)", "2.5"},
         {"K.Vector2_get_y(P.PhysicsScreenEvent_get_worldCollisionPoint(e))", "4"},
         {"K.Vector2_get_x(P.PhysicsScreenEvent_get_localCollisionNormal(e))", "0"},
-        {"getmetatable(e)", "debug.getregistry()['Physics2D.PhysicsScreenEvent']"},
+        {"debug.getmetatable(e)", "debug.getregistry()['Physics2D.PhysicsScreenEvent']"},
         {"borrowed(body)", "true"},
         {"P.PhysicsScreenEntity_get_collisionOnly(body)", "true"},
     });

@@ -242,7 +242,7 @@ TEST_F(Physics3DScript, ARayHitsTheFirstCollisionEntryOnItsWay)
     // The copies are owned by opaque handles: no named table, no entry reads them, and the
     // collector frees every one (the leak checker watches this loop).
     lua.expectAll({
-        {"getmetatable(hit).__gc ~= nil", "true"},
+        {"debug.getmetatable(hit).__gc ~= nil", "true"},
         {"debug.getregistry()['Physics3D.RayTestResult']", "nil"},
         {"debug.getregistry()['Physics3D.CollisionResult']", "nil"},
     });
@@ -373,7 +373,7 @@ TEST_F(Physics3DScript, EntriesTakingLibraryObjectsRefuseEveryHandleAScriptCanHo
     }
     // A new shape belongs to its handle; the entry's own shape is borrowed.
     lua.expectAll({
-        {"getmetatable(shape).__gc ~= nil", "true"},
+        {"debug.getmetatable(shape).__gc ~= nil", "true"},
         {"borrowed(convex)", "true"},
         {"P.CollisionSceneEntity_createCollisionShape(slab, ground, 1)", "nil"},
         {"P.CollisionSceneEntity_createCollisionShape(slab, ground, 9)", "nil"},
@@ -451,8 +451,8 @@ TEST_F(Physics3DScript, ConstraintHandlesBelongToTheScriptAndTheirConstraintsToT
                 "P.PhysicsScene_setSpin(scene, door, K.Vector3(0, 3, 0)); steps(30)"),
         "");
     lua.expectAll({
-        {"getmetatable(hinge)", "debug.getregistry()['Physics3D.PhysicsHingeConstraint']"},
-        {"getmetatable(slider)", "debug.getregistry()['Physics3D.PhysicsGenericConstraint']"},
+        {"debug.getmetatable(hinge)", "debug.getregistry()['Physics3D.PhysicsHingeConstraint']"},
+        {"debug.getmetatable(slider)", "debug.getregistry()['Physics3D.PhysicsGenericConstraint']"},
         {"math.abs(P.PhysicsHingeConstraint_getAngle(hinge)) <= 0.25", "true"},
         {"math.abs(P.PhysicsHingeConstraint_getAngle(hinge)) > 0.1", "true"},
         {"P.PhysicsScene_createHingeConstraint(scene, loose, K.Vector3(0, 0, 0), K.Vector3(0, 1, 0), 0, 1)", "nil"},
@@ -488,9 +488,9 @@ TEST_F(Physics3DScript, ScriptMadeObjectsAreOwnedAndEventFieldsFollowTheFrame)
         {"K.Vector3_get_z(P.PhysicsSceneEvent_get_positionOnB(e))", "3"},
         {"K.Vector3_get_y(P.PhysicsSceneEvent_get_worldNormalOnB(e))", "5"},
         {"K.Vector3_get_x(P.PhysicsSceneEvent_get_positionOnA(e))", "0"},
-        {"getmetatable(e)", "debug.getregistry()['Physics3D.PhysicsSceneEvent']"},
-        {"getmetatable(entry)", "debug.getregistry()['Physics3D.CollisionSceneEntity']"},
-        {"getmetatable(walker)", "debug.getregistry()['Physics3D.PhysicsCharacter']"},
+        {"debug.getmetatable(e)", "debug.getregistry()['Physics3D.PhysicsSceneEvent']"},
+        {"debug.getmetatable(entry)", "debug.getregistry()['Physics3D.CollisionSceneEntity']"},
+        {"debug.getmetatable(walker)", "debug.getregistry()['Physics3D.PhysicsCharacter']"},
         {"P.CollisionSceneEntity_getType(entry)", "2"},
         {"P.CollisionSceneEntity_getConvexShape(entry) ~= nil", "true"},
         {"P.CollisionSceneEntity_get_enabled(entry)", "false"},

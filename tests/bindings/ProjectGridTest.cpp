@@ -49,7 +49,7 @@ TEST_F(ProjectGrid, PixelBuffersReadAndWritePixelsInsideOnly)
         {"P.gfxcontainer_px(a, 1000000, 1000000)", "0"},
         {"K.Color_get_r(P.gfxcontainer_pxc(a, 0, 0))", "1"},
         {"K.Color_get_g(P.gfxcontainer_pxc(a, 0, 0))", "0"},
-        {"getmetatable(P.gfxcontainer_pxc(a, 0, 0))", "debug.getregistry()['Korvcore.Color']"},
+        {"debug.getmetatable(P.gfxcontainer_pxc(a, 0, 0))", "debug.getregistry()['Korvcore.Color']"},
         {"P.gfxcontainer_get_gfx_dirty(a)", "true"},
     });
 }

@@ -69,10 +69,10 @@ TEST_F(ProjectBridge, MathsAndValueResultsComeBackAsOwnedEngineValues)
     EXPECT_DOUBLE_EQ(lua.number("K.Quaternion_get_z(ac)"), product.z);
     EXPECT_NE(product.y, (c * a).y) << "the order matters for these two";
     lua.expectAll({
-        {"getmetatable(ac)", "debug.getregistry()['Korvcore.Quaternion']"},
-        {"getmetatable(box)", "debug.getregistry()['Korvcore.Vector3']"},
+        {"debug.getmetatable(ac)", "debug.getregistry()['Korvcore.Quaternion']"},
+        {"debug.getmetatable(box)", "debug.getregistry()['Korvcore.Vector3']"},
         {"K.Vector3_get_y(box)", "4"},
-        {"getmetatable(P.project_bridge_mmult(b, K.Matrix4(), K.Matrix4()))",
+        {"debug.getmetatable(P.project_bridge_mmult(b, K.Matrix4(), K.Matrix4()))",
             "debug.getregistry()['Korvcore.Matrix4']"},
         {"K.Quaternion_get_w(P.project_bridge_Slerp(b, 0, a, c))", "0.5"},
         {"P.project_bridge_luaTestAddOne(b, 41)", "42"},

@@ -159,7 +159,7 @@ TEST_F(ProjectObjects, ArraysAnswerEmptyValuesOutsideTheirRange)
         {"P.EntityArray_get(entities, 0) ~= nil", "true"},
         {"P.EntityArray_get(entities, -1)", "nil"},
         {"K.Vector3_get_x(P.VectorArray_get(vectors, 1))", "7"},
-        {"getmetatable(P.VectorArray_get(vectors, 0))", "debug.getregistry()['Korvcore.Vector3']"},
+        {"debug.getmetatable(P.VectorArray_get(vectors, 0))", "debug.getregistry()['Korvcore.Vector3']"},
         {"K.Vector3_get_z(P.VectorArray_get(vectors, 2))", "0"},
     });
     EXPECT_EQ(lua.wordOf("P.EntityArray_get(entities, 0)"), Korvid::Script::toWord(&entity));
@@ -177,7 +177,7 @@ TEST_F(ProjectObjects, EchoesHoldTheirEntityWithoutOwningOrMovingIt)
         {"K.Entity_getParentEntity(child) == nil", "false"},
         {"K.Entity_getNumChildren(parent)", "1"},
         {"K.Entity_getNumChildren(echo)", "0"},
-        {"getmetatable(echo)", "debug.getregistry()['Project.ScreenEcho']"},
+        {"debug.getmetatable(echo)", "debug.getregistry()['Project.ScreenEcho']"},
         {"P.ScreenEcho_getEntity(echo) ~= nil and P.SceneEcho_getEntity(deep) ~= nil", "true"},
     });
     EXPECT_EQ(lua.wordOf("P.ScreenEcho_getEntity(echo)"), lua.wordOf("child"));

@@ -202,7 +202,7 @@ TEST_F(ScriptBinder, EngineExceptionsBecomeLuaErrorsAndTheInterpreterGoesOn)
 TEST_F(ScriptBinder, ValueResultsAreOwnedCopiesThatTheCollectorDeletesOnce)
 {
     ASSERT_EQ(lua.run("twin = P.Probe_twin(p)"), "");
-    EXPECT_EQ(lua.compare("getmetatable(twin)", "debug.getregistry()['Probe.Probe']"), "ok");
+    EXPECT_EQ(lua.compare("debug.getmetatable(twin)", "debug.getregistry()['Probe.Probe']"), "ok");
     EXPECT_NE(lua.wordOf("twin"), static_cast<void*>(static_cast<Korvid::KorvBase*>(probe)));
     EXPECT_EQ(Probe::alive, 3);
     lua.run("twin = nil");

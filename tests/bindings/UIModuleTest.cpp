@@ -245,8 +245,8 @@ TEST_F(UIScript, OptionalArgumentsFieldsAndValueResultsFollowTheModuleRules)
     lua.expectAll({
         {"K.ScreenEntity_getHeight(button)", "23"},
         {"K.ScreenEntity_getHeight(tall)", "23"},
-        {"getmetatable(button)", "debug.getregistry()['UI.UIButton']"},
-        {"getmetatable(size)", "debug.getregistry()['Korvcore.Vector2']"},
+        {"debug.getmetatable(button)", "debug.getregistry()['UI.UIButton']"},
+        {"debug.getmetatable(size)", "debug.getregistry()['Korvcore.Vector2']"},
         {"K.Vector2_get_x(U.UIScrollContainer_getContentSize(view))", "100"},
         {"K.Vector2_get_y(size)", "400"},
         {"U.UIMenuItem_get__id(row)", "'3'"},
@@ -394,7 +394,7 @@ TEST_F(UIScript, ColourEntriesBoxTheirColoursAndRewriteTheFieldsUnlessToldNot)
                       "U.UIColorBox_setBoxColor(swatch, K.Color(0, 0, 1, 1))"),
         "");
     lua.expectAll({
-        {"getmetatable(colour)", "debug.getregistry()['Korvcore.Color']"},
+        {"debug.getmetatable(colour)", "debug.getregistry()['Korvcore.Color']"},
         {"K.Color_get_g(U.UIColorPicker_getSelectedColor(picker))", "1"},
         {"K.Color_get_b(U.UIColorBox_getSelectedColor(swatch))", "1"},
         {"(U.UIColorPicker_setHue(picker, 400) or U.UIColorPicker_setSaturationAndValue(picker, 1, 1)"

@@ -148,7 +148,7 @@ TEST(ValueTypes, ViewsIntoTheScriptsOwnCopyAreOneHandleClearedWithTheCopy)
     lua.expectAll({
         {"rawequal(first, again)", "true"},
         {"K.String_substr(b, 0, 10)", "'A'"},
-        {"getmetatable(a).__gc", "nil"},
+        {"debug.getmetatable(a).__gc", "nil"},
     });
     for (const char* view : {"first", "again", "collected"}) {
         EXPECT_EQ(lua.errorOf(std::string("K.String_set_contents(b, ") + view + ")"),
@@ -185,7 +185,8 @@ TEST(ValueTypes, EveryValueClassDeletesOnceAndToleratesASecondDelete)
         std::string made = std::string("v = ") + constructors[i];
         ASSERT_EQ(lua.run(made), "") << classes[i];
         EXPECT_EQ(
-            lua.compare("getmetatable(v)", std::string("debug.getregistry()['Korvcore.") + classes[i] + "']"), "ok");
+            lua.compare("debug.getmetatable(v)", std::string("debug.getregistry()['Korvcore.") + classes[i] + "']"),
+            "ok");
         std::string deleteTwice = std::string("K.delete_") + classes[i] + "(v); K.delete_" + classes[i] + "(v)";
         ASSERT_EQ(lua.run(deleteTwice), "") << classes[i];
         EXPECT_EQ(lua.wordOf("v"), nullptr) << classes[i];

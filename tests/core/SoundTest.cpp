@@ -7,6 +7,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -334,6 +335,30 @@ TEST(SoundWithoutDevice, EverythingIsASilentNoOp)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(runWithoutDevice(), ::testing::ExitedWithCode(0), "");
+}
+
+// A manager the process never deletes, as the game shell never deletes its own, with a sound
+// still playing: the exit frees the sound's source and buffer, then the context and the device,
+// so OpenAL (its warnings shown) finds none of them left when it unloads. Held by statics, so the
+// leak checker sees them reachable.
+void exitWithTheDeviceOpen()
+{
+    setenv("ALSOFT_LOGLEVEL", "2", 1);
+    static SoundManager* const manager = new SoundManager();
+    if (!manager->hasDevice())
+        exitWithVerdict({"no device opened"});
+    const std::string pcm = KorvTest::squareWave(800, 1, 20);
+    static Sound* const sound = new Sound(pcm.data(), static_cast<int>(pcm.size()), 1, 8000, 16);
+    sound->Play(true);
+    std::exit(0);
+}
+
+TEST(SoundManagerAtExit, FreesTheSoundsThenClosesTheDeviceItLeftOpen)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithTheDeviceOpen(), ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("OpenAL initialized...\n"),
+            ::testing::Not(::testing::HasSubstr("not closed")), ::testing::Not(::testing::HasSubstr("Deleted"))));
 }
 
 int16_t sampleAt(const std::vector<char>& samples, size_t index)

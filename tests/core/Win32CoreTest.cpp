@@ -54,6 +54,22 @@ TEST_F(Win32Core, OpensTheTitledWindowAtTheClientSizeWithACurrentContext)
     EXPECT_EQ(viewport[3], 640);
 }
 
+// A view without a window gives no GL context: the core says so once, loads no GL entry points
+// and stands shut down, so no frame runs.
+TEST(Win32CoreWithoutWindow, SaysSoInOneLineAndRunsNoFrame)
+{
+    Korvid::KorvidViewBase windowless;
+    testing::internal::CaptureStderr();
+    ClockedWin32Core core(&windowless, 640, 480, false, false, 0, 0, 60);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(core.getRenderingContext(), nullptr);
+    EXPECT_EQ(KorvTest::occurrences(output, "Can't"), 1) << output;
+    EXPECT_NE(output.find("Can't Create A GL Device Context.\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("GL entry points"), std::string::npos) << output;
+    EXPECT_FALSE(core.isRunning());
+    EXPECT_FALSE(core.Update());
+}
+
 TEST_F(Win32Core, SwitchingVideoModeResizesAndRebuildsTheContext)
 {
     openCore(640, 480);

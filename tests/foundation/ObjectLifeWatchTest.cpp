@@ -1,9 +1,10 @@
-#include "KorvLifeWatch.h"
+#include "KorvFollowed.h"
 #include "KorvWatched.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -13,10 +14,15 @@ namespace {
 
 struct Thing : ObjectLife {};
 
-// Records the ends it hears; on the first it may follow a replacement, as a screen mesh takes a
-// mesh of its own when its mesh is deleted.
+// Counts the ends it hears in `ends`, which outlives it; on the first it may follow a
+// replacement, as a screen mesh takes a mesh of its own when its mesh is deleted.
 class Owner {
 public:
+    explicit Owner(int& ends)
+        : ends(ends)
+    {
+    }
+
     void forget()
     {
         ++ends;
@@ -24,10 +30,13 @@ public:
             watch.watch(std::exchange(replacement, nullptr));
     }
 
-    int ends = 0;
+    int& ends;
     Thing* replacement = nullptr;
-    LifeWatch<Owner, &Owner::forget> watch{this};
+    Followed<&Owner::forget> watch{this};
 };
+
+// Following one object costs one link and the owner: no allocation.
+static_assert(sizeof(Followed<&Owner::forget>) == sizeof(LifeLink) + sizeof(Owner*));
 
 } // namespace
 
@@ -55,46 +64,51 @@ TEST(Watched, EachPointerTurnsNullWithItsOwnObject)
         EXPECT_EQ(watched.get(), nullptr);
 }
 
-TEST(LifeWatch, TheOwnerHearsOnlyTheEndOfTheObjectItFollows)
+TEST(Followed, TheOwnerHearsOnlyTheEndOfTheObjectItFollows)
 {
-    Owner owner;
+    int ends = 0;
+    Owner owner(ends);
     auto first = std::make_unique<Thing>();
     auto second = std::make_unique<Thing>();
     owner.watch.watch(first.get());
     owner.watch.watch(second.get());
     first.reset();
-    EXPECT_EQ(owner.ends, 0);
+    EXPECT_EQ(ends, 0);
     second.reset();
-    EXPECT_EQ(owner.ends, 1);
+    EXPECT_EQ(ends, 1);
 
     auto cleared = std::make_unique<Thing>();
     owner.watch.watch(cleared.get());
     owner.watch.clear();
     cleared.reset();
-    EXPECT_EQ(owner.ends, 1);
+    EXPECT_EQ(ends, 1);
 }
 
-TEST(LifeWatch, TheOwnerMayFollowAnotherObjectFromTheEnd)
+TEST(Followed, TheOwnerMayFollowAnotherObjectFromTheEnd)
 {
-    Owner owner;
+    int ends = 0;
+    Owner owner(ends);
     auto replacement = std::make_unique<Thing>();
     owner.replacement = replacement.get();
     auto first = std::make_unique<Thing>();
     owner.watch.watch(first.get());
     first.reset();
-    EXPECT_EQ(owner.ends, 1);
+    EXPECT_EQ(ends, 1);
     replacement.reset();
-    EXPECT_EQ(owner.ends, 2);
+    EXPECT_EQ(ends, 2);
 }
 
-TEST(LifeWatch, AnObjectOutlivingItsOwnerTellsNobody)
+// The owner ends in storage that stays, so a watch left linked would still reach its forget,
+// which counts outside: a wrong call shows in every build.
+TEST(Followed, AnObjectOutlivingItsOwnerTellsNobody)
 {
+    int ends = 0;
     auto thing = std::make_unique<Thing>();
-    auto owner = std::make_unique<Owner>();
+    std::optional<Owner> owner(std::in_place, ends);
     owner->watch.watch(thing.get());
     owner.reset();
     thing.reset();
-    SUCCEED();
+    EXPECT_EQ(ends, 0);
 }
 
 namespace {

@@ -26,7 +26,7 @@ TEST(XmlDocument, LoadsFromAnArchiveAnnouncingThePath)
     KorvTest::ArchiveSearchPath searchPath;
     ASSERT_TRUE(searchPath.mount(native.file("x.zip")));
 
-    TiXmlDocument document;
+    XmlDocument document;
     testing::internal::CaptureStdout();
     EXPECT_TRUE(OSBasics::loadXMLDocument(document, "doc.xml"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Reading xml from doc.xml\n");
@@ -41,10 +41,10 @@ TEST(XmlDocument, CarriageReturnLineEndsParseLikeLineFeeds)
     native.write("lf.xml", "<a>\n<b>x\ny</b>\n</a>\n");
     native.write("crlf.xml", "<a>\r\n<b>x\r\ny</b>\r\n</a>\r\n");
     native.write("cr.xml", "<a>\r<b>x\ry</b>\r</a>\r");
-    TiXmlDocument expected;
+    XmlDocument expected;
     ASSERT_TRUE(OSBasics::loadXMLDocument(expected, native.file("lf.xml")));
     for (const char* name : {"crlf.xml", "cr.xml"}) {
-        TiXmlDocument document;
+        XmlDocument document;
         ASSERT_TRUE(OSBasics::loadXMLDocument(document, native.file(name))) << name;
         EXPECT_EQ(printed(document), printed(expected)) << name;
     }
@@ -66,14 +66,14 @@ TEST(XmlDocument, FailuresSetTheParserErrors)
         {native.file("broken.xml"), nullptr},
     };
     for (const Case& c : cases) {
-        TiXmlDocument document;
+        XmlDocument document;
         EXPECT_FALSE(OSBasics::loadXMLDocument(document, c.path)) << c.path;
         EXPECT_TRUE(document.Error());
         if (c.error) {
             EXPECT_STREQ(document.ErrorDesc(), c.error) << c.path;
         }
     }
-    TiXmlDocument document;
+    XmlDocument document;
     EXPECT_FALSE(OSBasics::loadXMLDocument(document, static_cast<OSFILE*>(nullptr)));
     EXPECT_STREQ(document.ErrorDesc(), "Failed to open file");
 }

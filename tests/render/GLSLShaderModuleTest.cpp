@@ -480,7 +480,7 @@ TEST_F(GLSLModuleTest, MaterialFileGivesEachMaterialItsOwnUniform)
     manager.addShaderModule(module.get());
     TiXmlDocument description;
     description.Parse(TINT_DESCRIPTION);
-    auto* shader = static_cast<GLSLShader*>(manager.createShaderFromXMLNode(description.RootElement()));
+    auto* shader = static_cast<GLSLShader*>(manager.createShaderFromXMLNode(description.RootElement()).get());
     ASSERT_NE(shader, nullptr);
     shaders.emplace_back(shader);
     shader->setResourceName(shader->getName());

@@ -337,7 +337,7 @@ public:
         : Shader(MODULE_SHADER)
     {
     }
-    ShaderBinding* createBinding() override { return new ShaderBinding(this); }
+    Made<ShaderBinding> createBinding() override { return new ShaderBinding(this); }
 };
 
 ProgramParam param(const char* name, bool isAuto)

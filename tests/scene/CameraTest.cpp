@@ -28,7 +28,7 @@ public:
         : Shader(MODULE_SHADER)
     {
     }
-    ShaderBinding* createBinding() override { return nullptr; }
+    Made<ShaderBinding> createBinding() override { return nullptr; }
 };
 
 class CameraTest : public KorvTest::SceneTest {

@@ -284,6 +284,10 @@ TEST_F(EntityDrawing, ADeepTreeDrawsWithoutWalkingUpItsLinksToTheGettersValues)
     const std::size_t before = Entity::parentLinksFollowed();
     chain.front()->transformAndRender();
     EXPECT_LT(Entity::parentLinksFollowed() - before, std::size_t(DEPTH)) << "links followed while drawing";
+    // The count is there to read: a getter's fold up the chain counts its links.
+    const std::size_t drawn = Entity::parentLinksFollowed();
+    leaves[0]->getCompoundScale();
+    EXPECT_GT(Entity::parentLinksFollowed() - drawn, 0u) << "links followed by a getter";
 
     EXPECT_EQ(twice.getParentEntity(), chain.front().get());
     EXPECT_EQ(twiceDrawn, (std::vector<std::string>{"0.5 1", "0.5 1"})) << "its link's colour under both parents";

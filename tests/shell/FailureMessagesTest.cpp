@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -63,6 +64,7 @@ const char* const kDrawing = R"svg(<svg xmlns:korvid="http://korvid.example/room
   <rect id="bell" x="10" y="10" width="50" height="50" korvid:onClick="rung = = true"/>
   <rect x="100" y="10" width="50" height="50" korvid:onCollide="hit = = true"/>
   <rect id="gong" x="200" y="10" width="50" height="50"/>
+  <rect id="left" x="left" y="10" width="50" height="50"/>
 </svg>
 )svg";
 
@@ -88,6 +90,8 @@ TEST(FailureMessages, RoomScriptsReportTheirFileAndLineInTheLog)
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg#bell onClick:1: unexpected symbol near '='\n",
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg (line 4) onCollide:1: unexpected symbol near '='\n",
              "Error compiling: LUA_ERRSYNTAX\nmedia/g/room.svg#gong onClick:1: unexpected symbol near '='\n",
+             // The console shows it in the error colour, so the log holds it too.
+             "\nmedia/g/room.svg: SVG rect \"left\" skipped: x is missing or not a number\n",
          })
         EXPECT_NE(log.find(expected), std::string::npos) << expected << "\nin:\n" << log;
     EXPECT_EQ(log.find("[string"), std::string::npos) << "no script is named by its text\n" << log;
@@ -221,7 +225,9 @@ TEST(FailureMessages, AMissingModuleNamesTheGamesSearchPathAndPhysics3DIsNotOpen
     session.start();
     expectStillRunning(session);
     const std::string log = session.log();
-    EXPECT_NE(log.find("\n\tno file 'nowhere.lua' or 'API/nowhere.lua' in mod, Internal/default.pak, Internal/api.pak"),
+    // The places the game's require searches, and no others.
+    EXPECT_NE(log.find("module 'nowhere' not found:\n\tno field package.preload['nowhere']\n\tno file 'nowhere.lua' or "
+                       "'API/nowhere.lua' in mod, Internal/default.pak, Internal/api.pak"),
         std::string::npos)
         << log;
     EXPECT_NE(log.find("Internal/UIThemes.pak or the working folder\n"), std::string::npos) << log;
@@ -300,6 +306,7 @@ TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithThe
     session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"640\"");
     session.folder().write("debug.xml", "<debug");
     session.folder().write("mod.zip", "Not an archive.");
+    session.folder().write("mod", "Not a folder.");
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
     const std::string output = session.output();
@@ -307,6 +314,7 @@ TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithThe
              "settings.xml is not usable XML (line 1: Error parsing Element.); the default settings hold\n",
              "debug.xml is not usable XML (line 1: Failed to read Element name); debug mode is on without them\n",
              "mod.zip is not an archive the game can read; its files are not used\n",
+             "mod is neither a folder nor an archive the game can read; its files are not used\n",
          })
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\nin:\n" << output;
     expectStillRunning(session);
@@ -333,7 +341,10 @@ TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
     TanselSession session(gameSetup(false));
     writeGame(session,
         withHeartbeat({
-            {"media/init.txt", "media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+            {"media/init.txt",
+                "media/typo,media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+            {"media/typo/screen", "PhysicScreen\n"},
+            {"media/typo/scene.txt", "Scenes"},
             {"media/box.svg",
                 "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"},
             {"media/physics/screen", "PhysicsScreen"},
@@ -362,8 +373,66 @@ TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
             "Room entry \"media/physics\" asks for a PhysicsScreen, but \"media/box.svg\", listed before it, made the "
             "room's screen a Screen; its screen word is not used\n",
             "A texture of 40000 x 1 pixels for \"media/big.png\" is refused: the renderer holds at most ",
+            "media/typo/screen: the screen word \"PhysicScreen\" is not known (known words: Screen, PhysicsScreen); it "
+            "makes no screen\n",
+            "media/typo/scene.txt: the scene word \"Scenes\" is not known (known words: Scene); it makes no scene\n",
         });
     EXPECT_EQ(session.output().find("\"gong\" is no element"), std::string::npos) << session.output();
+}
+
+// What an editor may leave in a text file: a byte-order mark at its start, a zero byte.
+const std::string kMark = "\xEF\xBB\xBF";
+
+const Files kMarkedGame = {
+    {"media/init.txt", kMark + "media/first\nmedia/g,media/beat"},
+    {"media/first/onLoad.lua", "debugPrint('The first entry loaded')\n"},
+    {"media/g/screen", kMark + "PhysicsScreen"},
+    {"media/g/onLoad.lua",
+        kMark
+            + "require('marked')\nif project_bridge():room_screen() then debugPrint('The room has its screen') end\n"
+              "-- A zero byte: "
+            + std::string(1, '\0') + "\ndebugPrint('The room script ran to its end')\n"},
+    {"marked.lua", kMark + "debugPrint('The module ran')\n"},
+};
+
+TEST(FailureMessages, AByteOrderMarkOrAZeroByteInAListOrAScriptHidesNothingOfIt)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session, withHeartbeat(kMarkedGame));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    const std::string log = session.log();
+    for (const char* expected : {"The first entry loaded\n", "The module ran\n", "The room has its screen\n",
+             "The room script ran to its end\n"})
+        EXPECT_NE(log.find(expected), std::string::npos) << expected << "\nin:\n" << log << session.output();
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+}
+
+// A body of no area on a physics screen and a label too wide for a texture.
+const Files kRefusedEntities = {
+    {"media/init.txt", "media/g,media/g/room.svg,media/beat"},
+    {"media/g/screen", "PhysicsScreen"},
+    {"media/g/onLoad.lua",
+        "wide = ScreenLabel(string.rep('W', 40), 1000)\nproject_bridge():room_screen():addChild(wide)\n"},
+    {"media/g/room.svg", R"svg(<svg width="800" height="600">
+  <rect id="flat" x="10" y="10" width="50" height="50" transform="scale(0)"/>
+</svg>
+)svg"},
+};
+
+TEST(FailureMessages, ABodyOrALabelTheEngineRefusesNamesItsElementOrText)
+{
+    TanselSession session(gameSetup(false));
+    writeGame(session, withHeartbeat(kRefusedEntities));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    expectOutputLines(session,
+        {
+            "media/g/room.svg: SVG rect \"flat\": A box collision object needs finite points that span an area; it "
+            "gets no fixture\n",
+            "A texture of 16749 x 730 pixels for the label \"WWWWWWWWWWWWWWWWWWWWWWWW...\" at size 1000 is refused: "
+            "the renderer holds at most ",
+        });
 }
 
 TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDebugFileNothing)
@@ -383,6 +452,77 @@ TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDe
     const std::string output = session.output();
     for (const char* unexpected : {"debug.xml", "Error document empty.", "Error loading xml"})
         EXPECT_EQ(output.find(unexpected), std::string::npos) << unexpected << "\nin:\n" << output;
+}
+
+std::string repeated(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+TEST(FailureMessages, ADrawingNestedTooDeepIsRefusedInOneLineAndTheRoomGoesOn)
+{
+    constexpr int LEVELS = 100000;
+    TanselSession session(gameSetup(false));
+    writeGame(session,
+        {
+            {"media/init.txt", "media/g,media/g/deep.svg"},
+            {"media/g/screen", "Screen"},
+            {"media/g/onLoad.lua", "debugPrint('The room has loaded')\n"},
+            {"media/g/deep.svg",
+                "<svg width=\"800\" height=\"600\">" + repeated("<g>", LEVELS)
+                    + "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>" + repeated("</g>", LEVELS) + "</svg>"},
+        });
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The room has loaded")) << session.output() << session.log();
+    const std::string output = session.output();
+    EXPECT_NE(output.find("Drawing \"media/g/deep.svg\" not loaded: elements nested deeper than 1000 levels\n"),
+        std::string::npos)
+        << output;
+    EXPECT_EQ(KorvTest::occurrences(output, "nested deeper"), 1) << output;
+    EXPECT_EQ(session.endBySignal(SIGTERM), 0) << session.output();
+}
+
+// The text as UTF-16, little end first, after its byte order mark.
+std::string utf16(const std::string& text)
+{
+    std::string units = "\xFF\xFE";
+    for (char c : text)
+        units += std::string{c, '\0'};
+    return units;
+}
+
+TEST(FailureMessages, DrawingsSettingsAndSavesTheReaderCannotTakeSayWhatIsWrong)
+{
+    const std::string drawing =
+        "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"9\" height=\"9\"/></svg>\n";
+    const std::string exported = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                 "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                                 "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+                                 "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+                                 "\t<!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n]>\n"
+                                 "<svg xmlns=\"&ns_svg;\" xmlns:xlink=\"&ns_xlink;\" width=\"800\" height=\"600\"/>\n";
+    TanselSession session(gameSetup(false));
+    writeGame(session,
+        withHeartbeat({
+            {"media/init.txt", "media/utf16.svg,media/exported.svg,media/beat"},
+            {"media/utf16.svg", utf16(drawing)},
+            {"media/exported.svg", exported},
+        }));
+    session.folder().write("settings.xml", utf16("<settings fullscreen=\"0\"/>"));
+    std::filesystem::create_directory(session.folder().file("save.xml"));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
+    expectOutputLines(session,
+        {
+            "Drawing \"media/utf16.svg\" not loaded: encoded in UTF-16; only UTF-8 is read\n",
+            "Drawing \"media/exported.svg\" not loaded: its DOCTYPE declares entities, which are not read\n",
+            "settings.xml is not usable XML (encoded in UTF-16; only UTF-8 is read); the default settings hold\n",
+            "Error reading save file save.xml: Is a directory\n",
+        });
+    EXPECT_EQ(session.output().find("no XML element"), std::string::npos) << session.output();
 }
 
 TEST(FailureMessages, ALogThatCannotBeWrittenIsSaidOnceAndItsRecordsGoToTheErrorStream)
@@ -440,21 +580,22 @@ TEST(FailureMessages, AnErrorWithoutTextNamesTheScriptAndLineThatRaisedIt)
     expectStillRunning(session);
 }
 
-TEST(FailureMessages, AWindowSideOfNoPixelsKeepsTheDefaultSide)
+// A height of 1e30 once gave a window 1 pixel high, and a width of "abc" the default without a word.
+TEST(FailureMessages, AWindowSideThatIsNoWholeNumberIsRefusedWithOneLine)
 {
     TanselSession session(gameSetup(false));
-    session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"-5\" height=\"300\"/>");
+    session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"abc\" height=\"1e30\"/>");
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
-    // The session's display is 1024 x 768.
-    EXPECT_NE(session.output().find(
-                  "settings.xml asks for a window of -5 x 300; a side of 0 or less is no size, it takes 1024 x 300\n"),
-        std::string::npos)
-        << session.output();
+    // The session's display is 1024 x 768: the windowed default is 1024 x 1024 / 1.6.
+    const std::string line = "settings.xml: width \"abc\" and height \"1e30\" are no whole numbers of pixels above 0; "
+                             "the window takes 1024 x 640\n";
+    EXPECT_EQ(KorvTest::occurrences(session.output(), "settings.xml"), 1) << session.output();
+    EXPECT_NE(session.output().find(line), std::string::npos) << session.output();
     const std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
     ASSERT_NE(shot, nullptr) << session.output();
     EXPECT_EQ(shot->getWidth(), 1024);
-    EXPECT_EQ(shot->getHeight(), 300);
+    EXPECT_EQ(shot->getHeight(), 640);
 }
 
 // Folders in the way of every screenshot name of the next ten minutes.

@@ -2,6 +2,7 @@
 // them: each in a room of its own, with what the test adds to watch it, and what the README
 // says of each checked.
 #include "KorvImage.h"
+#include "KorvTestSound.h"
 #include "PixelCount.h"
 #include "TanselSession.h"
 
@@ -26,13 +27,19 @@ using KorvTest::TanselSession;
 const char* const kLogExample = "print(\"";
 const char* const kRoomsExample = "load_room(";
 const char* const kSavingExample = "saveTableIntoFile(";
+const char* const kConsoleExample = "term_busy(";
 const char* const kEventsExample = "TREE_SELECTED";
+const char* const kDragExample = "startDrag(";
 const char* const kScreensExample = "removeScreen(";
 const char* const kShapesExample = "setPositionMode(0)";
-const char* const kTextInputExample = "UITextInput(true";
+const char* const kDropExample = "position.y =";
+const char* const kSoundExample = "Sound(\"";
+const char* const kTextInputExample = "local notes = UITextInput(";
+const char* const kLineNumbersExample = "setLineNumberColor(";
 const char* const kComboBoxExample = "UIComboBox(";
-const char* const kExamples[] = {kLogExample, kRoomsExample, kSavingExample, kEventsExample, kScreensExample,
-    kShapesExample, kTextInputExample, kComboBoxExample};
+const char* const kExamples[] = {kLogExample, kRoomsExample, kSavingExample, kConsoleExample, kEventsExample,
+    kDragExample, kScreensExample, kShapesExample, kDropExample, kSoundExample, kTextInputExample, kLineNumbersExample,
+    kComboBoxExample};
 
 // The fenced Lua blocks of the README, in order.
 std::vector<std::string> readmeLuaBlocks()
@@ -83,6 +90,25 @@ std::string withoutLines(const std::string& text, const std::string& marker)
     return kept;
 }
 
+// The lines of the text before the first line that holds the marker, or from the line after it.
+std::string linesBefore(const std::string& text, const std::string& marker)
+{
+    return text.substr(0, text.rfind('\n', text.find(marker)) + 1);
+}
+
+std::string linesAfter(const std::string& text, const std::string& marker)
+{
+    return text.substr(text.find('\n', text.find(marker)) + 1);
+}
+
+// The text with its first `part` taken out.
+std::string without(std::string text, const std::string& part)
+{
+    const std::size_t at = text.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    return at == std::string::npos ? text : text.erase(at, part.size());
+}
+
 TanselSession::Setup debugSetup()
 {
     TanselSession::Setup setup;
@@ -119,12 +145,23 @@ int count(const std::string& text, const std::string& part)
     return found;
 }
 
-std::unique_ptr<Korvid::Image> screenshotOnceRunning(TanselSession& session, int load)
+std::unique_ptr<Korvid::Image> screenshotOnceLogged(TanselSession& session, const std::string& text, int times = 1)
 {
-    EXPECT_TRUE(session.waitForLog("running " + std::to_string(load))) << session.output() << session.log();
+    EXPECT_TRUE(session.waitForLog(text, times)) << session.output() << session.log();
     std::unique_ptr<Korvid::Image> shot = session.takeScreenshot();
     EXPECT_NE(shot, nullptr) << session.output();
     return shot;
+}
+
+std::unique_ptr<Korvid::Image> screenshotOnceRunning(TanselSession& session, int load)
+{
+    return screenshotOnceLogged(session, "running " + std::to_string(load));
+}
+
+// The white pixels of the 20 x 20 box around the point.
+int whiteAround(const Korvid::Image* shot, int x, int y)
+{
+    return shot ? pixelsOfColour(*shot, 255, 255, 255, PixelBox{x - 10, y - 10, 20, 20}) : -1;
 }
 
 TEST(ReadmeExamples, EveryLuaBlockIsOneThatATestRuns)
@@ -212,6 +249,31 @@ TEST(ReadmeExamples, TheBestScoreIsSavedWhenItChangesAndOnCloseDoesNotRunAtTheQu
                                                       << session.log();
 }
 
+// The jumps logged for Space pressed, then typed into the opened console, then pressed again.
+int jumpsAroundTheConsole(const std::string& example)
+{
+    TanselSession session(debugSetup());
+    startGame(session, example + "debugPrint('listening')\n");
+    EXPECT_TRUE(session.waitForLog("listening")) << session.output() << session.log();
+    session.pressKey(XK_space);
+    EXPECT_TRUE(session.waitForLog("Jump")) << session.log();
+    session.pressKey(XK_Tab);
+    session.type(" ");
+    session.pressKey(XK_Tab);
+    session.pressKey(XK_space);
+    EXPECT_TRUE(session.waitForLog("Jump", 2)) << session.log();
+    session.expectCleanQuit();
+    return count(session.log(), "Jump\n");
+}
+
+TEST(ReadmeExamples, AKeyListenerLeavesAloneWhatIsTypedIntoTheOpenConsole)
+{
+    const std::string example = readmeExample(kConsoleExample);
+    EXPECT_EQ(jumpsAroundTheConsole(example), 2);
+    EXPECT_EQ(jumpsAroundTheConsole(without(example, " and not bridge:term_busy()")), 3)
+        << "without asking, the space typed into the console jumps too";
+}
+
 TEST(ReadmeExamples, TheTreesRootHearsASelectionOnPressAndReleaseAndTheTweenItsEnd)
 {
     TanselSession session(debugSetup());
@@ -223,6 +285,36 @@ TEST(ReadmeExamples, TheTreesRootHearsASelectionOnPressAndReleaseAndTheTweenItsE
     ASSERT_TRUE(session.waitForLog("Chose Level 1", 2)) << session.log();
     session.expectCleanQuit();
     EXPECT_EQ(count(session.log(), "Chose Level 1"), 2) << session.log();
+}
+
+TEST(ReadmeExamples, ASquareFollowsTheMouseFromItsPressToItsRelease)
+{
+    TanselSession session(debugSetup());
+    startGame(session,
+        std::string(kRunningLoad) + readmeExample(kDragExample)
+            + "released = {}\n"
+              "function released:handleEvent(event)\n"
+              "  local at = drag.square:getPosition()\n"
+              "  debugPrint('Released ' .. event:getEventCode() .. ' with the square at ' .. at.x .. ', ' .. at.y)\n"
+              "end\n"
+              "released.handler = EventHandler(released)\n"
+              "drag.square:addEventListener(released.handler, EVENT.MOUSEUP)\n"
+              "drag.square:addEventListener(released.handler, 1030)\n",
+        kRunningUpdate);
+    ASSERT_TRUE(session.waitForLog("running 1")) << session.output() << session.log();
+    // The square is centred on (100, 100): pressed 10 right of and 5 below its centre.
+    session.press(110, 105);
+    ASSERT_TRUE(session.waitForLog("Grabbed at 10.5, 5.5")) << session.log();
+    session.release(300, 200);
+    const std::unique_ptr<Korvid::Image> shot = screenshotOnceLogged(session, "Released 1025");
+    session.click(500, 300);
+    EXPECT_TRUE(session.waitForLog("Released 1030")) << session.log();
+    session.expectCleanQuit();
+    EXPECT_EQ(whiteAround(shot.get(), 290, 195), 400) << "held where it was pressed";
+    EXPECT_EQ(whiteAround(shot.get(), 100, 100), 0) << "not left behind";
+    EXPECT_EQ(count(session.log(), "with the square at 290, 195\n"), 2)
+        << "it stays when the mouse moves on after the release\n"
+        << session.log();
 }
 
 // The room's screen shows a green square and the script's own screen `hud` a red one on it.
@@ -275,6 +367,54 @@ TEST(ReadmeExamples, AShapeIsPlacedByItsCentreUntilItsPositionModeIsZero)
     EXPECT_EQ(pixelsOfColour(*shot, 255, 255, 255, PixelBox{182, 82, 16, 16}), 0) << "not centred on it";
 }
 
+// A screenshot three frames after the drop's tween has ended, of the example's room with its
+// update script given.
+std::unique_ptr<Korvid::Image> afterTheDrop(const std::string& onLoad, const std::string& onUpdate)
+{
+    TanselSession session(debugSetup());
+    startGame(session, onLoad,
+        onUpdate
+            + "if drop.tween:isComplete() then\n"
+              "  framesSince = (framesSince or 0) + 1\n"
+              "  if framesSince == 3 then debugPrint('dropped') end\n"
+              "end\n");
+    std::unique_ptr<Korvid::Image> shot = screenshotOnceLogged(session, "dropped");
+    session.expectCleanQuit();
+    return shot;
+}
+
+TEST(ReadmeExamples, ATweenedNumberCopiedIntoPositionYDropsTheBlock)
+{
+    const std::string example = readmeExample(kDropExample);
+    const std::string onLoad = linesBefore(example, "onUpdate.lua");
+    const std::unique_ptr<Korvid::Image> dropped = afterTheDrop(onLoad, linesAfter(example, "onUpdate.lua"));
+    EXPECT_EQ(whiteAround(dropped.get(), 100, 300), 400) << "at the end of the drop";
+    EXPECT_EQ(whiteAround(dropped.get(), 100, 50), 0) << "not where it began";
+    EXPECT_EQ(whiteAround(afterTheDrop(onLoad, "").get(), 100, 50), 400) << "without the copy it stays";
+}
+
+// What the example's bell plays, and whether it plays, with the file given or none.
+std::string bellPlayed(const std::string& example, const std::string& file)
+{
+    TanselSession session(debugSetup());
+    if (!file.empty())
+        session.folder().write("mod/media/mygame/bell.wav", file);
+    startGame(session, example + "debugPrint('Plays ' .. bell:getFileName() .. ' ' .. tostring(bell:isPlaying()))\n");
+    EXPECT_TRUE(session.waitForLog("Plays ")) << session.output() << session.log();
+    session.expectCleanQuit();
+    const std::string log = session.log();
+    const std::size_t at = log.find("Plays ");
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
+TEST(ReadmeExamples, TheBellPlaysItsFileOrWithoutOneTheDefaultSound)
+{
+    const std::string example = readmeExample(kSoundExample);
+    const std::string bell = KorvTest::waveFile(KorvTest::squareWave(22050, 1, 50), 1, 22050, 16);
+    EXPECT_EQ(bellPlayed(example, bell), "Plays media/mygame/bell.wav true");
+    EXPECT_EQ(bellPlayed(example, ""), "Plays default/default.wav true");
+}
+
 // The dark pixels of the second line of the text input that the example makes.
 int secondLineInk(const std::string& example)
 {
@@ -297,6 +437,42 @@ TEST(ReadmeExamples, AMultiLineTextInputShowsItsLinesOnceResized)
     const std::string example = readmeExample(kTextInputExample);
     EXPECT_GT(secondLineInk(example), 30) << "the second line shows";
     EXPECT_EQ(secondLineInk(withoutLines(example, ":Resize(")), 0) << "without the resize only the first does";
+}
+
+// The pixels of the line-number column of the input that the example makes at (20, 20), grey
+// where no number is: darker than it, and lighter.
+struct ColumnInk {
+    int dark = -1;
+    int light = -1;
+};
+
+ColumnInk lineNumberInk(const std::string& example)
+{
+    TanselSession session(debugSetup());
+    startGame(session, std::string(kRunningLoad) + example, kRunningUpdate);
+    const std::unique_ptr<Korvid::Image> shot = screenshotOnceRunning(session, 1);
+    session.expectCleanQuit();
+    if (!shot)
+        return ColumnInk{};
+    ColumnInk ink{0, 0};
+    for (int y = 24; y < 134; ++y) {
+        for (int x = 21; x < 34; ++x) {
+            const double red = shot->getPixel(x, shot->getHeight() - 1 - y).r;
+            ink.dark += red < 0.6 ? 1 : 0;
+            ink.light += red > 0.8 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+TEST(ReadmeExamples, LineNumbersShowInTheColourGivenAndOnlyFaintlyInTheirWhite)
+{
+    const std::string example = readmeExample(kLineNumbersExample);
+    const ColumnInk coloured = lineNumberInk(example);
+    EXPECT_GT(coloured.dark, 30) << "the numbers show dark";
+    const ColumnInk white = lineNumberInk(withoutLines(example, "setLineNumberColor("));
+    EXPECT_EQ(white.dark, 0);
+    EXPECT_GT(white.light, 30) << "white numbers on the grey column";
 }
 
 TEST(ReadmeExamples, AComboBoxChoiceIsTheItemTheButtonIsReleasedOn)

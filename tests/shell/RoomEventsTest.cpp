@@ -206,7 +206,7 @@ TEST_F(RoomKeys, RoomDeletedWithoutDyingLeavesTheInputState)
 // A renderer whose frame is one known picture.
 class PictureRenderer : public KorvTest::TextureRenderer {
 public:
-    Korvid::Image* renderScreenToImage() override
+    Korvid::Made<Korvid::Image> renderScreenToImage() override
     {
         ++reads;
         unsigned char pixels[] = {255, 0, 0, 255, 0, 0, 255, 255};

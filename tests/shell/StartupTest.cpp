@@ -62,9 +62,10 @@ TEST(StartupWindow, WindowedHeightTruncatesTheWidthOverOnePointSix)
     EXPECT_EQ(choose_window(settings.root, 1366, 768).height, 853);
 }
 
-// A side given as 0 or less is no size: the default side holds, and one line says which size
-// the window takes and why; a side given as text counts as absent.
-TEST(StartupWindow, ASideOfNoPixelsKeepsTheDefaultSideWithALine)
+// A side is a number of at least one pixel, of which the whole part is taken. Any other value
+// given is refused: the default side holds, and one line names what was refused and says which
+// size the window takes.
+TEST(StartupWindow, ASideThatIsNoWholeNumberAboveZeroIsRefusedWithOneLine)
 {
     struct Case {
         const char* settings;
@@ -73,14 +74,34 @@ TEST(StartupWindow, ASideOfNoPixelsKeepsTheDefaultSideWithALine)
         const char* line;
     };
     const Case cases[] = {
-        {"<s fullscreen=\"0\" width=\"0\" height=\"0\"/>", 1280, 800,
-            "settings.xml asks for a window of 0 x 0; a side of 0 or less is no size, it takes 1280 x 800\n"},
+        {"<s fullscreen=\"0\" width=\"800\" height=\"600\"/>", 800, 600, ""},
+        {"<s fullscreen=\"0\"><width> 800 </width><height>600</height></s>", 800, 600, ""},
+        {"<s fullscreen=\"0\" height=\"1e30\"/>", 1280, 800,
+            "settings.xml: height \"1e30\" is no whole number of pixels above 0; the window takes 1280 x 800\n"},
+        {"<s fullscreen=\"0\" width=\"abc\"/>", 1280, 800,
+            "settings.xml: width \"abc\" is no whole number of pixels above 0; the window takes 1280 x 800\n"},
         {"<s fullscreen=\"0\" width=\"-5\" height=\"300\"/>", 1280, 300,
-            "settings.xml asks for a window of -5 x 300; a side of 0 or less is no size, it takes 1280 x 300\n"},
-        {"<s fullscreen=\"0\" width=\"wide\"/>", 1280, 800, ""},
+            "settings.xml: width \"-5\" is no whole number of pixels above 0; the window takes 1280 x 300\n"},
+        {"<s fullscreen=\"0\" width=\"0\" height=\"0\"/>", 1280, 800,
+            "settings.xml: width \"0\" and height \"0\" are no whole numbers of pixels above 0; the window takes "
+            "1280 x 800\n"},
+        {"<s fullscreen=\"0\" width=\"812.5\" height=\"600\"/>", 812, 600, ""},
+        {"<s fullscreen=\"0\" width=\"0.5\" height=\"6.5.1\"/>", 1280, 800,
+            "settings.xml: width \"0.5\" and height \"6.5.1\" are no whole numbers of pixels above 0; the window "
+            "takes 1280 x 800\n"},
+        {"<s fullscreen=\"0\" height=\"99999999999999999999\"/>", 1280, 800,
+            "settings.xml: height \"99999999999999999999\" is no whole number of pixels above 0; the window takes "
+            "1280 x 800\n"},
+        {"<s fullscreen=\"0\" width=\"\" height=\"true\"/>", 1280, 800,
+            "settings.xml: width \"\" and height \"true\" are no whole numbers of pixels above 0; the window takes "
+            "1280 x 800\n"},
+        {"<s fullscreen=\"0\" width=\"5000\" height=\"0x10\"/>", 1280, 800,
+            "settings.xml: height \"0x10\" is no whole number of pixels above 0; the window takes 1280 x 800\n"
+            "settings.xml asks for a window of 5000 x 800, larger than the display; it takes 1280 x 800\n"},
     };
     for (const Case& expected : cases) {
         Settings settings(expected.settings);
+        ASSERT_NE(settings.root, nullptr) << expected.settings;
         testing::internal::CaptureStderr();
         const WindowChoice choice = choose_window(settings.root, 1280, 1024);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected.line) << expected.settings;

@@ -42,14 +42,14 @@ constexpr int kScreenHeight = 768;
 const char* const kLogFile = "debug_log.txt";
 const char* const kOutputFile = "output.txt";
 
-// The environment of a child: ours, with these entries replaced.
+// The environment of a child: ours without a display or video driver, with these entries replaced.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& replaced)
 {
     std::vector<std::string> entries;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        bool kept = name != "LUA_PATH" && name != "LUA_CPATH";
+        bool kept = name != "LUA_PATH" && name != "LUA_CPATH" && name != "DISPLAY" && name != "SDL_VIDEODRIVER";
         for (const std::string& replacement : replaced)
             kept = kept && replacement.compare(0, name.size() + 1, name + "=") != 0;
         if (kept)
@@ -179,11 +179,18 @@ void TanselSession::startServer()
 
 void TanselSession::startProgram()
 {
-    std::vector<std::string> environment =
-        childEnvironment({"DISPLAY=" + display, "ALSOFT_DRIVERS=null", "LP_NUM_THREADS=0", "SDL_VIDEODRIVER=x11",
-            // The sanitizers' settings of the test program, leak checking with its suppressions included.
-            std::string("ASAN_OPTIONS=") + __asan_default_options(),
-            std::string("LSAN_OPTIONS=") + __lsan_default_options()});
+    std::vector<std::string> settings = {"ALSOFT_DRIVERS=null", "LP_NUM_THREADS=0",
+        // The sanitizers' settings of the test program, leak checking with its suppressions included;
+        // the list of the suppressions used is left out of the program's output.
+        std::string("ASAN_OPTIONS=") + __asan_default_options(),
+        std::string("LSAN_OPTIONS=") + __lsan_default_options() + ":print_suppressions=0"};
+    const std::string programDisplay = setup.programDisplay.value_or(display);
+    if (!programDisplay.empty())
+        settings.push_back("DISPLAY=" + programDisplay);
+    // A display other than the session's is met as a person's program meets it.
+    if (!setup.programDisplay)
+        settings.push_back("SDL_VIDEODRIVER=x11");
+    std::vector<std::string> environment = childEnvironment(settings);
     std::vector<char*> envp = pointers(environment);
     std::string program = KORV_TANSEL;
     std::vector<std::string> arguments = {program};
@@ -302,6 +309,23 @@ int TanselSession::endBySignal(int signal)
 {
     if (running())
         kill(programProcess, signal);
+    return waitForExit();
+}
+
+int TanselSession::closeWindow()
+{
+    EXPECT_NE(connection, nullptr);
+    if (!connection)
+        return -1;
+    XEvent request = {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    request.xclient.data.l[1] = CurrentTime;
+    XSendEvent(connection, window, False, NoEventMask, &request);
+    XSync(connection, False);
     return waitForExit();
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct _XDisplay Display;
@@ -30,6 +31,9 @@ public:
         int height = 400;
         // A game folder (its media/init.txt and the rest) copied into the run folder's mod/.
         std::string mod;
+        // The DISPLAY the program is given: the session's own server when null, none (unset)
+        // when empty.
+        std::optional<std::string> programDisplay;
     };
     // The game of `folder` (below the shell tests' games/) in debug mode, so F4 reloads it.
     static Setup debugGame(const std::string& folder)
@@ -64,6 +68,9 @@ public:
     // Sends the signal (SIGINT as Ctrl-C in a terminal sends it) and waits for the program to
     // end (see waitForExit).
     int endBySignal(int signal);
+    // Asks the window to close as a window manager does (WM_DELETE_WINDOW) and waits for the
+    // program to end (see waitForExit).
+    int closeWindow();
     // Types the quit command into the console and waits for the program to end (see waitForExit).
     int quitThroughConsole();
     // Quits through the console and expects an exit status of 0, no script error in the log and

@@ -25,7 +25,7 @@ void RecordingRenderer::Resize(int width, int height)
     resetViewport();
 }
 
-Cubemap* RecordingRenderer::createCubemap(Texture*, Texture*, Texture*, Texture*, Texture*, Texture*)
+Made<Cubemap> RecordingRenderer::createCubemap(Texture*, Texture*, Texture*, Texture*, Texture*, Texture*)
 {
     record("createCubemap");
     return nullptr;
@@ -49,7 +49,7 @@ void RecordingRenderer::createRenderTextures(Texture**, Texture**, int, int, boo
     record("createRenderTextures");
 }
 
-Texture* RecordingRenderer::createFramebufferTexture(unsigned int, unsigned int)
+Made<Texture> RecordingRenderer::createFramebufferTexture(unsigned int, unsigned int)
 {
     record("createFramebufferTexture");
     return nullptr;
@@ -68,7 +68,7 @@ void RecordingRenderer::unbindFramebuffers()
     logFrame("unbind");
 }
 
-Image* RecordingRenderer::renderScreenToImage()
+Made<Image> RecordingRenderer::renderScreenToImage()
 {
     record("renderScreenToImage");
     return nullptr;
@@ -129,14 +129,14 @@ void RecordingRenderer::pushRenderDataArray(RenderDataArray* array)
     pushedArrays.push_back(array);
 }
 
-RenderDataArray* RecordingRenderer::createRenderDataArrayForMesh(Mesh* mesh, int arrayType)
+Made<RenderDataArray> RecordingRenderer::createRenderDataArrayForMesh(Mesh* mesh, int arrayType)
 {
     record("createRenderDataArrayForMesh");
     builtArrayTypes.push_back(arrayType);
     return buildRenderDataArrayForMesh(mesh, arrayType);
 }
 
-RenderDataArray* RecordingRenderer::createRenderDataArray(int arrayType)
+Made<RenderDataArray> RecordingRenderer::createRenderDataArray(int arrayType)
 {
     record("createRenderDataArray");
     return new RenderDataArray(arrayType);

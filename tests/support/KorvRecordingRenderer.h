@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvRenderer.h"
 
 #include <string>
@@ -57,15 +58,15 @@ public:
     void BeginRender() override { record("BeginRender"); }
     void EndRender() override { record("EndRender"); }
 
-    Korvid::Cubemap* createCubemap(Korvid::Texture*, Korvid::Texture*, Korvid::Texture*, Korvid::Texture*,
+    Korvid::Made<Korvid::Cubemap> createCubemap(Korvid::Texture*, Korvid::Texture*, Korvid::Texture*, Korvid::Texture*,
         Korvid::Texture*, Korvid::Texture*) override;
     Korvid::Texture* createTexture(unsigned int, unsigned int, char*, bool, bool, int) override;
     void destroyTexture(Korvid::Texture* texture) override;
     void createRenderTextures(Korvid::Texture**, Korvid::Texture**, int, int, bool) override;
-    Korvid::Texture* createFramebufferTexture(unsigned int, unsigned int) override;
+    Korvid::Made<Korvid::Texture> createFramebufferTexture(unsigned int, unsigned int) override;
     void bindFrameBufferTexture(Korvid::Texture* texture) override;
     void unbindFramebuffers() override;
-    Korvid::Image* renderScreenToImage() override;
+    Korvid::Made<Korvid::Image> renderScreenToImage() override;
 
     void resetViewport() override;
     void loadIdentity() override;
@@ -83,8 +84,8 @@ public:
     void setVertexColor(double, double, double, double) override { record("setVertexColor"); }
 
     void pushRenderDataArray(Korvid::RenderDataArray* array) override;
-    Korvid::RenderDataArray* createRenderDataArrayForMesh(Korvid::Mesh* mesh, int arrayType) override;
-    Korvid::RenderDataArray* createRenderDataArray(int arrayType) override;
+    Korvid::Made<Korvid::RenderDataArray> createRenderDataArrayForMesh(Korvid::Mesh* mesh, int arrayType) override;
+    Korvid::Made<Korvid::RenderDataArray> createRenderDataArray(int arrayType) override;
     void setRenderArrayData(Korvid::RenderDataArray*, double*) override { record("setRenderArrayData"); }
     void drawArrays(int) override { record("drawArrays"); }
 

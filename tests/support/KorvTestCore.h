@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvCore.h"
+#include "KorvMade.h"
 #include "KorvWatchedOwned.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     uint32_t getTicks() override { return clock; }
 
     // The caller owns the mutex, as a platform core's; the ones nobody deleted go with this core.
-    Korvid::CoreMutex* createMutex() override
+    Korvid::Made<Korvid::CoreMutex> createMutex() override
     {
         mutexes.emplace_back(new LockingMutex());
         return mutexes.back().get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvMade.h"
 #include "KorvProgramParam.h"
 #include "KorvShader.h"
 #include "KorvShaderBinding.h"
@@ -47,7 +48,7 @@ public:
         : Shader(MODULE_SHADER)
     {
     }
-    Korvid::ShaderBinding* createBinding() override { return new RecordingBinding(this); }
+    Korvid::Made<Korvid::ShaderBinding> createBinding() override { return new RecordingBinding(this); }
 };
 
 } // namespace KorvTest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvCubemap.h"
+#include "KorvMade.h"
 #include "KorvRecordingRenderer.h"
 #include "KorvTestTexture.h"
 
@@ -62,13 +63,13 @@ public:
         if (depthOut)
             *depthOut = make(width, height, nullptr, 1);
     }
-    Korvid::Texture* createFramebufferTexture(unsigned int width, unsigned int height) override
+    Korvid::Made<Korvid::Texture> createFramebufferTexture(unsigned int width, unsigned int height) override
     {
         RecordingRenderer::createFramebufferTexture(width, height);
         return make(width, height, nullptr, 1);
     }
-    Korvid::Cubemap* createCubemap(Korvid::Texture* t0, Korvid::Texture* t1, Korvid::Texture* t2, Korvid::Texture* t3,
-        Korvid::Texture* t4, Korvid::Texture* t5) override
+    Korvid::Made<Korvid::Cubemap> createCubemap(Korvid::Texture* t0, Korvid::Texture* t1, Korvid::Texture* t2,
+        Korvid::Texture* t3, Korvid::Texture* t4, Korvid::Texture* t5) override
     {
         RecordingRenderer::createCubemap(t0, t1, t2, t3, t4, t5);
         cubemaps.push_back(std::make_unique<Korvid::Cubemap>(t0, t1, t2, t3, t4, t5));
