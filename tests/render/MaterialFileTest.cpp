@@ -327,7 +327,7 @@ TEST_F(MaterialFileTest, ShaderDescriptionsGoToTheLastModuleOfTheirType)
 
     EXPECT_EQ(read(R"(<shader name="s"/>)"), nullptr);
     EXPECT_EQ(read(R"(<shader type="nobody"/>)"), nullptr);
-    auto* shader = static_cast<ModuleShader*>(read(R"(<x type="test" numAreaLights="2" screen="true"/>)"));
+    auto* shader = static_cast<ModuleShader*>(read(R"(<x type="test" numAreaLights="2" screen="true"/>)").get());
     ASSERT_NE(shader, nullptr);
     EXPECT_EQ(shader->madeBy, "late");
     EXPECT_EQ(early.made.size(), 1u);

@@ -180,7 +180,7 @@ TEST_F(MaterialManagerTest, DeletingATextureForgetsItEverywhere)
 TEST_F(MaterialManagerTest, FramebufferTexturesAreNotManaged)
 {
     auto* managed = static_cast<KorvTest::TestTexture*>(manager.createNewTexture(1, 1, false, false, 1));
-    auto* framebuffer = static_cast<KorvTest::TestTexture*>(manager.createFramebufferTexture(4, 4, 0));
+    auto* framebuffer = static_cast<KorvTest::TestTexture*>(manager.createFramebufferTexture(4, 4, 0).get());
     framebuffer->setResourcePath("fb");
     EXPECT_EQ(manager.getTextureByResourcePath("fb"), nullptr);
     manager.reloadTextures();

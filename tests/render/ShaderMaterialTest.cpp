@@ -50,7 +50,7 @@ TEST_F(MaterialTest, AddShaderFillsDefaultsOnlyWhereTheBindingHasNoValue)
     shader.declare("tint", "Color", "0.5 0.5 0.5 1", false, false);
     Material material("m");
 
-    auto* filled = shader.createBinding();
+    ShaderBinding* filled = shader.createBinding();
     double own = 7;
     filled->addLocalParam("x", &own, PARAM_NUMBER);
     material.addShader(&shader, filled);
