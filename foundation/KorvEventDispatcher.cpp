@@ -139,8 +139,18 @@ void EventDispatcher::compactListeners()
         listeners.end());
 }
 
+bool EventDispatcher::hasListenersFor(int eventCode) const
+{
+    return std::any_of(listeners.begin(), listeners.end(),
+        [=](const EventListenerEntry& entry) { return entry.eventCode == eventCode; });
+}
+
 void EventDispatcher::dispatchEvent(Adopted<Event> event, int eventCode)
 {
+    if (!hasListenersFor(eventCode)) {
+        delete event.get();
+        return;
+    }
     const Watched<Event> kept(event);
     __dispatchEvent(event, eventCode);
     delete kept.get();
@@ -178,16 +188,27 @@ bool EventDispatcher::isCutShort()
     return cuttingNestedDeliveries && nestedDeliveries > 1;
 }
 
-void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
+bool EventDispatcher::opensDelivery(Event* event, int eventCode)
 {
-    if (!mayDeliver())
-        return;
-    const NestedDelivery nesting;
-    const std::uint64_t registeredBefore = registrations;
     event->setDispatcher(this);
     event->setEventCode(eventCode);
+    return hasListenersFor(eventCode) && mayDeliver();
+}
+
+void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
+{
+    if (!opensDelivery(event, eventCode))
+        return;
     const Watched<EventDispatcher> delivery(this);
     const Watched<Event> delivered(event);
+    deliver(event, eventCode, delivery, delivered);
+}
+
+void EventDispatcher::deliver(
+    Event* event, int eventCode, const Watched<EventDispatcher>& delivery, const Watched<Event>& delivered)
+{
+    const NestedDelivery nesting;
+    const std::uint64_t registeredBefore = registrations;
     // By position, never by iterator or reference: handlers may add and remove
     // entries, which moves them and may reallocate the list.
     for (std::size_t i = 0; i < listeners.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "KorvAdopted.h"
 #include "KorvEventHandler.h"
+#include "KorvWatched.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,8 @@ public:
     // Removes every entry of the handler, whatever its code.
     void removeAllHandlersForListener(EventHandler* handler);
     void removeAllHandlers();
+    // Whether any handler is registered for the code: a sender may skip making an event nobody hears.
+    bool hasListenersFor(int eventCode) const;
 
     // Delivers the event, then deletes it unless a handler did: it must come from new.
     virtual void dispatchEvent(Adopted<Event> event, int eventCode);
@@ -69,6 +72,7 @@ public:
 
 private:
     friend class EventHandler;
+    friend class EventSeries;
 
     // Removes the matching entries; forgets this dispatcher in handlers left without entries.
     template <typename Match>
@@ -83,6 +87,13 @@ private:
     void addListenersOf(const EventDispatcher& other);
     // Whether a delivery may start at the current nesting (see MAX_NESTED_DELIVERIES).
     static bool mayDeliver();
+    // Readies the event for a delivery of the code; whether one starts (a handler listens and
+    // the nesting allows it).
+    bool opensDelivery(Event* event, int eventCode);
+    // Delivers the event to the entries made before it starts; ends once `delivery` or
+    // `delivered`, the caller's watches of this dispatcher and the event, read null.
+    void deliver(
+        Event* event, int eventCode, const Watched<EventDispatcher>& delivery, const Watched<Event>& delivered);
     // Whether a nested delivery under way ends, cut by the limit.
     static bool isCutShort();
 

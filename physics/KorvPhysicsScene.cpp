@@ -4,6 +4,7 @@
 #include "KorvCore.h"
 #include "KorvCoreServices.h"
 #include "KorvDeferredDeletion.h"
+#include "KorvEventSeries.h"
 #include "KorvLogger.h"
 #include "KorvPhysicsCharacter.h"
 #include "KorvPhysicsGenericConstraint.h"
@@ -267,7 +268,7 @@ void PhysicsScene::leaveWorld(CollisionSceneEntity* entry)
         character->leavingScene = nullptr;
 }
 
-bool PhysicsScene::isLeaving(const btCollisionObject* object) const
+bool PhysicsScene::listsAsLeaving(const btCollisionObject* object) const
 {
     return std::any_of(leavingEntries.begin(), leavingEntries.end(),
         [object](const Leaving& leaving) { return worldObjectOf(leaving.entry) == object; });
@@ -423,26 +424,34 @@ void PhysicsScene::processWorldCollisions()
 
 void PhysicsScene::reportContacts()
 {
+    if (!hasListenersFor(EVENT_PHYSICS_SCENE_COLLISION))
+        return;
     // One event serves every point of this report: listeners see each point during its
     // delivery, as they would a fresh event, and no point allocates.
     PhysicsSceneEvent event;
+    EventSeries report(this, &event, EVENT_PHYSICS_SCENE_COLLISION);
     btDispatcher* contacts = physicsWorld->getDispatcher();
     const int manifoldCount = contacts->getNumManifolds();
     for (int i = 0; i < manifoldCount; ++i) {
         const btPersistentManifold* manifold = contacts->getManifoldByIndexInternal(i);
+        const btCollisionObject* first = manifold->getBody0();
+        const btCollisionObject* second = manifold->getBody1();
+        PhysicsSceneEntity* firstEntry = PhysicsSceneEntity::ofBody(first);
+        PhysicsSceneEntity* secondEntry = PhysicsSceneEntity::ofBody(second);
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (isEnding())
                 return;
-            if (!(point.getDistance() < 0) || isLeaving(manifold->getBody0()) || isLeaving(manifold->getBody1()))
+            if (!(point.getDistance() < 0) || isLeaving(first) || isLeaving(second))
                 continue;
             event.positionOnA = toVector3(point.getPositionWorldOnA());
             event.positionOnB = toVector3(point.getPositionWorldOnB());
             event.worldNormalOnB = toVector3(point.m_normalWorldOnB);
             event.appliedImpulse = point.getAppliedImpulse();
-            event.entityA = PhysicsSceneEntity::ofBody(manifold->getBody0());
-            event.entityB = PhysicsSceneEntity::ofBody(manifold->getBody1());
-            dispatchEventNoDelete(&event, EVENT_PHYSICS_SCENE_COLLISION);
+            event.entityA = firstEntry;
+            event.entityB = secondEntry;
+            if (!report.deliver())
+                return;
         }
     }
 }

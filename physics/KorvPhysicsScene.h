@@ -125,7 +125,8 @@ private:
     void leave(CollisionSceneEntity* entry, bool deleteOnceOut);
     // Takes the leaving entry's objects and constraints out of the world.
     void leaveWorld(CollisionSceneEntity* entry);
-    bool isLeaving(const btCollisionObject* object) const;
+    bool isLeaving(const btCollisionObject* object) const { return !leavingEntries.empty() && listsAsLeaving(object); }
+    bool listsAsLeaving(const btCollisionObject* object) const;
     // Dispatches the penetrating points whose objects are both staying in the world.
     void reportContacts();
     // Whether anything of the world is tracked as a plain collision entry.

@@ -535,9 +535,14 @@ void PhysicsScreen::addContactGeometry(PhysicsScreenEvent& event, b2Contact* con
     event.worldCollisionPoint = fromVec(worldManifold.points[0]) * worldScale;
 }
 
+bool PhysicsScreen::isHeard(int eventCode) const
+{
+    return !isEnding() && hasListenersFor(eventCode);
+}
+
 void PhysicsScreen::BeginContact(b2Contact* contact)
 {
-    if (!isEnding()) {
+    if (isHeard(EVENT_NEW_SHAPE_COLLISION)) {
         PhysicsScreenEvent* event = makeContactEvent(contact);
         addContactGeometry(*event, contact, contact->GetManifold()->localPoint);
         dispatchEvent(event, EVENT_NEW_SHAPE_COLLISION);
@@ -547,7 +552,7 @@ void PhysicsScreen::BeginContact(b2Contact* contact)
 
 void PhysicsScreen::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse)
 {
-    if (isEnding())
+    if (!isHeard(EVENT_NEW_SHAPE_COLLISION))
         return;
     PhysicsScreenEvent* event = makeContactEvent(contact);
     addContactGeometry(*event, contact, contact->GetManifold()->points[0].localPoint);
@@ -563,7 +568,7 @@ void PhysicsScreen::EndContact(b2Contact* contact)
     auto found = std::find(contacts.begin(), contacts.end(), contact);
     if (found != contacts.end())
         contacts.erase(found);
-    if (!isEnding())
+    if (isHeard(EVENT_END_SHAPE_COLLISION))
         dispatchEvent(makeContactEvent(contact), EVENT_END_SHAPE_COLLISION);
 }
 

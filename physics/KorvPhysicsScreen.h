@@ -147,6 +147,8 @@ private:
     static void deleteIfUnheld(ScreenEntity* entity);
     void deleteChildren();
     void clearJointHandles();
+    // Whether a contact event of the code reaches anyone: none is made for nobody.
+    bool isHeard(int eventCode) const;
     // A contact event naming the entities of the contact's two fixtures.
     PhysicsScreenEvent* makeContactEvent(b2Contact* contact) const;
     // The contact's normals and first point, with the given local point, in screen units.

@@ -1,5 +1,6 @@
 #include "KorvEvent.h"
 #include "KorvEventDispatcher.h"
+#include "KorvEventSeries.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,57 @@ TEST_F(EventDispatcherTest, AHandlerMayDeleteTheDispatcherDeliveringToIt)
     doomed->dispatchEvent(new CountedEvent(deaths), 5);
     EXPECT_EQ(log, "A");
     EXPECT_EQ(deaths, 1);
+    handlers.clear();
+}
+
+// A series sends one event again and again as separate deliveries: an entry made during one is
+// heard from the next on, and once a handler deletes the dispatcher or the event, nothing more
+// is sent.
+TEST_F(EventDispatcherTest, ASeriesDeliversAgainUntilAHandlerDeletesTheDispatcherOrTheEvent)
+{
+    enum class Deletes { Nothing, Dispatcher, Event };
+    struct Case {
+        Deletes onSecond;
+        std::string heard;
+        std::vector<bool> delivered;
+    };
+    const Case cases[] = {
+        {Deletes::Nothing, "AABAB", {true, true, true}},
+        {Deletes::Dispatcher, "AA", {true, false, false}},
+        {Deletes::Event, "AA", {true, false, false}},
+    };
+    for (const Case& expected : cases) {
+        log.clear();
+        handlers.clear();
+        auto* sender = new EventDispatcher;
+        auto* event = new Event;
+        sender->addEventListener(handler('A'), 5);
+        sender->addEventListener(handler('Z'), 6);
+        LoggingHandler* late = handler('B');
+        handler('A')->firstEventAction = [&, sender, late] {
+            sender->addEventListener(late, 5);
+            handler('A')->firstEventAction = [&, sender, event] {
+                if (expected.onSecond == Deletes::Dispatcher)
+                    delete sender;
+                if (expected.onSecond == Deletes::Event)
+                    delete event;
+            };
+        };
+        const Watched<EventDispatcher> senderLives(sender);
+        const Watched<Event> eventLives(event);
+        std::vector<bool> delivered;
+        {
+            EventSeries series(sender, event, 5);
+            for (int i = 0; i < 3; ++i)
+                delivered.push_back(series.deliver());
+        }
+        EXPECT_EQ(log, expected.heard) << int(expected.onSecond);
+        EXPECT_EQ(delivered, expected.delivered) << int(expected.onSecond);
+        if (eventLives)
+            EXPECT_EQ(event->getEventCode(), 5);
+        delete eventLives.get();
+        delete senderLives.get();
+    }
     handlers.clear();
 }
 
