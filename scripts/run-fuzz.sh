@@ -2,7 +2,7 @@
 # Runs every fuzz target of a fuzz build for the given time each, on a corpus that
 # starts from the target's seeds and grows from run to run, and says how many inputs
 # (for the script targets: programs) each ran.
-# Usage: run-fuzz.sh <fuzz build folder> [seconds per target, default 60] [target name pattern]
+# Usage: run-fuzz.sh <fuzz build folder> [seconds per target, default 60] [target name patterns]
 set -euo pipefail
 
 # The lifetimes programs open a window: without a display, the run gets an X server of its own.
@@ -14,8 +14,12 @@ fi
 # write a crashing input under a relative prefix (and lose it with the folder).
 build="$(cd "$1" && pwd)"
 seconds="${2:-60}"
-pattern="${3:-*}"
-targets=("$build"/fuzz/fuzz_$pattern)
+# Each name or pattern of the list picks targets by the name after "fuzz_".
+read -r -a patterns <<<"${3:-*}"
+targets=()
+for pattern in "${patterns[@]}"; do
+  targets+=("$build"/fuzz/fuzz_$pattern)
+done
 if [ ! -x "${targets[0]}" ]; then
   echo "run-fuzz: no fuzz targets in $build/fuzz" >&2
   exit 1
