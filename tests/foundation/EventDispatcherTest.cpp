@@ -222,8 +222,9 @@ TEST_F(EventDispatcherTest, ASeriesDeliversAgainUntilAHandlerDeletesTheDispatche
         }
         EXPECT_EQ(log, expected.heard) << int(expected.onSecond);
         EXPECT_EQ(delivered, expected.delivered) << int(expected.onSecond);
-        if (eventLives)
+        if (eventLives) {
             EXPECT_EQ(event->getEventCode(), 5);
+        }
         delete eventLives.get();
         delete senderLives.get();
     }
