@@ -250,8 +250,9 @@ TEST_F(LuaEventHandlerTest, ARegisteredHandlerHearsWhateverTheScriptKeepsUntilRe
             "");
         EXPECT_EQ(lua.compare("kept", c.heard ? "true" : "false"), "ok") << "the script object";
         EXPECT_EQ(lua.compare("#seen", c.heard ? "1" : "0"), "ok");
-        if (c.heard)
+        if (c.heard) {
             EXPECT_EQ(lua.compare("seen[1].object.name", "'inline'"), "ok");
+        }
         ASSERT_EQ(lua.run("if first then K.delete_EventDispatcher(first) end\n"
                           "if second then K.delete_EventDispatcher(second) end\n"
                           "first, second = nil, nil"),
