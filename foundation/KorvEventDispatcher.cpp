@@ -8,26 +8,6 @@
 
 namespace Korvid {
 
-namespace {
-
-// How many deliveries run, one inside the other, and whether those inside the outermost are cut.
-int nestedDeliveries = 0;
-bool cuttingNestedDeliveries = false;
-
-class NestedDelivery {
-public:
-    NestedDelivery() { ++nestedDeliveries; }
-    ~NestedDelivery()
-    {
-        if (--nestedDeliveries == 0)
-            cuttingNestedDeliveries = false;
-    }
-    NestedDelivery(const NestedDelivery&) = delete;
-    NestedDelivery& operator=(const NestedDelivery&) = delete;
-};
-
-} // namespace
-
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
     : EventHandler(other)
 {
@@ -115,12 +95,6 @@ void EventDispatcher::dropEntriesOf(EventHandler* handler)
     compactListeners();
 }
 
-bool EventDispatcher::hasEntryOf(const EventHandler* handler) const
-{
-    return std::any_of(
-        listeners.begin(), listeners.end(), [=](const EventListenerEntry& entry) { return entry.handler == handler; });
-}
-
 void EventDispatcher::forgetIn(EventHandler* handler)
 {
     auto& known = handler->dispatchers;
@@ -137,12 +111,6 @@ void EventDispatcher::compactListeners()
     listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
                         [](const EventListenerEntry& entry) { return !entry.handler; }),
         listeners.end());
-}
-
-bool EventDispatcher::hasListenersFor(int eventCode) const
-{
-    return std::any_of(listeners.begin(), listeners.end(),
-        [=](const EventListenerEntry& entry) { return entry.eventCode == eventCode; });
 }
 
 void EventDispatcher::dispatchEvent(Adopted<Event> event, int eventCode)
@@ -172,10 +140,8 @@ bool EventDispatcher::dispatchOwnEvent(Event* event, int eventCode)
     return static_cast<bool>(sender);
 }
 
-bool EventDispatcher::mayDeliver()
+bool EventDispatcher::startsCutting()
 {
-    if (!cuttingNestedDeliveries && nestedDeliveries < MAX_NESTED_DELIVERIES)
-        return true;
     if (!cuttingNestedDeliveries)
         Logger::logForGame("Event deliveries nested %d deep: those inside the outermost are refused until it ends\n",
             MAX_NESTED_DELIVERIES);
@@ -183,54 +149,15 @@ bool EventDispatcher::mayDeliver()
     return false;
 }
 
-bool EventDispatcher::isCutShort()
-{
-    return cuttingNestedDeliveries && nestedDeliveries > 1;
-}
-
-bool EventDispatcher::opensDelivery(Event* event, int eventCode)
+void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
     event->setDispatcher(this);
     event->setEventCode(eventCode);
-    return hasListenersFor(eventCode) && mayDeliver();
-}
-
-void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
-{
-    if (!opensDelivery(event, eventCode))
+    if (!startsDelivery(eventCode))
         return;
     const Watched<EventDispatcher> delivery(this);
     const Watched<Event> delivered(event);
     deliver(event, eventCode, delivery, delivered);
-}
-
-void EventDispatcher::deliver(
-    Event* event, int eventCode, const Watched<EventDispatcher>& delivery, const Watched<Event>& delivered)
-{
-    const NestedDelivery nesting;
-    const std::uint64_t registeredBefore = registrations;
-    // By position, never by iterator or reference: handlers may add and remove
-    // entries, which moves them and may reallocate the list.
-    for (std::size_t i = 0; i < listeners.size(); ++i) {
-        if (isCutShort())
-            return;
-        EventHandler* handler = listeners[i].handler;
-        if (listeners[i].eventCode != eventCode || listeners[i].serial >= registeredBefore)
-            continue;
-        handler->handleEvent(event);
-        if (!delivery || !delivered)
-            return;
-        // A handler that was removed or deleted meanwhile has no entry left.
-        if (isListening(handler, i))
-            handler->secondaryHandler(event);
-    }
-}
-
-bool EventDispatcher::isListening(const EventHandler* handler, std::size_t likelyPosition) const
-{
-    if (likelyPosition < listeners.size() && listeners[likelyPosition].handler == handler)
-        return true;
-    return hasEntryOf(handler);
 }
 
 } // namespace Korvid

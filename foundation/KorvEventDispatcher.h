@@ -56,7 +56,14 @@ public:
     void removeAllHandlersForListener(EventHandler* handler);
     void removeAllHandlers();
     // Whether any handler is registered for the code: a sender may skip making an event nobody hears.
-    bool hasListenersFor(int eventCode) const;
+    bool hasListenersFor(int eventCode) const
+    {
+        for (const EventListenerEntry& entry : listeners) {
+            if (entry.eventCode == eventCode)
+                return true;
+        }
+        return false;
+    }
 
     // Delivers the event, then deletes it unless a handler did: it must come from new.
     virtual void dispatchEvent(Adopted<Event> event, int eventCode);
@@ -79,23 +86,76 @@ private:
     void removeListenersWhere(Match match);
     // Removes the entries of a handler that is being deleted.
     void dropEntriesOf(EventHandler* handler);
-    bool hasEntryOf(const EventHandler* handler) const;
+    bool hasEntryOf(const EventHandler* handler) const
+    {
+        for (const EventListenerEntry& entry : listeners) {
+            if (entry.handler == handler)
+                return true;
+        }
+        return false;
+    }
     // Whether the handler still has an entry; likelyPosition is checked first.
-    bool isListening(const EventHandler* handler, std::size_t likelyPosition) const;
+    bool isListening(const EventHandler* handler, std::size_t likelyPosition) const
+    {
+        return (likelyPosition < listeners.size() && listeners[likelyPosition].handler == handler)
+            || hasEntryOf(handler);
+    }
     void forgetIn(EventHandler* handler);
     void compactListeners();
     void addListenersOf(const EventDispatcher& other);
     // Whether a delivery may start at the current nesting (see MAX_NESTED_DELIVERIES).
-    static bool mayDeliver();
-    // Readies the event for a delivery of the code; whether one starts (a handler listens and
-    // the nesting allows it).
-    bool opensDelivery(Event* event, int eventCode);
+    static bool mayDeliver()
+    {
+        return (!cuttingNestedDeliveries && nestedDeliveries < MAX_NESTED_DELIVERIES) || startsCutting();
+    }
+    // Called once the limit is reached: logs it the first time and cuts; answers false.
+    static bool startsCutting();
+    // Whether a delivery of the code starts: a handler listens and the nesting allows it. The
+    // sender first addresses the event (its dispatcher and code).
+    bool startsDelivery(int eventCode) const { return hasListenersFor(eventCode) && mayDeliver(); }
     // Delivers the event to the entries made before it starts; ends once `delivery` or
-    // `delivered`, the caller's watches of this dispatcher and the event, read null.
+    // `delivered`, the caller's watches of this dispatcher and the event, read null. Inline:
+    // a physics step's report runs it for every contact.
     void deliver(
-        Event* event, int eventCode, const Watched<EventDispatcher>& delivery, const Watched<Event>& delivered);
+        Event* event, int eventCode, const Watched<EventDispatcher>& delivery, const Watched<Event>& delivered)
+    {
+        const NestedDelivery nesting;
+        const std::uint64_t registeredBefore = registrations;
+        // By position, never by iterator or reference: handlers may add and remove
+        // entries, which moves them and may reallocate the list.
+        for (std::size_t i = 0; i < listeners.size(); ++i) {
+            if (isCutShort())
+                return;
+            EventHandler* handler = listeners[i].handler;
+            if (listeners[i].eventCode != eventCode || listeners[i].serial >= registeredBefore)
+                continue;
+            handler->handleEvent(event);
+            if (!delivery || !delivered)
+                return;
+            // A handler that was removed or deleted meanwhile has no entry left.
+            if (isListening(handler, i))
+                handler->secondaryHandler(event);
+        }
+    }
     // Whether a nested delivery under way ends, cut by the limit.
-    static bool isCutShort();
+    static bool isCutShort() { return cuttingNestedDeliveries && nestedDeliveries > 1; }
+
+    // Counts a delivery for as long as it runs.
+    class NestedDelivery {
+    public:
+        NestedDelivery() { ++nestedDeliveries; }
+        ~NestedDelivery()
+        {
+            if (--nestedDeliveries == 0)
+                cuttingNestedDeliveries = false;
+        }
+        NestedDelivery(const NestedDelivery&) = delete;
+        NestedDelivery& operator=(const NestedDelivery&) = delete;
+    };
+
+    // How many deliveries run, one inside the other, and whether those inside the outermost are cut.
+    static inline int nestedDeliveries = 0;
+    static inline bool cuttingNestedDeliveries = false;
 
     std::vector<EventListenerEntry> listeners;
     // The serial of the next entry; a delivery reaches the entries with serials below the

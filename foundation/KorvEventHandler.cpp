@@ -40,6 +40,4 @@ void EventHandler::registrationChanged(bool) {}
 
 void EventHandler::handleEvent(Event*) {}
 
-void EventHandler::secondaryHandler(Event*) {}
-
 } // namespace Korvid

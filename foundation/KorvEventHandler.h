@@ -21,8 +21,8 @@ public:
 
     virtual void handleEvent(Event* event);
 
-    // Runs after every delivery of an event to this handler.
-    void secondaryHandler(Event* event);
+    // Runs after every delivery of an event to this handler; it does nothing.
+    void secondaryHandler(Event*) {}
 
 protected:
     // Runs when the end is first announced, where a class lets go of what holds it: a handler

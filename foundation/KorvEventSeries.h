@@ -1,11 +1,10 @@
 #pragma once
 
+#include "KorvEvent.h"
+#include "KorvEventDispatcher.h"
 #include "KorvWatched.h"
 
 namespace Korvid {
-
-class Event;
-class EventDispatcher;
 
 // Sends one event object again and again from one dispatcher, as a report of many points does
 // (a physics step's contacts): each delivery is the dispatcher's own, but the dispatcher and the
@@ -15,8 +14,18 @@ class EventSeries {
 public:
     EventSeries(EventDispatcher* dispatcher, Event* event, int eventCode);
 
-    // Delivers the event as it now stands; false once the dispatcher or the event went.
-    bool deliver();
+    // Delivers the event as it now stands; false once the dispatcher or the event went. Inline:
+    // a report runs it for every point.
+    bool deliver()
+    {
+        if (!dispatcher || !event)
+            return false;
+        event->setDispatcher(dispatcher);
+        event->setEventCode(eventCode);
+        if (dispatcher->startsDelivery(eventCode))
+            dispatcher->deliver(event, eventCode, dispatcher, event);
+        return dispatcher && event;
+    }
 
 private:
     Watched<EventDispatcher> dispatcher;
