@@ -51,13 +51,9 @@ std::string probeModule(const std::vector<Probe>& probes)
 // Runs the probes in a room of the real program; each one's log line must hold what it expects.
 void expectProbes(const std::vector<Probe>& probes)
 {
-    TanselSession::Setup setup;
-    setup.debug = true;
-    TanselSession session(setup);
+    TanselSession session(TanselSession::debugMode());
     session.folder().write("mod/probe.lua", probeModule(probes));
-    session.folder().write("mod/media/init.txt", "media/probe\n");
-    session.folder().write("mod/media/probe/screen", "Screen");
-    session.folder().write("mod/media/probe/onLoad.lua", "require('probe') debugPrint('probes done')");
+    session.writeRoom("probe", {{"screen", "Screen"}, {"onLoad.lua", "require('probe') debugPrint('probes done')"}});
     session.start();
     ASSERT_TRUE(session.waitForLog("probes done")) << session.output() << session.log();
     const std::string log = session.log();
@@ -131,11 +127,8 @@ debugPrint("listeners done")
 
 TEST(ClassLibrary, AnInlineListenerHearsWhileRegisteredAndGoesWithItsLastRegistration)
 {
-    TanselSession::Setup setup;
-    setup.debug = true;
-    TanselSession session(setup);
-    session.folder().write("mod/media/init.txt", "media/listeners\n");
-    session.folder().write("mod/media/listeners/onLoad.lua", kInlineListeners);
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("listeners", {{"onLoad.lua", kInlineListeners}});
     session.start();
     ASSERT_TRUE(session.waitForLog("listeners done")) << session.output() << session.log();
     const std::string log = session.log();

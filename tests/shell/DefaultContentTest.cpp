@@ -86,8 +86,7 @@ class StandardMaterials : public testing::Test {
 protected:
     void SetUp() override
     {
-        session.folder().write("mod/media/init.txt", "media/showcase");
-        session.folder().write("mod/media/showcase/onLoad.lua", kShowcaseRoom);
+        session.writeRoom("showcase", {{"onLoad.lua", kShowcaseRoom}});
         session.start();
         ASSERT_TRUE(session.waitForLog("Showcase ready")) << session.output();
         shot = session.takeScreenshot();

@@ -20,13 +20,6 @@ constexpr const char* kRoomLoaded = "Demo room loaded";
 // places and a click finds them.
 constexpr const char* kRoomRunning = "Demo room running";
 
-TanselSession::Setup debugSetup()
-{
-    TanselSession::Setup setup;
-    setup.debug = true;
-    return setup;
-}
-
 // Presses Tab (which shows the console in debug mode), types the line and presses Return.
 void submitLine(TanselSession& session, const std::string& line)
 {
@@ -49,7 +42,7 @@ TEST(EndToEnd, StartUpRunsTheFirstRoomsLoadScriptsAndF4QuitsWithStatusZero)
 // freed or still reachable then, and only the system libraries' own leaks are suppressed.
 TEST(EndToEnd, ARunEndsWithStatusZeroAndNoLeakReport)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     session.start();
     ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
     EXPECT_EQ(session.quitThroughConsole(), 0) << session.output();
@@ -58,7 +51,7 @@ TEST(EndToEnd, ARunEndsWithStatusZeroAndNoLeakReport)
 
 TEST(EndToEnd, DebugConsoleRunsATypedLineAndLogsItWithItsOutput)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     session.start();
     ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
     submitLine(session, "debugPrint(6 * 7 .. \" is the answer\")");
@@ -69,7 +62,7 @@ TEST(EndToEnd, DebugConsoleRunsATypedLineAndLogsItWithItsOutput)
 
 TEST(EndToEnd, ScriptObjectsReachTheEngineModuleThroughTheirClassesAndBases)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     session.start();
     ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
     // dot is Vector3's own method and y its field; a Vertex has x through its base Vector3.
@@ -79,7 +72,7 @@ TEST(EndToEnd, ScriptObjectsReachTheEngineModuleThroughTheirClassesAndBases)
 
 TEST(EndToEnd, ALineThatDoesNotCompileIsLoggedAsALuaError)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     session.start();
     ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
     submitLine(session, "x = = 1");
@@ -163,7 +156,7 @@ TEST(EndToEnd, CtrlCEndsARunningGameAsClosingItsWindowDoes)
 
 TEST(EndToEnd, F4InDebugModeReloadsTheRoom)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     session.start();
     ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();
     session.pressKey(XK_F4);
@@ -200,7 +193,7 @@ TEST(EndToEnd, ClickingTheBellRunsItsClickScript)
 TEST(EndToEnd, TheDemoRoomsWidgetPanelHearsItsButtonAndGoesWithTheRoom)
 {
     constexpr const char* kPanelUp = "The widget panel shows a button, a check box and a slider";
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     session.start();
     ASSERT_TRUE(session.waitForLog(kPanelUp)) << session.log();
     ASSERT_TRUE(session.waitForLog(kRoomRunning)) << session.log();
@@ -226,7 +219,7 @@ TEST(EndToEnd, AMissingClassLibraryEndsWithTheInterpretersMessage)
 // The fonts, pictures and materials all come from the default content.
 TEST(EndToEnd, WithoutTheDefaultContentAndItsFontsTheGameStillRuns)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     std::filesystem::remove(session.folder().file("Internal/default.pak"));
     session.start();
     ASSERT_TRUE(session.waitForLog(kRoomLoaded)) << session.output();

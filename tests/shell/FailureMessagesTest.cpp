@@ -21,21 +21,7 @@ using KorvTest::PixelBox;
 using KorvTest::pixelsOfColour;
 using KorvTest::TanselSession;
 
-// Paths below the run folder's mod/ and their text.
-using Files = std::vector<std::pair<std::string, std::string>>;
-
-TanselSession::Setup gameSetup(bool debug)
-{
-    TanselSession::Setup setup;
-    setup.debug = debug;
-    return setup;
-}
-
-void writeGame(const TanselSession& session, const Files& files)
-{
-    for (const auto& [path, text] : files)
-        session.folder().write("mod/" + path, text);
-}
+using Files = TanselSession::Files;
 
 // In debug mode: a line typed into the console runs and prints, so the game still takes
 // input and runs scripts.
@@ -70,16 +56,15 @@ const char* const kDrawing = R"svg(<svg xmlns:korvid="http://korvid.example/room
 
 TEST(FailureMessages, RoomScriptsReportTheirFileAndLineInTheLog)
 {
-    TanselSession session(gameSetup(true));
-    writeGame(session,
-        {
-            {"media/init.txt", "media/g,media/g/overlay.xml,media/g/room.svg"},
-            {"media/g/screen", "Screen"},
-            {"media/g/onLoad.lua", "-- Runs once.\nlocal t = nil\nt.x = 1\n"},
-            {"media/g/onUpdate.lua", "-- Runs every frame.\nframes = = 1\n"},
-            {"media/g/overlay.xml", "<overlay><entity><gong onClick=\"struck = = true\"/></entity></overlay>"},
-            {"media/g/room.svg", kDrawing},
-        });
+    TanselSession session(TanselSession::debugMode());
+    session.writeMod({
+        {"media/init.txt", "media/g,media/g/overlay.xml,media/g/room.svg"},
+        {"media/g/screen", "Screen"},
+        {"media/g/onLoad.lua", "-- Runs once.\nlocal t = nil\nt.x = 1\n"},
+        {"media/g/onUpdate.lua", "-- Runs every frame.\nframes = = 1\n"},
+        {"media/g/overlay.xml", "<overlay><entity><gong onClick=\"struck = = true\"/></entity></overlay>"},
+        {"media/g/room.svg", kDrawing},
+    });
     session.start();
     expectStillRunning(session);
     const std::string log = session.log();
@@ -99,12 +84,11 @@ TEST(FailureMessages, RoomScriptsReportTheirFileAndLineInTheLog)
 
 TEST(FailureMessages, OutsideDebugModeAScriptThatDoesNotCompileIsOnTheErrorStream)
 {
-    TanselSession session(gameSetup(false));
-    writeGame(session,
-        withHeartbeat({
-            {"media/init.txt", "media/g,media/beat"},
-            {"media/g/onUpdate.lua", "-- Runs every frame.\nframes = = 1\n"},
-        }));
+    TanselSession session({});
+    session.writeMod(withHeartbeat({
+        {"media/init.txt", "media/g,media/beat"},
+        {"media/g/onUpdate.lua", "-- Runs every frame.\nframes = = 1\n"},
+    }));
     session.start();
     EXPECT_TRUE(session.waitForOutput("Error compiling: media/g/onUpdate.lua:2: unexpected symbol near '='\n"))
         << session.output();
@@ -137,13 +121,12 @@ debugPrint("Listening")
 
 TEST(FailureMessages, AnErrorInAnEventListenerIsReportedAndTheOtherListenersStillHear)
 {
-    TanselSession session(gameSetup(true));
-    writeGame(session,
-        {
-            {"media/init.txt", "media/g"},
-            {"media/g/screen", "Screen"},
-            {"media/g/onLoad.lua", kListeners},
-        });
+    TanselSession session(TanselSession::debugMode());
+    session.writeMod({
+        {"media/init.txt", "media/g"},
+        {"media/g/screen", "Screen"},
+        {"media/g/onLoad.lua", kListeners},
+    });
     session.start();
     ASSERT_TRUE(session.waitForLog("Listening")) << session.output() << session.log();
     session.pressKey(XK_a);
@@ -169,12 +152,11 @@ debugPrint("The echoes ended")
 
 TEST(FailureMessages, DeliveriesNestedTooDeepAreSaidOnceInTheLog)
 {
-    TanselSession session(gameSetup(true));
-    writeGame(session,
-        {
-            {"media/init.txt", "media/g"},
-            {"media/g/onLoad.lua", kEcho},
-        });
+    TanselSession session(TanselSession::debugMode());
+    session.writeMod({
+        {"media/init.txt", "media/g"},
+        {"media/g/onLoad.lua", kEcho},
+    });
     session.start();
     ASSERT_TRUE(session.waitForLog("The echoes ended")) << session.output() << session.log();
     expectStillRunning(session);
@@ -190,13 +172,12 @@ const char* const kFailingUpdate = "if left > 0 then\n\tleft = left - 1\n\terror
 TEST(FailureMessages, AnErrorOfEveryFrameIsWrittenOnceAndThenCounted)
 {
     constexpr const char* kError = "media/g/onUpdate.lua:3: every frame\n";
-    TanselSession session(gameSetup(true));
-    writeGame(session,
-        {
-            {"media/init.txt", "media/g"},
-            {"media/g/onLoad.lua", "left = 150"},
-            {"media/g/onUpdate.lua", kFailingUpdate},
-        });
+    TanselSession session(TanselSession::debugMode());
+    session.writeMod({
+        {"media/init.txt", "media/g"},
+        {"media/g/onLoad.lua", "left = 150"},
+        {"media/g/onUpdate.lua", kFailingUpdate},
+    });
     session.start();
     ASSERT_TRUE(session.waitForLog(std::string("LUA ERROR repeated 149 times: ") + kError)) << session.log();
     std::string log = session.log();
@@ -215,13 +196,12 @@ TEST(FailureMessages, AnErrorOfEveryFrameIsWrittenOnceAndThenCounted)
 
 TEST(FailureMessages, AMissingModuleNamesTheGamesSearchPathAndPhysics3DIsNotOpened)
 {
-    TanselSession session(gameSetup(true));
-    writeGame(session,
-        {
-            {"media/init.txt", "media/g"},
-            {"media/g/onLoad.lua",
-                "local found, message = pcall(require, 'nowhere')\ndebugPrint(message)\nrequire('Physics3DClasses')\n"},
-        });
+    TanselSession session(TanselSession::debugMode());
+    session.writeMod({
+        {"media/init.txt", "media/g"},
+        {"media/g/onLoad.lua",
+            "local found, message = pcall(require, 'nowhere')\ndebugPrint(message)\nrequire('Physics3DClasses')\n"},
+    });
     session.start();
     expectStillRunning(session);
     const std::string log = session.log();
@@ -255,12 +235,11 @@ asking.timer:addEventListener(asking.handler, 0)
 
 TEST(FailureMessages, AFrameAskedForFromInsideAFrameIsRefusedWithOneLine)
 {
-    TanselSession session(gameSetup(true));
-    writeGame(session,
-        {
-            {"media/init.txt", "media/g"},
-            {"media/g/onLoad.lua", kNestedFrames},
-        });
+    TanselSession session(TanselSession::debugMode());
+    session.writeMod({
+        {"media/init.txt", "media/g"},
+        {"media/g/onLoad.lua", kNestedFrames},
+    });
     session.start();
     ASSERT_TRUE(session.waitForLog("The listener went on")) << session.output() << session.log();
     expectStillRunning(session);
@@ -272,18 +251,17 @@ TEST(FailureMessages, AFrameAskedForFromInsideAFrameIsRefusedWithOneLine)
 
 TEST(FailureMessages, EntriesOfTheRoomListThatLoadNothingAreNamedWithTheReason)
 {
-    TanselSession session(gameSetup(false));
-    writeGame(session,
-        withHeartbeat({
-            {"media/init.txt",
-                "media/nothere,media/notes.txt,media/missing.svg,media/broken.svg,media/plain.svg,media/gone.xml,"
-                "media/bad.xml,media/beat"},
-            {"media/notes.txt", "A note, not a room."},
-            {"media/broken.svg",
-                "<svg width=\"800\" height=\"600\">\n<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\">\n</svg>\n"},
-            {"media/plain.svg", "<html/>"},
-            {"media/bad.xml", "<overlay>\n<entity>\n"},
-        }));
+    TanselSession session({});
+    session.writeMod(withHeartbeat({
+        {"media/init.txt",
+            "media/nothere,media/notes.txt,media/missing.svg,media/broken.svg,media/plain.svg,media/gone.xml,"
+            "media/bad.xml,media/beat"},
+        {"media/notes.txt", "A note, not a room."},
+        {"media/broken.svg",
+            "<svg width=\"800\" height=\"600\">\n<rect x=\"1\" y=\"2\" width=\"3\" height=\"4\">\n</svg>\n"},
+        {"media/plain.svg", "<html/>"},
+        {"media/bad.xml", "<overlay>\n<entity>\n"},
+    }));
     session.start();
     ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
     const std::string output = session.output();
@@ -302,7 +280,7 @@ TEST(FailureMessages, EntriesOfTheRoomListThatLoadNothingAreNamedWithTheReason)
 
 TEST(FailureMessages, SettingsFilesAndAModArchiveThatCannotBeReadAreNamedWithTheReason)
 {
-    TanselSession session(gameSetup(false));
+    TanselSession session({});
     session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"640\"");
     session.folder().write("debug.xml", "<debug");
     session.folder().write("mod.zip", "Not an archive.");
@@ -338,19 +316,17 @@ void writeImage(const TanselSession& session, const std::string& path, int width
 
 TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
 {
-    TanselSession session(gameSetup(false));
-    writeGame(session,
-        withHeartbeat({
-            {"media/init.txt",
-                "media/typo,media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
-            {"media/typo/screen", "PhysicScreen\n"},
-            {"media/typo/scene.txt", "Scenes"},
-            {"media/box.svg",
-                "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"},
-            {"media/physics/screen", "PhysicsScreen"},
-            {"media/overlay.xml",
-                "<overlay><entity><gong onClick=\"x = 1\"/><nowhere onClick=\"x = 2\"/></entity></overlay>"},
-            {"media/room.svg", R"svg(<svg width="800" height="600">
+    TanselSession session({});
+    session.writeMod(withHeartbeat({
+        {"media/init.txt",
+            "media/typo,media/box.svg,media/physics,media/overlay.xml,media/room.svg,media/big,media/beat"},
+        {"media/typo/screen", "PhysicScreen\n"},
+        {"media/typo/scene.txt", "Scenes"},
+        {"media/box.svg", "<svg width=\"800\" height=\"600\"><rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"},
+        {"media/physics/screen", "PhysicsScreen"},
+        {"media/overlay.xml",
+            "<overlay><entity><gong onClick=\"x = 1\"/><nowhere onClick=\"x = 2\"/></entity></overlay>"},
+        {"media/room.svg", R"svg(<svg width="800" height="600">
   <rect id="gong" x="10" y="10" width="50" height="50"/>
   <rect id="left" x="left" y="10" width="50" height="50"/>
   <rect id="thin" x="10" y="10" width="-5" height="50"/>
@@ -358,8 +334,8 @@ TEST(FailureMessages, ElementsImagesAndEntriesTheRoomDropsAreNamedWithTheReason)
   <path id="wordy" d="M 0 0 L 10 0 bogus L 10 10"/>
 </svg>
 )svg"},
-            {"media/big/onLoad.lua", "big = ScreenImage('media/big.png')\n"},
-        }));
+        {"media/big/onLoad.lua", "big = ScreenImage('media/big.png')\n"},
+    }));
     writeImage(session, "media/big.png", 40000, 1);
     session.start();
     ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
@@ -397,8 +373,8 @@ const Files kMarkedGame = {
 
 TEST(FailureMessages, AByteOrderMarkOrAZeroByteInAListOrAScriptHidesNothingOfIt)
 {
-    TanselSession session(gameSetup(false));
-    writeGame(session, withHeartbeat(kMarkedGame));
+    TanselSession session({});
+    session.writeMod(withHeartbeat(kMarkedGame));
     session.start();
     ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
     const std::string log = session.log();
@@ -422,8 +398,8 @@ const Files kRefusedEntities = {
 
 TEST(FailureMessages, ABodyOrALabelTheEngineRefusesNamesItsElementOrText)
 {
-    TanselSession session(gameSetup(false));
-    writeGame(session, withHeartbeat(kRefusedEntities));
+    TanselSession session({});
+    session.writeMod(withHeartbeat(kRefusedEntities));
     session.start();
     ASSERT_TRUE(session.waitForLog("The game runs")) << session.output() << session.log();
     expectOutputLines(session,
@@ -437,7 +413,7 @@ TEST(FailureMessages, ABodyOrALabelTheEngineRefusesNamesItsElementOrText)
 
 TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDebugFileNothing)
 {
-    TanselSession session(gameSetup(true));
+    TanselSession session(TanselSession::debugMode());
     session.folder().write("settings.xml", "fullscreen 0");
     session.folder().write("save.xml", "level 3");
     session.folder().write("debug.xml", "");
@@ -465,16 +441,15 @@ std::string repeated(const std::string& piece, int count)
 TEST(FailureMessages, ADrawingNestedTooDeepIsRefusedInOneLineAndTheRoomGoesOn)
 {
     constexpr int LEVELS = 100000;
-    TanselSession session(gameSetup(false));
-    writeGame(session,
-        {
-            {"media/init.txt", "media/g,media/g/deep.svg"},
-            {"media/g/screen", "Screen"},
-            {"media/g/onLoad.lua", "debugPrint('The room has loaded')\n"},
-            {"media/g/deep.svg",
-                "<svg width=\"800\" height=\"600\">" + repeated("<g>", LEVELS)
-                    + "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>" + repeated("</g>", LEVELS) + "</svg>"},
-        });
+    TanselSession session({});
+    session.writeMod({
+        {"media/init.txt", "media/g,media/g/deep.svg"},
+        {"media/g/screen", "Screen"},
+        {"media/g/onLoad.lua", "debugPrint('The room has loaded')\n"},
+        {"media/g/deep.svg",
+            "<svg width=\"800\" height=\"600\">" + repeated("<g>", LEVELS)
+                + "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>" + repeated("</g>", LEVELS) + "</svg>"},
+    });
     session.start();
     ASSERT_TRUE(session.waitForLog("The room has loaded")) << session.output() << session.log();
     const std::string output = session.output();
@@ -504,13 +479,12 @@ TEST(FailureMessages, DrawingsSettingsAndSavesTheReaderCannotTakeSayWhatIsWrong)
                                  "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
                                  "\t<!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n]>\n"
                                  "<svg xmlns=\"&ns_svg;\" xmlns:xlink=\"&ns_xlink;\" width=\"800\" height=\"600\"/>\n";
-    TanselSession session(gameSetup(false));
-    writeGame(session,
-        withHeartbeat({
-            {"media/init.txt", "media/utf16.svg,media/exported.svg,media/beat"},
-            {"media/utf16.svg", utf16(drawing)},
-            {"media/exported.svg", exported},
-        }));
+    TanselSession session({});
+    session.writeMod(withHeartbeat({
+        {"media/init.txt", "media/utf16.svg,media/exported.svg,media/beat"},
+        {"media/utf16.svg", utf16(drawing)},
+        {"media/exported.svg", exported},
+    }));
     session.folder().write("settings.xml", utf16("<settings fullscreen=\"0\"/>"));
     std::filesystem::create_directory(session.folder().file("save.xml"));
     session.start();
@@ -527,7 +501,7 @@ TEST(FailureMessages, DrawingsSettingsAndSavesTheReaderCannotTakeSayWhatIsWrong)
 
 TEST(FailureMessages, ALogThatCannotBeWrittenIsSaidOnceAndItsRecordsGoToTheErrorStream)
 {
-    TanselSession session(gameSetup(false));
+    TanselSession session({});
     std::filesystem::create_directory(session.folder().file("debug_log.txt"));
     session.start();
     EXPECT_TRUE(session.waitForOutput("Demo room running\n")) << session.output();
@@ -538,8 +512,8 @@ TEST(FailureMessages, ALogThatCannotBeWrittenIsSaidOnceAndItsRecordsGoToTheError
 
 TEST(FailureMessages, AFirstRoomListThatNamesNothingIsSaid)
 {
-    TanselSession session(gameSetup(true));
-    writeGame(session, {{"media/init.txt", " \n,\n"}});
+    TanselSession session(TanselSession::debugMode());
+    session.writeMod({{"media/init.txt", " \n,\n"}});
     session.start();
     EXPECT_TRUE(session.waitForOutput("media/init.txt names no room entry; the first room is empty\n"))
         << session.output();
@@ -560,14 +534,13 @@ error({})
 
 TEST(FailureMessages, AnErrorWithoutTextNamesTheScriptAndLineThatRaisedIt)
 {
-    TanselSession session(gameSetup(true));
-    writeGame(session,
-        {
-            {"media/init.txt", "media/g"},
-            {"media/g/screen", "Screen"},
-            {"media/g/onLoad.lua", kTextlessErrors},
-            {"media/g/onUpdate.lua", "if not failed then\n\tfailed = true\n\terror(nil)\nend\n"},
-        });
+    TanselSession session(TanselSession::debugMode());
+    session.writeMod({
+        {"media/init.txt", "media/g"},
+        {"media/g/screen", "Screen"},
+        {"media/g/onLoad.lua", kTextlessErrors},
+        {"media/g/onUpdate.lua", "if not failed then\n\tfailed = true\n\terror(nil)\nend\n"},
+    });
     session.start();
     ASSERT_TRUE(session.waitForLog("Listening")) << session.output() << session.log();
     session.pressKey(XK_a);
@@ -583,7 +556,7 @@ TEST(FailureMessages, AnErrorWithoutTextNamesTheScriptAndLineThatRaisedIt)
 // A height of 1e30 once gave a window 1 pixel high, and a width of "abc" the default without a word.
 TEST(FailureMessages, AWindowSideThatIsNoWholeNumberIsRefusedWithOneLine)
 {
-    TanselSession session(gameSetup(false));
+    TanselSession session({});
     session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"abc\" height=\"1e30\"/>");
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
@@ -613,7 +586,7 @@ void blockScreenshots(const TanselSession& session)
 
 TEST(FailureMessages, AScreenshotOrASaveThatCannotBeWrittenSaysWhy)
 {
-    TanselSession session(gameSetup(true));
+    TanselSession session(TanselSession::debugMode());
     blockScreenshots(session);
     std::filesystem::create_directory(session.folder().file("save.xml.tmp"));
     session.start();
@@ -632,7 +605,7 @@ TEST(FailureMessages, AScreenshotOrASaveThatCannotBeWrittenSaysWhy)
 
 TEST(FailureMessages, AWindowLargerThanTheDisplayTakesTheDisplaysSize)
 {
-    TanselSession session(gameSetup(false));
+    TanselSession session({});
     session.folder().write("settings.xml", "<settings fullscreen=\"0\" width=\"100000\" height=\"100000\"/>");
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();

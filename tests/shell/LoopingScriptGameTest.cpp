@@ -53,11 +53,12 @@ TEST(LoopingScriptGame, AQuitRequestInterruptsTheScriptNamingItsLineAndQuits)
     for (const LoopingCase& looping : kCases) {
         SCOPED_TRACE(looping.name);
         TanselSession session({});
-        session.folder().write("mod/media/init.txt", "media/loop");
-        session.folder().write("mod/media/loop/scene", "Scene");
-        session.folder().write(std::string("mod/media/loop/") + looping.file,
-            std::string("-- spins for ever once it has said so\nlocal turns = 0\ndebugPrint(\"spinning\") ")
-                + looping.loop + "\n");
+        session.writeRoom("loop",
+            {{"scene", "Scene"},
+                {looping.file,
+                    std::string("-- spins for ever once it has said so\nlocal turns = 0\n"
+                                "debugPrint(\"spinning\") ")
+                        + looping.loop + "\n"}});
         session.start();
         ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
         EXPECT_EQ(ask(session, looping.request), 0) << session.output();

@@ -40,12 +40,8 @@ debugPrint('Resources ' .. loads .. ': ' .. particle:getName() .. ', ' .. rm:get
 
 TEST(ManagedResourcesGame, GettersHandlesDeleteNothingAndDeletedObjectsAreLetGoOfThroughReloads)
 {
-    TanselSession::Setup setup;
-    setup.debug = true;
-    TanselSession session(setup);
-    session.folder().write("mod/media/init.txt", "media/resources\n");
-    session.folder().write("mod/media/resources/screen", "Screen");
-    session.folder().write("mod/media/resources/onLoad.lua", kOnLoad);
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("resources", {{"screen", "Screen"}, {"onLoad.lua", kOnLoad}});
     session.start();
     const std::string listed = ": Particle, Unlit, Unlit; bad argument #1 to '?' (the bytes' object was deleted); ";
     ASSERT_TRUE(session.waitForLog("Resources 1" + listed + "default/mono.ttf")) << session.output() << session.log();

@@ -25,9 +25,7 @@ TEST(NoWindowGame, StartUpEndsWithOneLineAndAFailingStatusBeforeAnyScript)
         TanselSession::Setup setup;
         setup.programDisplay = expected.display;
         TanselSession session(setup);
-        session.folder().write("mod/media/init.txt", "media/g");
-        session.folder().write("mod/media/g/screen", "Screen");
-        session.folder().write("mod/media/g/onLoad.lua", "debugPrint('onLoad ran')\n");
+        session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", "debugPrint('onLoad ran')\n"}});
         session.start();
         const int status = session.waitForExit();
         EXPECT_GT(status, 0) << expected.display << "\n" << session.output();

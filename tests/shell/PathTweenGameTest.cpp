@@ -30,13 +30,8 @@ end
 
 TEST(PathTweenGame, APathTweenWhoseCurveWasDeletedRunsToItsEndAndLeavesItsVector)
 {
-    TanselSession::Setup setup;
-    setup.debug = true;
-    TanselSession session(setup);
-    session.folder().write("mod/media/init.txt", "media/path\n");
-    session.folder().write("mod/media/path/screen", "Screen");
-    session.folder().write("mod/media/path/onLoad.lua", kOnLoad);
-    session.folder().write("mod/media/path/onUpdate.lua", kOnUpdate);
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("path", {{"screen", "Screen"}, {"onLoad.lua", kOnLoad}, {"onUpdate.lua", kOnUpdate}});
     session.start();
     ASSERT_TRUE(session.waitForLog("Path tween made")) << session.output() << session.log();
     EXPECT_TRUE(session.waitForLog("Path tween complete, vector at 0 0")) << session.output() << session.log();

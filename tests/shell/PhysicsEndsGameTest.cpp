@@ -13,6 +13,7 @@
 
 namespace {
 
+using KorvTest::occurrences;
 using KorvTest::pixelsOfColour;
 using KorvTest::TanselSession;
 
@@ -85,23 +86,10 @@ frames = frames + 1
 if frames == 90 then debugPrint('Physics room running ' .. loads) end
 )lua";
 
-int occurrences(const std::string& text, const std::string& part)
-{
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
 TEST(PhysicsEndsGame, WhatEndsIsNeverReachedAgainAndScreensLetGoOfAreNoLongerDrawn)
 {
-    TanselSession::Setup setup;
-    setup.debug = true;
-    TanselSession session(setup);
-    session.folder().write("mod/media/init.txt", "media/phys\n");
-    session.folder().write("mod/media/phys/screen", "Screen");
-    session.folder().write("mod/media/phys/onLoad.lua", kOnLoad);
-    session.folder().write("mod/media/phys/onUpdate.lua", kOnUpdate);
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("phys", {{"screen", "Screen"}, {"onLoad.lua", kOnLoad}, {"onUpdate.lua", kOnUpdate}});
     session.start();
     ASSERT_TRUE(session.waitForLog("Physics room loaded 1")) << session.output() << session.log();
     const std::string log = session.log();
@@ -167,13 +155,9 @@ end
 // script's own listener of that contact hears neither ball, and both go from the screen.
 TEST(PhysicsEndsGame, BodiesDeletedInTheirOwnCollisionFunctionsAreReachedNoMore)
 {
-    TanselSession::Setup setup;
-    setup.debug = true;
-    TanselSession session(setup);
-    session.folder().write("mod/media/init.txt", "media/balls\n");
-    session.folder().write("mod/media/balls/screen", "PhysicsScreen");
-    session.folder().write("mod/media/balls/onLoad.lua", kBallsOnLoad);
-    session.folder().write("mod/media/balls/onUpdate.lua", kBallsOnUpdate);
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom(
+        "balls", {{"screen", "PhysicsScreen"}, {"onLoad.lua", kBallsOnLoad}, {"onUpdate.lua", kBallsOnUpdate}});
     session.start();
     ASSERT_TRUE(session.waitForLog("Balls room loaded")) << session.output() << session.log();
     ASSERT_TRUE(session.waitForLog("Balls room running")) << session.output() << session.log();

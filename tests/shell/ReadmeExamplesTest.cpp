@@ -19,6 +19,7 @@
 
 namespace {
 
+using KorvTest::occurrences;
 using KorvTest::PixelBox;
 using KorvTest::pixelsOfColour;
 using KorvTest::TanselSession;
@@ -109,13 +110,6 @@ std::string without(std::string text, const std::string& part)
     return at == std::string::npos ? text : text.erase(at, part.size());
 }
 
-TanselSession::Setup debugSetup()
-{
-    TanselSession::Setup setup;
-    setup.debug = true;
-    return setup;
-}
-
 // Logs "running <n>" at the room's third frame, n counting the room's loads: its entities have
 // been drawn by then.
 const char* const kRunningLoad = "loads = (loads or 0) + 1\n";
@@ -126,23 +120,13 @@ const char* const kRunningUpdate = "if ticks == 3 then debugPrint('running ' .. 
 void startGame(TanselSession& session, const std::string& onLoad, const std::string& onUpdate = {},
     const std::string& onClose = {})
 {
-    const std::string room = "mod/media/mygame/setup/";
-    session.folder().write("mod/media/init.txt", "media/mygame/setup\n");
-    session.folder().write(room + "screen", "Screen");
-    session.folder().write(room + "onLoad.lua", onLoad);
+    TanselSession::Files files = {{"screen", "Screen"}, {"onLoad.lua", onLoad}};
     if (!onUpdate.empty())
-        session.folder().write(room + "onUpdate.lua", onUpdate);
+        files.push_back({"onUpdate.lua", onUpdate});
     if (!onClose.empty())
-        session.folder().write(room + "onClose.lua", onClose);
+        files.push_back({"onClose.lua", onClose});
+    session.writeRoom("mygame/setup", files);
     session.start();
-}
-
-int count(const std::string& text, const std::string& part)
-{
-    int found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
-        ++found;
-    return found;
 }
 
 std::unique_ptr<Korvid::Image> screenshotOnceLogged(TanselSession& session, const std::string& text, int times = 1)
@@ -178,17 +162,17 @@ TEST(ReadmeExamples, EveryLuaBlockIsOneThatATestRuns)
 
 TEST(ReadmeExamples, DebugPrintGoesToTheLogAndPrintToTheStandardOutputOnly)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, readmeExample(kLogExample) + "debugPrint('example ran')\n");
     ASSERT_TRUE(session.waitForLog("example ran")) << session.output() << session.log();
     session.expectCleanQuit();
-    EXPECT_EQ(count(session.log(), "The level begins"), 1) << session.log();
-    EXPECT_EQ(count(session.output(), "The level begins"), 1) << session.output();
+    EXPECT_EQ(occurrences(session.log(), "The level begins"), 1) << session.log();
+    EXPECT_EQ(occurrences(session.output(), "The level begins"), 1) << session.output();
 }
 
 TEST(ReadmeExamples, ReturnLoadsTheNextRoomAndSpaceTheSameAgainEachAfterOnClose)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     session.folder().write("mod/media/mygame/level2/screen", "Screen");
     session.folder().write("mod/media/mygame/level2/onLoad.lua", "debugPrint('level 2 loaded')\n");
     startGame(
@@ -201,7 +185,7 @@ TEST(ReadmeExamples, ReturnLoadsTheNextRoomAndSpaceTheSameAgainEachAfterOnClose)
     ASSERT_TRUE(session.waitForLog("level 2 loaded")) << session.log();
     EXPECT_NE(session.log().find("level 1 closed\nlevel 2 loaded\n"), std::string::npos) << session.log();
     session.expectCleanQuit();
-    EXPECT_EQ(count(session.log(), "level 1 loaded"), 2) << session.log();
+    EXPECT_EQ(occurrences(session.log(), "level 1 loaded"), 2) << session.log();
 }
 
 // A listener of every key, made after the example's: it logs which load of the room heard it.
@@ -217,7 +201,7 @@ const char* const kHeardLoad = "local heard = {}\n"
 // listeners do not hear that press.
 TEST(ReadmeExamples, SpaceMakesTheRoomAgainOnceAndTheNewRoomHearsTheNextKey)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, std::string(kRunningLoad) + readmeExample(kRoomsExample) + kHeardLoad, kRunningUpdate);
     ASSERT_TRUE(session.waitForLog("running 1")) << session.output() << session.log();
     session.pressKey(XK_space);
@@ -225,14 +209,14 @@ TEST(ReadmeExamples, SpaceMakesTheRoomAgainOnceAndTheNewRoomHearsTheNextKey)
     session.pressKey(XK_x);
     ASSERT_TRUE(session.waitForLog("heard key 120")) << session.log();
     const std::string log = session.log();
-    EXPECT_EQ(count(log, "heard key"), 1) << log;
-    EXPECT_EQ(count(log, "load 2 heard key 120"), 1) << "the room Space made once hears the next key\n" << log;
+    EXPECT_EQ(occurrences(log, "heard key"), 1) << log;
+    EXPECT_EQ(occurrences(log, "load 2 heard key 120"), 1) << "the room Space made once hears the next key\n" << log;
     session.expectCleanQuit();
 }
 
 TEST(ReadmeExamples, TheBestScoreIsSavedWhenItChangesAndOnCloseDoesNotRunAtTheQuit)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session,
         readmeExample(kSavingExample)
             + "debugPrint('best before ' .. best)\n"
@@ -245,14 +229,14 @@ TEST(ReadmeExamples, TheBestScoreIsSavedWhenItChangesAndOnCloseDoesNotRunAtTheQu
     session.pressKey(XK_F4);
     ASSERT_TRUE(session.waitForLog("best before 5")) << session.log();
     session.expectCleanQuit();
-    EXPECT_EQ(count(session.log(), "Room closed"), 1) << "the reload closed the room, the quit did not\n"
-                                                      << session.log();
+    EXPECT_EQ(occurrences(session.log(), "Room closed"), 1) << "the reload closed the room, the quit did not\n"
+                                                            << session.log();
 }
 
 // The jumps logged for Space pressed, then typed into the opened console, then pressed again.
 int jumpsAroundTheConsole(const std::string& example)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, example + "debugPrint('listening')\n");
     EXPECT_TRUE(session.waitForLog("listening")) << session.output() << session.log();
     session.pressKey(XK_space);
@@ -263,7 +247,7 @@ int jumpsAroundTheConsole(const std::string& example)
     session.pressKey(XK_space);
     EXPECT_TRUE(session.waitForLog("Jump", 2)) << session.log();
     session.expectCleanQuit();
-    return count(session.log(), "Jump\n");
+    return occurrences(session.log(), "Jump\n");
 }
 
 TEST(ReadmeExamples, AKeyListenerLeavesAloneWhatIsTypedIntoTheOpenConsole)
@@ -276,7 +260,7 @@ TEST(ReadmeExamples, AKeyListenerLeavesAloneWhatIsTypedIntoTheOpenConsole)
 
 TEST(ReadmeExamples, TheTreesRootHearsASelectionOnPressAndReleaseAndTheTweenItsEnd)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, std::string(kRunningLoad) + readmeExample(kEventsExample), kRunningUpdate);
     ASSERT_TRUE(session.waitForLog("The slide ended at 300")) << session.output() << session.log();
     ASSERT_TRUE(session.waitForLog("running 1")) << session.log();
@@ -284,12 +268,12 @@ TEST(ReadmeExamples, TheTreesRootHearsASelectionOnPressAndReleaseAndTheTweenItsE
     session.click(100, 50);
     ASSERT_TRUE(session.waitForLog("Chose Level 1", 2)) << session.log();
     session.expectCleanQuit();
-    EXPECT_EQ(count(session.log(), "Chose Level 1"), 2) << session.log();
+    EXPECT_EQ(occurrences(session.log(), "Chose Level 1"), 2) << session.log();
 }
 
 TEST(ReadmeExamples, ASquareFollowsTheMouseFromItsPressToItsRelease)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session,
         std::string(kRunningLoad) + readmeExample(kDragExample)
             + "released = {}\n"
@@ -312,7 +296,7 @@ TEST(ReadmeExamples, ASquareFollowsTheMouseFromItsPressToItsRelease)
     session.expectCleanQuit();
     EXPECT_EQ(whiteAround(shot.get(), 290, 195), 400) << "held where it was pressed";
     EXPECT_EQ(whiteAround(shot.get(), 100, 100), 0) << "not left behind";
-    EXPECT_EQ(count(session.log(), "with the square at 290, 195\n"), 2)
+    EXPECT_EQ(occurrences(session.log(), "with the square at 290, 195\n"), 2)
         << "it stays when the mouse moves on after the release\n"
         << session.log();
 }
@@ -337,7 +321,7 @@ std::string squaresBeneathAndAbove(const std::string& example)
 // The red pixels of the middle of the squares after a reload.
 int redAfterAReload(const std::string& example)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, squaresBeneathAndAbove(example), kRunningUpdate);
     EXPECT_TRUE(session.waitForLog("running 1")) << session.output() << session.log();
     session.pressKey(XK_F4);
@@ -356,7 +340,7 @@ TEST(ReadmeExamples, AScreenOfTheScriptsOwnComesToTheFrontOfTheNextRoomsScreen)
 
 TEST(ReadmeExamples, AShapeIsPlacedByItsCentreUntilItsPositionModeIsZero)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, std::string(kRunningLoad) + readmeExample(kShapesExample), kRunningUpdate);
     const std::unique_ptr<Korvid::Image> shot = screenshotOnceRunning(session, 1);
     session.expectCleanQuit();
@@ -371,7 +355,7 @@ TEST(ReadmeExamples, AShapeIsPlacedByItsCentreUntilItsPositionModeIsZero)
 // update script given.
 std::unique_ptr<Korvid::Image> afterTheDrop(const std::string& onLoad, const std::string& onUpdate)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, onLoad,
         onUpdate
             + "if drop.tween:isComplete() then\n"
@@ -396,7 +380,7 @@ TEST(ReadmeExamples, ATweenedNumberCopiedIntoPositionYDropsTheBlock)
 // What the example's bell plays, and whether it plays, with the file given or none.
 std::string bellPlayed(const std::string& example, const std::string& file)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     if (!file.empty())
         session.folder().write("mod/media/mygame/bell.wav", file);
     startGame(session, example + "debugPrint('Plays ' .. bell:getFileName() .. ' ' .. tostring(bell:isPlaying()))\n");
@@ -418,7 +402,7 @@ TEST(ReadmeExamples, TheBellPlaysItsFileOrWithoutOneTheDefaultSound)
 // The dark pixels of the second line of the text input that the example makes.
 int secondLineInk(const std::string& example)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, std::string(kRunningLoad) + example, kRunningUpdate);
     const std::unique_ptr<Korvid::Image> shot = screenshotOnceRunning(session, 1);
     session.expectCleanQuit();
@@ -448,7 +432,7 @@ struct ColumnInk {
 
 ColumnInk lineNumberInk(const std::string& example)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     startGame(session, std::string(kRunningLoad) + example, kRunningUpdate);
     const std::unique_ptr<Korvid::Image> shot = screenshotOnceRunning(session, 1);
     session.expectCleanQuit();
@@ -477,7 +461,7 @@ TEST(ReadmeExamples, LineNumbersShowInTheColourGivenAndOnlyFaintlyInTheirWhite)
 
 TEST(ReadmeExamples, AComboBoxChoiceIsTheItemTheButtonIsReleasedOn)
 {
-    TanselSession session(debugSetup());
+    TanselSession session(TanselSession::debugMode());
     // Says when the list has been open for two frames, so that it takes the release.
     startGame(session, std::string(kRunningLoad) + readmeExample(kComboBoxExample),
         std::string(kRunningUpdate)

@@ -33,13 +33,8 @@ const char* const kSprite = R"(<sprite>
 
 TEST(ReloadedHandles, ObjectsKeptAcrossF4AndRebirthRaiseTheNullHandleErrorAndCollectNothing)
 {
-    TanselSession::Setup setup;
-    setup.debug = true;
-    TanselSession session(setup);
-    session.folder().write("mod/media/init.txt", "media/keep\n");
-    session.folder().write("mod/media/keep/screen", "Screen");
-    session.folder().write("mod/media/keep/onLoad.lua", kOnLoad);
-    session.folder().write("mod/media/keep/ball.xml", kSprite);
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("keep", {{"screen", "Screen"}, {"onLoad.lua", kOnLoad}, {"ball.xml", kSprite}});
     session.start();
     ASSERT_TRUE(session.waitForLog("Room loaded 1")) << session.output() << session.log();
 

@@ -17,7 +17,7 @@ using KorvTest::TanselSession;
 class RoomLife : public testing::Test {
 protected:
     RoomLife()
-        : session(debugSetup())
+        : session(TanselSession::debugMode())
     {
         session.folder().write("mod/media/init.txt", "media/room\n");
     }
@@ -29,13 +29,6 @@ protected:
 
     // Quits through the console and expects a clean end without script errors.
     void quitCleanly() { session.expectCleanQuit(); }
-
-    static TanselSession::Setup debugSetup()
-    {
-        TanselSession::Setup setup;
-        setup.debug = true;
-        return setup;
-    }
 
     TanselSession session;
 };

@@ -138,6 +138,19 @@ TanselSession::~TanselSession()
     }
 }
 
+void TanselSession::writeMod(const Files& files) const
+{
+    for (const auto& [path, text] : files)
+        workFolder.write("mod/" + path, text);
+}
+
+void TanselSession::writeRoom(const std::string& room, const Files& files) const
+{
+    workFolder.write("mod/media/init.txt", "media/" + room + "\n");
+    for (const auto& [name, text] : files)
+        workFolder.write("mod/media/" + room + "/" + name, text);
+}
+
 void TanselSession::start()
 {
     startServer();

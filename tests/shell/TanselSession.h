@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -35,11 +37,20 @@ public:
         // when empty.
         std::optional<std::string> programDisplay;
     };
-    // The game of `folder` (below the shell tests' games/) in debug mode, so F4 reloads it.
-    static Setup debugGame(const std::string& folder)
+    // Paths and their text.
+    using Files = std::vector<std::pair<std::string, std::string>>;
+
+    // Debug mode, where F4 reloads the room and the console takes typed lines.
+    static Setup debugMode()
     {
         Setup setup;
         setup.debug = true;
+        return setup;
+    }
+    // The game of `folder` (below the shell tests' games/) in debug mode.
+    static Setup debugGame(const std::string& folder)
+    {
+        Setup setup = debugMode();
         setup.mod = std::string(KORV_TEST_SOURCE_DIR "/games/") + folder;
         return setup;
     }
@@ -52,6 +63,11 @@ public:
 
     // The working folder, to change its content before start.
     const TempDir& folder() const { return workFolder; }
+    // Writes the files at their paths below the run folder's mod/, before start.
+    void writeMod(const Files& files) const;
+    // Writes a game of one room, media/<room>, before start: media/init.txt lists it, and its
+    // folder gets the files (its screen or scene word file, its scripts).
+    void writeRoom(const std::string& room, const Files& files) const;
     // Starts the server and the program.
     void start();
 

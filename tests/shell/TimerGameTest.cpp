@@ -24,10 +24,9 @@ end
 TEST(TimerGame, APolledTimerAnswersTrueOnlyOnceItsIntervalHasPassed)
 {
     TanselSession session({});
-    session.folder().write("mod/media/init.txt", "media/t");
-    session.folder().write("mod/media/t/screen", "Screen");
-    session.folder().write("mod/media/t/onLoad.lua", "poll = {timer = Timer(false, 300), frames = 0}\n");
-    session.folder().write("mod/media/t/onUpdate.lua", kPolling);
+    session.writeRoom("t",
+        {{"screen", "Screen"}, {"onLoad.lua", "poll = {timer = Timer(false, 300), frames = 0}\n"},
+            {"onUpdate.lua", kPolling}});
     session.start();
     const std::string told = "The interval passed ";
     ASSERT_TRUE(session.waitForLog(told)) << session.output() << session.log();
