@@ -116,8 +116,7 @@ private:
     // Delivers the event to the entries made before it starts; ends once `delivery` or
     // `delivered`, the caller's watches of this dispatcher and the event, read null. Inline:
     // a physics step's report runs it for every contact.
-    void deliver(
-        Event* event, int eventCode, const Watched<EventDispatcher>& delivery, const Watched<Event>& delivered)
+    void deliver(Event* event, int eventCode, const Watched<EventDispatcher>& delivery, const Watched<Event>& delivered)
     {
         const NestedDelivery nesting;
         const std::uint64_t registeredBefore = registrations;
