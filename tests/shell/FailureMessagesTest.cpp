@@ -122,11 +122,7 @@ debugPrint("Listening")
 TEST(FailureMessages, AnErrorInAnEventListenerIsReportedAndTheOtherListenersStillHear)
 {
     TanselSession session(TanselSession::debugMode());
-    session.writeMod({
-        {"media/init.txt", "media/g"},
-        {"media/g/screen", "Screen"},
-        {"media/g/onLoad.lua", kListeners},
-    });
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kListeners}});
     session.start();
     ASSERT_TRUE(session.waitForLog("Listening")) << session.output() << session.log();
     session.pressKey(XK_a);
@@ -153,10 +149,7 @@ debugPrint("The echoes ended")
 TEST(FailureMessages, DeliveriesNestedTooDeepAreSaidOnceInTheLog)
 {
     TanselSession session(TanselSession::debugMode());
-    session.writeMod({
-        {"media/init.txt", "media/g"},
-        {"media/g/onLoad.lua", kEcho},
-    });
+    session.writeRoom("g", {{"onLoad.lua", kEcho}});
     session.start();
     ASSERT_TRUE(session.waitForLog("The echoes ended")) << session.output() << session.log();
     expectStillRunning(session);
@@ -173,11 +166,7 @@ TEST(FailureMessages, AnErrorOfEveryFrameIsWrittenOnceAndThenCounted)
 {
     constexpr const char* kError = "media/g/onUpdate.lua:3: every frame\n";
     TanselSession session(TanselSession::debugMode());
-    session.writeMod({
-        {"media/init.txt", "media/g"},
-        {"media/g/onLoad.lua", "left = 150"},
-        {"media/g/onUpdate.lua", kFailingUpdate},
-    });
+    session.writeRoom("g", {{"onLoad.lua", "left = 150"}, {"onUpdate.lua", kFailingUpdate}});
     session.start();
     ASSERT_TRUE(session.waitForLog(std::string("LUA ERROR repeated 149 times: ") + kError)) << session.log();
     std::string log = session.log();
@@ -236,10 +225,7 @@ asking.timer:addEventListener(asking.handler, 0)
 TEST(FailureMessages, AFrameAskedForFromInsideAFrameIsRefusedWithOneLine)
 {
     TanselSession session(TanselSession::debugMode());
-    session.writeMod({
-        {"media/init.txt", "media/g"},
-        {"media/g/onLoad.lua", kNestedFrames},
-    });
+    session.writeRoom("g", {{"onLoad.lua", kNestedFrames}});
     session.start();
     ASSERT_TRUE(session.waitForLog("The listener went on")) << session.output() << session.log();
     expectStillRunning(session);
@@ -535,12 +521,9 @@ error({})
 TEST(FailureMessages, AnErrorWithoutTextNamesTheScriptAndLineThatRaisedIt)
 {
     TanselSession session(TanselSession::debugMode());
-    session.writeMod({
-        {"media/init.txt", "media/g"},
-        {"media/g/screen", "Screen"},
-        {"media/g/onLoad.lua", kTextlessErrors},
-        {"media/g/onUpdate.lua", "if not failed then\n\tfailed = true\n\terror(nil)\nend\n"},
-    });
+    session.writeRoom("g",
+        {{"screen", "Screen"}, {"onLoad.lua", kTextlessErrors},
+            {"onUpdate.lua", "if not failed then\n\tfailed = true\n\terror(nil)\nend\n"}});
     session.start();
     ASSERT_TRUE(session.waitForLog("Listening")) << session.output() << session.log();
     session.pressKey(XK_a);
