@@ -395,14 +395,10 @@ bool OSBasics::loadXMLDocument(XmlDocument& document, const String& path, TiXmlE
 {
     std::printf("Reading xml from %s\n", path.c_str());
     document.SetValue(path.c_str());
-    document.refusal.clear();
     OSFILE* file = open(path, "rb");
-    if (!file) {
-        setDocumentError(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
-        return false;
-    }
-    bool loaded = loadXMLDocument(document, file, encoding);
-    close(file);
+    const bool loaded = loadXMLDocument(document, file, encoding);
+    if (file)
+        close(file);
     return loaded;
 }
 

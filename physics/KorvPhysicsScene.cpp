@@ -424,10 +424,11 @@ void PhysicsScene::processWorldCollisions()
 
 void PhysicsScene::reportContacts()
 {
-    if (!hasListenersFor(EVENT_PHYSICS_SCENE_COLLISION))
+    if (isEnding() || !hasListenersFor(EVENT_PHYSICS_SCENE_COLLISION))
         return;
     // One event serves every point of this report: listeners see each point during its
-    // delivery, as they would a fresh event, and no point allocates.
+    // delivery, as they would a fresh event, and no point allocates. The series ends the
+    // report once a listener ends the scene or the event.
     PhysicsSceneEvent event;
     EventSeries report(this, &event, EVENT_PHYSICS_SCENE_COLLISION);
     btDispatcher* contacts = physicsWorld->getDispatcher();
@@ -440,8 +441,6 @@ void PhysicsScene::reportContacts()
         PhysicsSceneEntity* secondEntry = PhysicsSceneEntity::ofBody(second);
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (isEnding())
-                return;
             if (!(point.getDistance() < 0) || isLeaving(first) || isLeaving(second))
                 continue;
             event.positionOnA = toVector3(point.getPositionWorldOnA());
