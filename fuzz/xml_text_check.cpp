@@ -33,7 +33,8 @@ void KorvFuzz::read(const Bytes& input)
         if (check.refusal() != XmlTextRefusal::none && check.refusal() != XmlTextRefusal::tooDeep)
             continue;
         XmlDocument document;
-        document.Parse((input + std::string(4, '\0')).c_str(), nullptr, encoding);
+        // As the reader gives it: the text up to its first zero byte, zero bytes after it.
+        document.Parse((input.substr(0, input.find('\0')) + std::string(4, '\0')).c_str(), nullptr, encoding);
         if ((check.refusal() == XmlTextRefusal::tooDeep) != (document.elementLevels() > LIMIT)) {
             std::fprintf(stderr, "The check and the parser disagree: %d levels built, check says \"%s\"\n",
                 document.elementLevels(), check.reason().c_str());
