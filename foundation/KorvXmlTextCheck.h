@@ -3,6 +3,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include <tinyxml.h>
 
 namespace Korvid {
 
@@ -17,16 +21,23 @@ enum class XmlTextRefusal {
     declarations,
     // Elements nested deeper than the limit.
     tooDeep,
+    // More work than the parser can do quickly: it walks up to the document from every
+    // node it builds and compares each attribute with the element's earlier ones.
+    tooCostly,
 };
 
-// One forward pass over an XML text, made before the parser sees it. The markup is
-// told apart as the parser tells it (comments, CDATA, "<!" and "<?" markup, start, end
-// and empty tags), up to the first zero byte, where the parser's text ends. The pass
-// looks at each byte a bounded number of times and stops at the first refusal, so a
-// nesting of any depth costs time linear in the text's size.
+// One forward pass over an XML text, made before the parser sees it. It reads the text
+// step for step as TinyXML's parser does, with the parser's own character rules: the
+// markup of each node, character references (which run to the next ';', past any '<'),
+// quoted values in the XML declaration, multi-byte characters once the encoding is UTF-8
+// (a lead byte takes the next bytes with it, '<' among them), the encoding a declaration
+// names, and the parse ending at the first error or at the text's first zero byte. So
+// the nesting it counts is the nesting the parser builds. The pass looks at each byte a
+// bounded number of times and stops at the first refusal, so a text of any shape costs
+// time linear in its size.
 class XmlTextCheck {
 public:
-    XmlTextCheck(std::string_view text, int depthLimit);
+    XmlTextCheck(std::string_view text, int depthLimit, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
 
     XmlTextRefusal refusal() const { return found; }
     // The refusal's reason for a message ("elements nested deeper than 1000 levels");
@@ -36,21 +47,52 @@ public:
     // How many bytes the pass looked at, each look counted.
     size_t bytesExamined() const { return examined; }
 
+    // The parser's extra work allowed for any text, and for each node or attribute it
+    // builds, counted in steps up a parent link or attribute comparisons: within the
+    // allowance the parse ends well under a second.
+    static constexpr size_t WORK_ALLOWANCE = size_t(1) << 24;
+    static constexpr size_t WORK_PER_PIECE = 64;
+
 private:
+    enum class Node { declaration, comment, cdata, unknown, element };
+
     // The byte at `index`, zero past the end; every look goes through here.
     char at(size_t index);
-    bool startsWith(size_t index, std::string_view marker);
+    bool startsWith(size_t index, std::string_view marker, bool ignoringCase = false);
     // The index just after the next `marker` from `index`, or the end.
     size_t past(size_t index, std::string_view marker);
-    // Each reads the markup that begins at `index` and answers the index after it.
-    size_t markup(size_t index);
-    size_t startTag(size_t nameIndex);
+    // The end of the text, where the parser stops; each step below answers it when the
+    // parser would stop with an error.
+    size_t end() const { return source.size(); }
+
+    // Each reads as the parser's function of the same name and answers the index after
+    // what it read.
+    size_t skipWhiteSpace(size_t index);
+    size_t readName(size_t index, std::string_view* name);
+    size_t getChar(size_t index, std::string* decoded);
+    size_t getEntity(size_t index, std::string* decoded);
+    size_t readText(size_t index, std::string_view endMarker, std::string* decoded);
+    size_t attribute(size_t index, std::string_view* name, std::string* decoded);
+    Node identify(size_t index);
+    size_t node(size_t index);
+    size_t startTag(size_t index);
+    size_t endTag(size_t index);
+    size_t text(size_t index);
+    size_t declaration(size_t index);
     size_t doctype(size_t index);
     void scan();
 
-    std::string_view text;
+    // Counts the parser's extra work for one more node or attribute.
+    void build(size_t work);
+
+    std::string_view source;
     int limit;
-    int depth = 0;
+    TiXmlEncoding encoding;
+    // The names of the open elements, outermost first.
+    std::vector<std::string_view> open;
+    std::unordered_set<std::string_view> attributeNames;
+    size_t work = 0;
+    size_t pieces = 0;
     XmlTextRefusal found = XmlTextRefusal::none;
     size_t examined = 0;
 };

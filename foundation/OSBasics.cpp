@@ -165,9 +165,9 @@ bool printDocument(const TiXmlDocument& document, std::string& printed)
     return printedWhole;
 }
 
-// The parser parses and frees a document recursively, one call per element level.
-// Texts with few tags use the caller's stack; others get a thread whose stack holds a
-// level for every '<' of the text, each level taking well under the bytes allowed here.
+// The parser parses a document recursively, one call per element level. Texts with few
+// tags use the caller's stack; others get a thread whose stack holds a level for every
+// '<' of the text, each level taking well under the bytes allowed here.
 constexpr size_t TAGS_ON_CALLER_STACK = 8192;
 constexpr size_t PARSER_STACK_BYTES = 1 << 20;
 constexpr size_t PARSER_STACK_BYTES_PER_TAG = 512;
@@ -181,42 +181,19 @@ struct ParseJob {
 // Empties the document and gives it the reason it was refused.
 void refuse(XmlDocument& document, XmlTextRefusal refusal)
 {
-    document.Clear();
+    document.clear();
     setDocumentError(document, TiXmlBase::TIXML_ERROR);
     document.refusal = XmlTextCheck::describe(refusal, OSBasics::MAX_XML_DEPTH);
 }
 
-// The deepest element level of the document, walked through the nodes' links.
-int elementLevels(const TiXmlDocument& document)
-{
-    int level = 1;
-    int deepest = 0;
-    const TiXmlNode* node = document.FirstChild();
-    while (node) {
-        if (node->ToElement())
-            deepest = std::max(deepest, level);
-        if (node->FirstChild()) {
-            node = node->FirstChild();
-            ++level;
-            continue;
-        }
-        while (node != &document && !node->NextSibling()) {
-            node = node->Parent();
-            --level;
-        }
-        node = node == &document ? nullptr : node->NextSibling();
-    }
-    return deepest;
-}
-
-// Parses on the calling thread. The check before parsing tells the markup apart as the
-// parser does for every text it accepts; where a malformed text makes the two differ, a
-// document built too deep all the same is refused and freed here.
+// Parses on the calling thread. The check before parsing reads the text as the parser
+// does; should the two ever differ, a document built too deep all the same, whole or cut
+// short by an error, is refused and freed here.
 void* parseWithinDepth(void* argument)
 {
     ParseJob& job = *static_cast<ParseJob*>(argument);
     job.document->Parse(job.text, nullptr, job.encoding);
-    if (!job.document->Error() && elementLevels(*job.document) > OSBasics::MAX_XML_DEPTH)
+    if (job.document->elementLevels() > OSBasics::MAX_XML_DEPTH)
         refuse(*job.document, XmlTextRefusal::tooDeep);
     return nullptr;
 }
@@ -409,7 +386,7 @@ bool OSBasics::loadXMLDocument(XmlDocument& document, OSFILE* file, TiXmlEncodin
         setDocumentError(document, TiXmlBase::TIXML_ERROR_OPENING_FILE);
         return false;
     }
-    document.Clear();
+    document.clear();
     int32_t length = fileLength(file);
     if (length <= 0) {
         setDocumentError(document, TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY);
@@ -426,7 +403,7 @@ bool OSBasics::loadXMLDocument(XmlDocument& document, OSFILE* file, TiXmlEncodin
 bool OSBasics::parseXMLText(XmlDocument& document, const std::string& text, TiXmlEncoding encoding)
 {
     document.refusal.clear();
-    const XmlTextCheck check(text, MAX_XML_DEPTH);
+    const XmlTextCheck check(text, MAX_XML_DEPTH, encoding);
     if (check.refusal() != XmlTextRefusal::none) {
         refuse(document, check.refusal());
         return false;

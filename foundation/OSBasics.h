@@ -98,8 +98,9 @@ public:
     static constexpr int MAX_XML_DEPTH = 1000;
 
     // Every XML parse goes through here. A text the parser must not be given (UTF-16, a
-    // DOCTYPE with declarations, elements nested deeper than MAX_XML_DEPTH) is refused
-    // before it is parsed, in time linear in its size, with the reason in the document's
+    // DOCTYPE with declarations, elements nested deeper than MAX_XML_DEPTH as the parser
+    // reads them, a parse far costlier than the text's size) is refused before it is
+    // parsed, in time linear in its size, with the reason in the document's
     // `refusal` and nothing logged. The text ends at its first zero byte; the parser may
     // step a whole multi-byte sequence past that end, so it gets zero bytes after it. No
     // nesting exhausts the stack.

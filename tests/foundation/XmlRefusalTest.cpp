@@ -145,6 +145,13 @@ TEST(XmlRefusal, TheCheckBeforeParsingLooksAtEachByteABoundedNumberOfTimes)
         "<!DOCTYPE svg" + repeated(" x", 100000) + ">",
         "<a " + repeated("'", 200000),
         repeated("</g>", 50000),
+        "<a>" + repeated("&#x", 100000),
+        "<a>" + repeated("&#x1", 100000) + ";</a>",
+        "<a>" + repeated("&#1", 100000) + "#1;</a>",
+        "<a b=\"" + repeated("&#x", 100000) + "\"/>",
+        "<?xml version=\"1.0\"?><a>" + repeated("x\xF0<!--", 100000) + "</a>",
+        "<?xml version=\"" + repeated("><!--", 100000) + "\"?><a/>",
+        "<?xml version=\"1.0\"?>" + repeated("\xEF\xBB\xBF ", 100000) + "<a/>",
     };
     for (const std::string& text : shapes) {
         const XmlTextCheck check(text, OSBasics::MAX_XML_DEPTH);

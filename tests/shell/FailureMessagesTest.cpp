@@ -424,26 +424,77 @@ std::string repeated(const std::string& piece, int count)
     return text;
 }
 
-TEST(FailureMessages, ADrawingNestedTooDeepIsRefusedInOneLineAndTheRoomGoesOn)
+// Nestings 100,000 deep, plain and hidden from a reading simpler than the parser's: a character
+// reference runs to the next ';' past an end tag or a quote, a declaration quotes a comment's
+// start, a UTF-8 lead byte takes the next bytes with it. Each ends in a wrong end tag.
+struct DeepShape {
+    const char* name;
+    std::string head;
+    std::string level;
+};
+
+const DeepShape kDeepShapes[] = {
+    {"plain", "<svg width=\"800\" height=\"600\">", "<g>"},
+    {"reference", "<svg width=\"800\" height=\"600\">", "<g>&#x</g>x41;"},
+    {"quote", "<svg width=\"800\" height=\"600\" k=\"&#x\"x41;\">", "<g>"},
+    {"declaration", "<?xml version=\"><!--\"?><svg width=\"800\" height=\"600\">", "<g>"},
+    {"lead", "<?xml version=\"1.0\"?><svg width=\"800\" height=\"600\">", "<g>x\xF0<!--"},
+};
+
+std::string deepText(const DeepShape& shape)
 {
     constexpr int LEVELS = 100000;
-    TanselSession session({});
-    session.writeMod({
-        {"media/init.txt", "media/g,media/g/deep.svg"},
+    return shape.head + repeated(shape.level, LEVELS) + "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></h>"
+        + repeated("</g>", LEVELS) + "</svg>";
+}
+
+const char* const kTooDeep = "elements nested deeper than 1000 levels";
+
+TEST(FailureMessages, DrawingsNestedTooDeepAreRefusedInOneLineEachAndTheRoomGoesOn)
+{
+    Files files = {
         {"media/g/screen", "Screen"},
         {"media/g/onLoad.lua", "debugPrint('The room has loaded')\n"},
-        {"media/g/deep.svg",
-            "<svg width=\"800\" height=\"600\">" + repeated("<g>", LEVELS)
-                + "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>" + repeated("</g>", LEVELS) + "</svg>"},
-    });
+    };
+    std::string entries = "media/g";
+    for (const DeepShape& shape : kDeepShapes) {
+        const std::string path = "media/" + std::string(shape.name) + "/room.svg";
+        entries += "," + path;
+        files.push_back({path, deepText(shape)});
+    }
+    files.push_back({"media/init.txt", entries});
+    TanselSession session({});
+    session.writeMod(files);
     session.start();
     ASSERT_TRUE(session.waitForLog("The room has loaded")) << session.output() << session.log();
     const std::string output = session.output();
-    EXPECT_NE(output.find("Drawing \"media/g/deep.svg\" not loaded: elements nested deeper than 1000 levels\n"),
-        std::string::npos)
-        << output;
-    EXPECT_EQ(KorvTest::occurrences(output, "nested deeper"), 1) << output;
+    for (const DeepShape& shape : kDeepShapes) {
+        const std::string line =
+            "Drawing \"media/" + std::string(shape.name) + "/room.svg\" not loaded: " + kTooDeep + "\n";
+        EXPECT_EQ(KorvTest::occurrences(output, line), 1) << line << "in:\n" << output;
+    }
+    EXPECT_EQ(KorvTest::occurrences(output, "nested deeper"), static_cast<int>(std::size(kDeepShapes))) << output;
     EXPECT_EQ(session.endBySignal(SIGTERM), 0) << session.output();
+}
+
+TEST(FailureMessages, SettingsAndSavesNestedTooDeepAreRefusedInOneLineEachAndTheGameStarts)
+{
+    for (const DeepShape& shape : kDeepShapes) {
+        SCOPED_TRACE(shape.name);
+        TanselSession session({});
+        session.folder().write("settings.xml", deepText(shape));
+        session.folder().write("save.xml", deepText(shape));
+        session.start();
+        ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+        const std::string output = session.output();
+        for (const std::string& line : {
+                 std::string("settings.xml is not usable XML (") + kTooDeep + "); the default settings hold\n",
+                 std::string("Error reading save file save.xml: ") + kTooDeep + "\n",
+             })
+            EXPECT_EQ(KorvTest::occurrences(output, line), 1) << line << "in:\n" << output;
+        EXPECT_EQ(KorvTest::occurrences(output, "nested deeper"), 2) << output;
+        EXPECT_EQ(session.endBySignal(SIGTERM), 0) << session.output();
+    }
 }
 
 // The text as UTF-16, little end first, after its byte order mark.
