@@ -236,7 +236,7 @@ void CoreInput::dispatchMouseTouch(int32_t ticks, int eventCode)
 
 InputEvent* CoreInput::createEvent(Event* event)
 {
-    return dynamic_cast<InputEvent*>(event);
+    return InputEvent::of(event);
 }
 
 } // namespace Korvid

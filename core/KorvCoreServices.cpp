@@ -207,9 +207,9 @@ void CoreServices::projectionStep()
 
 void CoreServices::handleEvent(Event* event)
 {
-    if (!core || event->getDispatcher() != core->getInput())
+    InputEvent* source = InputEvent::of(event);
+    if (!core || event->getDispatcher() != core->getInput() || !source)
         return;
-    auto* source = static_cast<InputEvent*>(event);
     dispatchEvent(copyForScreens(source), source->getEventCode());
 }
 

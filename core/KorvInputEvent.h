@@ -54,6 +54,10 @@ public:
     InputEvent(KorvKEY key, char16_t charCode, int32_t timestamp);
     ~InputEvent() override;
 
+    // The event as an input event, or null for one of another class: a script may send any
+    // event with an input code, so a listener reads an event's input fields only through this.
+    static InputEvent* of(Event* event) { return dynamic_cast<InputEvent*>(event); }
+
     Vector2 getMousePosition() const { return mousePosition; }
     int32_t getMouseButton() const { return mouseButton; }
     KorvKEY keyCode() const { return key; }

@@ -55,7 +55,7 @@ struct Mode {
 // The modes of the generator's table, each with the host its programs run in.
 const Mode MODES[] = {{"values", Host::Test}, {"deletes", Host::Test}, {"classes", Host::Test},
     {"stale-handles", Host::Test}, {"references", Host::Test}, {"callbacks", Host::Test}, {"edges", Host::Test},
-    {"lifetimes", Host::Shell}};
+    {"lifetimes", Host::Shell}, {"events", Host::Test}};
 
 std::vector<std::string> modeNames()
 {

@@ -167,6 +167,17 @@ local FALLING = {'1e39', '3.5e38', '1e6', '100', '1', '0', '-1', '-100', '-1e6',
 -- The event codes the engine's dispatchers deliver, one or a few of each family.
 local CODES = {'0', '256', '257', '259', '513', '1024', '1025', '1026', '1037', '2048', '2049', '2304', '2560',
     '2564', '2817'}
+-- Every event code the engine defines: a timer's trigger, plain reports, the core's focus, input,
+-- 2D and 3D contacts, widgets, tree nodes.
+local ALL_CODES = {'0', '256', '257', '258', '259', '513', '514'}
+for code = 1024, 1032 do ALL_CODES[#ALL_CODES + 1] = tostring(code) end
+for code = 1037, 1046 do ALL_CODES[#ALL_CODES + 1] = tostring(code) end
+for _, code in ipairs({2048, 2049, 2304, 2560, 2561, 2562, 2563, 2564, 2816, 2817, 2818, 2819}) do
+    ALL_CODES[#ALL_CODES + 1] = tostring(code)
+end
+-- The entries that send an event a script made.
+local SENDERS = {'EventDispatcher_dispatchEvent', 'EventDispatcher_dispatchEventNoDelete',
+    'EventDispatcher___dispatchEvent'}
 local STRINGS = {"''", "'a'", "'box.png'", "'a\\0b'", "'%s%n'", "'\\255\\254'", "string.rep('x', 70000)"}
 local LITERALS = {table = '{}', ['function'] = 'print', ['nil'] = 'nil'}
 local PLAIN_KINDS = {number = true, string = true, boolean = true, table = true, ['function'] = true,
@@ -205,6 +216,10 @@ local LINKING = {'add', 'Add', 'Parent', 'parent', 'insert', 'attach', 'Attach'}
 --   stretch    calls an entry on an object with numbers at the edges, then uses it
 --   chain      links a long chain of new objects through an entry that adds or parents one to another
 --   repeat     calls an entry that adds something many times with the same arguments
+--   send       makes events of any class (a plain Event half the time) and sends them with engine
+--              codes on one of the engine's dispatchers the program has (the input, the services,
+--              widgets, screens, scenes, physics screens, entities, timers)
+--   part       takes a child of an entity, so that sends reach the parts of widgets and entities
 -- `crossClasses` passes objects of any class (or a stranger's) where objects are expected;
 -- `falling` makes the numbers of some calls fall from one parameter to the next; `room` adds the
 -- moves of programs in a room of the game shell (KorvScriptRoomMoves.h: collide, click, forward,
@@ -224,6 +239,8 @@ local STRATEGIES = {
     lifetimes = {moves = {{'construct', 2}, {'call', 2}, {'listen', 1}, {'delete', 1}, {'drop', 1}, {'collect', 1},
         {'frame', 2}, {'collide', 5}, {'click', 3}, {'forward', 4}, {'nest', 1}, {'quit', 1}, {'shade', 3},
         {'npot', 3}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}, room = true},
+    events = {moves = {{'construct', 4}, {'call', 2}, {'send', 8}, {'part', 3}, {'listen', 1}, {'delete', 1},
+        {'collect', 1}, {'frame', 1}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}},
 }
 local strategy = STRATEGIES[MODE] or error('no mode ' .. tostring(MODE))
 local numberLists = strategy.numbers or {NUMBERS}
@@ -694,6 +711,43 @@ local function repeatCall()
     run('for _ = 1, ' .. repeats .. ' do if not roomLeft() then break end pcall(' .. entry.path .. listed(argumentsOf(entry, 0)) .. ') end')
 end
 
+-- One of the engine's dispatchers the program has, made when it has none: any but a plain
+-- EventDispatcher, whose listeners are only the program's.
+local function engineDispatcher()
+    local found = filter(objectsOf('EventDispatcher'), function(k) return classAt(k) ~= 'EventDispatcher' end)
+    if #found > 0 and pick(4) > 1 then return choose(found) end
+    return construct(choose({'Entity', 'Screen', 'Scene', 'Timer', 'EventDispatcher'}), 0) or choose(found)
+end
+
+-- The codes of one send: every code, one family's neighbours, or a few at random.
+local function sentCodes()
+    local roll = pick(3)
+    if roll == 1 then return ALL_CODES end
+    local codes, first = {}, pick(#ALL_CODES)
+    for n = first, math.min(first + pick(4) - 1, #ALL_CODES) do
+        codes[#codes + 1] = roll == 2 and ALL_CODES[n] or choose(ALL_CODES)
+    end
+    return codes
+end
+
+local function send()
+    local d = engineDispatcher()
+    local sender = entryNamed[choose(SENDERS)]
+    local makers = pick(2) == 1 and filter(constructors, function(entry) return entry.name == 'Event' end)
+        or constructorsOf('Event')
+    local maker = choose(makers)
+    if not d or not sender or not maker then return end
+    run('for _, code in ipairs({' .. table.concat(sentCodes(), ', ') .. '}) do local ok, e = pcall(' .. maker.path
+        .. listed(argumentsOf(maker, MAX_DEPTH + 1)) .. ') if ok and e ~= nil then pcall(' .. sender.path .. ', '
+        .. ref(d) .. ', e, code) end end')
+end
+
+local function part()
+    local k = choose(objectsOf('Entity'))
+    local entry = entryNamed.Entity_getChildAtIndex
+    if k and entry then run(callText(entry, {ref(k), tostring(pick(8) - 1)})) end
+end
+
 local MOVES = {
     construct = function() call(choose(constructors), 0) end,
     call = function() call(choose(entries), 0) end,
@@ -712,6 +766,8 @@ local MOVES = {
     stretch = stretch,
     chain = chain,
     ['repeat'] = repeatCall,
+    send = send,
+    part = part,
 }
 
 -- The hub's services, their parts and the input, as a game reaches them.

@@ -283,9 +283,9 @@ double UIColorPicker::hueAtY(double y) const
     return 360 - 360 * (y - hy) / hueFrame->getHeight();
 }
 
-Vector2 UIColorPicker::pressPoint(const ScreenEntity* source, Event* event)
+Vector2 UIColorPicker::pressPoint(const ScreenEntity* source, const InputEvent& event)
 {
-    return source->getPosition2D() + static_cast<InputEvent*>(event)->getMousePosition();
+    return source->getPosition2D() + event.getMousePosition();
 }
 
 void UIColorPicker::handleEvent(Event* event)
@@ -299,10 +299,8 @@ void UIColorPicker::handleEvent(Event* event)
         rebuildFromTextInputs();
     else if (source == alphaSlider && code == UIEVENT_CHANGE)
         takeAlphaFromSlider();
-    else if (source == hueFrame)
-        pressHueBar(code, event);
-    else if (source == gradientShape)
-        pressSquare(code, event);
+    else if (source == hueFrame || source == gradientShape)
+        pressPart(source, code, InputEvent::of(event));
     else
         UIWindow::handleEvent(event);
 }
@@ -315,7 +313,17 @@ void UIColorPicker::takeAlphaFromSlider()
     recompute(true);
 }
 
-void UIColorPicker::pressHueBar(int code, Event* event)
+void UIColorPicker::pressPart(const EventDispatcher* source, int code, const InputEvent* event)
+{
+    if (!event)
+        return;
+    if (source == hueFrame)
+        pressHueBar(code, *event);
+    else
+        pressSquare(code, *event);
+}
+
+void UIColorPicker::pressHueBar(int code, const InputEvent& event)
 {
     if (!hueSelector)
         return;
@@ -330,7 +338,7 @@ void UIColorPicker::pressHueBar(int code, Event* event)
     }
 }
 
-void UIColorPicker::pressSquare(int code, Event* event)
+void UIColorPicker::pressSquare(int code, const InputEvent& event)
 {
     if (!mainSelector)
         return;

@@ -9,6 +9,7 @@
 
 namespace Korvid {
 
+class InputEvent;
 class ScreenImage;
 class ScreenLabel;
 class ScreenShape;
@@ -74,11 +75,13 @@ private:
     void paintSquare();
     void placeSelectors();
     void takeAlphaFromSlider();
-    // Presses and releases on the hue bar and on the square.
-    void pressHueBar(int code, Event* event);
-    void pressSquare(int code, Event* event);
+    // Presses and releases on the hue bar (source) or else on the square; an event of another
+    // class than InputEvent (null here) is ignored.
+    void pressPart(const EventDispatcher* source, int code, const InputEvent* event);
+    void pressHueBar(int code, const InputEvent& event);
+    void pressSquare(int code, const InputEvent& event);
     // The press point of an input event in the picker's space.
-    static Vector2 pressPoint(const ScreenEntity* source, Event* event);
+    static Vector2 pressPoint(const ScreenEntity* source, const InputEvent& event);
 
     Vector2 lastMainSelectorPosition;
     double lastHueSelectorY = 0;

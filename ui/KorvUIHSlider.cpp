@@ -85,9 +85,9 @@ void UIHSlider::Update()
     dispatchOwnEvent(new UIEvent(), UIEVENT_CHANGE);
 }
 
-void UIHSlider::startGripDrag(Event* event)
+void UIHSlider::startGripDrag(const InputEvent& event)
 {
-    const Vector2 mouse = static_cast<InputEvent*>(event)->getMousePosition();
+    const Vector2 mouse = event.getMousePosition();
     const Vector2 gripAt = grip->getPosition2D();
     grip->startDrag(mouse.x - gripAt.x, mouse.y - gripAt.y);
 }
@@ -95,16 +95,17 @@ void UIHSlider::startGripDrag(Event* event)
 void UIHSlider::handleEvent(Event* event)
 {
     const EventDispatcher* source = event->getDispatcher();
-    if (!grip || (source != trackArea && source != grip))
+    const InputEvent* input = InputEvent::of(event);
+    if (!grip || !input || (source != trackArea && source != grip))
         return;
     switch (event->getEventCode()) {
     case EVENT_MOUSEDOWN:
         if (source == trackArea) {
-            grip->setPositionX(static_cast<InputEvent*>(event)->getMousePosition().x);
+            grip->setPositionX(input->getMousePosition().x);
             lastGripX = grip->getPosition2D().x;
             sliderValue = valueAtGrip();
         }
-        startGripDrag(event);
+        startGripDrag(*input);
         break;
     case EVENT_MOUSEUP:
     case EVENT_MOUSEUP_OUTSIDE:

@@ -5,6 +5,7 @@
 
 namespace Korvid {
 
+class InputEvent;
 class ScreenImage;
 class ScreenShape;
 class UIBox;
@@ -29,7 +30,7 @@ public:
 private:
     // The value for the grip's current x.
     double valueAtGrip() const;
-    void startGripDrag(Event* event);
+    void startGripDrag(const InputEvent& event);
 
     double lastGripX = 0;
     WatchedOwned<UIBox> trackBox;

@@ -97,7 +97,8 @@ void UIMenu::handleInput(Event* event)
 {
     const int code = event->getEventCode();
     if (code == EVENT_KEYDOWN) {
-        if (static_cast<InputEvent*>(event)->getKey() == KEY_ESCAPE)
+        const InputEvent* key = InputEvent::of(event);
+        if (key && key->getKey() == KEY_ESCAPE)
             dispatchOwnEvent(new UIEvent(), UIEVENT_CANCEL);
         return;
     }
@@ -113,8 +114,9 @@ void UIMenu::handleEvent(Event* event)
     }
     if (event->getDispatcher() != menuBg)
         return;
-    if (event->getEventCode() == EVENT_MOUSEMOVE)
-        trackMouse(static_cast<InputEvent*>(event)->getMousePosition().y);
+    const InputEvent* input = InputEvent::of(event);
+    if (event->getEventCode() == EVENT_MOUSEMOVE && input)
+        trackMouse(input->getMousePosition().y);
     else if (event->getEventCode() == EVENT_MOUSEOUT && selectorBox)
         selectorBox->visible = false;
 }

@@ -157,7 +157,7 @@ void UIScrollBar::pressTrack(double along)
 
 void UIScrollBar::handleEvent(Event* event)
 {
-    auto* input = dynamic_cast<InputEvent*>(event);
+    auto* input = InputEvent::of(event);
     if (!input)
         return;
     const Vector2 at = input->mousePosition;

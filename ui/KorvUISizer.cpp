@@ -189,9 +189,10 @@ void UISizer::handleEvent(Event* event)
         }
         return;
     }
-    if (event->getDispatcher() != coreInput || code != EVENT_MOUSEMOVE)
+    const InputEvent* input = InputEvent::of(event);
+    if (event->getDispatcher() != coreInput || code != EVENT_MOUSEMOVE || !input)
         return;
-    const double mouse = along(static_cast<InputEvent*>(event)->getMousePosition());
+    const double mouse = along(input->getMousePosition());
     if (!dragging) {
         lastMouse = mouse;
         return;

@@ -326,7 +326,10 @@ void UITextInput::handleEvent(Event* event)
     if (source == scrollContainer && code == EVENT_CHANGE) {
         applySyntaxFormatting();
     } else if (source == inputRect) {
-        const Vector2 at = boxPoint(static_cast<InputEvent*>(event)->getMousePosition());
+        const InputEvent* input = InputEvent::of(event);
+        if (!input)
+            return;
+        const Vector2 at = boxPoint(input->getMousePosition());
         const double textY = at.y - (textContainer ? textContainer->getPosition().y : 0);
         Core* core = CoreServices::getInstance()->getCore();
         switch (code) {

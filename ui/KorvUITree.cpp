@@ -356,7 +356,7 @@ void UITree::handleEvent(Event* event)
     if (source == arrowImage) {
         toggleCollapsed();
     } else if (source == cellShape) {
-        if (auto* input = dynamic_cast<InputEvent*>(event))
+        if (auto* input = InputEvent::of(event))
             handleCellInput(event->getEventCode(), input->getMousePosition());
     } else if (UITree* child = findTreeChild(source)) {
         handleChildEvent(child, event);

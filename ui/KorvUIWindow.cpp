@@ -129,8 +129,9 @@ void UIWindow::handleEvent(Event* event)
     const EventDispatcher* source = event->getDispatcher();
     const int code = event->getEventCode();
     if (source == titleBar) {
-        if (code == EVENT_MOUSEDOWN) {
-            const Vector2 grab = static_cast<InputEvent*>(event)->getMousePosition();
+        const InputEvent* input = InputEvent::of(event);
+        if (code == EVENT_MOUSEDOWN && input) {
+            const Vector2 grab = input->getMousePosition();
             startDrag(grab.x, grab.y);
         } else if (code == EVENT_MOUSEUP || code == EVENT_MOUSEUP_OUTSIDE) {
             stopDrag();

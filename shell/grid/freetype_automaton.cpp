@@ -68,13 +68,13 @@ unsigned char& freetype_automaton::cellAtCursor()
 
 void freetype_automaton::handleEvent(Korvid::Event* event)
 {
-    if (done || !keySource || event->getDispatcher() != keySource)
+    const Korvid::InputEvent* input = Korvid::InputEvent::of(event);
+    if (done || !keySource || event->getDispatcher() != keySource || !input)
         return;
-    const auto& input = static_cast<const Korvid::InputEvent&>(*event);
     if (event->getEventCode() == Korvid::EVENT_KEYDOWN)
-        keyDown(input);
+        keyDown(*input);
     else if (event->getEventCode() == Korvid::EVENT_KEYUP)
-        keyUp(input);
+        keyUp(*input);
 }
 
 void freetype_automaton::keyDown(const Korvid::InputEvent& event)

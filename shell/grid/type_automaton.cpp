@@ -38,7 +38,7 @@ type_automaton::type_automaton()
 
 type_automaton::~type_automaton()
 {
-    delete typeScene;
+    typeScene.reset();
     if (_singleton == this)
         _singleton = nullptr;
 }
@@ -48,7 +48,7 @@ void type_automaton::insert()
     if (isInserted())
         return;
     automaton::insert();
-    typeScene = new TypeScene(this, false);
+    typeScene.reset(new TypeScene(this, false));
     _singleton = this;
 }
 

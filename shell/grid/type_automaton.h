@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvString.h"
+#include "KorvWatchedOwned.h"
 #include "gfxcontainer.h"
 #include "program.h"
 
@@ -28,7 +29,7 @@ public:
 
     // Cells spaces, both dirty marks set, no scene until insert.
     type_automaton();
-    // Deletes the scene and stops being the singleton.
+    // Deletes the scene unless it ended before, and stops being the singleton.
     ~type_automaton() override;
 
     // Inserts the automaton, makes its scene and becomes the singleton.
@@ -38,6 +39,8 @@ public:
     // The grid inserted last, or null.
     static type_automaton* singleton();
     gfxcontainer* toGfx() { return this; }
+    // Null once the scene ended: a script may list it in a manager of its own, which deletes
+    // it as it ends, or delete it.
     TypeScene* displayScene() const { return typeScene; }
 
     // Cell writes outside the grid are ignored; every write sets screen_dirty.
@@ -80,7 +83,7 @@ public:
     // Does nothing.
     void dump() {}
 
-    TypeScene* typeScene = nullptr;
+    Korvid::WatchedOwned<TypeScene> typeScene;
     std::array<unsigned char, cell_count> cells{};
     bool screen_dirty = true;
     bool offset_dirty = true;

@@ -32,6 +32,29 @@ protected:
     LuaTestState lua;
 };
 
+// A grid's scene may end in a script's hands: listed in a manager of its own that the script
+// deletes, or deleted. The grid hands out no scene from then on, draws and ends without it.
+TEST_F(ProjectGrid, AGridLetsGoOfTheSceneAScriptEnded)
+{
+    const char* const endings[] = {
+        "m = K.SceneManager(); K.SceneManager_addScene(m, P.type_automaton_displayScene(grid))\n"
+        "K.delete_SceneManager(m)",
+        "K.delete_Scene(P.type_automaton_displayScene(grid))",
+    };
+    for (const char* kind : {"type_automaton", "freetype_automaton"}) {
+        for (const char* ending : endings) {
+            const std::string situation = std::string(kind) + ": " + ending;
+            ASSERT_EQ(lua.run(std::string("grid = P.") + kind + "(); P.type_automaton_insert(grid)\n" + ending), "")
+                << situation;
+            EXPECT_EQ(lua.compare("P.type_automaton_displayScene(grid)", "nil"), "ok") << situation;
+            core.updateCore();
+            EXPECT_EQ(lua.run(std::string("P.type_automaton_set(grid, 0, 0, 'A', false); P.delete_") + kind + "(grid)"),
+                "")
+                << situation;
+        }
+    }
+}
+
 TEST_F(ProjectGrid, PixelBuffersReadAndWritePixelsInsideOnly)
 {
     ASSERT_EQ(lua.run("P.gfxcontainer_pxset(a, 3, 4, true); P.gfxcontainer_pxset(a, 5, 4, false)\n"
