@@ -19,7 +19,11 @@ constexpr int LISTENERS = 10;
 
 class CountingListener : public EventHandler {
 public:
-    void handleEvent(Event* event) override { received += static_cast<InputEvent*>(event)->timestamp; }
+    void handleEvent(Event* event) override
+    {
+        if (const InputEvent* input = InputEvent::of(event))
+            received += input->timestamp;
+    }
     int64_t received = 0;
 };
 
