@@ -5,6 +5,7 @@
 #include "TanselSession.h"
 #include "quit_watch.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -153,6 +154,34 @@ TEST(LoopingScriptGame, AQuitRequestEndsTheProgramNamingWhatItRan)
         EXPECT_EQ(occurrences(session.log(), "spinning"), 1) << session.log();
         EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
     }
+}
+
+// Hears keys, then stays busy until the test says go and for half a second of its own after: long
+// enough for the quit watch to look for a close behind the busy main thread.
+const char* const kBusy = R"lua(-- busy after it has said so
+local input = project_bridge():coreServices():getCore():getInput()
+local hearing = {}
+function hearing:handleEvent(event) debugPrint("heard " .. event:keyCode()) end
+listener = EventHandler(hearing)
+input:addEventListener(listener, EVENT.KEYDOWN)
+debugPrint("busy")
+while not io.open("go") do end
+local started = os.clock()
+while os.clock() < started + 0.5 do end
+debugPrint("free")
+)lua";
+
+TEST(LoopingScriptGame, InputWaitingWhileAScriptIsBusyReachesTheGameAfterIt)
+{
+    TanselSession session({});
+    session.writeRoom("busy", {{"screen", "Screen"}, {"onLoad.lua", kBusy}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("busy")) << session.output();
+    session.pressKey(XK_r);
+    session.folder().write("go", "");
+    EXPECT_TRUE(session.waitForLog("heard 114")) << session.log();
+    EXPECT_EQ(session.closeWindow(), 0) << session.output();
+    EXPECT_EQ(session.log().find("interrupted"), std::string::npos) << session.log();
 }
 
 // A drawing of this many rectangles, about 50 MB of text.
