@@ -89,7 +89,6 @@ int MyLoader(lua_State* L)
             L, "\n\tno file '%s' or 'API/%s' in %s", fileName.c_str(), fileName.c_str(), searchPlaces().c_str());
         return 1;
     }
-    // Named by its path, as room scripts are: "mygame.lua:3:".
     const std::string chunkName = "@" + path;
     loadOpenFile(L, file, chunkName.c_str());
     Korvid::OSBasics::close(file);
