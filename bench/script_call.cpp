@@ -83,8 +83,8 @@ public:
         if (!times.count("BM_Loop/host_pcall") || !times.count("BM_Loop/lua_pcall"))
             return;
         const double ratio = times["BM_Loop/host_pcall"] / times["BM_Loop/lua_pcall"];
-        std::printf("\nRatio (goal in brackets, met or missed):\n  %-20s / %-20s = %5.3f", "host_pcall", "lua_pcall",
-            ratio);
+        std::printf(
+            "\nRatio (goal in brackets, met or missed):\n  %-20s / %-20s = %5.3f", "host_pcall", "lua_pcall", ratio);
         KorvBench::printGoal(ratio, kGoal);
         std::printf("\n");
     }

@@ -71,8 +71,8 @@ void QuitWatch::endOverdue()
     if (!read_activity(doing, sizeof doing))
         snprintf(doing, sizeof doing, "in the engine, in no script and loading no file");
     char line[300];
-    snprintf(line, sizeof line, "The game did not end within 2 seconds of the quit request: it was %s; it ends now",
-        doing);
+    snprintf(
+        line, sizeof line, "The game did not end within 2 seconds of the quit request: it was %s; it ends now", doing);
     Korvid::Logger::log("%s\n", line);
     if (Korvid::Logger::gameLog)
         Korvid::Logger::gameLog(line);

@@ -63,10 +63,10 @@ const char* const kLongCall = "string.find(string.rep(\"a\", 5000), string.rep(\
 const LoopingCase kCases[] = {
     {"a loop in onUpdate, SIGTERM", {{"onUpdate.lua", spinning("while true do turns = turns + 1 end")}}, {},
         Request::Terminate, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
-    {"a loop in onLoad, Ctrl-C", {{"onLoad.lua", spinning("while true do turns = turns + 1 end")}}, {},
-        Request::CtrlC, Ending::Interrupted, "media/loop/onLoad.lua:3"},
-    {"a loop in onUpdate, the window closed", {{"onUpdate.lua", spinning("while true do turns = turns + 1 end")}},
-        {}, Request::CloseWindow, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"a loop in onLoad, Ctrl-C", {{"onLoad.lua", spinning("while true do turns = turns + 1 end")}}, {}, Request::CtrlC,
+        Ending::Interrupted, "media/loop/onLoad.lua:3"},
+    {"a loop in onUpdate, the window closed", {{"onUpdate.lua", spinning("while true do turns = turns + 1 end")}}, {},
+        Request::CloseWindow, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
     {"a loop around a pcall of a loop, SIGTERM",
         {{"onUpdate.lua", spinning("while true do pcall(function() while true do end end) end")}}, {},
         Request::Terminate, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
@@ -184,8 +184,9 @@ TEST(LoopingScriptGame, InputWaitingWhileAScriptIsBusyReachesTheGameAfterIt)
     EXPECT_EQ(session.log().find("interrupted"), std::string::npos) << session.log();
 }
 
-// A drawing of this many rectangles, about 50 MB of text.
-constexpr int kRectangles = 668000;
+// A drawing of this many rectangles, about 100 MB of text: its load lasts well beyond the deadline
+// in either build.
+constexpr int kRectangles = 1336000;
 
 std::string bigDrawing()
 {
@@ -201,9 +202,11 @@ std::string bigDrawing()
 TEST(LoopingScriptGame, AQuitRequestDuringALongLoadOfADrawingEndsTheProgramNamingTheDrawing)
 {
     TanselSession session({});
-    session.writeMod({{"media/init.txt", "media/big/room.svg"}, {"media/big/room.svg", bigDrawing()}});
-    // The first room loads before the message loop runs, with the window already shown.
+    // The entry before the drawing, which names nothing, says so just before the drawing loads.
+    session.writeMod(
+        {{"media/init.txt", "media/big/nothing,media/big/room.svg"}, {"media/big/room.svg", bigDrawing()}});
     session.start();
+    ASSERT_TRUE(session.waitForOutput("Room entry \"media/big/nothing\" not loaded: not found\n")) << session.output();
     EXPECT_EQ(session.endBySignal(SIGTERM), QuitWatch::kOverdueStatus) << session.output();
     EXPECT_EQ(occurrences(session.log(), overdueLine("loading media/big/room.svg")), 1) << session.log();
     EXPECT_EQ(occurrences(session.output(), overdueLine("loading media/big/room.svg")), 1) << session.output();

@@ -33,8 +33,8 @@ protected:
 TEST_F(ScriptInterrupt, AnInterruptedCallStopsThroughItsPcallsAndTheNextCallRunsWhole)
 {
     EXPECT_TRUE(console->execute("short = 1"));
-    EXPECT_FALSE(console->execute(
-        "-- never ends\nwhile true do pcall(function() signal() while true do end end) end", "media/game/onUpdate.lua"));
+    EXPECT_FALSE(console->execute("-- never ends\nwhile true do pcall(function() signal() while true do end end) end",
+        "media/game/onUpdate.lua"));
     EXPECT_THAT(logText(), HasSubstr("LUA ERROR: media/game/onUpdate.lua:2: interrupted by a quit request"));
     EXPECT_TRUE(console->execute("after = 2"));
     EXPECT_TRUE(console->execute("debugPrint(short + after)"));
