@@ -7,6 +7,7 @@
 #include "KorvScriptHandle.h"
 #include "KorvWatched.h"
 #include "KorvcoreClasses.h"
+#include "activity_record.h"
 #include "script_interrupt.h"
 
 #include <utility>
@@ -206,12 +207,13 @@ void LuaEventHandler::handleEvent(Event* event)
 {
     // The script may delete this handler while it runs: only locals after the call.
     lua_State* L = luaState;
-    if (!L || Script::isClosing(L))
+    if (!L || Script::isClosing(L) || script_calls_refused())
         return;
     const int height = lua_gettop(L);
     Delivery delivery{this, event};
     const Watched<LuaEventHandler> self(this);
     const DeferredDeletion::ScriptCall call;
+    const activity_guard running("running", "a script's event handler");
     const interruptible_call interruptible(L);
     const int status = lua_cpcall(L, deliver, &delivery);
     if (reportOutcome)

@@ -17,7 +17,7 @@ namespace Korvid {
 // out of collection) keeps its object itself until it is deleted, and hears nothing once its
 // interpreter closed. A delivery is a script call of the engine: what the script deletes
 // meanwhile waits for the hub's next update (DeferredDeletion), and a quit request interrupts
-// it (interruptible_call).
+// it (interruptible_call); from a quit request on, it hears nothing (script_calls_refused).
 class LuaEventHandler : public EventHandler {
 public:
     // Told after every delivery with the handler (null when the delivery ended it) and the

@@ -11,6 +11,8 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The window's close is taken from the X connection behind SDL while the main thread is busy.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
@@ -21,7 +23,7 @@ add_library(korv_deps_foundation INTERFACE)
 target_link_libraries(korv_deps_foundation INTERFACE Threads::Threads PkgConfig::PHYSFS PkgConfig::TINYXML)
 
 add_library(korv_deps_platform INTERFACE)
-target_link_libraries(korv_deps_platform INTERFACE PkgConfig::SDL2 PkgConfig::GLEW OpenGL::GL)
+target_link_libraries(korv_deps_platform INTERFACE PkgConfig::SDL2 PkgConfig::X11 PkgConfig::GLEW OpenGL::GL)
 
 add_library(korv_deps_core INTERFACE)
 target_link_libraries(korv_deps_core INTERFACE PkgConfig::OPENAL PkgConfig::VORBISFILE)

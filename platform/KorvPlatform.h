@@ -213,6 +213,15 @@ BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT rem
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 
+// A close of a window asked for by the window manager (WM_DELETE_WINDOW), taken by another thread
+// while the thread that pumps the window's events is busy: WatchWindowClose, on the pumping thread,
+// names the window (null: none from then on, before the window or the display goes), and
+// TakeWindowClose, on any thread, takes one such close from the windowing system's queue, leaving
+// every other event queued for the pump; TRUE when it took one. FALSE on a windowing system other
+// than X11.
+BOOL WatchWindowClose(HWND window);
+BOOL TakeWindowClose();
+
 // Pixel formats and GL contexts
 constexpr DWORD PFD_DOUBLEBUFFER = 0x00000001;
 constexpr DWORD PFD_DRAW_TO_WINDOW = 0x00000004;

@@ -9,7 +9,9 @@
 #include "KorvidView.h"
 #include "dos.h"
 #include "program.h"
+#include "quit_request.h"
 #include "quit_signals.h"
+#include "quit_watch.h"
 #include "room.h"
 #include "save_file.h"
 #include "script_interrupt.h"
@@ -31,12 +33,6 @@ bool closeWaiting()
 {
     MSG close;
     return PeekMessage(&close, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
-}
-
-// A quit asked for and not yet carried out: a noted signal, or a close in the message queue.
-bool quitRequested()
-{
-    return quit_signal_noted() || closeWaiting();
 }
 
 } // namespace
@@ -65,7 +61,7 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::KorvidView* view)
 
     auto* console = new terminal_auto();
     console->insert();
-    watch_script_calls(console->lua(), quitRequested);
+    watch_script_calls(console->lua());
     publish_layout_globals(*console);
 
     auto* firstRoom = new room_auto(first_room_list(), false);
@@ -112,6 +108,7 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
 
 WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
+    QuitWatch watch;
     catch_quit_signals();
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
     if (!view->hwnd) {
@@ -119,15 +116,19 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
         delete view;
         return kStartFailed;
     }
+    watch.watchWindow(view->hwnd);
     KorvidTemplateApp app(view);
     if (!app.started)
         return kStartFailed;
-    return run_message_loop([&app] {
-        if (take_quit_signal())
+    return run_message_loop([&app, &watch] {
+        watch.notePump();
+        if (take_quit_request())
             Quit();
         // No frame runs while a close waits: the loop takes the messages before it, then the close.
-        if (closeWaiting())
+        if (closeWaiting()) {
+            request_quit();
             return true;
+        }
         return app.Update();
     });
 }

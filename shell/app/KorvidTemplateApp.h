@@ -43,9 +43,11 @@ BOOL Quit();
 // of the last message taken (0 when none was).
 WPARAM run_message_loop(const std::function<bool()>& frame);
 
-// The process entry: the view titled "TANSEL", the application, then the message loop,
-// whose frames turn SIGINT and SIGTERM into Quit; no frame runs while a close waits in the
-// queue. A quit request interrupts a script that runs (watch_script_calls). Answers the wParam
-// of the last message taken, or 1 when no window or GL context could be made (one line says
-// why; no game script runs).
+// The process entry: the quit watch (QuitWatch), the view titled "TANSEL", the application, then
+// the message loop, whose frames turn quit requests (request_quit: SIGINT, SIGTERM, a close the
+// watch took) into Quit; a close in the queue is a request too, and no frame runs while one
+// waits. A request interrupts a script that runs and refuses new script calls
+// (watch_script_calls); the watch ends the process when the normal way out takes too long.
+// Answers the wParam of the last message taken, or 1 when no window or GL context could be made
+// (one line says why; no game script runs).
 WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

@@ -2,6 +2,7 @@
 
 #include "KorvLogger.h"
 #include "KorvObject.h"
+#include "activity_record.h"
 #include "dos.h"
 
 #include <fcntl.h>
@@ -48,6 +49,7 @@ FILE* openForReading(const char* path)
 
 void save_file::load()
 {
+    const activity_guard reading("reading", PATH);
     FILE* stream = openForReading(PATH);
     if (!stream) {
         if (errno != ENOENT)

@@ -3,6 +3,7 @@
 #include "KorvCoreServices.h"
 #include "KorvLogger.h"
 #include "KorvResourceManager.h"
+#include "activity_record.h"
 #include "dos.h"
 #include "terminal.h"
 
@@ -21,6 +22,7 @@ namespace {
 // `outcome`.
 bool read_settings_file(const char* path, Korvid::Object& tree, Korvid::ObjectEntry*& root, const char* outcome)
 {
+    const activity_guard reading("reading", path);
     FILE* stream = std::fopen(path, "r");
     if (!stream)
         return false;

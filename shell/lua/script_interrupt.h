@@ -6,28 +6,33 @@ struct lua_State;
 // on Ctrl-C, so that a script that never returns cannot keep the program from quitting: the script
 // stops with an error naming its file and line ("media/game/onUpdate.lua:3: interrupted by a quit
 // request"), which is also written to the error stream. Only the engine's calls into the
-// interpreter (interruptible_call) are interrupted; once one is, every step of it raises the
-// error again, so a pcall in the script cannot keep it going, until it returns to the engine.
+// interpreter (interruptible_call) are interrupted; once one is, every step of it raises that same
+// error again (the innermost loop's, also where a coroutine's loop returns to its resume), so a
+// pcall in the script cannot keep it going, until it returns to the engine.
 //
-// How a request reaches a running script: a signal handler arms the interrupt at once
-// (interrupt_script_call sets a hook, which lua_sethook allows from a signal handler). A close of
-// the window is an SDL event that nobody takes while a script runs, and SDL pumps events only on
-// the thread that made the window, which is the one running the script; so a count hook asks
-// `quitRequested`, which may pump them, once a call has run kWatchedInstructions instructions (far
-// more than a frame's scripts take, so it costs nothing measurable) and again each as many later.
-// A watcher thread could only read the X connection behind SDL's back.
+// No hook is set while no request came: a call runs at full speed. A request arms the hook on the
+// states that run: the main state and every coroutine being resumed (coroutine.resume and
+// coroutine.wrap are replaced by versions that note the thread they resume on a fixed stack). A
+// hook set on the main state does not reach a coroutine, which copies its hook only when made. A
+// finalizer (run with hooks off) or a long call into C is not reached: the quit watch's deadline
+// ends those. A hook a script set itself is left alone.
 
-// Watches the engine's calls into the interpreter of main state L (coroutines made afterwards
-// inherit the watch); `quitRequested` says whether a quit waits.
-void watch_script_calls(lua_State* L, bool (*quitRequested)());
-// Ends the watch of L, before the interpreter closes.
+// Watches the engine's calls into the interpreter of main state L and replaces its coroutine.resume
+// and coroutine.wrap.
+void watch_script_calls(lua_State* L);
+// Ends the watch of L, before the interpreter closes; script calls are no longer refused.
 void unwatch_script_calls(lua_State* L);
 // Interrupts the watched interpreter's call in progress at its next step; outside a call, nothing.
-// Async-signal-safe.
+// Async-signal-safe; any thread.
 void interrupt_script_call();
 
+// From a quit request on, no new script call of the engine starts: host_pcall, event deliveries
+// and the class library's loading call nothing and write nothing. Async-signal-safe; any thread.
+void refuse_script_calls();
+bool script_calls_refused();
+
 // Marks the engine calling into a script for as long as it lives. The outermost one on the watched
-// interpreter counts instructions from its start and ends an interruption as it returns.
+// interpreter ends an interruption as it returns.
 class interruptible_call {
 public:
     explicit interruptible_call(lua_State* L);

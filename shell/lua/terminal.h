@@ -193,7 +193,8 @@ std::string lua_message(lua_State* L, int index);
 // A protected call of the function below its arguments on the stack, as the host runs
 // scripts (an interruptible_call): an error value without text becomes a text that names where
 // it was raised ("(Unprintable) raised at media/game/onLoad.lua:3"). On failure the message is
-// left on the stack.
+// left on the stack. While it runs, the activity record names the called function's file. Once
+// script calls are refused (a quit request), it calls nothing and answers 0 with nil results.
 int host_pcall(lua_State* L, int argumentCount, int resultCount);
 
 // A protected call of the function on the stack. On failure the message stays on the

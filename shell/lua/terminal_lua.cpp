@@ -7,6 +7,7 @@
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
 #include "OSBasics.h"
+#include "activity_record.h"
 #include "dos.h"
 #include "script_interrupt.h"
 #include "storedfunc.h"
@@ -70,21 +71,26 @@ std::string searchPlaces()
 }
 
 // The loader appended to "package.loaders": name.lua, then API/name.lua, through the
-// file layer (the archive search path, then the working folder).
+// file layer (the archive search path, then the working folder). The chunk is named by the
+// path found, so messages read "mygame.lua:3:".
 int MyLoader(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
     const std::string fileName = std::string(name) + ".lua";
     Korvid::Logger::log("Loading custom class: %s\n", fileName.c_str());
-    Korvid::OSFILE* file = Korvid::OSBasics::open(fileName, "rb");
-    if (!file)
-        file = Korvid::OSBasics::open("API/" + fileName, "rb");
+    std::string path = fileName;
+    Korvid::OSFILE* file = Korvid::OSBasics::open(path, "rb");
+    if (!file) {
+        path = "API/" + fileName;
+        file = Korvid::OSBasics::open(path, "rb");
+    }
     if (!file) {
         lua_pushfstring(
             L, "\n\tno file '%s' or 'API/%s' in %s", fileName.c_str(), fileName.c_str(), searchPlaces().c_str());
         return 1;
     }
-    loadOpenFile(L, file, fileName.c_str());
+    const std::string chunkName = "@" + path;
+    loadOpenFile(L, file, chunkName.c_str());
     Korvid::OSBasics::close(file);
     return 1;
 }
@@ -199,6 +205,16 @@ std::string lua_message(lua_State* L, int index)
 int host_pcall(lua_State* L, int argumentCount, int resultCount)
 {
     const int function = lua_gettop(L) - argumentCount;
+    if (script_calls_refused()) {
+        lua_settop(L, function - 1);
+        for (int result = 0; result < resultCount; ++result)
+            lua_pushnil(L);
+        return 0;
+    }
+    lua_Debug called;
+    lua_pushvalue(L, function);
+    lua_getinfo(L, ">S", &called);
+    const activity_guard running("running", called.short_src);
     lua_pushcfunction(L, markUnprintable);
     lua_insert(L, function);
     const interruptible_call call(L);
@@ -295,6 +311,8 @@ void terminal_auto::requireClassLibrary()
 
 void terminal_auto::lua_require(const char* name)
 {
+    if (script_calls_refused())
+        return;
     lua_getglobal(luaState, "require");
     lua_pushstring(luaState, name);
     lua_call(luaState, 1, 0);

@@ -1,6 +1,7 @@
 #include "room.h"
 
 #include "KorvidTemplateApp.h"
+#include "activity_record.h"
 #include "dos.h"
 #include "foldertree.h"
 #include "physics_svgloader.h"
@@ -246,6 +247,7 @@ void room_auto::setTickGlobals()
 
 void room_auto::loadFromFile(Korvid::Object& overlay, const std::string& path)
 {
+    const activity_guard loading("loading", path.c_str());
     const bool hadScreen = screen;
     if (endsWith(path, ".xml")) {
         loadOverlay(overlay, path);

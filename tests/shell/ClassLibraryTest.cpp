@@ -21,12 +21,12 @@ struct Probe {
 // what it gives, or its error.
 const std::vector<Probe> kProbes = {
     {"ScreenLabel('x', 12):setPosition('a', 2)",
-        "probe.lua\"]:2: bad argument #1 to 'setPosition' (number expected, got string)"},
-    {"ScreenLabel('x', 12).setPosition(3, 4)", "probe.lua\"]:3: bad argument #1 to 'setPosition'"},
-    {"ScreenLabel({})", "probe.lua\"]:4: bad argument #1 to 'ScreenLabel'"},
+        "probe.lua:2: bad argument #1 to 'setPosition' (number expected, got string)"},
+    {"ScreenLabel('x', 12).setPosition(3, 4)", "probe.lua:3: bad argument #1 to 'setPosition'"},
+    {"ScreenLabel({})", "probe.lua:4: bad argument #1 to 'ScreenLabel'"},
     {"local s = ScreenShape(1, 8, 8) s.position = 5",
-        "probe.lua\"]:5: bad value for 'position' (userdata expected, got number)"},
-    {"project_bridge():room_screen():addChild(5)", "probe.lua\"]:6: bad argument #1 to 'addChild'"},
+        "probe.lua:5: bad value for 'position' (userdata expected, got number)"},
+    {"project_bridge():room_screen():addChild(5)", "probe.lua:6: bad argument #1 to 'addChild'"},
     {"return Korvid.classOf(project_bridge():room_screen())", "Screen"},
     {"return Korvid.classOf(project_bridge():coreServices():getCore():getInput())", "CoreInput"},
     {"return project_bridge():room_screen().rootEntity:getNumChildren()", "0"},

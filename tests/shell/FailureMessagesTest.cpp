@@ -201,8 +201,7 @@ TEST(FailureMessages, AMissingModuleNamesTheGamesSearchPathAndPhysics3DIsNotOpen
         << log;
     EXPECT_NE(log.find("Internal/UIThemes.pak or the working folder\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Could could"), std::string::npos) << log;
-    EXPECT_NE(
-        log.find("LUA ERROR: [string \"Physics3DClasses.lua\"]:2: the module Physics3D is not opened by this host\n"),
+    EXPECT_NE(log.find("LUA ERROR: API/Physics3DClasses.lua:2: the module Physics3D is not opened by this host\n"),
         std::string::npos)
         << log;
 }

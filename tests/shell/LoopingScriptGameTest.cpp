@@ -1,11 +1,16 @@
 // A room script that never returns, in the real program: a quit request (Ctrl-C, SIGTERM, a close
 // of the window) interrupts it with an error that names its file and line, and the program quits
-// as for the request.
+// as for the request. Where nothing can interrupt it (a finalizer, a long call into C, a long load),
+// the program ends all the same, with one line saying what it was doing.
 #include "TanselSession.h"
+#include "quit_watch.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <csignal>
+#include <sstream>
 
 namespace {
 
@@ -13,25 +18,82 @@ using KorvTest::occurrences;
 using KorvTest::TanselSession;
 
 enum class Request { CtrlC, Terminate, CloseWindow };
+// Interrupted: the script stops with the error and the program quits with status 0. Overdue: the
+// program ends at the deadline, saying what it was doing.
+enum class Ending { Interrupted, Overdue };
+
+// A room script that saves level 7, says "spinning", then runs `spin` on its third line.
+std::string spinning(const std::string& spin)
+{
+    return "-- spins for ever once it has said so\nproject_bridge():set_saved_level(7) local turns = 0\n"
+           "debugPrint(\"spinning\") "
+        + spin + "\n";
+}
 
 struct LoopingCase {
     const char* name;
-    // The room's script file that loops, below media/loop/.
-    const char* file;
-    // Its third line: it says "spinning", then never returns.
-    const char* loop;
+    // The room's files, below media/loop/, and files below mod/.
+    TanselSession::Files room;
+    TanselSession::Files mod;
     Request request;
+    Ending ending;
+    // Interrupted: the file and line the error names. Overdue: what the line says it was doing.
+    const char* where;
 };
 
+const char* const kCoroutine = R"lua(-- a coroutine that spins once resumed
+spin = coroutine.create(function()
+	debugPrint("spinning")
+	local turns = 0
+	while true do turns = turns + 1 end
+end)
+)lua";
+
+const char* const kListeners = R"lua(-- a thousand listeners of a timer, each of which would spin
+local spinner = {}
+function spinner:handleEvent() debugPrint("spinning") while true do end end
+timer, handlers = Timer(true, 1), {}
+for i = 1, 1000 do handlers[i] = EventHandler(spinner) timer:addEventListener(handlers[i], 0) end
+)lua";
+
+const char* const kFinalizer =
+    "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()";
+const char* const kLongCall = "string.find(string.rep(\"a\", 5000), string.rep(\".-\", 8) .. \"x\")";
+
 const LoopingCase kCases[] = {
-    {"a loop in onUpdate, SIGTERM", "onUpdate.lua", "while true do turns = turns + 1 end", Request::Terminate},
-    {"a loop in onLoad, Ctrl-C", "onLoad.lua", "while true do turns = turns + 1 end", Request::CtrlC},
-    {"a loop in onUpdate, the window closed", "onUpdate.lua", "while true do turns = turns + 1 end",
-        Request::CloseWindow},
-    {"a loop around a pcall of a loop, SIGTERM", "onUpdate.lua",
-        "while true do pcall(function() while true do end end) end", Request::Terminate},
-    {"a loop in a coroutine, SIGTERM", "onUpdate.lua",
-        "coroutine.resume(coroutine.create(function() while true do end end))", Request::Terminate},
+    {"a loop in onUpdate, SIGTERM", {{"onUpdate.lua", spinning("while true do turns = turns + 1 end")}}, {},
+        Request::Terminate, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"a loop in onLoad, Ctrl-C", {{"onLoad.lua", spinning("while true do turns = turns + 1 end")}}, {}, Request::CtrlC,
+        Ending::Interrupted, "media/loop/onLoad.lua:3"},
+    {"a loop in onUpdate, the window closed", {{"onUpdate.lua", spinning("while true do turns = turns + 1 end")}}, {},
+        Request::CloseWindow, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"a loop around a pcall of a loop, SIGTERM",
+        {{"onUpdate.lua", spinning("while true do pcall(function() while true do end end) end")}}, {},
+        Request::Terminate, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"a loop in a coroutine, SIGTERM",
+        {{"onUpdate.lua", spinning("coroutine.resume(coroutine.create(function() while true do end end))")}}, {},
+        Request::Terminate, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"a loop in a coroutine resumed from another file, SIGTERM",
+        {{"onLoad.lua", kCoroutine}, {"onUpdate.lua", "-- resumes the coroutine\ncoroutine.resume(spin)\n"}}, {},
+        Request::Terminate, Ending::Interrupted, "media/loop/onLoad.lua:5"},
+    {"a loop in a required module, Ctrl-C", {{"onUpdate.lua", spinning("require(\"loopmod\").spin()")}},
+        {{"loopmod.lua", "local M = {}\nfunction M.spin()\n\twhile true do end\nend\nreturn M\n"}}, Request::CtrlC,
+        Ending::Interrupted, "loopmod.lua:3"},
+    {"a loop that grows slow, the window closed",
+        {{"onUpdate.lua", spinning("local s = \"\" while true do s = s .. \"0123456789\" end")}}, {},
+        Request::CloseWindow, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"a thousand timer listeners that would spin, SIGTERM", {{"onLoad.lua", kListeners}}, {}, Request::Terminate,
+        Ending::Interrupted, "media/loop/onLoad.lua:3"},
+    {"a loop in a finalizer, Ctrl-C", {{"onUpdate.lua", spinning(kFinalizer)}}, {}, Request::CtrlC, Ending::Overdue,
+        "running media/loop/onUpdate.lua"},
+    {"a loop in a finalizer, SIGTERM", {{"onUpdate.lua", spinning(kFinalizer)}}, {}, Request::Terminate,
+        Ending::Overdue, "running media/loop/onUpdate.lua"},
+    {"a loop in a finalizer, the window closed", {{"onUpdate.lua", spinning(kFinalizer)}}, {}, Request::CloseWindow,
+        Ending::Overdue, "running media/loop/onUpdate.lua"},
+    {"a long call into C, SIGTERM", {{"onUpdate.lua", spinning(kLongCall)}}, {}, Request::Terminate, Ending::Overdue,
+        "running media/loop/onUpdate.lua"},
+    {"a long call into C, the window closed", {{"onUpdate.lua", spinning(kLongCall)}}, {}, Request::CloseWindow,
+        Ending::Overdue, "running media/loop/onUpdate.lua"},
 };
 
 // Sends the request and waits for the program to end; its exit status.
@@ -48,27 +110,106 @@ int ask(TanselSession& session, Request request)
     return -1;
 }
 
-TEST(LoopingScriptGame, AQuitRequestInterruptsTheScriptNamingItsLineAndQuits)
+std::string overdueLine(const std::string& doing)
+{
+    return "The game did not end within 2 seconds of the quit request: it was " + doing + "; it ends now\n";
+}
+
+// The save file, written by rename, is whole whenever the program ended.
+void expectWholeSave(const TanselSession& session, int level)
+{
+    const std::string text = KorvTest::readFile(session.folder().file("save.xml"));
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    EXPECT_FALSE(document.Error()) << text;
+    EXPECT_NE(text.find("priority=\"" + std::to_string(level) + "\""), std::string::npos) << text;
+}
+
+TEST(LoopingScriptGame, AQuitRequestEndsTheProgramNamingWhatItRan)
 {
     for (const LoopingCase& looping : kCases) {
         SCOPED_TRACE(looping.name);
         TanselSession session({});
-        session.writeRoom("loop",
-            {{"scene", "Scene"},
-                {looping.file,
-                    std::string("-- spins for ever once it has said so\nlocal turns = 0\n"
-                                "debugPrint(\"spinning\") ")
-                        + looping.loop + "\n"}});
+        TanselSession::Files room = {{"scene", "Scene"}};
+        room.insert(room.end(), looping.room.begin(), looping.room.end());
+        session.writeRoom("loop", room);
+        session.writeMod(looping.mod);
         session.start();
         ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
-        EXPECT_EQ(ask(session, looping.request), 0) << session.output();
-        const std::string where = std::string("media/loop/") + looping.file + ":3: interrupted by a quit request";
-        EXPECT_NE(session.log().find("LUA ERROR: " + where), std::string::npos) << session.log();
-        EXPECT_NE(session.output().find(where), std::string::npos) << session.output();
-        // No frame ran the loop again after the request.
-        EXPECT_EQ(occurrences(session.log(), "interrupted"), 1) << session.log();
+        const int status = ask(session, looping.request);
+        if (looping.ending == Ending::Interrupted) {
+            EXPECT_EQ(status, 0) << session.output();
+            const std::string where = std::string(looping.where) + ": interrupted by a quit request";
+            EXPECT_NE(session.log().find("LUA ERROR: " + where), std::string::npos) << session.log();
+            EXPECT_NE(session.output().find(where), std::string::npos) << session.output();
+        } else {
+            EXPECT_EQ(status, QuitWatch::kOverdueStatus) << session.output();
+            EXPECT_EQ(occurrences(session.log(), overdueLine(looping.where)), 1) << session.log();
+            EXPECT_EQ(occurrences(session.output(), overdueLine(looping.where)), 1) << session.output();
+            EXPECT_EQ(occurrences(session.log(), "did not end"), 1) << session.log();
+            expectWholeSave(session, 7);
+        }
+        // Nothing ran the loop again after the request: no frame, no other handler.
+        EXPECT_LE(occurrences(session.log(), "interrupted"), 1) << session.log();
+        EXPECT_EQ(occurrences(session.log(), "spinning"), 1) << session.log();
         EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
     }
+}
+
+// Hears keys, then stays busy until the test says go and for half a second of its own after: long
+// enough for the quit watch to look for a close behind the busy main thread.
+const char* const kBusy = R"lua(-- busy after it has said so
+local input = project_bridge():coreServices():getCore():getInput()
+local hearing = {}
+function hearing:handleEvent(event) debugPrint("heard " .. event:keyCode()) end
+listener = EventHandler(hearing)
+input:addEventListener(listener, EVENT.KEYDOWN)
+debugPrint("busy")
+while not io.open("go") do end
+local started = os.clock()
+while os.clock() < started + 0.5 do end
+debugPrint("free")
+)lua";
+
+TEST(LoopingScriptGame, InputWaitingWhileAScriptIsBusyReachesTheGameAfterIt)
+{
+    TanselSession session({});
+    session.writeRoom("busy", {{"screen", "Screen"}, {"onLoad.lua", kBusy}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("busy")) << session.output();
+    session.pressKey(XK_r);
+    session.folder().write("go", "");
+    EXPECT_TRUE(session.waitForLog("heard 114")) << session.log();
+    EXPECT_EQ(session.closeWindow(), 0) << session.output();
+    EXPECT_EQ(session.log().find("interrupted"), std::string::npos) << session.log();
+}
+
+// A drawing of this many rectangles, about 100 MB of text: its load lasts well beyond the deadline
+// in either build.
+constexpr int kRectangles = 1336000;
+
+std::string bigDrawing()
+{
+    std::ostringstream text;
+    text << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+    for (int i = 0; i < kRectangles; ++i)
+        text << "<rect x=\"" << i % 1000 << "\" y=\"" << i / 1000 % 1000
+             << "\" width=\"1\" height=\"1\" style=\"fill:#336699;stroke:none;opacity:0.5\"/>\n";
+    text << "</svg>\n";
+    return text.str();
+}
+
+TEST(LoopingScriptGame, AQuitRequestDuringALongLoadOfADrawingEndsTheProgramNamingTheDrawing)
+{
+    TanselSession session({});
+    // The entry before the drawing, which names nothing, says so just before the drawing loads.
+    session.writeMod(
+        {{"media/init.txt", "media/big/nothing,media/big/room.svg"}, {"media/big/room.svg", bigDrawing()}});
+    session.start();
+    ASSERT_TRUE(session.waitForOutput("Room entry \"media/big/nothing\" not loaded: not found\n")) << session.output();
+    EXPECT_EQ(session.endBySignal(SIGTERM), QuitWatch::kOverdueStatus) << session.output();
+    EXPECT_EQ(occurrences(session.log(), overdueLine("loading media/big/room.svg")), 1) << session.log();
+    EXPECT_EQ(occurrences(session.output(), overdueLine("loading media/big/room.svg")), 1) << session.output();
 }
 
 } // namespace

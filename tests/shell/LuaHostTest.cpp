@@ -66,7 +66,7 @@ TEST_F(LuaHost, RequireFindsModulesUnderApiAndNamesThemWithoutTheFolder)
     EXPECT_EQ(global("helper_answer"), "42");
     EXPECT_THAT(engineLog, HasSubstr("Loading custom class: helper.lua\n"));
     run("ok, message = pcall(require, 'broken_at_run')");
-    EXPECT_THAT(global("message"), HasSubstr("[string \"broken_at_run.lua\"]:1: inside"));
+    EXPECT_THAT(global("message"), HasSubstr("API/broken_at_run.lua:1: inside"));
 }
 
 TEST_F(LuaHost, RequireOfMissingOrBrokenModulesFailsWithTheLoadersMessage)

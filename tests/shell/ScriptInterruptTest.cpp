@@ -13,17 +13,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-bool quitWaits = false;
-
-bool quitRequested()
-{
-    return quitWaits;
-}
-
-// Script global "signal": what the quit signal's handler does, from inside a script.
+// Script global "signal": what a quit request does to the running script, from inside it.
 int signalQuit(lua_State*)
 {
-    quitWaits = true;
     interrupt_script_call();
     return 0;
 }
@@ -32,20 +24,17 @@ class ScriptInterrupt : public KorvTest::ShellFixture {
 protected:
     ScriptInterrupt()
     {
-        quitWaits = false;
         startConsole(false);
-        watch_script_calls(console->lua(), quitRequested);
+        watch_script_calls(console->lua());
         lua_register(console->lua(), "signal", signalQuit);
     }
-    ~ScriptInterrupt() override { quitWaits = false; }
 };
 
-TEST_F(ScriptInterrupt, AWaitingQuitStopsOnlyTheCallThatRunsOnAndTheNextCallRunsWhole)
+TEST_F(ScriptInterrupt, AnInterruptedCallStopsThroughItsPcallsAndTheNextCallRunsWhole)
 {
-    quitWaits = true;
     EXPECT_TRUE(console->execute("short = 1"));
-    EXPECT_FALSE(console->execute(
-        "-- never ends\nwhile true do pcall(function() while true do end end) end", "media/game/onUpdate.lua"));
+    EXPECT_FALSE(console->execute("-- never ends\nwhile true do pcall(function() signal() while true do end end) end",
+        "media/game/onUpdate.lua"));
     EXPECT_THAT(logText(), HasSubstr("LUA ERROR: media/game/onUpdate.lua:2: interrupted by a quit request"));
     EXPECT_TRUE(console->execute("after = 2"));
     EXPECT_TRUE(console->execute("debugPrint(short + after)"));
@@ -54,7 +43,6 @@ TEST_F(ScriptInterrupt, AWaitingQuitStopsOnlyTheCallThatRunsOnAndTheNextCallRuns
 
 TEST_F(ScriptInterrupt, ASignalStopsTheRunningScriptAtItsNextStepAndNothingOutsideACall)
 {
-    quitWaits = true;
     interrupt_script_call();
     EXPECT_TRUE(console->execute("calm = 1"));
     EXPECT_FALSE(console->execute("reached = 1\n\nsignal() reached = 2", "media/game/onLoad.lua"));
@@ -62,6 +50,35 @@ TEST_F(ScriptInterrupt, ASignalStopsTheRunningScriptAtItsNextStepAndNothingOutsi
     EXPECT_TRUE(console->execute("debugPrint('reached ' .. reached)"));
     EXPECT_THAT(logText(), HasSubstr("reached 1\n"));
     EXPECT_THAT(logText(), Not(HasSubstr("reached 2")));
+}
+
+TEST_F(ScriptInterrupt, NoHookWatchesACallUntilARequestComes)
+{
+    EXPECT_TRUE(console->execute("debugPrint('hook: ' .. tostring(debug.gethook()))"));
+    EXPECT_THAT(logText(), HasSubstr("hook: nil\n"));
+}
+
+// The loop inside a coroutine is what the message names, in the log too, however the coroutine
+// runs: the script that resumed it stops with the same message.
+TEST_F(ScriptInterrupt, ALoopInACoroutineIsNamedWhereverTheInterruptionReturns)
+{
+    for (const char* resume : {"coroutine.resume(coroutine.create(spin))", "coroutine.wrap(spin)()",
+             "coroutine.resume(coroutine.create(function() coroutine.resume(coroutine.create(spin)) end))"}) {
+        SCOPED_TRACE(resume);
+        EXPECT_FALSE(console->execute(std::string("local function spin()\n  signal() while true do end\nend\n")
+                + "while true do " + resume + " end",
+            "media/game/onLoad.lua"));
+        EXPECT_THAT(logText(), HasSubstr("LUA ERROR: media/game/onLoad.lua:2: interrupted by a quit request"));
+        EXPECT_THAT(logText(), Not(HasSubstr("onLoad.lua:4:")));
+    }
+}
+
+TEST_F(ScriptInterrupt, ARefusedCallRunsNothingAndWritesNothing)
+{
+    refuse_script_calls();
+    const std::string before = logText();
+    EXPECT_TRUE(console->execute("debugPrint('ran') error('failed')", "media/game/onLoad.lua"));
+    EXPECT_EQ(logText(), before);
 }
 
 } // namespace

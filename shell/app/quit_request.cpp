@@ -1,0 +1,42 @@
+#include "quit_request.h"
+
+#include "script_interrupt.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace {
+
+std::atomic<std::int64_t> firstRequest{0};
+std::atomic<bool> waiting{false};
+
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "written from a signal handler");
+
+} // namespace
+
+void request_quit()
+{
+    std::int64_t none = 0;
+    const bool first = firstRequest.compare_exchange_strong(none, steady_now());
+    refuse_script_calls();
+    interrupt_script_call();
+    if (first)
+        waiting.store(true);
+}
+
+std::int64_t first_quit_request()
+{
+    return firstRequest.load();
+}
+
+bool take_quit_request()
+{
+    return waiting.exchange(false);
+}
+
+std::int64_t steady_now()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}

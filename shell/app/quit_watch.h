@@ -1,0 +1,45 @@
+#pragma once
+
+#include "KorvPlatform.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+// A thread that sees every quit request through to the end of the process, whatever the main
+// thread does meanwhile (a finalizer or a call into C that no hook reaches, a long load, a frame
+// stuck in the driver). While the main thread stays away from its message loop (kBusy), it takes a
+// close of the watched window from the windowing system itself (TakeWindowClose) and turns it into
+// a quit request. Once kDeadline has passed since the first request and the process still runs,
+// it writes one line saying what the main thread was doing (read_activity) to the error stream and
+// the game log, and ends the process with kOverdueStatus. One per process, on WinMain's stack from
+// before the window to its return.
+class QuitWatch {
+public:
+    static constexpr int kOverdueStatus = 3;
+
+    QuitWatch();
+    // Ends the watch (no deadline after this) and forgets the window.
+    ~QuitWatch();
+    QuitWatch(const QuitWatch&) = delete;
+    QuitWatch& operator=(const QuitWatch&) = delete;
+
+    // Looks for closes of this window from now on (WatchWindowClose); main thread.
+    void watchWindow(HWND window);
+    // The main thread is at its message loop, which takes closes itself.
+    void notePump();
+
+private:
+    void run();
+    void look(std::int64_t now);
+    [[noreturn]] void endOverdue();
+
+    std::atomic<std::int64_t> lastPump;
+    std::atomic<bool> watchingWindow{false};
+    bool stopping = false;
+    std::mutex stopMutex;
+    std::condition_variable stopped;
+    std::thread thread;
+};
