@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::chrono::milliseconds kTick{20};
 // How long the main thread stays away from its message loop before the watch takes closes.
-constexpr std::int64_t kBusy = 250'000'000;
+constexpr std::int64_t kBusy = 100'000'000;
 // From the first quit request to the overdue line; writing it and ending stay under 2 seconds.
 constexpr std::int64_t kDeadline = 1'500'000'000;
 
