@@ -4,6 +4,7 @@
 #include "KorvEventHandler.h"
 #include "KorvWatched.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,12 +21,12 @@ struct EventListenerEntry {
 
 // Delivers events to the handlers registered for their code, in registration
 // order. The listener list may change while an event is being delivered:
-// delivery walks it by position and reads its length again before every step.
+// delivery walks it by position and finds its place again after every handler.
 // An entry made after the delivery began (also one removed and made again) is not
 // reached in it, only by the deliveries that begin later, nested ones included: a key
 // that makes a new room is not heard by that room's listeners. A removed entry (also
-// one of a handler deleted meanwhile) is never reached, although the entry that moves
-// into its place is skipped until the next delivery. A handler may delete the dispatcher
+// one of a handler deleted meanwhile) is never reached, and every other entry made before
+// the delivery began is reached once, in order. A handler may delete the dispatcher
 // itself, or the event: delivery then ends at once (code that calls out while it holds a
 // dispatcher watches it the same way, with Watched).
 // Handlers and dispatchers know each other's registrations, so deleting either
@@ -100,6 +101,16 @@ private:
         return (likelyPosition < listeners.size() && listeners[likelyPosition].handler == handler)
             || hasEntryOf(handler);
     }
+    // The place of the first entry made after the one of the serial, which was at
+    // likelyPosition before its handler ran (entries before it may have gone since).
+    std::size_t placeAfter(std::uint64_t serial, std::size_t likelyPosition) const
+    {
+        if (likelyPosition < listeners.size() && listeners[likelyPosition].serial == serial)
+            return likelyPosition + 1;
+        const auto later = std::upper_bound(listeners.begin(), listeners.end(), serial,
+            [](std::uint64_t made, const EventListenerEntry& entry) { return made < entry.serial; });
+        return static_cast<std::size_t>(later - listeners.begin());
+    }
     void forgetIn(EventHandler* handler);
     void compactListeners();
     void addListenersOf(const EventDispatcher& other);
@@ -121,19 +132,22 @@ private:
         const NestedDelivery nesting;
         const std::uint64_t registeredBefore = registrations;
         // By position, never by iterator or reference: handlers may add and remove
-        // entries, which moves them and may reallocate the list.
-        for (std::size_t i = 0; i < listeners.size(); ++i) {
+        // entries, which moves them and may reallocate the list. Serials rise along the list.
+        for (std::size_t i = 0; i < listeners.size() && listeners[i].serial < registeredBefore;) {
             if (isCutShort())
                 return;
-            EventHandler* handler = listeners[i].handler;
-            if (listeners[i].eventCode != eventCode || listeners[i].serial >= registeredBefore)
+            const EventListenerEntry entry = listeners[i];
+            if (entry.eventCode != eventCode) {
+                ++i;
                 continue;
-            handler->handleEvent(event);
+            }
+            entry.handler->handleEvent(event);
             if (!delivery || !delivered)
                 return;
             // A handler that was removed or deleted meanwhile has no entry left.
-            if (isListening(handler, i))
-                handler->secondaryHandler(event);
+            if (isListening(entry.handler, i))
+                entry.handler->secondaryHandler(event);
+            i = placeAfter(entry.serial, i);
         }
     }
     // Whether a nested delivery under way ends, cut by the limit.

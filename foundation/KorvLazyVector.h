@@ -9,8 +9,9 @@ namespace Korvid {
 
 // A vector that takes one pointer until something is added: for the lists that most objects
 // of a class leave empty, such as the bone assignments of a vertex. It allocates its storage
-// with the first element and keeps it; reading an empty one allocates nothing.
-template <class T>
+// with the first element and keeps it; reading an empty one allocates nothing. Everything it
+// allocates, the vector and its elements' storage, comes from a default-made Allocator.
+template <class T, class Allocator = std::allocator<T>>
 class LazyVector {
 public:
     std::size_t size() const { return items ? items->size() : 0; }
@@ -26,13 +27,30 @@ public:
 
     void push_back(T&& value)
     {
-        if (!items)
-            items = std::make_unique<std::vector<T>>();
+        if (!items) {
+            HolderAllocator holder;
+            Items* made = HolderTraits::allocate(holder, 1);
+            HolderTraits::construct(holder, made);
+            items.reset(made);
+        }
         items->push_back(std::move(value));
     }
 
 private:
-    std::unique_ptr<std::vector<T>> items;
+    using Items = std::vector<T, Allocator>;
+    using HolderAllocator = typename std::allocator_traits<Allocator>::template rebind_alloc<Items>;
+    using HolderTraits = std::allocator_traits<HolderAllocator>;
+
+    struct Release {
+        void operator()(Items* made) const
+        {
+            HolderAllocator holder;
+            HolderTraits::destroy(holder, made);
+            HolderTraits::deallocate(holder, made, 1);
+        }
+    };
+
+    std::unique_ptr<Items, Release> items;
 };
 
 } // namespace Korvid

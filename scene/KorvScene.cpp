@@ -99,10 +99,11 @@ void Scene::deleteEntities()
     // From the live lists: deleting one entity may delete others listed here (its children),
     // which leave the lists as their ends are announced.
     const auto deleteDoomed = [this](SceneEntity* entity) {
-        if (!ownsChildren && !entity->deletedWithHolder)
-            return;
-        dropEntity(entity);
-        DeferredDeletion::deleteNowOrLater(entity);
+        if (ownsChildren || entity->deletedWithHolder) {
+            dropEntity(entity);
+            DeferredDeletion::deleteNowOrLater(entity);
+        }
+        return true;
     };
     eachLastFirst(entities, deleteDoomed);
     eachLastFirst(customEntities, deleteDoomed);
@@ -335,7 +336,7 @@ void Scene::updateEntities()
 {
     // An update may delete entities, or the scene; entities added meanwhile wait for the next frame.
     const Watched<Scene> alive(this);
-    eachInPlace(entities, Appended::Waiting, [&alive](SceneEntity* entity) {
+    eachInOrder(entities, Appended::Waiting, [&alive](SceneEntity* entity) {
         const Watched<SceneEntity> stays(entity);
         entity->doUpdates();
         if (stays)

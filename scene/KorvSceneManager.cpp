@@ -75,7 +75,7 @@ void SceneManager::UpdateVirtual()
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     // A scene's update may delete render textures, scenes, cameras or this manager.
     const Watched<SceneManager> alive(this);
-    eachInPlace(renderTextures, Appended::Visited, [&alive, renderer](SceneRenderTexture* renderTexture) {
+    eachInOrder(renderTextures, Appended::Visited, [&alive, renderer](SceneRenderTexture* renderTexture) {
         if (renderTexture->getTargetScene() && renderTexture->getTargetCamera() && renderTexture->getTargetTexture())
             renderIntoTexture(renderer, renderTexture);
         return bool(alive);
@@ -116,7 +116,7 @@ void SceneManager::Update()
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     // A scene's update may delete scenes, or this manager.
     const Watched<SceneManager> alive(this);
-    eachInPlace(scenes, Appended::Visited, [&alive, renderer](Scene* scene) {
+    eachInOrder(scenes, Appended::Visited, [&alive, renderer](Scene* scene) {
         if (!scene->isEnabled() || scene->isVirtual())
             return true;
         renderer->loadIdentity();

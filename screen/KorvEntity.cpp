@@ -720,7 +720,7 @@ void Entity::doUpdates()
     Update();
     if (!self)
         return;
-    eachInPlace(children, Appended::Waiting, [&self](Entity* child) {
+    eachInOrder(children, Appended::Waiting, [&self](Entity* child) {
         child->doUpdates();
         return bool(self);
     });

@@ -189,7 +189,8 @@ public:
     void addEntityProp(const String& name, const String& value) { entityProps.push_back({name, value}); }
     const std::vector<EntityProp>& getEntityProps() const { return entityProps; }
 
-    // Per frame: Update on this entity, then on every descendant, parent first.
+    // Per frame: Update on this entity, then on every descendant, parent first. The children are
+    // walked as KorvListWalks.h says: one an update adds waits for the next frame.
     void doUpdates();
 
     // The flags lie together, then the int: no padding falls between them.

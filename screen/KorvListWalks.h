@@ -1,55 +1,96 @@
 #pragma once
 
+#include "KorvWatched.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
+#include <vector>
 
 namespace Korvid {
 
-// Walks over lists whose entries the visits may remove (an entry's own code deleting entries,
-// or the owner). Both read the list afresh at every step, never through iterators.
+// Walks over lists of pointers to ObjectLife entries that the visits may change: delete entries,
+// remove, add or move them, or end the list's owner. A walk visits the entries listed when it
+// begins, in their order then, each entry of the list once: an entry that ended or left the
+// list before its turn is skipped, one moved meanwhile keeps its turn, and an entry made where
+// one ended is never taken for it. Every visit returns whether the walk goes on; it returns
+// false once the owner of the list ended, as the walk reads the list between visits.
 
-// Calls visit(entry) last first: an entry a visit removed (its own, or others that went with
-// it) is never visited, and none still listed is missed. An entry that moves behind the walk
-// may be visited again. For owners that delete what they list, one at a time, from the live list.
-template <class List, class Visit>
-void eachLastFirst(List& list, Visit visit)
+// What a walk in order does with entries a visit listed: visits them after those it began
+// with (and so on, while visits add entries), or leaves them to the next walk.
+enum class Appended { Visited, Waiting };
+
+namespace listwalk {
+
+template <class List>
+using Entry = std::remove_pointer_t<typename List::value_type>;
+
+template <class List>
+using Watches = std::vector<Watched<Entry<List>>>;
+
+// Visits each watched entry from `first` to `last` that lives and is still listed. It looks for
+// the entry at `expected` (where it lies when nothing moved), then `step` further, and only
+// searches the list when it is not there.
+template <class List, class Watch, class Visit>
+bool visitListed(List& list, Watch first, Watch last, std::size_t expected, std::ptrdiff_t step, Visit& visit)
 {
-    std::size_t place = list.size();
-    while (place > 0) {
-        --place;
-        const auto entry = list[place];
-        visit(entry);
-        place = std::min(place, list.size());
+    for (Watch watch = first; watch != last; ++watch) {
+        Entry<List>* const entry = watch->get();
+        if (!entry)
+            continue;
+        if (expected >= list.size() || list[expected] != entry) {
+            const auto found = std::find(list.begin(), list.end(), entry);
+            if (found == list.end())
+                continue;
+            expected = static_cast<std::size_t>(found - list.begin());
+        }
+        expected += static_cast<std::size_t>(step);
+        if (!visit(entry))
+            return false;
+    }
+    return true;
+}
+
+// Watches the listed entries that are not watched yet (an ended entry's address is not known).
+template <class List>
+void watchUnwalked(const List& list, Watches<List>& walked)
+{
+    std::vector<const void*> known;
+    for (const auto& watch : walked) {
+        if (watch)
+            known.push_back(watch.get());
+    }
+    std::sort(known.begin(), known.end());
+    for (Entry<List>* entry : list) {
+        if (!std::binary_search(known.begin(), known.end(), entry))
+            walked.emplace_back(entry);
     }
 }
 
-// What a walk in order does with entries appended while it runs.
-enum class Appended { Visited, Waiting };
+} // namespace listwalk
 
-// Calls visit(entry) in order while it returns true (false: the owner of the list ended). The
-// walk stays in place when the visited entry left it, so the one that moved up is visited
-// next, at most as many times as the list had entries (entries that move themselves to the
-// end cannot keep it going). When a visit also removes entries before its own, one that moved
-// up may be missed.
+// Calls visit(entry) in list order.
 template <class List, class Visit>
-void eachInPlace(List& list, Appended appended, Visit visit)
+void eachInOrder(List& list, Appended appended, Visit visit)
 {
-    std::size_t end = list.size();
-    std::size_t stays = list.size();
-    const auto limit = [&] { return appended == Appended::Visited ? list.size() : std::min(end, list.size()); };
-    for (std::size_t place = 0; place < limit();) {
-        const auto entry = list[place];
-        if (!visit(entry))
+    listwalk::Watches<List> walked(list.begin(), list.end());
+    std::size_t from = 0;
+    while (listwalk::visitListed(list, walked.cbegin() + from, walked.cend(), 0, 1, visit)) {
+        if (appended == Appended::Waiting)
             return;
-        if (place < list.size() && list[place] == entry) {
-            ++place;
-        } else if (stays > 0) {
-            --stays;
-            --end;
-        } else {
-            ++place;
-        }
+        from = walked.size();
+        listwalk::watchUnwalked(list, walked);
+        if (walked.size() == from)
+            return;
     }
+}
+
+// Calls visit(entry) last first; entries a visit lists wait for the next walk.
+template <class List, class Visit>
+void eachLastFirst(List& list, Visit visit)
+{
+    const listwalk::Watches<List> walked(list.begin(), list.end());
+    listwalk::visitListed(list, walked.crbegin(), walked.crend(), list.size() - 1, -1, visit);
 }
 
 } // namespace Korvid

@@ -3,6 +3,7 @@
 #include "KorvCoreServices.h"
 #include "KorvEntityFoldParents.h"
 #include "KorvInputEvent.h"
+#include "KorvListWalks.h"
 #include "KorvLogger.h"
 #include "KorvPolygon.h"
 #include "KorvRenderer.h"
@@ -387,22 +388,19 @@ MouseEventResult ScreenEntity::routeMouse(const MouseRoute& route, double x, dou
     Vector2 childAdjust = parentAdjust;
     if (positionMode == POSITION_TOPLEFT)
         childAdjust += Vector2(width / 2, height / 2);
-    // Hooks and listeners may remove children, or delete this entity: places past the end
-    // are skipped, and routing stops with this entity.
+    // Hooks and listeners may change the children, or delete this entity: routing stops with it.
     const Watched<EventDispatcher> self(this);
-    for (size_t place = children.size(); place-- > 0;) {
-        ScreenEntity* child = place < children.size() ? asScreenEntity(children[place]) : nullptr;
+    eachLastFirst(children, [&](Entity* entry) {
+        ScreenEntity* child = asScreenEntity(entry);
         if (!child)
-            continue;
+            return true;
         const MouseEventResult childResult = child->routeMouse(route, x, y, childAdjust);
         if (!self)
-            return result;
+            return false;
         result.hit = result.hit || childResult.hit;
-        if (childResult.blocked) {
-            result.blocked = true;
-            break;
-        }
-    }
+        result.blocked = result.blocked || childResult.blocked;
+        return !childResult.blocked;
+    });
     return result;
 }
 
@@ -436,10 +434,13 @@ void ScreenEntity::routeKey(void (ScreenEntity::*hook)(KorvKEY, char16_t), KorvK
     // A widget's key hook may dispatch events whose listeners delete this entity.
     const Watched<EventDispatcher> self(this);
     (this->*hook)(key, charCode);
-    for (size_t place = 0; self && place < children.size(); ++place) {
-        if (ScreenEntity* child = asScreenEntity(children[place]))
+    if (!self)
+        return;
+    eachInOrder(children, Appended::Waiting, [&](Entity* entry) {
+        if (ScreenEntity* child = asScreenEntity(entry))
             child->routeKey(hook, key, charCode);
-    }
+        return bool(self);
+    });
 }
 
 void ScreenEntity::_onKeyDown(KorvKEY key, char16_t charCode)

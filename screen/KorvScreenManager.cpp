@@ -34,6 +34,7 @@ ScreenManager::~ScreenManager()
     eachLastFirst(screens, [](Screen* screen) {
         if (screen->deletedWithHolder)
             delete screen;
+        return true;
     });
     screenWatches.clear();
     screens.clear();
@@ -70,7 +71,7 @@ void ScreenManager::handleEvent(Event* event)
     // A listener may delete screens, or this manager. A screen made meanwhile (a click that
     // makes the next room) hears the next event, not this one.
     const Watched<ScreenManager> alive(this);
-    eachInPlace(screens, Appended::Waiting, [&alive, inputEvent](Screen* screen) {
+    eachInOrder(screens, Appended::Waiting, [&alive, inputEvent](Screen* screen) {
         screen->handleInputEvent(inputEvent);
         return bool(alive);
     });
@@ -81,7 +82,7 @@ void ScreenManager::Update()
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     // A screen's drawing may run scripts that delete screens, or this manager.
     const Watched<ScreenManager> alive(this);
-    eachInPlace(screens, Appended::Visited, [&alive, renderer](Screen* screen) {
+    eachInOrder(screens, Appended::Visited, [&alive, renderer](Screen* screen) {
         if (!screen->enabled)
             return true;
         setProjectionFor(renderer, screen);

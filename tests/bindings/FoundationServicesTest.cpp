@@ -98,7 +98,7 @@ TEST_F(ScriptEvents, AHandlerThatRegistersItselfAgainEndsTheDelivery)
                       "K.EventDispatcher_dispatchEvent(d, K.Event(), 7)\n"
                       "K.EventDispatcher_dispatchEvent(d, K.Event(), 7)"),
         "");
-    lua.expectAll({{"calls", "2"}, {"table.concat(seen, ',')", "'a,b,a'"}});
+    lua.expectAll({{"calls", "2"}, {"table.concat(seen, ',')", "'a,b,b,a'"}});
 }
 
 TEST(ScriptObjectTree, ChildrenAreNamedContainersCountedInLengthAndClearedWithoutTouchingTheEntry)

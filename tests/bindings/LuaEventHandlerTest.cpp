@@ -117,8 +117,7 @@ TEST_F(LuaEventHandlerTest, AnErrorInsideGoesToTheReporterAndTheNextHandlerStill
 }
 
 // The script deletes the handler that is delivering to it, and then fails: the failure is
-// still reported, the handle is cleared, and the other handler receives the next event (its
-// entry moved into the freed place during the first).
+// still reported, the handle is cleared, and the other handler receives both events.
 TEST_F(LuaEventHandlerTest, AHandlerTheScriptDeletesWhileItDeliversFinishesItsDelivery)
 {
     ASSERT_EQ(lua.run("function __handleEvent(object, event)\n"
@@ -133,8 +132,9 @@ TEST_F(LuaEventHandlerTest, AHandlerTheScriptDeletesWhileItDeliversFinishesItsDe
     dispatch();
     dispatch();
     LuaEventHandler::reportOutcome = LuaEventHandler::logFailure;
-    EXPECT_EQ(lua.compare("#seen", "2"), "ok");
-    EXPECT_EQ(lua.compare("seen[1].object.name .. seen[2].object.name", "'doomedworking'"), "ok");
+    EXPECT_EQ(lua.compare("#seen", "3"), "ok");
+    EXPECT_EQ(lua.compare("seen[1].object.name .. seen[2].object.name .. seen[3].object.name", "'doomedworkingworking'"),
+        "ok");
     EXPECT_EQ(
         reported, std::to_string(LUA_ERRRUN) + " [string \"function __handleEvent(object, event)...\"]:3: gone\n");
     EXPECT_NE(

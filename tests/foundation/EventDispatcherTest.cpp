@@ -299,10 +299,10 @@ TEST_F(EventDispatcherTest, NoDeleteDispatchesLeaveTheEventToTheCaller)
 }
 
 // Handlers that change the listener list while an event is being delivered.
-// Delivery walks the list by position and rereads its length: an entry made after it began
+// Delivery walks the list by position and finds its place again: an entry made after it began
 // (whoever made it, also one removed and made again) waits for the next event or a delivery
 // nested in this one, removed ones (also those of a deleted handler) are never reached,
-// and an entry that moves into a freed place earlier in the list waits for the next event.
+// and every other one is reached once, also when entries before it went.
 TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
 {
     struct Case {
@@ -315,13 +315,25 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
     };
     const Case cases[] = {
         {"removes itself", "ABC", 'A',
-            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "AC", "BC"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "ABC", "BC"},
         {"registered twice, removes itself", "AAB", 'A',
-            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "A", "B"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('A'), 5); }, "AB", "B"},
         {"removes a later handler", "ABC", 'A',
             [](EventDispatcherTest& t) { t.dispatcher.removeEventListener(t.handler('B'), 5); }, "AC", "AC"},
         {"removes an earlier handler", "ABC", 'B',
-            [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "AB", "BC"},
+            [](EventDispatcherTest& t) { t.dispatcher.removeAllHandlersForListener(t.handler('A')); }, "ABC", "BC"},
+        {"removes two earlier handlers", "ABCD", 'C',
+            [](EventDispatcherTest& t) {
+                t.dispatcher.removeAllHandlersForListener(t.handler('A'));
+                t.dispatcher.removeAllHandlersForListener(t.handler('B'));
+            },
+            "ABCD", "CD"},
+        {"removes an earlier handler and adds one", "ABC", 'B',
+            [](EventDispatcherTest& t) {
+                t.dispatcher.removeAllHandlersForListener(t.handler('A'));
+                t.listen("D", 5);
+            },
+            "ABC", "BCD"},
         {"adds a handler for the same code", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("D", 5); }, "ABC",
             "ABCD"},
         {"adds itself once more", "ABC", 'A', [](EventDispatcherTest& t) { t.listen("A", 5); }, "ABC", "ABCA"},
@@ -342,14 +354,14 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
                 t.dispatcher.removeEventListener(t.handler('A'), 5);
                 t.listen("A", 5);
             },
-            "AC", "BCA"},
+            "ABC", "BCA"},
         {"removes a later handler and registers it again", "ABC", 'A',
             [](EventDispatcherTest& t) {
                 t.dispatcher.removeEventListener(t.handler('B'), 5);
                 t.listen("B", 5);
             },
             "AC", "ACB"},
-        {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('A'); }, "AC", "BC"},
+        {"removes and destroys itself", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('A'); }, "ABC", "BC"},
         {"removes and destroys a later handler", "ABC", 'A', [](EventDispatcherTest& t) { t.destroy('B'); }, "AC",
             "AC"},
         {"destroys an earlier handler and then itself", "ABC", 'B',
@@ -357,10 +369,10 @@ TEST_F(EventDispatcherTest, ListenersChangedDuringDelivery)
                 t.destroy('A');
                 t.destroy('B');
             },
-            "AB", "C"},
+            "ABC", "C"},
         {"deletes a later handler without removing it", "ABC", 'A',
             [](EventDispatcherTest& t) { t.handlers.erase('B'); }, "AC", "AC"},
-        {"deletes itself without removing it", "ABA", 'A', [](EventDispatcherTest& t) { t.handlers.erase('A'); }, "A",
+        {"deletes itself without removing it", "ABA", 'A', [](EventDispatcherTest& t) { t.handlers.erase('A'); }, "AB",
             "B"},
         {"dispatches another event from the same dispatcher", "ABC", 'A',
             [](EventDispatcherTest& t) {

@@ -2,95 +2,53 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 using namespace Korvid;
 
 namespace {
 
-// Every allocation through operator new in this test program, counted by the replacements below.
-std::atomic<std::size_t> heapAllocations{0};
+// What every CountingAllocator handed out, whatever its type.
+std::size_t countedAllocations = 0;
 
-void* allocate(std::size_t size) noexcept
-{
-    ++heapAllocations;
-    return std::malloc(size ? size : 1);
-}
+// An allocator that counts what it hands out, for the vectors under test only.
+template <class T>
+struct CountingAllocator {
+    using value_type = T;
 
-void* allocateOrThrow(std::size_t size)
-{
-    if (void* block = allocate(size))
-        return block;
-    throw std::bad_alloc();
-}
+    CountingAllocator() = default;
+    template <class U>
+    CountingAllocator(const CountingAllocator<U>&) noexcept
+    {
+    }
 
-} // namespace
+    T* allocate(std::size_t count)
+    {
+        ++countedAllocations;
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* block, std::size_t count) noexcept { std::allocator<T>().deallocate(block, count); }
 
-// The program's operator new and delete (all but the aligned ones, which stay a pair of their
-// own): they count, and take and give back through malloc and free.
-void* operator new(std::size_t size)
-{
-    return allocateOrThrow(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return allocateOrThrow(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-    std::free(block);
-}
-
-namespace {
+    template <class U>
+    bool operator==(const CountingAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const CountingAllocator<U>&) const noexcept
+    {
+        return false;
+    }
+};
 
 TEST(LazyVector, TakesOnePointerAndAllocatesNothingUntilTheFirstAdd)
 {
-    using Items = LazyVector<std::unique_ptr<int>>;
+    using Items = LazyVector<std::unique_ptr<int>, CountingAllocator<std::unique_ptr<int>>>;
     EXPECT_EQ(sizeof(Items), sizeof(void*));
     auto item = std::make_unique<int>(7);
     // Nothing between the counts but the vectors' own work.
-    const std::size_t before = heapAllocations;
+    const std::size_t before = countedAllocations;
     bool readAsEmpty = false;
     {
         Items none;
@@ -103,10 +61,10 @@ TEST(LazyVector, TakesOnePointerAndAllocatesNothingUntilTheFirstAdd)
         Items moved(std::move(none));
         readAsEmpty = readAsEmpty && moved.empty();
     }
-    const std::size_t whileEmpty = heapAllocations - before;
+    const std::size_t whileEmpty = countedAllocations - before;
     Items items;
     items.push_back(std::move(item));
-    const std::size_t withFirst = heapAllocations - before;
+    const std::size_t withFirst = countedAllocations - before;
     EXPECT_TRUE(readAsEmpty);
     EXPECT_EQ(whileEmpty, 0u) << "allocations by empty vectors";
     EXPECT_GT(withFirst, 0u) << "the first add allocates its storage";

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Korvid;
 
@@ -31,6 +34,25 @@ public:
     }
     ~MortalEntity() override { ++deaths; }
     int& deaths;
+};
+
+// Appends its name to a text at each update, then runs its hook.
+class UpdatingEntity : public Entity {
+public:
+    UpdatingEntity(std::string& updated, char name)
+        : updated(updated)
+        , name(name)
+    {
+    }
+    void Update() override
+    {
+        updated += name;
+        if (onUpdate)
+            onUpdate();
+    }
+    std::string& updated;
+    const char name;
+    std::function<void()> onUpdate;
 };
 
 void expectTranslation(const Matrix4& m, double x, double y, double z)
@@ -143,6 +165,30 @@ TEST(EntityTree, OwningParentDeletesEachChildOnceWithItsSubtree)
     child->addChild(new MortalEntity(deaths));
     delete parent;
     EXPECT_EQ(deaths, 2);
+}
+
+// Children a to d of one parent; b's update takes a and itself off and adds e. Each child
+// listed when the walk began is updated once unless it left first; e waits for the next frame.
+TEST(EntityTree, ChildUpdatesChangingTheListReachEveryListedChildOnceAndNoNewOne)
+{
+    std::string updated;
+    Entity parent;
+    std::vector<std::unique_ptr<UpdatingEntity>> children;
+    for (char name : std::string("abcde"))
+        children.push_back(std::make_unique<UpdatingEntity>(updated, name));
+    for (int i = 0; i < 4; ++i)
+        parent.addChild(children[i].get());
+    children[1]->onUpdate = [&] {
+        parent.removeChild(children[0].get());
+        parent.removeChild(children[1].get());
+        parent.addChild(children[4].get());
+    };
+    parent.doUpdates();
+    EXPECT_EQ(updated, "abcd");
+    children[1]->onUpdate = nullptr;
+    updated.clear();
+    parent.doUpdates();
+    EXPECT_EQ(updated, "cde");
 }
 
 TEST(EntityTransform, FirstUpdateYieldsTheIdentity)

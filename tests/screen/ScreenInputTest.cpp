@@ -49,7 +49,12 @@ public:
     void onMouseMove(double x, double y) override { write("%s move %g %g", name.c_str(), x, y); }
     void onMouseWheelUp(double, double) override { write("%s wheelUp", name.c_str()); }
     void onMouseWheelDown(double, double) override { write("%s wheelDown", name.c_str()); }
-    void onKeyDown(KorvKEY key, char16_t c) override { write("%s keyDown %d %d", name.c_str(), key, int(c)); }
+    void onKeyDown(KorvKEY key, char16_t c) override
+    {
+        write("%s keyDown %d %d", name.c_str(), key, int(c));
+        if (onKey)
+            onKey();
+    }
     void onKeyUp(KorvKEY key, char16_t) override { write("%s keyUp %d", name.c_str(), key); }
     void onGainFocus() override { write("%s gain", name.c_str()); }
     void onLoseFocus() override { write("%s lose", name.c_str()); }
@@ -60,6 +65,7 @@ public:
     Log& log;
     std::string name;
     std::function<void(int)> onEvent;
+    std::function<void()> onKey;
 
 private:
     template <typename... Args>
@@ -363,6 +369,55 @@ TEST_F(ScreenInput, ListenersThatChangeTheTreeOrTheirListsDoNotBreakRouting)
     };
     press(10, 10, 5000);
     EXPECT_EQ(with("1024"), (Log{"third 1024 10.5 10.5 0 5000", "first 1024 10.5 10.5 0 5000"}));
+}
+
+// The last sibling hears the press first and takes the first off, which moves itself down a
+// place, and adds a fourth: the others hear the press once, the fourth only the next one.
+TEST_F(ScreenInput, SiblingsTakenOffOrAddedDuringAPressLeaveEveryOtherOneHearingItOnce)
+{
+    InputProbe first(log, "first", 0, 0, 50, 50);
+    InputProbe second(log, "second", 0, 0, 50, 50);
+    InputProbe third(log, "third", 0, 0, 50, 50);
+    InputProbe fourth(log, "fourth", 0, 0, 50, 50);
+    for (InputProbe* probe : {&first, &second, &third})
+        screen.addChild(probe);
+    bool changed = false;
+    third.onEvent = [&](int code) {
+        if (code != EVENT_MOUSEDOWN || changed)
+            return;
+        changed = true;
+        screen.removeChild(&first);
+        screen.addChild(&fourth);
+    };
+    press(10, 10, 5000);
+    EXPECT_EQ(with("1024"), (Log{"third 1024 10.5 10.5 0 5000", "second 1024 10.5 10.5 0 5000"}));
+    release(10, 10, 5100);
+    log.clear();
+    press(10, 10, 6000);
+    EXPECT_EQ(with("1024").front(), "fourth 1024 10.5 10.5 0 6000");
+}
+
+// The second child's key hook takes the first off and adds a fourth: the third still hears
+// the key, the fourth only the next one.
+TEST_F(ScreenInput, ChildrenTakenOffOrAddedDuringAKeyLeaveEveryOtherOneHearingItOnce)
+{
+    InputProbe first(log, "first"), second(log, "second"), third(log, "third"), fourth(log, "fourth");
+    for (InputProbe* probe : {&first, &second, &third})
+        screen.addChild(probe);
+    bool changed = false;
+    second.onKey = [&] {
+        if (changed)
+            return;
+        changed = true;
+        screen.removeChild(&first);
+        screen.addChild(&fourth);
+    };
+    key(KEY_RETURN, u'\r', true);
+    EXPECT_EQ(with("keyDown"), (Log{"first keyDown 13 13", "second keyDown 13 13", "third keyDown 13 13"}));
+    log.clear();
+    key(KEY_RETURN, u'\r', false);
+    key(KEY_RETURN, u'\r', true);
+    EXPECT_EQ(with("keyDown"), (Log{"second keyDown 13 13", "third keyDown 13 13", "fourth keyDown 13 13"}));
 }
 
 TEST_F(ScreenInput, TouchesBecomePressesOnlyWhenAsked)

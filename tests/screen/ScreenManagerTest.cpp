@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +123,56 @@ TEST_F(ScreenManagerTest, ScreenMadeWhileHearingInputHearsTheNextEvent)
     EXPECT_EQ(log, (Log{"first input 120"}));
     manager()->handleEvent(&key);
     EXPECT_EQ(log, (Log{"first input 120", "first input 120", "late input 120"}));
+}
+
+// Screens a, b and c; a's input deletes one of them and makes d. Whatever it deleted, d hears
+// the next event, not this one, and every screen still listed hears this one once.
+TEST_F(ScreenManagerTest, ScreenMadeWhileHearingInputNeverHearsItWhateverTheListenerDeleted)
+{
+    const struct {
+        std::string deleted;
+        Log heard;
+    } cases[] = {
+        {"a", {"a input 120", "b input 120", "c input 120"}},
+        {"b", {"a input 120", "c input 120"}},
+        {"c", {"a input 120", "b input 120"}},
+    };
+    for (const auto& deletion : cases) {
+        SCOPED_TRACE("a deletes " + deletion.deleted);
+        log.clear();
+        std::map<std::string, std::unique_ptr<NamedScreen>> screens;
+        for (const char* name : {"a", "b", "c"})
+            screens[name] = std::make_unique<NamedScreen>(log, name);
+        // Outside a, which it may delete.
+        const std::function<void()> deleteAndMake = [&] {
+            if (screens.count("d"))
+                return;
+            screens.erase(deletion.deleted);
+            screens["d"] = std::make_unique<NamedScreen>(log, "d");
+        };
+        screens["a"]->onInput = [&deleteAndMake] { deleteAndMake(); };
+        InputEvent key(KorvKEY(120), u'x', 0);
+        manager()->handleEvent(&key);
+        EXPECT_EQ(log, deletion.heard);
+        log.clear();
+        manager()->handleEvent(&key);
+        EXPECT_EQ(log.back(), "d input 120");
+    }
+}
+
+// Screens a to e; c's drawing deletes a and b, which moves d to where c was.
+TEST_F(ScreenManagerTest, ScreensDeletedWhileDrawingLeaveEveryOtherScreenDrawnOnce)
+{
+    std::map<std::string, std::unique_ptr<NamedScreen>> screens;
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        screens[name] = std::make_unique<NamedScreen>(log, name);
+    screens["c"]->onRender = [&] {
+        screens.erase("a");
+        screens.erase("b");
+    };
+    manager()->Update();
+    log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& line) { return line.size() > 1; }), log.end());
+    EXPECT_EQ(log, (Log{"a", "b", "c", "d", "e"}));
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,9 +40,10 @@ const char* const kSoundExample = "Sound(\"";
 const char* const kTextInputExample = "local notes = UITextInput(";
 const char* const kLineNumbersExample = "setLineNumberColor(";
 const char* const kComboBoxExample = "UIComboBox(";
+const char* const kWindowExample = "hideWindow(";
 const char* const kExamples[] = {kLogExample, kRoomsExample, kSavingExample, kConsoleExample, kEventsExample,
     kDragExample, kScreensExample, kShapesExample, kDropExample, kSoundExample, kTextInputExample, kLineNumbersExample,
-    kComboBoxExample};
+    kComboBoxExample, kWindowExample};
 
 // The fenced Lua blocks of the README, in order.
 std::vector<std::string> readmeLuaBlocks()
@@ -231,6 +234,32 @@ TEST(ReadmeExamples, TheBestScoreIsSavedWhenItChangesAndOnCloseDoesNotRunAtTheQu
     session.expectCleanQuit();
     EXPECT_EQ(occurrences(session.log(), "Room closed"), 1) << "the reload closed the room, the quit did not\n"
                                                             << session.log();
+}
+
+// The best score the example reads at its start, with the files given (paths in the run folder).
+std::string bestReadAtTheStart(const std::string& example, const TanselSession::Files& files)
+{
+    TanselSession session(TanselSession::debugMode());
+    for (const auto& [path, text] : files)
+        session.folder().write(path, text);
+    startGame(session, example + "debugPrint('best read ' .. best)\n");
+    EXPECT_TRUE(session.waitForLog("best read ")) << session.output() << session.log();
+    session.expectCleanQuit();
+    const std::string log = session.log();
+    const std::size_t at = log.find("best read ");
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
+TEST(ReadmeExamples, TheSavedScoreIsReadFromTheRunFolderAndWithoutTrueFromTheSearchPathFirst)
+{
+    const std::string example = readmeExample(kSavingExample);
+    const std::string fromSearchPath = without(example, ", true");
+    const TanselSession::Files both = {{"best.xml", "<best score=\"3\"/>"}, {"mod/best.xml", "<best score=\"50\"/>"}};
+    EXPECT_EQ(bestReadAtTheStart(example, both), "best read 3");
+    EXPECT_EQ(bestReadAtTheStart(fromSearchPath, both), "best read 50");
+    EXPECT_EQ(bestReadAtTheStart(fromSearchPath, {{"best.xml", "<best score=\"3\"/>"}}), "best read 3");
+    EXPECT_EQ(bestReadAtTheStart(example, {}), "best read 0") << "missing";
+    EXPECT_EQ(bestReadAtTheStart(fromSearchPath, {{"best.xml", "no table"}}), "best read 0") << "no table";
 }
 
 // The jumps logged for Space pressed, then typed into the opened console, then pressed again.
@@ -477,6 +506,61 @@ TEST(ReadmeExamples, AComboBoxChoiceIsTheItemTheButtonIsReleasedOn)
     session.release(360, 191);
     ASSERT_TRUE(session.waitForLog("Paint it Red")) << session.log();
     session.expectCleanQuit();
+}
+
+// Logs every key down ("key <code> char <character>"), whether the window of the example is
+// visible whenever that changes, and where the middles of its close box and its button lie.
+const char* const kWindowWatchLoad = "local keys = {}\n"
+                                     "function keys:handleEvent(event)\n"
+                                     "\tdebugPrint('key ' .. event:keyCode() .. ' char ' .. event.charCode)\n"
+                                     "end\n"
+                                     "watchedKeys = EventHandler(keys)\n"
+                                     "project_bridge():coreServices():getCore():getInput():addEventListener("
+                                     "watchedKeys, EVENT.KEYDOWN)\n"
+                                     "for name, part in pairs({['close box'] = 3, button = 4}) do\n"
+                                     "\tlocal entity = options.window:getChildAtIndex(part)\n"
+                                     "\tlocal at = entity:getScreenPosition()\n"
+                                     "\tdebugPrint(string.format('%s at %d %d', name, at.x + entity:getWidth() / 2, "
+                                     "at.y + entity:getHeight() / 2))\n"
+                                     "end\n";
+const char* const kWindowWatchUpdate = "if options.window.visible ~= shown then\n"
+                                       "\tshown = options.window.visible\n"
+                                       "\tdebugPrint('window visible ' .. tostring(shown))\n"
+                                       "end\n";
+
+// The point of the client area that a log line "<text> x y" names.
+std::pair<int, int> loggedPoint(const std::string& log, const std::string& text)
+{
+    std::pair<int, int> point{-1, -1};
+    const std::size_t at = log.find(text);
+    if (at != std::string::npos)
+        std::sscanf(log.c_str() + at + text.size(), "%d %d", &point.first, &point.second);
+    return point;
+}
+
+TEST(ReadmeExamples, TheWindowsCloseBoxAndButtonHideItAndItsLetterKeyShowsItWithOrWithoutShift)
+{
+    TanselSession session(TanselSession::debugMode());
+    startGame(session, readmeExample(kWindowExample) + kWindowWatchLoad, kWindowWatchUpdate);
+    ASSERT_TRUE(session.waitForLog("window visible true")) << session.output() << session.log();
+    const auto [closeX, closeY] = loggedPoint(session.log(), "close box at ");
+    session.click(closeX, closeY);
+    ASSERT_TRUE(session.waitForLog("window visible false")) << session.log();
+    // The button of the hidden window.
+    const auto [buttonX, buttonY] = loggedPoint(session.log(), "button at ");
+    session.click(buttonX, buttonY);
+    session.type("o");
+    ASSERT_TRUE(session.waitForLog("window visible true", 2)) << session.log();
+    session.click(buttonX, buttonY);
+    ASSERT_TRUE(session.waitForLog("window visible false", 2)) << session.log();
+    session.type("O");
+    ASSERT_TRUE(session.waitForLog("window visible true", 3)) << session.log();
+    const std::string log = session.log();
+    session.expectCleanQuit();
+    EXPECT_EQ(occurrences(log, "Options closed"), 2) << "the hidden window's button hears no click\n" << log;
+    EXPECT_EQ(occurrences(log, "key 111 char 111\n"), 1) << log;
+    EXPECT_EQ(occurrences(log, "key 0 char 0\nkey 111 char 79\n"), 1) << "Shift, then o with the capital\n" << log;
+    EXPECT_EQ(loggedPoint(log, "button at "), std::make_pair(100 + 20 + 40, buttonY)) << "placed from the corner";
 }
 
 } // namespace

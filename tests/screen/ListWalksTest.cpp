@@ -1,0 +1,163 @@
+#include "KorvListWalks.h"
+#include "KorvObjectLife.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Korvid;
+
+namespace {
+
+class Node : public ObjectLife {
+public:
+    explicit Node(char name)
+        : name(name)
+    {
+    }
+    const char name;
+};
+
+// A list of a, b, c, d, each owned here, and what a walk over it visited.
+class Walked {
+public:
+    Walked()
+    {
+        for (char name : std::string("abcd"))
+            make(name);
+    }
+
+    Node* make(char name)
+    {
+        owned.push_back(std::make_unique<Node>(name));
+        list.push_back(owned.back().get());
+        return list.back();
+    }
+    Node* named(char name) const
+    {
+        const auto found = std::find_if(owned.begin(), owned.end(), [name](const auto& node) { return node->name == name; });
+        return found == owned.end() ? nullptr : found->get();
+    }
+    void remove(char name) { list.erase(std::remove(list.begin(), list.end(), named(name)), list.end()); }
+    void destroy(char name)
+    {
+        remove(name);
+        owned.erase(std::find_if(owned.begin(), owned.end(), [name](const auto& node) { return node->name == name; }));
+    }
+
+    // Records the visit and runs the change when the visited entry is b; a change that ends
+    // the list's owner ends the walk.
+    std::function<bool(Node*)> visit(const std::function<void(Walked&)>& change)
+    {
+        return [this, change](Node* node) {
+            visited += node->name;
+            if (node->name == 'b')
+                change(*this);
+            return !ownerEnded;
+        };
+    }
+
+    std::vector<std::unique_ptr<Node>> owned;
+    std::vector<Node*> list;
+    std::string visited;
+    bool ownerEnded = false;
+};
+
+struct WalkCase {
+    const char* change;
+    std::function<void(Walked&)> run;
+    // What a walk in order visits when appended entries wait, when they are visited, and what a
+    // walk last first visits.
+    const char* waiting;
+    const char* appended;
+    const char* lastFirst;
+};
+
+// Each entry listed at the start, once, unless it went before its turn; what is made meanwhile
+// only in order with Appended::Visited, after the rest.
+const std::vector<WalkCase> kWalkCases = {
+    {"nothing", [](Walked&) {}, "abcd", "abcd", "dcba"},
+    {"deletes a later entry and makes one",
+        [](Walked& w) {
+            w.destroy('c');
+            w.make('e');
+        },
+        "abd", "abde", "dcba"},
+    {"deletes an earlier entry", [](Walked& w) { w.destroy('a'); }, "abcd", "abcd", "dcb"},
+    {"deletes two earlier entries and itself",
+        [](Walked& w) {
+            w.destroy('a');
+            w.destroy('b');
+            w.make('e');
+        },
+        "abcd", "abcde", "dcb"},
+    {"deletes itself and makes two",
+        [](Walked& w) {
+            w.destroy('b');
+            w.make('e');
+            w.make('f');
+        },
+        "abcd", "abcdef", "dcba"},
+    {"takes the next entry off and lists it again at the end",
+        [](Walked& w) {
+            w.remove('c');
+            w.list.push_back(w.named('c'));
+        },
+        "abcd", "abcd", "dcba"},
+    {"moves the last entry first", [](Walked& w) { std::rotate(w.list.begin(), w.list.end() - 1, w.list.end()); },
+        "abcd", "abcd", "dcba"},
+    {"moves itself last",
+        [](Walked& w) {
+            w.remove('b');
+            w.list.push_back(w.named('b'));
+        },
+        "abcd", "abcd", "dcba"},
+    {"empties the list", [](Walked& w) { w.list.clear(); }, "ab", "ab", "dcb"},
+    {"ends the owner of the list", [](Walked& w) { w.ownerEnded = true; }, "ab", "ab", "dcb"},
+};
+
+TEST(ListWalks, EveryEntryListedAtTheStartIsVisitedOnceUnlessItWentBeforeItsTurn)
+{
+    for (const WalkCase& walkCase : kWalkCases) {
+        SCOPED_TRACE(walkCase.change);
+        Walked waiting;
+        eachInOrder(waiting.list, Appended::Waiting, waiting.visit(walkCase.run));
+        EXPECT_EQ(waiting.visited, walkCase.waiting);
+        Walked appended;
+        eachInOrder(appended.list, Appended::Visited, appended.visit(walkCase.run));
+        EXPECT_EQ(appended.visited, walkCase.appended);
+        Walked lastFirst;
+        eachLastFirst(lastFirst.list, lastFirst.visit(walkCase.run));
+        EXPECT_EQ(lastFirst.visited, walkCase.lastFirst);
+    }
+}
+
+TEST(ListWalks, AnEntryListedTwiceIsVisitedTwice)
+{
+    Walked twice;
+    twice.list.push_back(twice.named('a'));
+    eachInOrder(twice.list, Appended::Waiting, twice.visit([](Walked&) {}));
+    EXPECT_EQ(twice.visited, "abcda");
+}
+
+// Entries a visit appends may append more: each is visited once, after those before it.
+TEST(ListWalks, EntriesAppendedByAppendedEntriesAreVisitedInTurn)
+{
+    Walked chain;
+    std::string made = "efg";
+    eachInOrder(chain.list, Appended::Visited, [&chain, &made](Node* node) {
+        chain.visited += node->name;
+        if (node->name >= 'd' && !made.empty()) {
+            chain.make(made.front());
+            made.erase(0, 1);
+        }
+        return true;
+    });
+    EXPECT_EQ(chain.visited, "abcdefg");
+}
+
+} // namespace
