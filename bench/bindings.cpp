@@ -1,4 +1,5 @@
 #include "KorvBenchGoal.h"
+#include "KorvBenchInterleaved.h"
 #include "KorvLuaEventHandler.h"
 #include "KorvScriptBinder.h"
 #include "KorvScriptModule.h"
@@ -206,15 +207,8 @@ int main(int argc, char** argv)
             ->MinTime(kSecondsPerRepetition)
             ->ReportAggregatesOnly(true);
     }
-    // Repetitions of all loops run interleaved, so a change in the machine's load reaches an
-    // entry and its reference alike.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    KorvBench::runInterleaved(argc, argv, reporter);
     reporter.printRatios();
     benchmark::Shutdown();
     return 0;

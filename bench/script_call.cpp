@@ -1,4 +1,5 @@
 #include "KorvBenchGoal.h"
+#include "KorvBenchInterleaved.h"
 #include "script_interrupt.h"
 #include "terminal.h"
 
@@ -105,14 +106,8 @@ int main(int argc, char** argv)
         ->Repetitions(kRepetitions)
         ->MinTime(kSecondsPerRepetition)
         ->ReportAggregatesOnly(true);
-    // Repetitions run interleaved, so a change in the machine's load reaches both loops alike.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    KorvBench::runInterleaved(argc, argv, reporter);
     reporter.printRatio();
     benchmark::Shutdown();
     return 0;

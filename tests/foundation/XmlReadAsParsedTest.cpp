@@ -2,6 +2,7 @@
 // parser nested deeper than the limit, however its markup hides the nesting from a simpler
 // reading; texts whose parse would cost far more than their size are refused too; and a document
 // of any depth is freed without recursion.
+#include "KorvTestSupport.h"
 #include "KorvXmlTextCheck.h"
 #include "OSBasics.h"
 
@@ -16,17 +17,10 @@ using namespace Korvid;
 
 namespace {
 
+using KorvTest::repeated;
+
 const std::string kTooDeep = "elements nested deeper than 1000 levels";
 constexpr int LEVELS = 100000;
-
-std::string repeated(const std::string& piece, int count)
-{
-    std::string text;
-    text.reserve(piece.size() * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        text += piece;
-    return text;
-}
 
 struct Parsed {
     bool parsed;

@@ -16,6 +16,8 @@ using namespace Korvid;
 
 namespace {
 
+using KorvTest::repeated;
+
 const std::string kTooDeep = "elements nested deeper than 1000 levels";
 
 // A document that counts the parser's runs over it.
@@ -29,15 +31,6 @@ public:
 
     int parses = 0;
 };
-
-std::string repeated(const std::string& piece, int count)
-{
-    std::string text;
-    text.reserve(piece.size() * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        text += piece;
-    return text;
-}
 
 // `levels` elements, each holding the next, as a drawing nests groups around one rect: the
 // groups carry `groupAttributes` and the innermost is the rect.

@@ -17,6 +17,8 @@
 
 namespace {
 
+using KorvTest::repeated;
+
 using KorvTest::PixelBox;
 using KorvTest::pixelsOfColour;
 using KorvTest::TanselSession;
@@ -413,14 +415,6 @@ TEST(FailureMessages, SettingsAndSaveFilesThatAreNoXmlSayWhatIsWrongAndAnEmptyDe
     const std::string output = session.output();
     for (const char* unexpected : {"debug.xml", "Error document empty.", "Error loading xml"})
         EXPECT_EQ(output.find(unexpected), std::string::npos) << unexpected << "\nin:\n" << output;
-}
-
-std::string repeated(const std::string& piece, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += piece;
-    return text;
 }
 
 // Nestings 100,000 deep, plain and hidden from a reading simpler than the parser's: a character

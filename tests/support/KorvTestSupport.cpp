@@ -1,5 +1,7 @@
 #include "KorvTestSupport.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,15 @@ int occurrences(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         count++;
     return count;
+}
+
+std::string repeated(const std::string& piece, int count)
+{
+    std::string text;
+    text.reserve(piece.size() * static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
 }
 
 Bytes littleEndian(uint32_t value, int bytes)

@@ -31,6 +31,9 @@ Bytes readFile(const std::string& path);
 // How many times `part` occurs in `text`, counting occurrences that do not overlap.
 int occurrences(const std::string& text, const std::string& part);
 
+// The piece `count` times over.
+std::string repeated(const std::string& piece, int count);
+
 // The low `bytes` bytes of the value, least significant first.
 Bytes littleEndian(uint32_t value, int bytes);
 
