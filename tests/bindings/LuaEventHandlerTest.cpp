@@ -133,7 +133,8 @@ TEST_F(LuaEventHandlerTest, AHandlerTheScriptDeletesWhileItDeliversFinishesItsDe
     dispatch();
     LuaEventHandler::reportOutcome = LuaEventHandler::logFailure;
     EXPECT_EQ(lua.compare("#seen", "3"), "ok");
-    EXPECT_EQ(lua.compare("seen[1].object.name .. seen[2].object.name .. seen[3].object.name", "'doomedworkingworking'"),
+    EXPECT_EQ(
+        lua.compare("seen[1].object.name .. seen[2].object.name .. seen[3].object.name", "'doomedworkingworking'"),
         "ok");
     EXPECT_EQ(
         reported, std::to_string(LUA_ERRRUN) + " [string \"function __handleEvent(object, event)...\"]:3: gone\n");

@@ -48,8 +48,8 @@ TEST_F(ProjectGrid, AGridLetsGoOfTheSceneAScriptEnded)
                 << situation;
             EXPECT_EQ(lua.compare("P.type_automaton_displayScene(grid)", "nil"), "ok") << situation;
             core.updateCore();
-            EXPECT_EQ(lua.run(std::string("P.type_automaton_set(grid, 0, 0, 'A', false); P.delete_") + kind + "(grid)"),
-                "")
+            EXPECT_EQ(
+                lua.run(std::string("P.type_automaton_set(grid, 0, 0, 'A', false); P.delete_") + kind + "(grid)"), "")
                 << situation;
         }
     }

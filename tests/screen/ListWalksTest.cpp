@@ -39,7 +39,8 @@ public:
     }
     Node* named(char name) const
     {
-        const auto found = std::find_if(owned.begin(), owned.end(), [name](const auto& node) { return node->name == name; });
+        const auto found =
+            std::find_if(owned.begin(), owned.end(), [name](const auto& node) { return node->name == name; });
         return found == owned.end() ? nullptr : found->get();
     }
     void remove(char name) { list.erase(std::remove(list.begin(), list.end(), named(name)), list.end()); }

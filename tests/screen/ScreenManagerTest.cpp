@@ -171,7 +171,8 @@ TEST_F(ScreenManagerTest, ScreensDeletedWhileDrawingLeaveEveryOtherScreenDrawnOn
         screens.erase("b");
     };
     manager()->Update();
-    log.erase(std::remove_if(log.begin(), log.end(), [](const std::string& line) { return line.size() > 1; }), log.end());
+    log.erase(
+        std::remove_if(log.begin(), log.end(), [](const std::string& line) { return line.size() > 1; }), log.end());
     EXPECT_EQ(log, (Log{"a", "b", "c", "d", "e"}));
 }
 
