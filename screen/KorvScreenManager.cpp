@@ -65,7 +65,7 @@ bool ScreenManager::lists(const Screen* screen) const
 
 void ScreenManager::handleEvent(Event* event)
 {
-    auto* inputEvent = dynamic_cast<InputEvent*>(event);
+    auto* inputEvent = InputEvent::of(event);
     if (!inputEvent)
         return;
     // A listener may delete screens, or this manager. A screen made meanwhile (a click that

@@ -321,7 +321,7 @@ void terminal_auto::handleEvent(Korvid::Event* event)
 {
     if (!enabled || done || event->getEventCode() != Korvid::EVENT_KEYDOWN)
         return;
-    auto* input = dynamic_cast<Korvid::InputEvent*>(event);
+    auto* input = Korvid::InputEvent::of(event);
     if (input)
         handleKey(input->key, input->charCode);
 }

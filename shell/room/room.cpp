@@ -410,7 +410,7 @@ void room_auto::handleEvent(Korvid::Event* event)
     }
     if (!hearsInput || !input || event->getDispatcher() != input)
         return;
-    auto* inputEvent = dynamic_cast<Korvid::InputEvent*>(event);
+    auto* inputEvent = Korvid::InputEvent::of(event);
     if (!inputEvent)
         return;
     if (code == Korvid::EVENT_KEYDOWN)
