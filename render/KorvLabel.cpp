@@ -67,6 +67,11 @@ void GlyphData::clearData()
     trailingAdvance = 0;
 }
 
+uint32_t GlyphData::laidOut() const
+{
+    return static_cast<uint32_t>(std::min<size_t>({num_glyphs, glyphs.size(), positions.size()}));
+}
+
 ColorRange::ColorRange(const Color& color, uint32_t rangeStart, uint32_t rangeEnd)
     : color(color)
     , rangeStart(rangeStart)
@@ -225,7 +230,10 @@ void Label::precacheGlyphs(String layoutText, GlyphData& data)
 Label::TextBox Label::textBox(const GlyphData& data) const
 {
     TextBox box{32000, 32000, -32000, -32000};
-    for (uint32_t i = 0; i < data.num_glyphs; ++i) {
+    const uint32_t count = data.laidOut();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!data.glyphs[i])
+            continue;
         FT_BBox glyphBox;
         FT_Glyph_Get_CBox(data.glyphs[i], FT_GLYPH_BBOX_PIXELS, &glyphBox);
         const GlyphPosition& position = data.positions[i];
@@ -234,7 +242,7 @@ Label::TextBox Label::textBox(const GlyphData& data) const
         box.maxX = std::max(box.maxX, static_cast<int>(glyphBox.xMax) + position.x);
         box.maxY = std::max(box.maxY, static_cast<int>(glyphBox.yMax) + position.y);
     }
-    if (data.num_glyphs == 0 || box.maxX < box.minX)
+    if (box.maxX < box.minX)
         return TextBox();
     return box;
 }
@@ -244,7 +252,7 @@ void Label::computeStringBbox(const GlyphData& data, FT_BBox* box) const
     const TextBox pixels = textBox(data);
     box->xMin = pixels.minX;
     box->yMin = pixels.minY;
-    box->xMax = pixels.maxX + data.trailingAdvance;
+    box->xMax = static_cast<FT_Pos>(pixels.maxX) + data.trailingAdvance;
     box->yMax = pixels.maxY;
 }
 
@@ -255,7 +263,8 @@ void Label::renderGlyphs(const GlyphData& data)
     if (!smoothGlyphs() && antialiasMode != ANTIALIAS_NONE)
         return;
     const FT_Render_Mode renderMode = smoothGlyphs() ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO;
-    for (uint32_t i = 0; i < data.num_glyphs; ++i) {
+    const uint32_t count = data.laidOut();
+    for (uint32_t i = 0; i < count; ++i) {
         FT_Glyph rendered = nullptr;
         if (FT_Glyph_Copy(data.glyphs[i], &rendered) != 0)
             continue;

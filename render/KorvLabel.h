@@ -36,6 +36,9 @@ public:
 
     // Releases every glyph and empties the arrays.
     void clearData();
+    // num_glyphs, bounded by the glyphs and positions held: a script may set num_glyphs to
+    // anything, and only what is held is read.
+    uint32_t laidOut() const;
 
     std::vector<FT_Glyph> glyphs;
     std::vector<GlyphPosition> positions;

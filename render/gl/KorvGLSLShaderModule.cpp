@@ -29,6 +29,22 @@ const char* const SHADOW_MAP_NAMES[MAX_SHADOW_MAPS] = {"shadowMap0", "shadowMap1
 const char* const SHADOW_MATRIX_NAMES[MAX_SHADOW_MAPS] = {
     "shadowMatrix0", "shadowMatrix1", "shadowMatrix2", "shadowMatrix3"};
 
+// The light slots of the fixed-function state, as many as every GL has. A shader's light
+// counts come from its material file or a script and may be anything: the area lights take
+// the first slots and the spot lights the ones after them, as many as there are.
+constexpr int LIGHT_SLOTS = 8;
+
+struct LightSlots {
+    int area;
+    int spot;
+};
+
+LightSlots lightSlotsOf(const Shader& shader)
+{
+    const int area = std::clamp<int>(shader.numAreaLights, 0, LIGHT_SLOTS);
+    return {area, std::clamp<int>(shader.numSpotLights, 0, LIGHT_SLOTS - area)};
+}
+
 bool haveGLSLEntryPoints()
 {
     return glUseProgram && glUniform1i && glUniform1f && glUniform2f && glUniform3f && glUniform4f && glCreateShader
@@ -327,19 +343,19 @@ bool GLSLShaderModule::applyShaderMaterial(
     // Light positions and directions are given in eye space.
     glPushMatrix();
     glLoadIdentity();
-    const int totalLights = shader->numAreaLights + shader->numSpotLights;
-    if (totalLights > 0) {
+    const LightSlots slots = lightSlotsOf(*shader);
+    if (slots.area + slots.spot > 0) {
         renderer->sortLights();
-        for (int light = 0; light < totalLights; light++)
+        for (int light = 0; light < slots.area + slots.spot; light++)
             resetLight(light);
     }
     const std::vector<LightInfo>& areaLights = renderer->getAreaLights();
     const int areaLightCount = std::min<int>(renderer->getNumAreaLights(), static_cast<int>(areaLights.size()));
-    for (int i = 0; i < shader->numAreaLights && i < areaLightCount; i++)
+    for (int i = 0; i < slots.area && i < areaLightCount; i++)
         setAreaLight(i, areaLights[i], renderer->ambientColor, inverseCamera);
 
     glUseProgram(shader->programId);
-    int textureUnit = applySpotLights(renderer, shader, inverseCamera);
+    int textureUnit = applySpotLights(renderer, shader, slots.area, slots.spot, inverseCamera);
     glPopMatrix();
     glEnable(GL_TEXTURE_2D);
 
@@ -356,15 +372,16 @@ bool GLSLShaderModule::applyShaderMaterial(
     return true;
 }
 
-int GLSLShaderModule::applySpotLights(Renderer* renderer, GLSLShader* shader, const Matrix4& inverseCamera)
+int GLSLShaderModule::applySpotLights(
+    Renderer* renderer, GLSLShader* shader, int firstSlot, int slots, const Matrix4& inverseCamera)
 {
     int textureUnit = 0;
     int shadowCount = 0;
     const std::vector<LightInfo>& spotLights = renderer->getSpotLights();
     const int spotLightCount = std::min<int>(renderer->getNumSpotLights(), static_cast<int>(spotLights.size()));
-    for (int j = 0; j < shader->numSpotLights && j < spotLightCount; j++) {
+    for (int j = 0; j < slots && j < spotLightCount; j++) {
         const LightInfo& info = spotLights[j];
-        setSpotLight(shader->numAreaLights + j, info, renderer->ambientColor, inverseCamera);
+        setSpotLight(firstSlot + j, info, renderer->ambientColor, inverseCamera);
         if (!info.shadowsEnabled)
             continue;
         if (shadowCount < MAX_SHADOW_MAPS) {

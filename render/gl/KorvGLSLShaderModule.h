@@ -57,7 +57,9 @@ public:
 private:
     // Reads the description's "params" children into the program's parameters.
     void readParams(GLSLProgram* program, TiXmlNode* paramsNode, std::vector<ProgramParam>& into);
-    int applySpotLights(Renderer* renderer, GLSLShader* shader, const Matrix4& inverseCamera);
+    // The renderer's spot lights into `slots` light slots from `firstSlot`, with their shadow
+    // maps; answers the next free texture unit.
+    int applySpotLights(Renderer* renderer, GLSLShader* shader, int firstSlot, int slots, const Matrix4& inverseCamera);
     int bindTextures(GLSLShader* shader, const GLSLShaderBinding* binding, int textureUnit, bool withCubemaps);
 };
 
