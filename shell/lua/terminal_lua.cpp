@@ -70,9 +70,9 @@ std::string searchPlaces()
     return places.empty() ? "the working folder" : places + " or the working folder";
 }
 
-// Finds the module's file (see MyLoader) and leaves on the stack its chunk, the message of
-// its compile error (answering true) or the places searched.
-bool findModule(lua_State* L, const char* name)
+// Finds the module's file (see MyLoader) and compiles it, leaving the chunk, the compile
+// message or the places searched on the stack; answers the compile status (0 when not found).
+int loadModuleFile(lua_State* L, const char* name)
 {
     const std::string fileName = std::string(name) + ".lua";
     Korvid::Logger::log("Loading custom class: %s\n", fileName.c_str());
@@ -85,12 +85,12 @@ bool findModule(lua_State* L, const char* name)
     if (!file) {
         lua_pushfstring(
             L, "\n\tno file '%s' or 'API/%s' in %s", fileName.c_str(), fileName.c_str(), searchPlaces().c_str());
-        return false;
+        return 0;
     }
     const std::string chunkName = "@" + path;
     const int status = loadOpenFile(L, file, chunkName.c_str());
     Korvid::OSBasics::close(file);
-    return status != 0;
+    return status;
 }
 
 // The loader appended to "package.loaders": name.lua, then API/name.lua, through the
@@ -100,7 +100,7 @@ bool findModule(lua_State* L, const char* name)
 int MyLoader(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
-    if (findModule(L, name))
+    if (loadModuleFile(L, name) != 0)
         return luaL_error(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
     return 1;
 }
