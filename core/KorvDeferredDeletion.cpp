@@ -24,6 +24,11 @@ int DeferredDeletion::pendingCount()
     return static_cast<int>(instance().pending.size());
 }
 
+void DeferredDeletion::deletePending()
+{
+    instance().deleteQueued();
+}
+
 void DeferredDeletion::deleteNowOrLater(ObjectLife* object, Deleter deleter)
 {
     if (!object)

@@ -46,6 +46,9 @@ public:
     static bool isCallingScripts() { return scriptCalls > 0; }
     // The objects waiting for the next update.
     static int pendingCount();
+    // Deletes the queued objects now: for the program's end, where no update follows its last
+    // frame. Not while the engine calls script code.
+    static void deletePending();
 
     // Deletes the queued objects, unless the engine is calling script code; those their
     // destructors queue wait for the update after.

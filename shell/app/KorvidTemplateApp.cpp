@@ -3,6 +3,7 @@
 #include "KorvConfig.h"
 #include "KorvCore.h"
 #include "KorvCoreServices.h"
+#include "KorvDeferredDeletion.h"
 #include "KorvLogger.h"
 #include "KorvRandom.h"
 #include "KorvWinCore.h"
@@ -73,6 +74,12 @@ KorvidTemplateApp::KorvidTemplateApp(Korvid::Core* core)
     : core(core)
 {
     cor = core;
+}
+
+KorvidTemplateApp::~KorvidTemplateApp()
+{
+    delete_dying_automata();
+    Korvid::DeferredDeletion::deletePending();
 }
 
 bool KorvidTemplateApp::Update()

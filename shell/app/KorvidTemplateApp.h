@@ -24,6 +24,11 @@ public:
     explicit KorvidTemplateApp(Korvid::KorvidView* view);
     // Runs frames on a core that already stands; it becomes `cor`.
     explicit KorvidTemplateApp(Korvid::Core* core);
+    // Deletes what the last frame left for the next one, which never comes: the automata that
+    // died and the objects deleted while scripts ran (DeferredDeletion).
+    ~KorvidTemplateApp();
+    KorvidTemplateApp(const KorvidTemplateApp&) = delete;
+    KorvidTemplateApp& operator=(const KorvidTemplateApp&) = delete;
 
     // One frame: `ticks` + 1, the automata (run_automata), then the core's update.
     // False once the core has stopped running; a core that stopped before the frame (its

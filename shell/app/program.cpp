@@ -101,7 +101,11 @@ void run_automata()
             (*position)->tick();
     }
     tickPassRunning = false;
+    delete_dying_automata();
+}
 
+void delete_dying_automata()
+{
     while (!dying_auto.empty()) {
         const automaton_list::iterator position = dying_auto.front();
         dying_auto.erase(dying_auto.begin());

@@ -62,7 +62,7 @@ private:
     bool queued = false;
     bool toldOfLimit = false;
 
-    friend void run_automata();
+    friend void delete_dying_automata();
 
     // Deletes every automaton on `automata` (a deleted one may take others with it) and empties
     // `dying_auto`: the end of a run of the shell.
@@ -72,6 +72,10 @@ private:
 // The frame's automaton steps: ticks every automaton in list order (those inserted
 // during the pass are ticked in the same pass), then deletes the ones that died.
 void run_automata();
+
+// Deletes the automata that died, and erases the places that deleted ones left in `automata`:
+// the end of every frame's pass, and of the program's last frame.
+void delete_dying_automata();
 
 // Deletes every automaton on `automata` (a deleted one may take others with it) and empties
 // `dying_auto`: the end of a run of the shell.

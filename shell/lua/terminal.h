@@ -145,6 +145,7 @@ private:
     void openModules();
     // Closes the interpreter: its event handlers hear nothing more.
     void closeInterpreter();
+    // The game's loader (its files through the search path) and the require that uses it.
     void addModuleLoader();
     void setHostGlobals();
     void requireClassLibrary();

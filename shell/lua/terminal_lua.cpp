@@ -48,13 +48,13 @@ int loadChunk(lua_State* L, std::string_view text, const char* chunkName)
 }
 
 // Reads an open file whole and compiles it under the chunk name; leaves the chunk or
-// the compile message on the stack.
-void loadOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
+// the compile message on the stack and answers the compile status.
+int loadOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
 {
     const int32_t length = Korvid::OSBasics::fileLength(file);
     std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
     const std::size_t read = Korvid::OSBasics::read(buffer.data(), 1, buffer.size() - 1, file);
-    loadChunk(L, std::string_view(buffer.data(), read), chunkName);
+    return loadChunk(L, std::string_view(buffer.data(), read), chunkName);
 }
 
 // The folders and archives of the archive search path in search order, as mounted, and
@@ -70,12 +70,10 @@ std::string searchPlaces()
     return places.empty() ? "the working folder" : places + " or the working folder";
 }
 
-// The loader appended to "package.loaders": name.lua, then API/name.lua, through the
-// file layer (the archive search path, then the working folder). The chunk is named by the
-// path found, so messages read "mygame.lua:3:".
-int MyLoader(lua_State* L)
+// Finds the module's file (see MyLoader) and compiles it, leaving the chunk, the compile
+// message or the places searched on the stack; answers the compile status (0 when not found).
+int loadModuleFile(lua_State* L, const char* name)
 {
-    const char* name = luaL_checkstring(L, 1);
     const std::string fileName = std::string(name) + ".lua";
     Korvid::Logger::log("Loading custom class: %s\n", fileName.c_str());
     std::string path = fileName;
@@ -87,11 +85,85 @@ int MyLoader(lua_State* L)
     if (!file) {
         lua_pushfstring(
             L, "\n\tno file '%s' or 'API/%s' in %s", fileName.c_str(), fileName.c_str(), searchPlaces().c_str());
-        return 1;
+        return 0;
     }
     const std::string chunkName = "@" + path;
-    loadOpenFile(L, file, chunkName.c_str());
+    const int status = loadOpenFile(L, file, chunkName.c_str());
     Korvid::OSBasics::close(file);
+    return status;
+}
+
+// The loader appended to "package.loaders": name.lua, then API/name.lua, through the
+// file layer (the archive search path, then the working folder). The chunk is named by the
+// path found, so messages read "mygame.lua:3:"; a file that does not compile is an error
+// naming the module and the compile message, as the interpreter's own loaders raise it.
+int MyLoader(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    if (loadModuleFile(L, name) != 0)
+        return luaL_error(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
+    return 1;
+}
+
+// Marks in package.loaded a module that is loading.
+const char loadingMark = 0;
+
+// Finds the module through package.loaders (the closure's upvalue is the package table) and
+// leaves its loader on the stack; raises "module 'name' not found" with every loader's words.
+void findLoader(lua_State* L, const char* name)
+{
+    lua_getfield(L, lua_upvalueindex(1), "loaders");
+    if (!lua_istable(L, -1))
+        luaL_error(L, "'package.loaders' must be a table");
+    lua_pushliteral(L, "");
+    for (int index = 1;; ++index) {
+        lua_rawgeti(L, -2, index);
+        if (lua_isnil(L, -1))
+            luaL_error(L, "module '%s' not found:%s", name, lua_tostring(L, -2));
+        lua_pushstring(L, name);
+        lua_call(L, 1, 1);
+        if (lua_isfunction(L, -1))
+            return;
+        if (lua_isstring(L, -1))
+            lua_concat(L, 2);
+        else
+            lua_pop(L, 1);
+    }
+}
+
+// Script global "require", the interpreter's own with one difference: a module whose loader
+// raised an error leaves nothing in package.loaded, so the next require loads it again (and
+// raises its error again) instead of answering "loop or previous error". A module that
+// requires itself while it loads meets that loop error; one that returns nothing is loaded as
+// true, unless it set package.loaded itself.
+int requireModule(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    lua_settop(L, 1);
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_getfield(L, 2, name);
+    if (lua_toboolean(L, -1)) {
+        if (lua_touserdata(L, -1) == &loadingMark)
+            luaL_error(L, "loop or previous error loading module '%s'", name);
+        return 1;
+    }
+    findLoader(L, name);
+    lua_pushlightuserdata(L, const_cast<char*>(&loadingMark));
+    lua_setfield(L, 2, name);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        lua_pushnil(L);
+        lua_setfield(L, 2, name);
+        return lua_error(L);
+    }
+    if (!lua_isnil(L, -1))
+        lua_setfield(L, 2, name);
+    lua_getfield(L, 2, name);
+    if (lua_touserdata(L, -1) == &loadingMark) {
+        lua_pushboolean(L, 1);
+        lua_pushvalue(L, -1);
+        lua_setfield(L, 2, name);
+    }
     return 1;
 }
 
@@ -270,6 +342,9 @@ void terminal_auto::addModuleLoader()
     lua_pushcfunction(L, MyLoader);
     lua_rawseti(L, -2, count + 1);
     lua_pop(L, 1);
+    lua_pushvalue(L, -1);
+    lua_pushcclosure(L, requireModule, 1);
+    lua_setglobal(L, "require");
     // The game's require searches the game's places only: the interpreter's own search of
     // its package paths (the system's folders, ./?.so) finds nothing.
     for (const char* paths : {"path", "cpath"}) {

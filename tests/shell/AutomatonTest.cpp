@@ -1,3 +1,4 @@
+#include "KorvDeferredDeletion.h"
 #include "KorvEventDispatcher.h"
 #include "KorvTestCore.h"
 #include "KorvWin32TestCore.h"
@@ -144,6 +145,26 @@ TEST_F(AutomatonFrameTest, DyingBetweenFramesIsDeletedAfterTheNextTickPass)
     listener->die(); // as from an input handler inside the core's update
     app.Update();
     EXPECT_EQ(trace, (Trace{"first tick", "listener tick done", "listener deleted"}));
+}
+
+// No frame follows the program's last: what that frame left for the next one (an automaton that
+// died, an object deleted while scripts ran) goes as the application ends, and the rest stays.
+TEST_F(AutomatonFrameTest, WhatTheLastFrameLeftForTheNextGoesWithTheApplication)
+{
+    insertNew("staying");
+    TracedAutomaton* dying = insertNew("dying");
+    {
+        KorvidTemplateApp last(&core);
+        last.Update();
+        trace.clear();
+        // As from handlers inside the core's update.
+        dying->die();
+        const Korvid::DeferredDeletion::ScriptCall handler;
+        Korvid::DeferredDeletion::deleteNowOrLater(make("deleted by a script"));
+    }
+    EXPECT_EQ(trace, (Trace{"dying deleted", "deleted by a script deleted"}));
+    EXPECT_EQ(automata.size(), 1u);
+    EXPECT_EQ(Korvid::DeferredDeletion::pendingCount(), 0);
 }
 
 TEST_F(AutomatonFrameTest, RepeatedDieAndDieWithoutInsertQueueNothingMore)
