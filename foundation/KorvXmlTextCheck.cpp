@@ -298,6 +298,7 @@ size_t XmlTextCheck::startTag(size_t index)
     std::string_view name;
     index = readName(skipWhiteSpace(index + 1), &name);
     attributeNames.clear();
+    attributeLengths.clear();
     while (at(index) != '\0' && found == XmlTextRefusal::none) {
         index = skipWhiteSpace(index);
         const char byte = at(index);
@@ -309,13 +310,22 @@ size_t XmlTextCheck::startTag(size_t index)
         }
         std::string_view attributeName;
         index = attribute(index, &attributeName, nullptr);
-        // The parser compares each attribute's name with those before it; a repeated one
-        // is an error.
-        if (at(index) == '\0' || !attributeNames.insert(attributeName).second)
+        if (at(index) == '\0' || !compareAttribute(attributeName))
             return end();
-        build(attributeNames.size() - 1);
     }
     return end();
+}
+
+bool XmlTextCheck::compareAttribute(std::string_view name)
+{
+    if (!attributeNames.insert(name).second)
+        return false;
+    // A step to each earlier attribute; names of the same length are compared up to their
+    // first difference, which lies within that length.
+    size_t& sameLength = attributeLengths[name.size()];
+    build(attributeNames.size() - 1 + sameLength * name.size());
+    ++sameLength;
+    return true;
 }
 
 size_t XmlTextCheck::endTag(size_t index)
