@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,14 +94,23 @@ private:
     // The work of comparing an attribute's name with the element's earlier ones, which
     // the parser does by length first and then byte by byte; false for a repeated name.
     bool compareAttribute(std::string_view name);
+    // How many of the element's earlier names have the name's length, through the index
+    // past the first few; nothing for a repeated name.
+    std::optional<size_t> earlierOfLength(std::string_view name);
+    void startAttributes();
 
     std::string_view source;
     int limit;
     TiXmlEncoding encoding;
     // The names of the open elements, outermost first.
     std::vector<std::string_view> open;
-    // The names of the element's attributes read so far, and how many have each length.
-    std::unordered_set<std::string_view> attributeNames;
+    // The names of the element's attributes read so far. Past the first few they are also
+    // indexed, with how many have each length, so that each name costs a bounded number of
+    // steps; the index of one element is dropped whole at the next, so that what it grew to
+    // is never cleared again.
+    static constexpr size_t FEW_ATTRIBUTES = 16;
+    std::vector<std::string_view> attributeNames;
+    std::unordered_set<std::string_view> attributeIndex;
     std::unordered_map<size_t, size_t> attributeLengths;
     size_t work = 0;
     size_t pieces = 0;
