@@ -297,7 +297,7 @@ size_t XmlTextCheck::startTag(size_t index)
     build(level);
     std::string_view name;
     index = readName(skipWhiteSpace(index + 1), &name);
-    attributeNames.clear();
+    startAttributes();
     while (at(index) != '\0' && found == XmlTextRefusal::none) {
         index = skipWhiteSpace(index);
         const char byte = at(index);
@@ -309,13 +309,53 @@ size_t XmlTextCheck::startTag(size_t index)
         }
         std::string_view attributeName;
         index = attribute(index, &attributeName, nullptr);
-        // The parser compares each attribute's name with those before it; a repeated one
-        // is an error.
-        if (at(index) == '\0' || !attributeNames.insert(attributeName).second)
+        if (at(index) == '\0' || !compareAttribute(attributeName))
             return end();
-        build(attributeNames.size() - 1);
     }
     return end();
+}
+
+void XmlTextCheck::startAttributes()
+{
+    if (attributeNames.size() > FEW_ATTRIBUTES) {
+        attributeIndex = {};
+        attributeLengths = {};
+    }
+    attributeNames.clear();
+}
+
+std::optional<size_t> XmlTextCheck::earlierOfLength(std::string_view name)
+{
+    size_t sameLength = 0;
+    if (attributeNames.size() < FEW_ATTRIBUTES) {
+        for (const std::string_view earlier : attributeNames) {
+            if (earlier == name)
+                return std::nullopt;
+            sameLength += earlier.size() == name.size();
+        }
+        return sameLength;
+    }
+    if (attributeNames.size() == FEW_ATTRIBUTES) {
+        for (const std::string_view earlier : attributeNames) {
+            attributeIndex.insert(earlier);
+            ++attributeLengths[earlier.size()];
+        }
+    }
+    if (!attributeIndex.insert(name).second)
+        return std::nullopt;
+    return attributeLengths[name.size()]++;
+}
+
+bool XmlTextCheck::compareAttribute(std::string_view name)
+{
+    const std::optional<size_t> sameLength = earlierOfLength(name);
+    if (!sameLength)
+        return false;
+    // A step to each earlier attribute; names of the same length are compared up to their
+    // first difference, which lies within that length.
+    build(attributeNames.size() + *sameLength * name.size());
+    attributeNames.push_back(name);
+    return true;
 }
 
 size_t XmlTextCheck::endTag(size_t index)

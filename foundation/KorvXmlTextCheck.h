@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -22,7 +24,7 @@ enum class XmlTextRefusal {
     // Elements nested deeper than the limit.
     tooDeep,
     // More work than the parser can do quickly: it walks up to the document from every
-    // node it builds and compares each attribute with the element's earlier ones.
+    // node it builds and compares each attribute's name with the element's earlier ones.
     tooCostly,
 };
 
@@ -46,10 +48,15 @@ public:
     static std::string describe(XmlTextRefusal refusal, int depthLimit);
     // How many bytes the pass looked at, each look counted.
     size_t bytesExamined() const { return examined; }
+    // The parser's extra work counted up to where the pass stopped, and the work allowed
+    // for what it read.
+    size_t workCounted() const { return work; }
+    size_t workAllowed() const { return WORK_ALLOWANCE + WORK_PER_PIECE * pieces; }
 
     // The parser's extra work allowed for any text, and for each node or attribute it
-    // builds, counted in steps up a parent link or attribute comparisons: within the
-    // allowance the parse ends well under a second.
+    // builds, counted in steps up a parent link, steps along an element's attributes and
+    // bytes its name comparisons read: within the allowance the parse ends well under a
+    // second.
     static constexpr size_t WORK_ALLOWANCE = size_t(1) << 24;
     static constexpr size_t WORK_PER_PIECE = 64;
 
@@ -84,13 +91,27 @@ private:
 
     // Counts the parser's extra work for one more node or attribute.
     void build(size_t work);
+    // The work of comparing an attribute's name with the element's earlier ones, which
+    // the parser does by length first and then byte by byte; false for a repeated name.
+    bool compareAttribute(std::string_view name);
+    // How many of the element's earlier names have the name's length, through the index
+    // past the first few; nothing for a repeated name.
+    std::optional<size_t> earlierOfLength(std::string_view name);
+    void startAttributes();
 
     std::string_view source;
     int limit;
     TiXmlEncoding encoding;
     // The names of the open elements, outermost first.
     std::vector<std::string_view> open;
-    std::unordered_set<std::string_view> attributeNames;
+    // The names of the element's attributes read so far. Past the first few they are also
+    // indexed, with how many have each length, so that each name costs a bounded number of
+    // steps; the index of one element is dropped whole at the next, so that what it grew to
+    // is never cleared again.
+    static constexpr size_t FEW_ATTRIBUTES = 16;
+    std::vector<std::string_view> attributeNames;
+    std::unordered_set<std::string_view> attributeIndex;
+    std::unordered_map<size_t, size_t> attributeLengths;
     size_t work = 0;
     size_t pieces = 0;
     XmlTextRefusal found = XmlTextRefusal::none;

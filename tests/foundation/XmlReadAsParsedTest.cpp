@@ -142,8 +142,19 @@ TEST(XmlReadAsParsed, TheCheckRefusesExactlyWhatTheParserBuildsTooDeep)
     EXPECT_GT(refused, 1000) << "the texts nest beyond the limit often enough to show the rule";
 }
 
-// The parser walks up to the document from every node it builds and compares each attribute with
-// the element's earlier ones: texts that make those walks long are refused before it runs.
+// A drawing of rectangles as an editor writes them.
+std::string drawing(int rectangles)
+{
+    std::string text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+    for (int i = 0; i < rectangles; ++i)
+        text += "<rect x=\"" + std::to_string(i % 1000) + "\" y=\"" + std::to_string(i / 1000 % 1000)
+            + "\" width=\"1\" height=\"1\" style=\"fill:#336699;stroke:none;opacity:0.5\"/>\n";
+    return text + "</svg>\n";
+}
+
+// The parser walks up to the document from every node it builds and compares each attribute's
+// name with the element's earlier ones, byte by byte where their lengths agree: texts that make
+// those walks or comparisons long are refused before it runs.
 TEST(XmlReadAsParsed, TextsThatWouldTakeTheParserLongAreRefused)
 {
     std::string attributes = "<svg";
@@ -156,6 +167,7 @@ TEST(XmlReadAsParsed, TextsThatWouldTakeTheParserLongAreRefused)
         attributes,
         groups + repeated("<a/>", 100000) + closes,
         groups + repeated("x<!---->", 100000) + closes,
+        KorvTest::elementOfLongNames("svg", 3000, 3000),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 40));
@@ -163,9 +175,17 @@ TEST(XmlReadAsParsed, TextsThatWouldTakeTheParserLongAreRefused)
         EXPECT_FALSE(result.parsed);
         EXPECT_EQ(result.problem, "too much deep nesting or too many attributes on one element to read quickly");
     }
-    // As many nodes near the top, and a deep document of a few, still load.
+    // As many nodes near the top, a deep document of a few, and an element of long names of
+    // different lengths still load.
     EXPECT_TRUE(parse("<svg>" + repeated("<a/>x<!---->", 100000) + "</svg>", TIXML_DEFAULT_ENCODING).parsed);
     EXPECT_TRUE(parse(repeated(groups + "<a/><a/>" + closes, 20), TIXML_DEFAULT_ENCODING).parsed);
+    std::string lengths = "<svg";
+    for (int length = 1; length <= 2000; ++length)
+        lengths += " " + std::string(static_cast<size_t>(length), 'a') + "=\"1\"";
+    EXPECT_TRUE(parse(lengths + "/>", TIXML_DEFAULT_ENCODING).parsed);
+    // A drawing of many rectangles takes a small part of what its pieces allow.
+    const XmlTextCheck check(drawing(20000), OSBasics::MAX_XML_DEPTH);
+    EXPECT_LT(check.workCounted() * 10, check.workAllowed() - XmlTextCheck::WORK_ALLOWANCE);
 }
 
 TEST(XmlReadAsParsed, ADocumentOfAnyDepthIsFreedWithoutRecursion)

@@ -470,24 +470,39 @@ TEST(FailureMessages, DrawingsNestedTooDeepAreRefusedInOneLineEachAndTheRoomGoes
     EXPECT_EQ(session.endBySignal(SIGTERM), 0) << session.output();
 }
 
+// The game started with `text` as its settings and its save file starts, and says once of each
+// file that it was refused for `reason`.
+void expectSettingsAndSaveRefused(const std::string& text, const std::string& reason)
+{
+    TanselSession session({});
+    session.folder().write("settings.xml", text);
+    session.folder().write("save.xml", text);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
+    const std::string output = session.output();
+    for (const std::string& line : {
+             "settings.xml is not usable XML (" + reason + "); the default settings hold\n",
+             "Error reading save file save.xml: " + reason + "\n",
+         })
+        EXPECT_EQ(KorvTest::occurrences(output, line), 1) << line << "in:\n" << output;
+    EXPECT_EQ(KorvTest::occurrences(output, reason), 2) << output;
+    EXPECT_EQ(session.endBySignal(SIGTERM), 0) << session.output();
+}
+
 TEST(FailureMessages, SettingsAndSavesNestedTooDeepAreRefusedInOneLineEachAndTheGameStarts)
 {
     for (const DeepShape& shape : kDeepShapes) {
         SCOPED_TRACE(shape.name);
-        TanselSession session({});
-        session.folder().write("settings.xml", deepText(shape));
-        session.folder().write("save.xml", deepText(shape));
-        session.start();
-        ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
-        const std::string output = session.output();
-        for (const std::string& line : {
-                 std::string("settings.xml is not usable XML (") + kTooDeep + "); the default settings hold\n",
-                 std::string("Error reading save file save.xml: ") + kTooDeep + "\n",
-             })
-            EXPECT_EQ(KorvTest::occurrences(output, line), 1) << line << "in:\n" << output;
-        EXPECT_EQ(KorvTest::occurrences(output, "nested deeper"), 2) << output;
-        EXPECT_EQ(session.endBySignal(SIGTERM), 0) << session.output();
+        expectSettingsAndSaveRefused(deepText(shape), kTooDeep);
     }
+}
+
+// The parser compares each attribute's name with every earlier one of its element: for thousands
+// of long names that differ only at their ends that would take it many seconds.
+TEST(FailureMessages, SettingsAndSavesOfLongAttributeNamesAreRefusedInOneLineEachAndTheGameStarts)
+{
+    expectSettingsAndSaveRefused(KorvTest::elementOfLongNames("settings", 5800, 4000),
+        "too much deep nesting or too many attributes on one element to read quickly");
 }
 
 // The text as UTF-16, little end first, after its byte order mark.

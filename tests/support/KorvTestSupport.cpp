@@ -60,6 +60,16 @@ std::string repeated(const std::string& piece, int count)
     return text;
 }
 
+std::string elementOfLongNames(const std::string& element, int count, int length)
+{
+    std::string text = "<" + element;
+    for (int i = 0; i < count; ++i) {
+        const std::string number = std::to_string(i);
+        text += " " + std::string(static_cast<size_t>(length) - number.size(), 'a') + number + "=\"1\"";
+    }
+    return text + "/>";
+}
+
 Bytes littleEndian(uint32_t value, int bytes)
 {
     Bytes out;

@@ -34,6 +34,10 @@ int occurrences(const std::string& text, const std::string& part);
 // The piece `count` times over.
 std::string repeated(const std::string& piece, int count);
 
+// An empty element of `count` attributes whose names are `length` bytes long and differ
+// only in their last bytes: the XML parser compares each name with every earlier one.
+std::string elementOfLongNames(const std::string& element, int count, int length);
+
 // The low `bytes` bytes of the value, least significant first.
 Bytes littleEndian(uint32_t value, int bytes);
 
