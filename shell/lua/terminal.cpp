@@ -54,7 +54,10 @@ terminal_auto::terminal_auto()
     : enabled(debugMode)
 {
     errno = 0;
+    // Emptied, then written at its end: a line another writer appends (the quit watch's) stays.
     log.open(log_path, std::ios::out | std::ios::trunc);
+    log.close();
+    log.open(log_path, std::ios::app);
     if (!log.is_open())
         Korvid::Logger::log("%s cannot be written (%s); script messages go to the error stream instead\n", log_path,
             errno ? std::strerror(errno) : "not opened");

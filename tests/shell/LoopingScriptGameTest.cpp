@@ -70,6 +70,8 @@ std::string nestedSpin(int depth, const std::string& resume)
 
 const char* const kFinalizer =
     "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()";
+const char* const kPrintingFinalizer = "local p = newproxy(true) getmetatable(p).__gc = function() while true do "
+                                       "debugPrint(\"finalizing\") end end p = nil collectgarbage()";
 const char* const kLongCall = "string.find(string.rep(\"a\", 5000), string.rep(\".-\", 8) .. \"x\")";
 
 const LoopingCase kCases[] = {
@@ -102,6 +104,8 @@ const LoopingCase kCases[] = {
         Ending::Overdue, "running media/loop/onUpdate.lua"},
     {"a loop in a finalizer, the window closed", {{"onUpdate.lua", spinning(kFinalizer)}}, {}, Request::CloseWindow,
         Ending::Overdue, "running media/loop/onUpdate.lua"},
+    {"a loop in a finalizer that writes to the log, SIGTERM", {{"onUpdate.lua", spinning(kPrintingFinalizer)}}, {},
+        Request::Terminate, Ending::Overdue, "running media/loop/onUpdate.lua"},
     {"a long call into C, SIGTERM", {{"onUpdate.lua", spinning(kLongCall)}}, {}, Request::Terminate, Ending::Overdue,
         "running media/loop/onUpdate.lua"},
     {"a long call into C, the window closed", {{"onUpdate.lua", spinning(kLongCall)}}, {}, Request::CloseWindow,
