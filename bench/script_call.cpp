@@ -11,15 +11,18 @@
 #include <string>
 #include <vector>
 
-// A pure-Lua loop (arithmetic, tables, ipairs) called as the engine calls scripts (host_pcall on
-// a watched interpreter, with no quit near), beside the same loop called by a bare lua_pcall, in
-// the same run. The watch must cost nothing until a quit request comes.
+// The engine's calls into scripts and the watched coroutine entries, each beside its reference in
+// the same run: a pure-Lua loop (arithmetic, tables, ipairs) and a function that does nothing,
+// called by host_pcall on a watched interpreter with no quit near and by a bare lua_pcall; a
+// coroutine resumed, and a wrapped function called, by the watched interpreter's entries and by
+// the interpreter's own in a plain state. The watch must cost nothing until a quit request comes.
 
 namespace {
 
 constexpr int kRepetitions = 9;
 constexpr double kSecondsPerRepetition = 0.5;
-constexpr double kGoal = 1.01;
+// Resumes, or calls of a wrapped function, per iteration.
+constexpr int kResumes = 1000;
 
 constexpr const char* kLoop = R"lua(return function()
     local sum = 0
@@ -30,15 +33,27 @@ constexpr const char* kLoop = R"lua(return function()
     return sum
 end)lua";
 
-// A watched interpreter with the loop's function on its stack.
+constexpr const char* kNothing = "return function() end";
+
+// Functions that resume a coroutine that yields at once, or call a wrapped one, n times.
+constexpr const char* kResume = R"lua(local resume, yield = coroutine.resume, coroutine.yield
+local co = coroutine.create(function() while true do yield() end end)
+return function(n) for i = 1, n do resume(co) end end)lua";
+
+constexpr const char* kWrapCall = R"lua(local yield = coroutine.yield
+local f = coroutine.wrap(function() while true do yield() end end)
+return function(n) for i = 1, n do f() end end)lua";
+
+// An interpreter, watched or plain, with the chunk's function on its stack.
 class Interpreter {
 public:
-    Interpreter()
+    Interpreter(const char* chunk, bool watched)
         : L(luaL_newstate())
     {
         luaL_openlibs(L);
-        watch_script_calls(L);
-        if (luaL_loadstring(L, kLoop) != 0 || lua_pcall(L, 0, 1, 0) != 0)
+        if (watched)
+            watch_script_calls(L);
+        if (luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 1, 0) != 0)
             std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
     }
     ~Interpreter()
@@ -52,9 +67,11 @@ public:
     lua_State* L;
 };
 
-void BM_Loop(benchmark::State& state, int (*call)(lua_State*, int, int))
+using Call = int (*)(lua_State*, int, int);
+
+void BM_Call(benchmark::State& state, const char* chunk, Call call)
 {
-    Interpreter lua;
+    Interpreter lua(chunk, true);
     for (auto _ : state) {
         lua_pushvalue(lua.L, -1);
         if (call(lua.L, 0, 0) != 0)
@@ -62,12 +79,36 @@ void BM_Loop(benchmark::State& state, int (*call)(lua_State*, int, int))
     }
 }
 
+void BM_Coroutine(benchmark::State& state, const char* chunk, bool watched)
+{
+    Interpreter lua(chunk, watched);
+    for (auto _ : state) {
+        lua_pushvalue(lua.L, -1);
+        lua_pushinteger(lua.L, kResumes);
+        if (lua_pcall(lua.L, 1, 0, 0) != 0)
+            state.SkipWithError(lua_tostring(lua.L, -1));
+    }
+    state.SetItemsProcessed(state.iterations() * kResumes);
+}
+
 int barePcall(lua_State* L, int argumentCount, int resultCount)
 {
     return lua_pcall(L, argumentCount, resultCount, 0);
 }
 
-// Keeps the median processor time of each loop and prints their ratio.
+struct Ratio {
+    const char* measured;
+    const char* reference;
+    double goal;
+};
+
+const Ratio kRatios[] = {
+    {"BM_Loop/host_pcall", "BM_Loop/lua_pcall", 1.01},
+    {"BM_Resume/watched", "BM_Resume/interpreter", 1.05},
+    {"BM_WrapCall/watched", "BM_WrapCall/interpreter", 1.05},
+};
+
+// Keeps the median processor time of each benchmark and prints the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -79,14 +120,16 @@ public:
         }
     }
 
-    void printRatio()
+    void printRatios()
     {
-        if (!times.count("BM_Loop/host_pcall") || !times.count("BM_Loop/lua_pcall"))
-            return;
-        const double ratio = times["BM_Loop/host_pcall"] / times["BM_Loop/lua_pcall"];
-        std::printf(
-            "\nRatio (goal in brackets, met or missed):\n  %-20s / %-20s = %5.3f", "host_pcall", "lua_pcall", ratio);
-        KorvBench::printGoal(ratio, kGoal);
+        std::printf("\nRatios (goal in brackets, met or missed):");
+        for (const Ratio& ratio : kRatios) {
+            if (!times.count(ratio.measured) || !times.count(ratio.reference))
+                continue;
+            const double measured = times[ratio.measured] / times[ratio.reference];
+            std::printf("\n  %-20s / %-24s = %5.3f", ratio.measured, ratio.reference, measured);
+            KorvBench::printGoal(measured, ratio.goal);
+        }
         std::printf("\n");
     }
 
@@ -94,21 +137,30 @@ private:
     std::map<std::string, double> times;
 };
 
+template <typename... Arguments>
+void add(const char* name, void (*run)(benchmark::State&, Arguments...), Arguments... arguments)
+{
+    benchmark::RegisterBenchmark(name, run, arguments...)
+        ->Repetitions(kRepetitions)
+        ->MinTime(kSecondsPerRepetition)
+        ->ReportAggregatesOnly(true);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("BM_Loop/host_pcall", BM_Loop, host_pcall)
-        ->Repetitions(kRepetitions)
-        ->MinTime(kSecondsPerRepetition)
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_Loop/lua_pcall", BM_Loop, barePcall)
-        ->Repetitions(kRepetitions)
-        ->MinTime(kSecondsPerRepetition)
-        ->ReportAggregatesOnly(true);
+    add<const char*, Call>("BM_Loop/host_pcall", BM_Call, kLoop, host_pcall);
+    add<const char*, Call>("BM_Loop/lua_pcall", BM_Call, kLoop, barePcall);
+    add<const char*, Call>("BM_Nothing/host_pcall", BM_Call, kNothing, host_pcall);
+    add<const char*, Call>("BM_Nothing/lua_pcall", BM_Call, kNothing, barePcall);
+    add<const char*, bool>("BM_Resume/watched", BM_Coroutine, kResume, true);
+    add<const char*, bool>("BM_Resume/interpreter", BM_Coroutine, kResume, false);
+    add<const char*, bool>("BM_WrapCall/watched", BM_Coroutine, kWrapCall, true);
+    add<const char*, bool>("BM_WrapCall/interpreter", BM_Coroutine, kWrapCall, false);
     RatioReporter reporter;
     KorvBench::runInterleaved(argc, argv, reporter);
-    reporter.printRatio();
+    reporter.printRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -30,6 +30,13 @@ constexpr int kFrameRate = 60;
 // The exit status of a start-up that found no window or GL context to run the game in.
 constexpr WPARAM kStartFailed = 1;
 
+BOOL postClose()
+{
+    if (!appView)
+        return FALSE;
+    return PostMessage(appView->hwnd, WM_CLOSE, 0, 0);
+}
+
 bool closeWaiting()
 {
     MSG close;
@@ -94,9 +101,8 @@ bool KorvidTemplateApp::Update()
 
 BOOL Quit()
 {
-    if (!appView)
-        return FALSE;
-    return PostMessage(appView->hwnd, WM_CLOSE, 0, 0);
+    request_quit_by_game();
+    return postClose();
 }
 
 WPARAM run_message_loop(const std::function<bool()>& frame)
@@ -115,8 +121,8 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
 
 WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
-    QuitWatch watch;
     catch_quit_signals();
+    QuitWatch watch;
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
     if (!view->hwnd) {
         Korvid::Logger::log("No window can be opened: %s; the game does not start\n", WindowFailureReason().c_str());
@@ -130,7 +136,7 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
     return run_message_loop([&app, &watch] {
         watch.notePump();
         if (take_quit_request())
-            Quit();
+            postClose();
         // No frame runs while a close waits: the loop takes the messages before it, then the close.
         if (closeWaiting()) {
             request_quit();

@@ -1,5 +1,6 @@
 #include "quit_request.h"
 
+#include "activity_record.h"
 #include "script_interrupt.h"
 
 #include <atomic>
@@ -12,16 +13,27 @@ std::atomic<bool> waiting{false};
 
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "written from a signal handler");
 
+void noteRequest()
+{
+    std::int64_t none = 0;
+    if (firstRequest.compare_exchange_strong(none, steady_now())) {
+        publish_activity();
+        waiting.store(true);
+    }
+    refuse_script_calls();
+}
+
 } // namespace
 
 void request_quit()
 {
-    std::int64_t none = 0;
-    const bool first = firstRequest.compare_exchange_strong(none, steady_now());
-    refuse_script_calls();
+    noteRequest();
     interrupt_script_call();
-    if (first)
-        waiting.store(true);
+}
+
+void request_quit_by_game()
+{
+    noteRequest();
 }
 
 std::int64_t first_quit_request()

@@ -1,21 +1,39 @@
 #include "quit_watch.h"
 
-#include "KorvLogger.h"
 #include "activity_record.h"
 #include "quit_request.h"
+#include "quit_signals.h"
+#include "terminal.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr std::chrono::milliseconds kTick{20};
 // How long the main thread stays away from its message loop before the watch takes closes.
 constexpr std::int64_t kBusy = 100'000'000;
+// How long after a request the main thread may stay away from its loop before the watch makes the
+// request again, interrupting the script call that runs on (the game's own quit, then a loop).
+constexpr std::int64_t kLingering = 500'000'000;
 // From the first quit request to the overdue line; writing it and ending stay under 2 seconds.
 constexpr std::int64_t kDeadline = 1'500'000'000;
+
+// Writes the whole text to the descriptor, unless it fails.
+void writeAll(int descriptor, const char* text, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = write(descriptor, text, length);
+        if (written <= 0)
+            return;
+        text += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
 
 } // namespace
 
@@ -50,6 +68,7 @@ void QuitWatch::notePump()
 
 void QuitWatch::run()
 {
+    block_quit_signals();
     std::unique_lock<std::mutex> lock(stopMutex);
     while (!stopped.wait_for(lock, kTick, [this] { return stopping; }))
         look(steady_now());
@@ -58,11 +77,15 @@ void QuitWatch::run()
 void QuitWatch::look(std::int64_t now)
 {
     const std::int64_t requested = first_quit_request();
+    const std::int64_t pumped = lastPump.load(std::memory_order_relaxed);
     if (requested && now - requested >= kDeadline)
         endOverdue();
-    if (!requested && watchingWindow.load() && now - lastPump.load(std::memory_order_relaxed) >= kBusy
-        && TakeWindowClose())
-        request_quit();
+    if (requested && !interruptAsked && pumped < requested && now - requested >= kLingering) {
+        interruptAsked = true;
+        ask_main_thread_to_quit();
+    }
+    if (!requested && watchingWindow.load() && now - pumped >= kBusy && TakeWindowClose())
+        ask_main_thread_to_quit();
 }
 
 void QuitWatch::endOverdue()
@@ -71,10 +94,12 @@ void QuitWatch::endOverdue()
     if (!read_activity(doing, sizeof doing))
         snprintf(doing, sizeof doing, "in the engine, in no script and loading no file");
     char line[300];
-    snprintf(
-        line, sizeof line, "The game did not end within 2 seconds of the quit request: it was %s; it ends now", doing);
-    Korvid::Logger::log("%s\n", line);
-    if (Korvid::Logger::gameLog)
-        Korvid::Logger::gameLog(line);
+    snprintf(line, sizeof line, "The game did not end within 2 seconds of the quit request: it was %s; it ends now\n",
+        doing);
+    const std::size_t length = std::strlen(line);
+    writeAll(STDERR_FILENO, line, length);
+    const int log = open(terminal_auto::log_path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (log >= 0)
+        writeAll(log, line, length);
     _exit(kOverdueStatus);
 }

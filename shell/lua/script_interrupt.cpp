@@ -1,6 +1,7 @@
 #include "script_interrupt.h"
 
 #include "KorvLogger.h"
+#include "called_source.h"
 
 #include <lua.hpp>
 
@@ -10,27 +11,32 @@
 namespace {
 
 constexpr const char* kInterrupted = "interrupted by a quit request";
-// Coroutines resumed inside each other deeper than this are not armed by a request.
-constexpr int kResumedLimit = 64;
 constexpr std::size_t kMessageRoom = 512;
 
-// Read by a signal handler and the quit watch's thread: lock-free atomics.
+// A coroutine being resumed, on the C stack of the resume that runs it: the frames of the
+// resumes in progress, innermost first.
+struct resumed_frame {
+    lua_State* thread;
+    const resumed_frame* outer;
+};
+
+// The main thread's data. What a request reads is also read by the quit signals' handler, which
+// runs on the main thread: lock-free atomics, written with plain stores, ordered against that
+// handler by signal fences.
 std::atomic<lua_State*> watchedState{nullptr};
 std::atomic<int> callDepth{0};
 // A request came during the outermost call in progress.
 std::atomic<bool> armed{false};
 std::atomic<bool> refused{false};
-// The coroutines being resumed, outermost first.
-std::atomic<lua_State*> resumed[kResumedLimit];
-std::atomic<int> resumedCount{0};
+std::atomic<const resumed_frame*> innermostResumed{nullptr};
 
 // From a call's interruption until the outermost call returns to the engine, with the message of
-// the first interruption: the main thread's alone.
+// the first interruption: never read by the handler.
 bool interrupting = false;
 char interruption[kMessageRoom];
 
 static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<int>::is_always_lock_free
-        && std::atomic<bool>::is_always_lock_free,
+        && std::atomic<bool>::is_always_lock_free && std::atomic<const resumed_frame*>::is_always_lock_free,
     "read from a signal handler");
 
 void watch(lua_State* L, lua_Debug* event);
@@ -72,7 +78,7 @@ void noteInterruption(lua_State* L)
 void watch(lua_State* L, lua_Debug*)
 {
     // Outside the engine's calls, or once the call that was armed returned, the hook goes.
-    if (callDepth.load() == 0 || !armed.load()) {
+    if (callDepth.load(std::memory_order_relaxed) == 0 || !armed.load(std::memory_order_relaxed)) {
         unhook(L);
         return;
     }
@@ -84,67 +90,108 @@ void watch(lua_State* L, lua_Debug*)
     lua_error(L);
 }
 
-void pushResumed(lua_State* thread)
+// lua_resume of co with its frame noted while it runs, armed when a request came meanwhile.
+int resumeNoted(lua_State* co, int argumentCount)
 {
-    const int at = resumedCount.load();
-    if (at < kResumedLimit)
-        resumed[at].store(thread);
-    resumedCount.store(at + 1);
-    if (armed.load())
-        stopAtEveryStep(thread);
+    const resumed_frame frame{co, innermostResumed.load(std::memory_order_relaxed)};
+    innermostResumed.store(&frame, std::memory_order_release);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (armed.load(std::memory_order_relaxed))
+        stopAtEveryStep(co);
+    const int status = lua_resume(co, argumentCount);
+    innermostResumed.store(frame.outer, std::memory_order_relaxed);
+    return status;
 }
 
-// coroutine.resume, noting the thread while it runs; upvalue 1 is the interpreter's own. Its
-// errors (an argument error, an interruption at the call) are raised after the thread is
-// forgotten: nothing may be left on the stack of resumed threads by a longjmp.
-int resumeNoted(lua_State* L)
-{
-    lua_State* thread = lua_tothread(L, 1);
-    const int height = resumedCount.load();
-    if (thread)
-        pushResumed(thread);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
-    resumedCount.store(height);
-    if (status != 0)
-        return lua_error(L);
-    return lua_gettop(L);
-}
+// The coroutine entries below are the interpreter's own (lbaselib.c), the thread noted.
+enum coroutine_status { kRunning, kSuspended, kNormal, kDead };
+const char* const kStatusNames[] = {"running", "suspended", "normal", "dead"};
 
-// The function coroutine.wrap answers: resumes its thread (upvalue 1) through the noted resume
-// (upvalue 2) and raises the coroutine's error where it is called, as the interpreter's own does.
-int resumeWrapped(lua_State* L)
+coroutine_status statusOf(lua_State* L, lua_State* co)
 {
-    lua_pushvalue(L, lua_upvalueindex(2));
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    if (lua_toboolean(L, 1)) {
-        lua_remove(L, 1);
-        return lua_gettop(L);
+    if (L == co)
+        return kRunning;
+    switch (lua_status(co)) {
+    case LUA_YIELD:
+        return kSuspended;
+    case 0: {
+        lua_Debug frame;
+        if (lua_getstack(co, 0, &frame) > 0)
+            return kNormal;
+        return lua_gettop(co) == 0 ? kDead : kSuspended;
     }
-    // An interrupted coroutine's message stays the one that names its loop.
+    default:
+        return kDead;
+    }
+}
+
+// Moves the arguments to co and resumes it: the count of its results, moved to L, or -1 with
+// its error (or why it could not be resumed) on L.
+int resumeWith(lua_State* L, lua_State* co, int argumentCount)
+{
+    const coroutine_status status = statusOf(L, co);
+    if (!lua_checkstack(co, argumentCount))
+        luaL_error(L, "too many arguments to resume");
+    if (status != kSuspended) {
+        lua_pushfstring(L, "cannot resume %s coroutine", kStatusNames[status]);
+        return -1;
+    }
+    lua_xmove(L, co, argumentCount);
+    lua_setlevel(L, co);
+    const int outcome = resumeNoted(co, argumentCount);
+    if (outcome != 0 && outcome != LUA_YIELD) {
+        lua_xmove(co, L, 1);
+        return -1;
+    }
+    const int resultCount = lua_gettop(co);
+    if (!lua_checkstack(L, resultCount + 1))
+        luaL_error(L, "too many results to resume");
+    lua_xmove(co, L, resultCount);
+    return resultCount;
+}
+
+// coroutine.resume
+int resumeEntry(lua_State* L)
+{
+    lua_State* co = lua_tothread(L, 1);
+    luaL_argcheck(L, co, 1, "coroutine expected");
+    const int resultCount = resumeWith(L, co, lua_gettop(L) - 1);
+    if (resultCount < 0) {
+        lua_pushboolean(L, 0);
+        lua_insert(L, -2);
+        return 2;
+    }
+    lua_pushboolean(L, 1);
+    lua_insert(L, -(resultCount + 1));
+    return resultCount + 1;
+}
+
+// The function coroutine.wrap answers; upvalue 1 is its thread. The coroutine's error is raised
+// where it is called; an interrupted coroutine's stays the one that names its loop.
+int wrappedEntry(lua_State* L)
+{
+    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
+    const int resultCount = resumeWith(L, co, lua_gettop(L));
+    if (resultCount >= 0)
+        return resultCount;
     if (interrupting)
         lua_pushstring(L, interruption);
-    else if (lua_isstring(L, 2)) {
+    else if (lua_isstring(L, -1)) {
         luaL_where(L, 1);
-        lua_insert(L, 2);
+        lua_insert(L, -2);
         lua_concat(L, 2);
     }
     return lua_error(L);
 }
 
-// coroutine.wrap; upvalue 1 is the noted resume.
-int wrapNoted(lua_State* L)
+// coroutine.wrap
+int wrapEntry(lua_State* L)
 {
+    lua_State* co = lua_newthread(L);
     luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
-    lua_State* thread = lua_newthread(L);
     lua_pushvalue(L, 1);
-    lua_xmove(L, thread, 1);
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_pushcclosure(L, resumeWrapped, 2);
+    lua_xmove(L, co, 1);
+    lua_pushcclosure(L, wrappedEntry, 1);
     return 1;
 }
 
@@ -155,11 +202,9 @@ void replaceCoroutineEntries(lua_State* L)
         lua_pop(L, 1);
         return;
     }
-    lua_getfield(L, -1, "resume");
-    lua_pushcclosure(L, resumeNoted, 1);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -3, "resume");
-    lua_pushcclosure(L, wrapNoted, 1);
+    lua_pushcfunction(L, resumeEntry);
+    lua_setfield(L, -2, "resume");
+    lua_pushcfunction(L, wrapEntry);
     lua_setfield(L, -2, "wrap");
     lua_pop(L, 1);
 }
@@ -169,54 +214,60 @@ void replaceCoroutineEntries(lua_State* L)
 void watch_script_calls(lua_State* L)
 {
     replaceCoroutineEntries(L);
-    watchedState.store(L);
+    watchedState.store(L, std::memory_order_relaxed);
 }
 
 void unwatch_script_calls(lua_State* L)
 {
-    if (watchedState.load() != L)
+    if (watchedState.load(std::memory_order_relaxed) != L)
         return;
-    watchedState.store(nullptr);
-    refused.store(false);
+    watchedState.store(nullptr, std::memory_order_relaxed);
+    refused.store(false, std::memory_order_relaxed);
     unhook(L);
+    called_source::forget(L);
+}
+
+lua_State* watched_interpreter()
+{
+    return watchedState.load(std::memory_order_relaxed);
 }
 
 void interrupt_script_call()
 {
-    lua_State* L = watchedState.load();
-    if (!L || callDepth.load() == 0)
+    lua_State* L = watchedState.load(std::memory_order_relaxed);
+    if (!L || callDepth.load(std::memory_order_relaxed) == 0)
         return;
-    armed.store(true);
+    armed.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     stopAtEveryStep(L);
-    const int count = resumedCount.load();
-    for (int at = 0; at < count && at < kResumedLimit; ++at) {
-        if (lua_State* thread = resumed[at].load())
-            stopAtEveryStep(thread);
-    }
+    for (const resumed_frame* frame = innermostResumed.load(std::memory_order_acquire); frame; frame = frame->outer)
+        stopAtEveryStep(frame->thread);
 }
 
 void refuse_script_calls()
 {
-    refused.store(true);
+    refused.store(true, std::memory_order_relaxed);
 }
 
 bool script_calls_refused()
 {
-    return refused.load();
+    return refused.load(std::memory_order_relaxed);
 }
 
 interruptible_call::interruptible_call(lua_State* L)
     : L(L)
 {
-    ++callDepth;
+    callDepth.store(callDepth.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 interruptible_call::~interruptible_call()
 {
-    if (--callDepth > 0)
+    const int depth = callDepth.load(std::memory_order_relaxed) - 1;
+    callDepth.store(depth, std::memory_order_relaxed);
+    if (depth > 0 || !armed.load(std::memory_order_relaxed))
         return;
     interrupting = false;
-    armed.store(false);
-    if (L == watchedState.load())
+    armed.store(false, std::memory_order_relaxed);
+    if (L == watchedState.load(std::memory_order_relaxed))
         unhook(L);
 }

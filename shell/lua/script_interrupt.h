@@ -11,8 +11,9 @@ struct lua_State;
 // pcall in the script cannot keep it going, until it returns to the engine.
 //
 // No hook is set while no request came: a call runs at full speed. A request arms the hook on the
-// states that run: the main state and every coroutine being resumed (coroutine.resume and
-// coroutine.wrap are replaced by versions that note the thread they resume on a fixed stack). A
+// states that run: the main state and every coroutine being resumed. coroutine.resume and
+// coroutine.wrap are replaced by the interpreter's own entries (the same C levels, results and
+// errors) that also note the thread they resume in a frame on their C stack, however deep. A
 // hook set on the main state does not reach a coroutine, which copies its hook only when made. A
 // finalizer (run with hooks off) or a long call into C is not reached: the quit watch's deadline
 // ends those. A hook a script set itself is left alone.
@@ -22,12 +23,14 @@ struct lua_State;
 void watch_script_calls(lua_State* L);
 // Ends the watch of L, before the interpreter closes; script calls are no longer refused.
 void unwatch_script_calls(lua_State* L);
+// The watched interpreter's main state, or null. Main thread.
+lua_State* watched_interpreter();
 // Interrupts the watched interpreter's call in progress at its next step; outside a call, nothing.
-// Async-signal-safe; any thread.
+// Main thread only (the quit signals' handler runs there); async-signal-safe.
 void interrupt_script_call();
 
 // From a quit request on, no new script call of the engine starts: host_pcall, event deliveries
-// and the class library's loading call nothing and write nothing. Async-signal-safe; any thread.
+// and the class library's loading call nothing and write nothing. Async-signal-safe; main thread.
 void refuse_script_calls();
 bool script_calls_refused();
 

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kLogPath = "debug_log.txt";
 constexpr const char* kMoreprompt = "<PRESS RETURN FOR MORE>";
 constexpr const char* kFontName = "mono";
 constexpr int kLabelSize = 24;
@@ -55,9 +54,12 @@ terminal_auto::terminal_auto()
     : enabled(debugMode)
 {
     errno = 0;
-    log.open(kLogPath, std::ios::out | std::ios::trunc);
+    // Emptied, then written at its end: a line another writer appends (the quit watch's) stays.
+    log.open(log_path, std::ios::out | std::ios::trunc);
+    log.close();
+    log.open(log_path, std::ios::app);
     if (!log.is_open())
-        Korvid::Logger::log("%s cannot be written (%s); script messages go to the error stream instead\n", kLogPath,
+        Korvid::Logger::log("%s cannot be written (%s); script messages go to the error stream instead\n", log_path,
             errno ? std::strerror(errno) : "not opened");
     _singleton = this;
     Korvid::Logger::gameLog = writeGameLog;

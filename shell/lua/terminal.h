@@ -31,6 +31,8 @@ public:
     static const Korvid::Color output_color;
     static const Korvid::Color entry_color;
     static const Korvid::Color error_color;
+    // The log's file, in the working folder, which the log writes at its end.
+    static constexpr const char* log_path = "debug_log.txt";
 
     // Opens (empties) the log, copies debugMode into `enabled` and becomes the singleton, whose
     // log takes the engine's lines for the game maker (Logger::logForGame). A log that cannot be

@@ -8,6 +8,7 @@
 #include "KorvScriptModuleList.h"
 #include "OSBasics.h"
 #include "activity_record.h"
+#include "called_source.h"
 #include "dos.h"
 #include "script_interrupt.h"
 #include "storedfunc.h"
@@ -283,10 +284,8 @@ int host_pcall(lua_State* L, int argumentCount, int resultCount)
             lua_pushnil(L);
         return 0;
     }
-    lua_Debug called;
-    lua_pushvalue(L, function);
-    lua_getinfo(L, ">S", &called);
-    const activity_guard running("running", called.short_src);
+    const called_source called(L, function);
+    const activity_guard running("running", called.name());
     lua_pushcfunction(L, markUnprintable);
     lua_insert(L, function);
     const interruptible_call call(L);

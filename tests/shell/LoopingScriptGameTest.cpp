@@ -17,10 +17,12 @@ namespace {
 using KorvTest::occurrences;
 using KorvTest::TanselSession;
 
-enum class Request { CtrlC, Terminate, CloseWindow };
+// Itself: no request from outside; the game quits on its own.
+enum class Request { CtrlC, Terminate, CloseWindow, Itself };
 // Interrupted: the script stops with the error and the program quits with status 0. Overdue: the
-// program ends at the deadline, saying what it was doing.
-enum class Ending { Interrupted, Overdue };
+// program ends at the deadline, saying what it was doing. Quit: the program quits with status 0,
+// writing no error.
+enum class Ending { Interrupted, Overdue, Quit };
 
 // A room script that saves level 7, says "spinning", then runs `spin` on its third line.
 std::string spinning(const std::string& spin)
@@ -56,8 +58,20 @@ timer, handlers = Timer(true, 1), {}
 for i = 1, 1000 do handlers[i] = EventHandler(spinner) timer:addEventListener(handlers[i], 0) end
 )lua";
 
+// Coroutines resumed inside each other, `depth` deep, the innermost spinning; through `resume`
+// (coroutine.resume or coroutine.wrap).
+std::string nestedSpin(int depth, const std::string& resume)
+{
+    const std::string nested =
+        resume == "resume" ? "coroutine.resume(coroutine.create(dive), n - 1)" : "coroutine.wrap(dive)(n - 1)";
+    return spinning("local function dive(n) if n == 0 then while true do end end " + nested + " end dive("
+        + std::to_string(depth) + ")");
+}
+
 const char* const kFinalizer =
     "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()";
+const char* const kPrintingFinalizer = "local p = newproxy(true) getmetatable(p).__gc = function() while true do "
+                                       "debugPrint(\"finalizing\") end end p = nil collectgarbage()";
 const char* const kLongCall = "string.find(string.rep(\"a\", 5000), string.rep(\".-\", 8) .. \"x\")";
 
 const LoopingCase kCases[] = {
@@ -90,10 +104,25 @@ const LoopingCase kCases[] = {
         Ending::Overdue, "running media/loop/onUpdate.lua"},
     {"a loop in a finalizer, the window closed", {{"onUpdate.lua", spinning(kFinalizer)}}, {}, Request::CloseWindow,
         Ending::Overdue, "running media/loop/onUpdate.lua"},
+    {"a loop in a finalizer that writes to the log, SIGTERM", {{"onUpdate.lua", spinning(kPrintingFinalizer)}}, {},
+        Request::Terminate, Ending::Overdue, "running media/loop/onUpdate.lua"},
     {"a long call into C, SIGTERM", {{"onUpdate.lua", spinning(kLongCall)}}, {}, Request::Terminate, Ending::Overdue,
         "running media/loop/onUpdate.lua"},
     {"a long call into C, the window closed", {{"onUpdate.lua", spinning(kLongCall)}}, {}, Request::CloseWindow,
         Ending::Overdue, "running media/loop/onUpdate.lua"},
+    {"a loop in coroutines resumed 80 deep, SIGTERM", {{"onUpdate.lua", nestedSpin(80, "resume")}}, {},
+        Request::Terminate, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"a loop in coroutines resumed 190 deep, SIGTERM", {{"onUpdate.lua", nestedSpin(190, "resume")}}, {},
+        Request::Terminate, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"a loop in coroutines wrapped 190 deep, Ctrl-C", {{"onUpdate.lua", nestedSpin(190, "wrap")}}, {}, Request::CtrlC,
+        Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"the game's quit, then a loop", {{"onUpdate.lua", spinning("project_bridge():Quit() while true do end")}}, {},
+        Request::Itself, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"the game's quit, then a loop in a coroutine",
+        {{"onUpdate.lua", spinning("project_bridge():Quit() coroutine.wrap(function() while true do end end)()")}}, {},
+        Request::Itself, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"the game's quit at the end of its handler", {{"onUpdate.lua", spinning("project_bridge():Quit()")}}, {},
+        Request::Itself, Ending::Quit, ""},
 };
 
 // Sends the request and waits for the program to end; its exit status.
@@ -106,6 +135,8 @@ int ask(TanselSession& session, Request request)
         return session.endBySignal(SIGTERM);
     case Request::CloseWindow:
         return session.closeWindow();
+    case Request::Itself:
+        return session.waitForExit();
     }
     return -1;
 }
@@ -142,6 +173,11 @@ TEST(LoopingScriptGame, AQuitRequestEndsTheProgramNamingWhatItRan)
             const std::string where = std::string(looping.where) + ": interrupted by a quit request";
             EXPECT_NE(session.log().find("LUA ERROR: " + where), std::string::npos) << session.log();
             EXPECT_NE(session.output().find(where), std::string::npos) << session.output();
+        } else if (looping.ending == Ending::Quit) {
+            EXPECT_EQ(status, 0) << session.output();
+            EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
+            EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
+            expectWholeSave(session, 7);
         } else {
             EXPECT_EQ(status, QuitWatch::kOverdueStatus) << session.output();
             EXPECT_EQ(occurrences(session.log(), overdueLine(looping.where)), 1) << session.log();

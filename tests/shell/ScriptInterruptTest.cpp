@@ -25,7 +25,6 @@ protected:
     ScriptInterrupt()
     {
         startConsole(false);
-        watch_script_calls(console->lua());
         lua_register(console->lua(), "signal", signalQuit);
     }
 };

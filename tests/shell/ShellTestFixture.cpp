@@ -5,6 +5,7 @@
 #include "KorvFontManager.h"
 #include "dos.h"
 #include "program.h"
+#include "script_interrupt.h"
 #include "terminal.h"
 
 #include <cstdlib>
@@ -62,6 +63,8 @@ terminal_auto* ShellFixture::startConsole(bool debug, int width, int height)
     surface_height = height;
     console = new terminal_auto();
     console->insert();
+    // A quit request a test makes ends with the console (unwatch_script_calls).
+    watch_script_calls(console->lua());
     return console;
 }
 

@@ -25,7 +25,8 @@ protected:
 
     // A file of the content folder, which is mounted at the root of the search path.
     void writeContent(const std::string& path, const std::string& text) const;
-    // Creates and inserts the console with that debug mode and window size.
+    // Creates and inserts the console with that debug mode and window size, its interpreter
+    // watched as the application watches it (watch_script_calls).
     terminal_auto* startConsole(bool debug, int width = 1280, int height = 720);
     // The log file as it is on disk.
     std::string logText() const;
