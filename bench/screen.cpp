@@ -1,9 +1,11 @@
 // One frame of a screen (updates, matrices, drawing) over 1,000 to 100,000 screen
 // entities, in a flat tree and in chains 100 levels deep, on the recording renderer and
-// on the GL renderer of a hidden window; and one mouse press routed through the same trees.
+// on the GL renderer of a hidden window; one mouse press routed through the same trees; and
+// the updates of entities alone, many children under one parent and a few under many.
 
 #include "KorvBenchWindow.h"
 #include "KorvCoreServices.h"
+#include "KorvEntity.h"
 #include "KorvGLRenderer.h"
 #include "KorvInputEvent.h"
 #include "KorvMesh.h"
@@ -172,5 +174,26 @@ void BM_RouteMousePress(benchmark::State& state)
     entitiesPerSecond(state);
 }
 BENCHMARK(BM_RouteMousePress)->Apply(treeSizes)->Unit(benchmark::kMillisecond);
+
+// One update of a root that holds `parents` entities of `children` children each: the walks
+// over children alone, as the entities' own updates do nothing.
+void BM_ChildUpdates(benchmark::State& state)
+{
+    const auto parents = state.range(0);
+    const auto children = state.range(1);
+    Entity root;
+    root.ownsChildren = true;
+    for (int64_t p = 0; p < parents; ++p) {
+        auto* parent = new Entity();
+        parent->ownsChildren = true;
+        for (int64_t c = 0; c < children; ++c)
+            parent->addChild(new Entity());
+        root.addChild(parent);
+    }
+    for (auto _ : state)
+        root.doUpdates();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * parents * children);
+}
+BENCHMARK(BM_ChildUpdates)->ArgNames({"parents", "children"})->Args({1, 10000})->Args({1000, 10});
 
 } // namespace

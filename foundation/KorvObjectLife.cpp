@@ -1,5 +1,7 @@
 #include "KorvObjectLife.h"
 
+#include "KorvWatchOnFirstEnd.h"
+
 namespace Korvid {
 
 void ObjectLife::linkAt(LifeLink* link, LifeLink*& slot) noexcept
@@ -39,6 +41,7 @@ void ObjectLife::endList(LifeLink*& first) noexcept
 void ObjectLife::announceEnd() noexcept
 {
     ending = true;
+    WatchOnFirstEnd::tellEnd();
     endList(watchers);
 }
 

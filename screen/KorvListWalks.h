@@ -1,9 +1,11 @@
 #pragma once
 
+#include "KorvWatchOnFirstEnd.h"
 #include "KorvWatched.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -15,6 +17,8 @@ namespace Korvid {
 // list before its turn is skipped, one moved meanwhile keeps its turn, and an entry made where
 // one ended is never taken for it. Every visit returns whether the walk goes on; it returns
 // false once the owner of the list ended, as the walk reads the list between visits.
+// A walk holds plain pointers and watches them only once some object ends during it (see
+// WatchOnFirstEnd): walks whose visits end nothing make no links, and short lists allocate nothing.
 
 // What a walk in order does with entries a visit listed: visits them after those it began
 // with (and so on, while visits add entries), or leaves them to the next walk.
@@ -67,30 +71,107 @@ void watchUnwalked(const List& list, Watches<List>& walked)
     }
 }
 
+// The entries listed when a walk began, as plain pointers until an end makes it watch them.
+template <class List>
+class Walk final : public WatchOnFirstEnd {
+public:
+    using Listed = Entry<List>*;
+
+    explicit Walk(List& list)
+        : list(list)
+        , count(list.size())
+        , listed(count <= IN_PLACE ? inPlace : new Listed[count])
+    {
+        std::copy(list.begin(), list.end(), listed);
+    }
+    ~Walk()
+    {
+        if (listed != inPlace)
+            delete[] listed;
+    }
+
+    std::size_t size() const { return count; }
+
+    // Visits the entry that was listed at `index` if it lives and is still listed, looking for
+    // it at `expected` first, which then moves `step` on. Answers what the visit does.
+    template <class Visit>
+    bool visitAt(std::size_t index, std::size_t& expected, std::ptrdiff_t step, Visit& visit)
+    {
+        Listed const entry = watching() ? watches[index].get() : listed[index];
+        if (!entry)
+            return true;
+        if (expected >= list.size() || list[expected] != entry) {
+            const auto found = std::find(list.begin(), list.end(), entry);
+            if (found == list.end())
+                return true;
+            expected = static_cast<std::size_t>(found - list.begin());
+        }
+        expected += static_cast<std::size_t>(step);
+        return visit(entry);
+    }
+
+    // After the entries listed at the start: the entries visits listed, in order, until they
+    // list no more.
+    template <class Visit>
+    void visitAppended(Visit& visit)
+    {
+        if (!watching() && std::equal(list.begin(), list.end(), listed, listed + count))
+            return;
+        watchNow();
+        std::size_t from = watches.size();
+        watchUnwalked(list, watches);
+        while (watches.size() > from) {
+            const std::size_t appended = watches.size();
+            if (!visitListed(list, watches.cbegin() + from, watches.cend(), 0, 1, visit))
+                return;
+            from = appended;
+            watchUnwalked(list, watches);
+        }
+    }
+
+private:
+    // Lists up to this long are held inside the walk.
+    static constexpr std::size_t IN_PLACE = 16;
+
+    void watch() override { watches.assign(listed, listed + count); }
+
+    List& list;
+    const std::size_t count;
+    Listed* const listed;
+    Listed inPlace[IN_PLACE];
+    Watches<List> watches;
+};
+
 } // namespace listwalk
 
 // Calls visit(entry) in list order.
 template <class List, class Visit>
 void eachInOrder(List& list, Appended appended, Visit visit)
 {
-    listwalk::Watches<List> walked(list.begin(), list.end());
-    std::size_t from = 0;
-    while (listwalk::visitListed(list, walked.cbegin() + from, walked.cend(), 0, 1, visit)) {
-        if (appended == Appended::Waiting)
-            return;
-        from = walked.size();
-        listwalk::watchUnwalked(list, walked);
-        if (walked.size() == from)
+    if (list.empty())
+        return;
+    listwalk::Walk<List> walk(list);
+    std::size_t expected = 0;
+    for (std::size_t index = 0; index < walk.size(); ++index) {
+        if (!walk.visitAt(index, expected, 1, visit))
             return;
     }
+    if (appended == Appended::Visited)
+        walk.visitAppended(visit);
 }
 
 // Calls visit(entry) last first; entries a visit lists wait for the next walk.
 template <class List, class Visit>
 void eachLastFirst(List& list, Visit visit)
 {
-    const listwalk::Watches<List> walked(list.begin(), list.end());
-    listwalk::visitListed(list, walked.crbegin(), walked.crend(), list.size() - 1, -1, visit);
+    if (list.empty())
+        return;
+    listwalk::Walk<List> walk(list);
+    std::size_t expected = list.size() - 1;
+    for (std::size_t index = walk.size(); index-- > 0;) {
+        if (!walk.visitAt(index, expected, -1, visit))
+            return;
+    }
 }
 
 } // namespace Korvid

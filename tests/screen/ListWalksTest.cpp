@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
         : name(name)
     {
     }
-    const char name;
+    char name;
 };
 
 // A list of a, b, c, d, each owned here, and what a walk over it visited.
@@ -44,6 +45,13 @@ public:
         return found == owned.end() ? nullptr : found->get();
     }
     void remove(char name) { list.erase(std::remove(list.begin(), list.end(), named(name)), list.end()); }
+    // Ends the entry and makes `made` in its storage, listed in its place.
+    void remake(char name, char made)
+    {
+        Node* node = named(name);
+        node->~Node();
+        new (node) Node(made);
+    }
     void destroy(char name)
     {
         remove(name);
@@ -117,6 +125,10 @@ const std::vector<WalkCase> kWalkCases = {
             w.list.push_back(w.named('b'));
         },
         "abcd", "abcd", "dcba"},
+    {"ends the next entry and makes one at its address in its place", [](Walked& w) { w.remake('c', 'x'); }, "abd",
+        "abdx", "dcba"},
+    {"ends the entry before it and makes one at its address in its place", [](Walked& w) { w.remake('a', 'x'); },
+        "abcd", "abcdx", "dcb"},
     {"empties the list", [](Walked& w) { w.list.clear(); }, "ab", "ab", "dcb"},
     {"ends the owner of the list", [](Walked& w) { w.ownerEnded = true; }, "ab", "ab", "dcb"},
 };
@@ -159,6 +171,27 @@ TEST(ListWalks, EntriesAppendedByAppendedEntriesAreVisitedInTurn)
         return true;
     });
     EXPECT_EQ(chain.visited, "abcdefg");
+}
+
+// An entry ended inside a walk nested in the visit of another is skipped by both, also when
+// the outer walk had already seen an end before the nested one began.
+TEST(ListWalks, AnEndInsideANestedWalkIsSeenByTheWalksAroundIt)
+{
+    for (bool endedBefore : {false, true}) {
+        SCOPED_TRACE(endedBefore ? "an end before the nested walk" : "no end before it");
+        Walked outer;
+        Walked inner;
+        eachInOrder(outer.list, Appended::Waiting, outer.visit([&inner, endedBefore](Walked& o) {
+            if (endedBefore)
+                o.destroy('a');
+            eachInOrder(inner.list, Appended::Waiting, inner.visit([&o](Walked& i) {
+                o.remake('c', 'x');
+                i.remake('d', 'y');
+            }));
+        }));
+        EXPECT_EQ(outer.visited, "abd");
+        EXPECT_EQ(inner.visited, "abc");
+    }
 }
 
 } // namespace
