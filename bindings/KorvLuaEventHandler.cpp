@@ -5,11 +5,13 @@
 #include "KorvLogger.h"
 #include "KorvRegistryTable.h"
 #include "KorvScriptHandle.h"
+#include "KorvScriptRecords.h"
 #include "KorvWatched.h"
 #include "KorvcoreClasses.h"
 #include "activity_record.h"
 #include "script_interrupt.h"
 
+#include <new>
 #include <utility>
 
 namespace Korvid {
@@ -93,11 +95,23 @@ void pushKeeperTable(lua_State* L, lua_CFunction collected)
 
 } // namespace
 
-// A userdata that keeps the environment of a handler's handle; the handler and it point at each
-// other until either goes.
+// What the engine keeps for a userdata that keeps the environment of a handler's handle; the
+// handler and it point at each other until either goes. The userdata holds its address (null once
+// given back); the record lives among the interpreter's ScriptRecords, so that the handler never
+// points into a userdata freed without its finalizer.
 struct LuaEventHandler::Keeper {
     LuaEventHandler* handler;
+
+    // A keeper whose finalizer never ran, as the interpreter closes: its handler hears nothing
+    // from then on.
+    static void orphaned(void* record)
+    {
+        if (LuaEventHandler* handler = static_cast<Keeper*>(record)->handler)
+            handler->forgetInterpreter();
+    }
 };
+
+static_assert(sizeof(LuaEventHandler*) <= Script::ScriptRecords::recordSize, "a keeper fits a record");
 
 void (*LuaEventHandler::reportOutcome)(
     LuaEventHandler* handler, lua_State* L, int status) = LuaEventHandler::logFailure;
@@ -167,10 +181,23 @@ void LuaEventHandler::bindScriptObject(lua_State* L, int object, int handle)
     lua_pop(L, 2);
 }
 
+void LuaEventHandler::forgetInterpreter()
+{
+    keeper = nullptr;
+    keeperReference = 0;
+    luaState = nullptr;
+}
+
 void LuaEventHandler::pushKeeper(lua_State* L, int environment)
 {
-    keeper = static_cast<Keeper*>(lua_newuserdata(L, sizeof(Keeper)));
-    keeper->handler = this;
+    // The records are older than the keeper (see ScriptRecords).
+    Script::ScriptRecords& records = Script::ScriptRecords::of(L);
+    auto** box = static_cast<Keeper**>(lua_newuserdata(L, sizeof(Keeper*)));
+    *box = nullptr;
+    void* record = records.take(Keeper::orphaned);
+    if (!record)
+        luaL_error(L, "not enough memory");
+    *box = keeper = new (record) Keeper{this};
     pushKeeperTable(L, keeperCollected);
     lua_setmetatable(L, -2);
     lua_pushvalue(L, environment);
@@ -181,13 +208,18 @@ void LuaEventHandler::pushKeeper(lua_State* L, int environment)
 // the registry also once its handler was deleted, which told it.
 int LuaEventHandler::keeperCollected(lua_State* L)
 {
-    LuaEventHandler* handler = static_cast<Keeper*>(lua_touserdata(L, 1))->handler;
+    auto** box = static_cast<Keeper**>(lua_touserdata(L, 1));
+    Keeper* collected = box ? std::exchange(*box, nullptr) : nullptr;
+    if (!collected)
+        return 0;
+    LuaEventHandler* handler = collected->handler;
+    Script::ScriptRecords::of(L).giveBack(collected);
     if (!handler)
         return 0;
     handler->keeper = nullptr;
     handler->keeperReference = 0;
     if (Script::isClosing(L)) {
-        handler->luaState = nullptr;
+        handler->forgetInterpreter();
         return 0;
     }
     lua_getfenv(L, 1);

@@ -67,6 +67,8 @@ private:
 
     // Whether the interpreter can still be reached: not closed, not closing.
     bool reachesInterpreter() const;
+    // Lets go of the closed interpreter and of the keeper that went with it.
+    void forgetInterpreter();
 
     // Pushes a new keeper of the script object whose environment is the table at `environment`.
     void pushKeeper(lua_State* L, int environment);

@@ -3,9 +3,11 @@
 #include "KorvRegistryTable.h"
 #include "KorvScriptHandleCache.h"
 #include "KorvScriptOwnership.h"
+#include "KorvScriptRecords.h"
 
 #include <cstddef>
 #include <map>
+#include <new>
 #include <vector>
 
 namespace Korvid::Script {
@@ -54,13 +56,56 @@ void clearHandle(LifeLink* link)
     handleOfLink(link)->word = nullptr;
 }
 
-// A handle of `word` of exactly `scriptClass`.
+// The record of every handle whose own record went back: cleared, linked nowhere.
+ScriptHandle finishedHandle{nullptr, &rawDataClass, LifeLink{clearHandle}, false, false, false};
+
+static_assert(sizeof(ScriptHandle) <= ScriptRecords::recordSize, "a handle fits a record");
+
+// Unlinks the handle and clears the views into the script's own copy.
+void unlink(ScriptHandle* handle)
+{
+    ObjectLife::unwatchLife(&handle->life);
+    ObjectLife::endList(handle->life.next);
+}
+
+void orphanHandle(void* record)
+{
+    unlink(static_cast<ScriptHandle*>(record));
+}
+
+// A handle of `word` of exactly `scriptClass`. The records are found before the userdata is made
+// (so they are older), the userdata before its record: without memory for the record, it holds
+// none and has no collector.
 inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
-    auto* handle = static_cast<ScriptHandle*>(lua_newuserdata(L, sizeof(ScriptHandle)));
-    *handle = ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
-    adoptWord(handle, isClosing(L) ? nullptr : word);
-    return handle;
+    ScriptRecords& records = ScriptRecords::of(L);
+    auto* box = static_cast<HandleBox*>(lua_newuserdata(L, sizeof(HandleBox)));
+    box->handle = nullptr;
+    box->records = &records;
+    void* record = records.take(orphanHandle);
+    if (!record)
+        luaL_error(L, "not enough memory");
+    box->handle = new (record) ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
+    adoptWord(box->handle, isClosing(L) ? nullptr : word);
+    return box->handle;
+}
+
+// The handle's userdata at `index`, or null for any other value.
+HandleBox* boxAt(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(HandleBox))
+        return nullptr;
+    return static_cast<HandleBox*>(lua_touserdata(L, index));
+}
+
+// Gives the record of the unlinked handle in `box` back; the box holds finishedHandle from then on.
+void giveBack(HandleBox* box)
+{
+    if (!box->records)
+        return;
+    box->records->giveBack(box->handle);
+    box->handle = &finishedHandle;
+    box->records = nullptr;
 }
 
 // The handle tables of a class: the owned one, whose collector entry may delete the object, the
@@ -120,8 +165,7 @@ void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
         [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, forgetHandle); });
 }
 
-// A borrowed table without a collector, for handles that are unlinked before they can be
-// collected: the kept views of fields (see ScriptHandleCache) and cleared handles. A collector
+// A borrowed table without a collector, for cleared handles whose record went back. A collector
 // would only cost its call and keep the handle for another cycle.
 void pushUncollectedTable(lua_State* L, const ScriptClass* scriptClass)
 {
@@ -160,13 +204,6 @@ ScriptHandle* findFieldView(const ScriptHandle& owner, const void* word, const S
         }
     }
     return nullptr;
-}
-
-// Unlinks the handle and clears the views into the script's own copy.
-void unlink(ScriptHandle* handle)
-{
-    ObjectLife::unwatchLife(&handle->life);
-    ObjectLife::endList(handle->life.next);
 }
 
 // Whether the script may be handed one borrowed handle of an object of the class every time: delete_
@@ -224,12 +261,12 @@ ScriptHandle* handleOfObject(lua_State* L, int index)
     lua_pushliteral(L, "__ptr");
     lua_rawget(L, index);
     void* block = lua_touserdata(L, -1);
-    if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) != sizeof(ScriptHandle)) {
+    if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) != sizeof(HandleBox)) {
         lua_pop(L, 1);
         return nullptr;
     }
     lua_replace(L, index);
-    return static_cast<ScriptHandle*>(block);
+    return static_cast<HandleBox*>(block)->handle;
 }
 
 ScriptHandle* handleOfObjectOrSelf(lua_State* L, int index)
@@ -311,10 +348,7 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const Sc
     linkAsView(view, owner);
     view->field = true;
     ScriptHandleCache::keepView(L, view);
-    if (view->viewSlot)
-        pushUncollectedTable(L, view->scriptClass);
-    else
-        pushBorrowedTable(L, view->scriptClass);
+    pushBorrowedTable(L, view->scriptClass);
     lua_setmetatable(L, -2);
 }
 
@@ -398,6 +432,8 @@ void dropCollector(lua_State* L, int index, const ScriptHandle* handle)
     index = absoluteIndex(L, index);
     pushUncollectedTable(L, handle->scriptClass);
     lua_setmetatable(L, index);
+    if (HandleBox* box = boxAt(L, index))
+        giveBack(box);
 }
 
 void* takeWord(ScriptHandle* handle)
@@ -408,11 +444,30 @@ void* takeWord(ScriptHandle* handle)
     return word;
 }
 
+bool collectsOwnHandle(lua_State* L, lua_CFunction collector)
+{
+    if (!lua_getmetatable(L, 1))
+        return false;
+    lua_pushliteral(L, "__gc");
+    lua_rawget(L, -2);
+    const bool own = lua_tocfunction(L, -1) == collector;
+    lua_pop(L, 2);
+    return own;
+}
+
+int finishCollection(lua_State* L)
+{
+    HandleBox* box = boxAt(L, 1);
+    if (box && box->records) {
+        unlink(box->handle);
+        giveBack(box);
+    }
+    return 0;
+}
+
 int forgetHandle(lua_State* L)
 {
-    if (ScriptHandle* handle = toHandle(L, 1))
-        unlink(handle);
-    return 0;
+    return collectsOwnHandle(L, forgetHandle) ? finishCollection(L) : 0;
 }
 
 void giveUpObject(lua_State* L, int index)

@@ -9,14 +9,15 @@
 
 namespace Korvid::Script {
 
-// What a script holds for an engine object: a full userdata whose first word is the object's
-// address (see toWord), followed by the object's class. Scripts cannot read either; other
-// code that clears or compares words reads the first one only. A null word marks an object
-// that was deleted or handed over. Every handle has a metatable whose "__index" is its
-// class's method table and whose "__gc" unlinks it from what it follows; an owned one's collector
-// may also delete the object. A kept view of a field has none: it is unlinked before it can be
-// collected (see ScriptHandleCache). Scripts cannot read or replace the metatable (see
-// protectMetatable).
+// What the engine keeps for a script's handle of an engine object: the object's address (see
+// toWord) and its class. Scripts cannot read either. A null word marks an object that was
+// deleted or handed over. The handle's userdata (a HandleBox) holds only the address of this
+// record, which lives among the interpreter's ScriptRecords: the interpreter may free the userdata
+// without running its finalizer, and the lists it is linked into must not point into freed memory.
+// Every handle has a metatable whose "__index" is its class's method table and whose "__gc"
+// unlinks it from what it follows and gives its record back; an owned one's collector may also
+// delete the object. A cleared handle that delete_ gave up has none: it holds a shared null record.
+// Scripts cannot read or replace the metatable (see protectMetatable).
 // A handle whose class announces its end is linked into that object's list of watchers; a view
 // (a field of an object, or a member's pointer into one) into the list of the object it lies in.
 // Either is cleared when that object ends. The other handles are the script's own copies of
@@ -34,6 +35,14 @@ struct ScriptHandle {
     // of a field at `viewSlot` (0 when it is not kept).
     bool kept = false;
     int viewSlot = 0;
+};
+
+class ScriptRecords;
+
+// The userdata of a handle: its record, and the records it was taken from (null once given back).
+struct HandleBox {
+    ScriptHandle* handle;
+    ScriptRecords* records;
 };
 
 // The class of raw addresses that are not byte buffers (user pointers, value places).
@@ -58,8 +67,17 @@ ScriptHandle* handleOfObject(lua_State* L, int index);
 inline ScriptHandle* toHandle(lua_State* L, int index)
 {
     if (void* block = lua_touserdata(L, index))
-        return lua_objlen(L, index) == sizeof(ScriptHandle) ? static_cast<ScriptHandle*>(block) : nullptr;
+        return lua_objlen(L, index) == sizeof(HandleBox) ? static_cast<HandleBox*>(block)->handle : nullptr;
     return lua_type(L, index) == LUA_TTABLE ? handleOfObject(L, index) : nullptr;
+}
+
+// The address the userdata at `index`, with room for one, holds: a handle's word, else its
+// first word.
+inline void* pointerInUserdata(lua_State* L, int index)
+{
+    if (const ScriptHandle* handle = toHandle(L, index))
+        return handle->word;
+    return *static_cast<void**>(lua_touserdata(L, index));
 }
 
 // The handle at `index`, or the one a table there holds in its raw "__ptr"; null for other
@@ -142,11 +160,17 @@ void disown(lua_State* L, int index);
 // Clears the handle's word and unlinks it (the views of the script's own copy of a value are
 // cleared); gives the word it held.
 void* takeWord(ScriptHandle* handle);
-// Gives the handle at `index`, once cleared and unlinked, a table without a collector: the
-// interpreter then frees it in one collection without calling out.
+// Gives the handle at `index`, once cleared and unlinked, a table without a collector: its record
+// goes back at once, and the interpreter then frees it in one collection without calling out.
 void dropCollector(lua_State* L, int index, const ScriptHandle* handle);
-// The "__gc" of the tables whose collection deletes nothing: unlinks the handle.
+// The "__gc" of the tables whose collection deletes nothing: unlinks the handle and gives its
+// record back.
 int forgetHandle(lua_State* L);
+// Whether the "__gc" of the metatable of the userdata at 1 is `collector`: a collector called by
+// a script on another handle (through the debug library) leaves it alone.
+bool collectsOwnHandle(lua_State* L, lua_CFunction collector);
+// Unlinks the handle at 1, which is being collected, and gives its record back.
+int finishCollection(lua_State* L);
 
 // The script's own handle at `index` gives up its object, which an owner has taken over: it
 // follows the object from then on where the object announces its end, else it is cleared.

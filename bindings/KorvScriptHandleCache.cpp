@@ -52,20 +52,13 @@ Counts* toCounts(lua_State* L, int index, const void* mark)
     return counts;
 }
 
-// The collector of the views' counts. They go with the interpreter (or with a table that a script
-// took out of the registry) while the views they count may still be linked to objects that live
-// on; those views have no collector of their own, so this one unlinks them.
-int unlinkKeptViews(lua_State* L)
+// The collector of the views' counts. The interpreter frees them without a destructor: this
+// frees the list, and unmarks them for any finalizer that still reaches them.
+int freeKeptViews(lua_State* L)
 {
     KeptViews* kept = toCounts<KeptViews>(L, 1, &viewCountsMark);
     if (!kept)
         return 0;
-    for (std::size_t i = 0; i < kept->views.size(); ++i) {
-        if (ScriptHandle* view = kept->views[i]; view && view->viewSlot == firstView + static_cast<int>(i))
-            ObjectLife::unwatchLife(&view->life);
-    }
-    // The interpreter frees the counts without a destructor: free the list, and unmark them
-    // for any finalizer that still reaches them.
     std::vector<ScriptHandle*>().swap(kept->views);
     kept->mark = nullptr;
     return 0;
@@ -74,14 +67,12 @@ int unlinkKeptViews(lua_State* L)
 void makeViewCountsTable(lua_State* L)
 {
     lua_createtable(L, 0, 2);
-    lua_pushcfunction(L, unlinkKeptViews);
+    lua_pushcfunction(L, freeKeptViews);
     lua_setfield(L, -2, "__gc");
     protectMetatable(L);
 }
 
-// Pushes new counts and stores them in the table at `table` (an index from the bottom). The
-// views' counts hold their table as their environment: while their collector waits to run,
-// the table and its views are not freed.
+// Pushes new counts and stores them in the table at `table` (an index from the bottom).
 template <class Counts>
 Counts* pushNewCounts(lua_State* L, int table)
 {
@@ -89,8 +80,6 @@ Counts* pushNewCounts(lua_State* L, int table)
     if constexpr (std::is_same_v<Counts, KeptViews>) {
         pushRegistryTable(L, &viewCountsTableKey, makeViewCountsTable);
         lua_setmetatable(L, -2);
-        lua_pushvalue(L, table);
-        lua_setfenv(L, -2);
     }
     lua_pushvalue(L, -1);
     lua_rawseti(L, table, countsSlot);
@@ -180,7 +169,7 @@ void clearEntryOf(lua_State* L, int table, const ScriptHandle* handle)
 {
     lua_pushvalue(L, -1);
     lua_rawget(L, table);
-    const bool holdsIt = lua_touserdata(L, -1) == handle;
+    const bool holdsIt = toHandle(L, -1) == handle;
     lua_pop(L, 1);
     if (!holdsIt) {
         lua_pop(L, 1);
@@ -229,7 +218,7 @@ bool ScriptHandleCache::pushKeptView(lua_State* L, const ScriptHandle* view)
     lua_rawgeti(L, -1, view->viewSlot);
     lua_remove(L, -2);
     // The test guards against a script that wrote into the registry.
-    if (lua_touserdata(L, -1) == view)
+    if (toHandle(L, -1) == view)
         return true;
     lua_pop(L, 1);
     return false;

@@ -93,16 +93,17 @@ int destroy(lua_State* L)
 
 // The collector entry of the handle table of `Class`, whose handles are of `Class` or a class
 // derived from it; it never raises an error. It deletes nothing through a handle of another
-// class (one the debug library gave this table), and leaves any other value alone.
+// class (one the debug library gave this table), and leaves any other value alone, as it does a
+// handle of another table a script calls it on.
 template <class Class>
 int collect(lua_State* L)
 {
     ScriptHandle* handle = lua_type(L, 1) == LUA_TUSERDATA ? toHandle(L, 1) : nullptr;
-    if (argumentChecksOnly || !handle)
+    if (argumentChecksOnly || !handle || !collectsOwnHandle(L, collect<Class>))
         return 0;
-    if (!handle->word || !handle->owned || !handle->scriptClass->derivesFrom(&scriptClass<Class>))
-        return forgetHandle(L);
-    return Detail::end<Class>(handle, Detail::endingOfCollection<Class>(handle));
+    if (handle->word && handle->owned && handle->scriptClass->derivesFrom(&scriptClass<Class>))
+        Detail::end<Class>(handle, Detail::endingOfCollection<Class>(handle));
+    return finishCollection(L);
 }
 
 } // namespace Korvid::Script

@@ -94,7 +94,7 @@ using Pointee = std::remove_cv_t<std::remove_pointer_t<Pointer>>;
 // The handle at `index`, which a check passed (and put in place of a script object).
 inline ScriptHandle* handleAt(lua_State* L, int index)
 {
-    return static_cast<ScriptHandle*>(lua_touserdata(L, index));
+    return static_cast<HandleBox*>(lua_touserdata(L, index))->handle;
 }
 
 inline void* wordAt(lua_State* L, int index)

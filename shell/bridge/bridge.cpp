@@ -200,7 +200,7 @@ void* project_bridge::pointerFieldFromObject(lua_State* L, int index, const char
     lua_getfield(L, index, field);
     if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) < sizeof(void*))
         luaL_argerror(L, index, lua_pushfstring(L, "object with a userdata \"%s\" expected", field));
-    void* pointer = *static_cast<void**>(lua_touserdata(L, -1));
+    void* pointer = Korvid::Script::pointerInUserdata(L, -1);
     lua_pop(L, 1);
     return pointer;
 }

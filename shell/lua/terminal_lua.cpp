@@ -176,8 +176,8 @@ int areSameCClass(lua_State* L)
         luaL_checktype(L, argument, LUA_TUSERDATA);
         luaL_argcheck(L, lua_objlen(L, argument) >= sizeof(void*), argument, "userdata holds no pointer");
     }
-    void* first = *static_cast<void**>(lua_touserdata(L, 1));
-    void* second = *static_cast<void**>(lua_touserdata(L, 2));
+    void* first = Korvid::Script::pointerInUserdata(L, 1);
+    void* second = Korvid::Script::pointerInUserdata(L, 2);
     lua_pushboolean(L, first == second);
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "KorvScriptBinder.h"
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
+#include "KorvScriptRecords.h"
 #include "ScriptRenderingFixture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,8 +118,11 @@ int note(lua_State* L)
 // its object to find the object's class.
 void pushStandIn(lua_State* L, const ScriptClass* scriptClass)
 {
-    auto* handle = static_cast<Korvid::Script::ScriptHandle*>(lua_newuserdata(L, sizeof(Korvid::Script::ScriptHandle)));
-    *handle = Korvid::Script::ScriptHandle{standInWord, scriptClass, {}, {}, false, false, false};
+    auto* box = static_cast<Korvid::Script::HandleBox*>(lua_newuserdata(L, sizeof(Korvid::Script::HandleBox)));
+    // Collected without a collector, its record goes when the interpreter closes.
+    void* record = Korvid::Script::ScriptRecords::of(L).take([](void*) {});
+    box->handle = new (record) Korvid::Script::ScriptHandle{standInWord, scriptClass, {}, {}, false, false, false};
+    box->records = nullptr;
 }
 
 int standIn(lua_State* L)

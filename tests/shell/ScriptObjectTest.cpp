@@ -2,6 +2,7 @@
 #include "BridgeLua.h"
 #include "KorvEntity.h"
 #include "KorvScriptClass.h"
+#include "KorvScriptHandle.h"
 #include "KorvcoreClasses.h"
 #include "bridge.h"
 #include "scriptarray.h"
@@ -39,13 +40,13 @@ TEST(ScriptObjects, HandlesCanBeReleasedAndIdentified)
     EXPECT_EQ(lua.eval("id == bridge:bindingId({__ptr = v.__ptr})"), "true");
     lua_getglobal(lua.L, "v");
     lua_getfield(lua.L, -1, "__ptr");
-    void* word = *static_cast<void**>(lua_touserdata(lua.L, -1));
+    void* word = Korvid::Script::toHandle(lua.L, -1)->word;
     lua_pop(lua.L, 2);
     EXPECT_EQ(lua.run("bridge:gcoptout(v)"), "");
     EXPECT_EQ(lua.eval("bridge:bindingId(v) == nil"), "false");
     lua_getglobal(lua.L, "v");
     lua_getfield(lua.L, -1, "__ptr");
-    EXPECT_EQ(*static_cast<void**>(lua_touserdata(lua.L, -1)), nullptr) << "the collector no longer deletes it";
+    EXPECT_EQ(Korvid::Script::toHandle(lua.L, -1)->word, nullptr) << "the collector no longer deletes it";
     lua_pop(lua.L, 2);
     delete Korvid::Script::fromWord<Korvid::Vector3>(word);
 
@@ -62,11 +63,11 @@ TEST(ScriptObjects, OperationsOnObjectsAlsoTakeTheHandleItself)
     EXPECT_EQ(lua.eval("bridge:bindingId(h) == bridge:bindingId({__ptr = h})"), "true");
     EXPECT_EQ(lua.eval("next(bridge:getChildAtScreenPosition(h, 1, 2))"), "nil");
     lua_getglobal(lua.L, "h");
-    void* word = *static_cast<void**>(lua_touserdata(lua.L, -1));
+    void* word = Korvid::Script::toHandle(lua.L, -1)->word;
     lua_pop(lua.L, 1);
     EXPECT_EQ(lua.run("bridge:gcoptout(h)"), "");
     lua_getglobal(lua.L, "h");
-    EXPECT_EQ(*static_cast<void**>(lua_touserdata(lua.L, -1)), nullptr) << "the collector no longer deletes it";
+    EXPECT_EQ(Korvid::Script::toHandle(lua.L, -1)->word, nullptr) << "the collector no longer deletes it";
     lua_pop(lua.L, 1);
     delete Korvid::Script::fromWord<Korvid::Vector3>(word);
     EXPECT_NE(lua.run("bridge:bindingId(io.stdout)").find("bad argument #1"), std::string::npos);
