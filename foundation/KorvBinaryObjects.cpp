@@ -2,8 +2,10 @@
 
 #include "KorvLittleEndian.h"
 #include "KorvLogger.h"
+#include "KorvReplacingFile.h"
 #include "OSBasics.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -175,17 +177,13 @@ bool BinaryObjectWriter::writeToFile(const String& fileName)
     }
     patchU32(packed, entryCountAt, entryCount);
 
-    outFile = OSBasics::open(fileName, "wb");
-    if (!outFile) {
-        Logger::log("Error writing binary object file %s: %s\n", fileName.c_str(), "cannot open it");
+    errno = 0;
+    if (!ReplacingFile::replace(fileName, packed.data(), packed.size())) {
+        Logger::log("Error writing binary object file %s: %s\n", fileName.c_str(),
+            errno ? std::strerror(errno) : "write failed");
         return false;
     }
-    bool written = OSBasics::write(packed.data(), 1, packed.size(), outFile) == packed.size();
-    written = OSBasics::closeChecked(outFile) && written;
-    outFile = nullptr;
-    if (!written)
-        Logger::log("Error writing binary object file %s: %s\n", fileName.c_str(), "write failed");
-    return written;
+    return true;
 }
 
 bool BinaryObjectWriter::packHeader()

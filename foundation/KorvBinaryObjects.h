@@ -28,13 +28,12 @@ public:
 
     // False, with a log line, when the tree does not fit the format (a name missing
     // from the key table or too long, too many names, nesting beyond Object::MAX_DEPTH)
-    // or the file was not written whole; an existing file is then left as it was unless
-    // writing it failed.
+    // or the file was not put in place whole (see ReplacingFile); an existing file is then
+    // left as it was.
     bool writeToFile(const String& fileName);
     // Appends the entry's record and its subtree's to the file's bytes.
     bool writeEntryToFile(const ObjectEntry* entry);
 
-    OSFILE* outFile = nullptr;
     uint32_t entryCount = 0;
     // Grows through addKey, which keeps the index of each name beside it.
     std::vector<String> keys;

@@ -37,7 +37,8 @@ public:
 
     // Failures are logged; the store is then unchanged.
     bool loadConfig(const String& nameSpace, const String& fileName);
-    // False, with a log line, when the file was not written whole.
+    // Puts the namespace's entries in place of the file (see ReplacingFile); false, with a log
+    // line and the file as it was, when they are not all in place.
     bool saveConfig(const String& nameSpace, const String& fileName);
 
     std::vector<ConfigEntry*> entries;

@@ -1,5 +1,6 @@
 #include "KorvData.h"
 
+#include "KorvReplacingFile.h"
 #include "OSBasics.h"
 
 #include <cstdlib>
@@ -40,12 +41,7 @@ bool Data::loadFromFile(const String& fileName)
 
 bool Data::saveToFile(const String& fileName) const
 {
-    OSFILE* file = OSBasics::open(fileName, "wb");
-    if (!file)
-        return false;
-    size_t size = static_cast<size_t>(dataSize);
-    bool written = size == 0 || OSBasics::write(data, 1, size, file) == size;
-    return OSBasics::closeChecked(file) && written;
+    return ReplacingFile::replace(fileName, data, static_cast<size_t>(dataSize));
 }
 
 String Data::getAsString(StringEncoding encoding) const

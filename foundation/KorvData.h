@@ -18,7 +18,7 @@ public:
     // Replaces the bytes with the whole file; false, keeping the bytes, when it cannot
     // be opened or sized.
     bool loadFromFile(const String& fileName);
-    // True only when the file was opened "wb" and every byte reached it.
+    // Puts the bytes in place of the file (see ReplacingFile); true only when all are in place.
     bool saveToFile(const String& fileName) const;
 
     // Encoding 0: the bytes up to the first zero byte; other encodings: empty text.

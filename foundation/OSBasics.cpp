@@ -1,5 +1,6 @@
 #include "OSBasics.h"
 
+#include "KorvReplacingFile.h"
 #include "KorvXmlTextCheck.h"
 
 #include <dirent.h>
@@ -427,13 +428,7 @@ bool OSBasics::parseXMLText(XmlDocument& document, const std::string& text, TiXm
 bool OSBasics::saveXMLDocument(const TiXmlDocument& document, const String& path)
 {
     std::string printed;
-    if (!printDocument(document, printed))
-        return false;
-    OSFILE* file = open(path, "wb");
-    if (!file)
-        return false;
-    bool written = write(printed.data(), 1, printed.size(), file) == printed.size();
-    return closeChecked(file) && written;
+    return printDocument(document, printed) && ReplacingFile::replace(path, printed.data(), printed.size());
 }
 
 std::string OSBasics::xmlErrorText(const XmlDocument& document)

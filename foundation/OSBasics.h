@@ -23,7 +23,7 @@ enum OSFileKind : int32_t {
 };
 
 // One open file, native or from the archive search path. Made only by
-// OSBasics::open and freed only by OSBasics::close.
+// OSBasics::open and freed only by OSBasics::close, but for the one a ReplacingFile holds.
 class OSFILE : public ObjectLife {
 public:
     // Writes the whole file to the standard output stream, one byte per read, then
@@ -106,7 +106,8 @@ public:
     // nesting exhausts the stack.
     static bool parseXMLText(
         XmlDocument& document, const std::string& text, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
-    // Writes the document's printed form "wb"; false when it did not all reach the file.
+    // Puts the document's printed form in place of the file (see ReplacingFile); false, with
+    // errno set and the file as it was, when it is not all in place.
     static bool saveXMLDocument(const TiXmlDocument& document, const String& path);
     // Why a document did not load, for a message: the refusal, "cannot be read", "no XML
     // element" (also for a text that is empty or no XML at all) or the parser's description,

@@ -3,6 +3,7 @@
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
 #include "KorvPerlin.h"
+#include "KorvReplacingFile.h"
 #include "OSBasics.h"
 
 #include <png.h>
@@ -723,20 +724,20 @@ bool Image::savePNG(const String& path) const
         Logger::log("Cannot save an image of pixel type %d as PNG\n", imageType);
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    ReplacingFile file(path);
+    if (!file.isOpen())
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool written = false;
-    PngWriteJob job{file, pixels.get(), nullptr, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-        channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, static_cast<size_t>(width) * channels};
+    PngWriteJob job{file.stream(), pixels.get(), nullptr, static_cast<png_uint_32>(width),
+        static_cast<png_uint_32>(height), channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+        static_cast<size_t>(width) * channels};
     if (info)
         written = encodePng(png, info, &job);
     png_destroy_write_struct(&png, &info);
     std::free(job.rows);
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return written && file.commit();
 }
 
 } // namespace Korvid

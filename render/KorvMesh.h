@@ -83,8 +83,11 @@ public:
     std::vector<Polygon*> getConnectedFaces(const Vertex* vertex) const;
 
     // Writes the mesh at the file's current position and leaves it open. Fails, writing
-    // nothing, when a polygon of a quad or triangle mesh has another vertex count.
+    // nothing, when a polygon of a quad or triangle mesh has another vertex count, and when
+    // the bytes did not all reach the file.
     bool saveToFile(OSFILE* file) const;
+    // Puts the mesh in place of the file (see ReplacingFile); false, the file as it was, when
+    // it is not all in place.
     bool saveToFile(const String& path) const;
     // Appends one mesh read from the file's current position, leaving the file open
     // after it. A truncated or corrupt mesh changes nothing and gives false.

@@ -5,6 +5,7 @@
 #include "KorvByteReader.h"
 #include "KorvLogger.h"
 #include "KorvMesh.h"
+#include "KorvReplacingFile.h"
 #include "OSBasics.h"
 
 #include <cstdint>
@@ -174,21 +175,19 @@ bool Mesh::saveToFile(OSFILE* file) const
         for (unsigned int i = 0; i < polygon->getVertexCount(); ++i)
             writeVertex(out, *polygon->getVertex(i));
     }
-    OSBasics::write(out.bytes.data(), 1, out.bytes.size(), file);
-    return true;
+    return OSBasics::write(out.bytes.data(), 1, out.bytes.size(), file) == out.bytes.size();
 }
 
 bool Mesh::saveToFile(const String& path) const
 {
     if (!fitsMeshFile())
         return false;
-    OSFILE* file = OSBasics::open(path, "wb");
-    if (!file) {
+    ReplacingFile file(path);
+    if (!file.isOpen()) {
         Logger::log("Error opening mesh file for saving: %s", path.c_str());
         return false;
     }
-    bool saved = saveToFile(file);
-    return OSBasics::closeChecked(file) && saved;
+    return saveToFile(file.file()) && file.commit();
 }
 
 bool Mesh::loadFromFile(OSFILE* file)

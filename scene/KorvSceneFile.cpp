@@ -6,6 +6,7 @@
 #include "KorvLogger.h"
 #include "KorvMaterial.h"
 #include "KorvMesh.h"
+#include "KorvReplacingFile.h"
 #include "KorvResource.h"
 #include "KorvResourceManager.h"
 #include "KorvScene.h"
@@ -191,11 +192,12 @@ void SceneFile::applyRecord(Scene& scene, Record& record)
 
 void SceneFile::save(Scene& scene, const String& fileName)
 {
-    OSFILE* opened = OSBasics::open(fileName, "wb");
-    if (!opened) {
-        Logger::log("Error opening scene file for writing\n");
+    ReplacingFile replacing(fileName);
+    if (!replacing.isOpen()) {
+        Logger::log("Error opening scene file %s for writing\n", fileName.c_str());
         return;
     }
+    OSFILE* opened = replacing.file();
     SceneFile writer(opened);
     for (const Color* color : {&scene.clearColor, &scene.ambientColor}) {
         writer.writeDouble(color->r);
@@ -224,7 +226,7 @@ void SceneFile::save(Scene& scene, const String& fileName)
         writer.writeText(custom->custEntityType);
         writer.writeProperties(custom);
     }
-    if (!OSBasics::closeChecked(opened) || !written)
+    if (!written || !replacing.commit())
         Logger::log("Error writing scene file %s\n", fileName.c_str());
 }
 

@@ -5,9 +5,7 @@
 #include "activity_record.h"
 #include "dos.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,17 +17,6 @@ save_file save;
 namespace {
 
 constexpr const char* kRootName = "marrowby_save";
-constexpr const char* kTemporaryPath = "save.xml.tmp";
-
-// Pushes the file's bytes to the disk before it is renamed into place.
-bool flushToDisk(const char* path)
-{
-    const int descriptor = ::open(path, O_RDONLY);
-    if (descriptor < 0)
-        return false;
-    const bool synced = ::fsync(descriptor) == 0;
-    return ::close(descriptor) == 0 && synced;
-}
 
 // The file opened for reading; null with errno set when it cannot be, a folder (which
 // opens, but reads as nothing) included.
@@ -78,16 +65,12 @@ bool save_file::save()
     record.root.type = Korvid::ENTRY_CONTAINER;
     record.root.addChild("priority", priority);
     record.root.addChild("file", Korvid::String(file));
-    // Each step that fails sets errno, which then says why.
+    // A step that fails sets errno, which then says why.
     errno = 0;
-    const bool saved =
-        record.saveToXML(kTemporaryPath) && flushToDisk(kTemporaryPath) && std::rename(kTemporaryPath, PATH) == 0;
+    const bool saved = record.saveToXML(PATH);
     const int failure = errno;
     record.root.Clear();
-    if (!saved) {
+    if (!saved)
         Korvid::Logger::log("Error writing save file %s: %s\n", PATH, failure ? std::strerror(failure) : "not written");
-        std::remove(kTemporaryPath);
-        return false;
-    }
-    return true;
+    return saved;
 }

@@ -14,7 +14,7 @@ public:
     // Reads "save.xml"; a missing file leaves both fields as they are, an unreadable or
     // unparsable one does too, with a log line.
     void load();
-    // Writes "save.xml" through a temporary file renamed over it, so a crash mid-write
+    // Puts the record in place of "save.xml" (see Korvid::ReplacingFile), so a crash mid-write
     // leaves the previous record whole; a failure is logged and the old file kept.
     // True when the new record is in place.
     bool save();

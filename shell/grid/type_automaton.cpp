@@ -1,6 +1,7 @@
 #include "type_automaton.h"
 
 #include "KorvLogger.h"
+#include "KorvReplacingFile.h"
 #include "KorvidTemplateApp.h"
 #include "dos.h"
 #include "typescene.h"
@@ -8,6 +9,7 @@
 #include <physfs.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -219,11 +221,10 @@ void type_automaton::save_text(const char* path)
 {
     if (!path || !safe_write_path(path))
         return;
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return;
-    std::fwrite(cells.data(), 1, cells.size(), file);
-    std::fclose(file);
+    errno = 0;
+    if (!Korvid::ReplacingFile::replace(path, cells.data(), cells.size()))
+        Korvid::Logger::log(
+            "Grid file %s could not be written: %s\n", path, errno ? std::strerror(errno) : "not written whole");
 }
 
 void type_automaton::save_text(const Korvid::String& path)

@@ -76,8 +76,8 @@ public:
     void load_text(const Korvid::String& path);
     // The same from a native file relative to the working folder.
     void load_text_external(const char* path);
-    // Writes the 960 cells to a native file inside the working folder; paths that leave
-    // it are refused with a log line.
+    // Puts the 960 cells in place of a native file inside the working folder (see
+    // ReplacingFile); paths that leave it are refused, and failures reported, with a log line.
     void save_text(const char* path);
     void save_text(const Korvid::String& path);
     // Does nothing.
