@@ -54,6 +54,7 @@ std::vector<KorvFuzz::Bytes> KorvFuzz::seeds()
         "<?xml version=\"><!--\"?><svg><g><g><g><g><![CDATA[<h>]]></g></g></g></g></svg>",
         "\xEF\xBB\xBF<svg><g>x\xF0<!--<g>x\xF0<!--<g>x\xF0<!--<g>x\xF0<!--</g></svg>",
         "<svg aaaa0=\"1\" aaaa1='2' abaa2=3 b=\"4\"><g x=\"1\" y=\"2\"/></svg>",
+        "<svg a=1 b=1 c=1 d=1 e=1 f=1 g=1 h=1 i=1 j=1 k=1 l=1 m=1 n=1 o=1 p=1 q=1 r=1 aa=2 ab=2><g x=1 y=2/></svg>",
     };
 }
 
