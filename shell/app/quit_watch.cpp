@@ -78,14 +78,18 @@ void QuitWatch::look(std::int64_t now)
 {
     const std::int64_t requested = first_quit_request();
     const std::int64_t pumped = lastPump.load(std::memory_order_relaxed);
-    if (requested && now - requested >= kDeadline)
+    // A close taken counts from when it was taken, should the main thread not make the request.
+    const std::int64_t since = requested ? requested : closeTaken;
+    if (since && now - since >= kDeadline)
         endOverdue();
     if (requested && !interruptAsked && pumped < requested && now - requested >= kLingering) {
         interruptAsked = true;
         ask_main_thread_to_quit();
     }
-    if (!requested && watchingWindow.load() && now - pumped >= kBusy && TakeWindowClose())
+    if (!since && watchingWindow.load() && now - pumped >= kBusy && TakeWindowClose()) {
+        closeTaken = now;
         ask_main_thread_to_quit();
+    }
 }
 
 void QuitWatch::endOverdue()

@@ -41,7 +41,9 @@ private:
 
     std::atomic<std::int64_t> lastPump;
     std::atomic<bool> watchingWindow{false};
-    // The watch thread's: it asked for the interruption of the call that kept running.
+    // The watch thread's: when it took a close, and whether it asked for the interruption of the
+    // call that kept running.
+    std::int64_t closeTaken = 0;
     bool interruptAsked = false;
     bool stopping = false;
     std::mutex stopMutex;
