@@ -5,6 +5,7 @@
 #include "program.h"
 #include "room.h"
 #include "save_file.h"
+#include "script_interrupt.h"
 #include "terminal.h"
 
 #include "KorvDeferredDeletion.h"
@@ -172,6 +173,8 @@ ShellHost::ShellHost()
     auto* console = new terminal_auto();
     console->insert();
     L = console->lua();
+    // As the application does: a quit a program makes ends with its console.
+    watch_script_calls(L);
     openOtherModules(L);
     describeRoom(L);
     (new room_auto(ROOM_FILES, false))->insert();
