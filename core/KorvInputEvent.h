@@ -5,6 +5,7 @@
 #include "KorvVector2.h"
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace Korvid {
@@ -47,7 +48,7 @@ struct TouchInfo {
 
 // An event of the keyboard, the mouse, touches or a gamepad. Fields that the
 // sender does not set stay 0.
-class InputEvent : public Event {
+class InputEvent final : public Event {
 public:
     InputEvent();
     InputEvent(Vector2 mousePosition, int32_t timestamp);
@@ -56,7 +57,11 @@ public:
 
     // The event as an input event, or null for one of another class: a script may send any
     // event with an input code, so a listener reads an event's input fields only through this.
-    static InputEvent* of(Event* event) { return dynamic_cast<InputEvent*>(event); }
+    // The class is final, so the test of the event's own class is the whole test.
+    static InputEvent* of(Event* event)
+    {
+        return event && typeid(*event) == typeid(InputEvent) ? static_cast<InputEvent*>(event) : nullptr;
+    }
 
     Vector2 getMousePosition() const { return mousePosition; }
     int32_t getMouseButton() const { return mouseButton; }

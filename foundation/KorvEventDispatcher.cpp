@@ -48,6 +48,7 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode)
     if (!handler)
         return;
     listeners.push_back({handler, eventCode, registrations++});
+    ++changes;
     auto& known = handler->dispatchers;
     if (std::find(known.begin(), known.end(), this) != known.end())
         return;
@@ -111,6 +112,26 @@ void EventDispatcher::compactListeners()
     listeners.erase(std::remove_if(listeners.begin(), listeners.end(),
                         [](const EventListenerEntry& entry) { return !entry.handler; }),
         listeners.end());
+    ++changes;
+}
+
+void EventDispatcher::deliverAfterChange(const Delivery& delivery, EventListenerEntry called, std::size_t place)
+{
+    for (;;) {
+        // A handler that was removed or deleted meanwhile has no entry left.
+        if (isListening(called.handler, place))
+            called.handler->secondaryHandler(delivery.event);
+        place = placeAfter(called.serial, place);
+        while (place < listeners.size() && listeners[place].serial < delivery.registeredBefore
+            && listeners[place].eventCode != delivery.eventCode)
+            ++place;
+        if (place == listeners.size() || listeners[place].serial >= delivery.registeredBefore || isCutShort())
+            return;
+        called = listeners[place];
+        called.handler->handleEvent(delivery.event);
+        if (!delivery.goesOn())
+            return;
+    }
 }
 
 void EventDispatcher::dispatchEvent(Adopted<Event> event, int eventCode)

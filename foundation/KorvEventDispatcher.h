@@ -124,6 +124,18 @@ private:
     // Whether a delivery of the code starts: a handler listens and the nesting allows it. The
     // sender first addresses the event (its dispatcher and code).
     bool startsDelivery(int eventCode) const { return hasListenersFor(eventCode) && mayDeliver(); }
+    // One delivery under way: the event, its code, the registrations made before it began,
+    // and the caller's watches of this dispatcher and the event.
+    struct Delivery {
+        Event* event;
+        int eventCode;
+        std::uint64_t registeredBefore;
+        const Watched<EventDispatcher>& dispatcher;
+        const Watched<Event>& delivered;
+
+        // Whether neither the dispatcher nor the event was deleted.
+        bool goesOn() const { return dispatcher && delivered; }
+    };
     // Delivers the event to the entries made before it starts; ends once `delivery` or
     // `delivered`, the caller's watches of this dispatcher and the event, read null. Inline:
     // a physics step's report runs it for every contact.
@@ -131,25 +143,32 @@ private:
     {
         const NestedDelivery nesting;
         const std::uint64_t registeredBefore = registrations;
-        // By position, never by iterator or reference: handlers may add and remove
-        // entries, which moves them and may reallocate the list. Serials rise along the list.
-        for (std::size_t i = 0; i < listeners.size() && listeners[i].serial < registeredBefore;) {
+        const std::uint64_t changesBefore = changes;
+        // While the handlers leave the list as it was, its entries stay where they are; once one
+        // changed it, deliverAfterChange goes on by position and serial.
+        const EventListenerEntry* const first = listeners.data();
+        const EventListenerEntry* const end = first + listeners.size();
+        for (const EventListenerEntry* entry = first; entry != end; ++entry) {
+            if (entry->eventCode != eventCode)
+                continue;
             if (isCutShort())
                 return;
-            const EventListenerEntry entry = listeners[i];
-            if (entry.eventCode != eventCode) {
-                ++i;
-                continue;
-            }
-            entry.handler->handleEvent(event);
+            const EventListenerEntry called = *entry;
+            called.handler->handleEvent(event);
             if (!delivery || !delivered)
                 return;
-            // A handler that was removed or deleted meanwhile has no entry left.
-            if (isListening(entry.handler, i))
-                entry.handler->secondaryHandler(event);
-            i = placeAfter(entry.serial, i);
+            if (changes != changesBefore) {
+                deliverAfterChange({event, eventCode, registeredBefore, delivery, delivered}, called,
+                    static_cast<std::size_t>(entry - first));
+                return;
+            }
+            called.handler->secondaryHandler(event);
         }
     }
+    // Goes on with a delivery after a handler changed the list, from the entry `called` that
+    // lay at `place` before its handler ran: by position, never by iterator or reference (the
+    // list may move), finding its place again by the entries' serials, which rise along it.
+    void deliverAfterChange(const Delivery& delivery, EventListenerEntry called, std::size_t place);
     // Whether a nested delivery under way ends, cut by the limit.
     static bool isCutShort() { return cuttingNestedDeliveries && nestedDeliveries > 1; }
 
@@ -174,6 +193,8 @@ private:
     // The serial of the next entry; a delivery reaches the entries with serials below the
     // count at its start, so handlers that keep adding entries cannot make it endless.
     std::uint64_t registrations = 0;
+    // Counts the additions and removals of entries: a delivery sees whether its handlers changed the list.
+    std::uint64_t changes = 0;
 };
 
 } // namespace Korvid

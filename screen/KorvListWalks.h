@@ -1,11 +1,11 @@
 #pragma once
 
+#include "KorvListWalkBuffers.h"
 #include "KorvWatchOnFirstEnd.h"
 #include "KorvWatched.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -18,7 +18,8 @@ namespace Korvid {
 // one ended is never taken for it. Every visit returns whether the walk goes on; it returns
 // false once the owner of the list ended, as the walk reads the list between visits.
 // A walk holds plain pointers and watches them only once some object ends during it (see
-// WatchOnFirstEnd): walks whose visits end nothing make no links, and short lists allocate nothing.
+// WatchOnFirstEnd): walks whose visits end nothing make no links, and allocate nothing once a list
+// as long was walked (see ListWalkBuffers).
 
 // What a walk in order does with entries a visit listed: visits them after those it began
 // with (and so on, while visits add entries), or leaves them to the next walk.
@@ -80,14 +81,14 @@ public:
     explicit Walk(List& list)
         : list(list)
         , count(list.size())
-        , listed(count <= IN_PLACE ? inPlace : new Listed[count])
+        , kept(count <= IN_PLACE ? ListWalkBuffers::Buffer{inPlace, IN_PLACE} : ListWalkBuffers::take(count))
     {
-        std::copy(list.begin(), list.end(), listed);
+        std::copy(list.begin(), list.end(), kept.entries);
     }
     ~Walk()
     {
-        if (listed != inPlace)
-            delete[] listed;
+        if (kept.entries != inPlace)
+            ListWalkBuffers::giveBack(kept);
     }
 
     std::size_t size() const { return count; }
@@ -97,7 +98,7 @@ public:
     template <class Visit>
     bool visitAt(std::size_t index, std::size_t& expected, std::ptrdiff_t step, Visit& visit)
     {
-        Listed const entry = watching() ? watches[index].get() : listed[index];
+        Listed const entry = watching() ? watches[index].get() : listed(index);
         if (!entry)
             return true;
         if (expected >= list.size() || list[expected] != entry) {
@@ -115,7 +116,7 @@ public:
     template <class Visit>
     void visitAppended(Visit& visit)
     {
-        if (!watching() && std::equal(list.begin(), list.end(), listed, listed + count))
+        if (!watching() && std::equal(list.begin(), list.end(), kept.entries, kept.entries + count))
             return;
         watchNow();
         std::size_t from = watches.size();
@@ -133,12 +134,20 @@ private:
     // Lists up to this long are held inside the walk.
     static constexpr std::size_t IN_PLACE = 16;
 
-    void watch() override { watches.assign(listed, listed + count); }
+    Listed listed(std::size_t index) const { return static_cast<Listed>(kept.entries[index]); }
+
+    void watch() override
+    {
+        watches.reserve(count);
+        for (std::size_t index = 0; index < count; ++index)
+            watches.emplace_back(listed(index));
+    }
 
     List& list;
     const std::size_t count;
-    Listed* const listed;
-    Listed inPlace[IN_PLACE];
+    // The entries listed at the start: in place, or in a kept buffer.
+    const ListWalkBuffers::Buffer kept;
+    void* inPlace[IN_PLACE];
     Watches<List> watches;
 };
 

@@ -23,12 +23,12 @@ public:
     char name;
 };
 
-// A list of a, b, c, d, each owned here, and what a walk over it visited.
+// A list of a, b, c, d (or of other names), each owned here, and what a walk over it visited.
 class Walked {
 public:
-    Walked()
+    explicit Walked(const std::string& names = "abcd")
     {
-        for (char name : std::string("abcd"))
+        for (char name : names)
             make(name);
     }
 
@@ -191,6 +191,29 @@ TEST(ListWalks, AnEndInsideANestedWalkIsSeenByTheWalksAroundIt)
         }));
         EXPECT_EQ(outer.visited, "abd");
         EXPECT_EQ(inner.visited, "abc");
+    }
+}
+
+// Lists longer than a walk holds in place, walked again and inside each other's visits.
+TEST(ListWalks, LongListsAreWalkedAsShortOnes)
+{
+    const std::string names = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    for (int walk = 0; walk < 2; ++walk) {
+        SCOPED_TRACE(walk);
+        Walked outer(names);
+        Walked inner(names);
+        eachInOrder(outer.list, Appended::Waiting, outer.visit([&inner](Walked& o) {
+            eachLastFirst(inner.list, [&inner, &o](Node* node) {
+                inner.visited += node->name;
+                if (node->name == 'N')
+                    o.remake('c', '#');
+                return true;
+            });
+        }));
+        std::string withoutC = names;
+        withoutC.erase(2, 1);
+        EXPECT_EQ(outer.visited, withoutC);
+        EXPECT_EQ(inner.visited, std::string(names.rbegin(), names.rend()));
     }
 }
 
