@@ -42,7 +42,7 @@ void fillTree(Korvid::ObjectEntry& root, int generation)
     root.name = "saved";
     root.type = Korvid::ENTRY_CONTAINER;
     for (int i = 0; i < 4000; ++i)
-        root.addChild("entry", generation * 100000 + i);
+        root.addChild("entry" + std::to_string(i), generation * 100000 + i);
 }
 
 bool saveTree(const std::string& path, int generation)
