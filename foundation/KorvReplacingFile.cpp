@@ -35,6 +35,13 @@ std::string followedLink(const std::string& path)
     return file;
 }
 
+// A device or a pipe: there is no file to replace, and what is written goes to it directly.
+bool holdsNoFile(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 // The folder that holds `path`, as a path that opens it.
 std::string folderOf(const std::string& path)
 {
@@ -106,6 +113,11 @@ bool ReplacingFile::replace(const String& target, const void* bytes, size_t coun
 
 void ReplacingFile::create()
 {
+    if (holdsNoFile(target)) {
+        handle.file = std::fopen(target.c_str(), "wb");
+        failure = handle.file ? 0 : errno;
+        return;
+    }
     const std::string prefix = folderOf(target) + "/." + nameOf(target).substr(0, NAME_CHARACTERS_KEPT) + ".";
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         const std::string name = prefix + uniqueSuffix();
@@ -135,12 +147,14 @@ bool ReplacingFile::commit()
     }
     FILE* stream = std::exchange(handle.file, nullptr);
     errno = 0;
-    const bool synced =
-        (std::ferror(stream) == 0 || failedWith(EIO)) && std::fflush(stream) == 0 && ::fsync(::fileno(stream)) == 0;
+    const bool synced = (std::ferror(stream) == 0 || failedWith(EIO)) && std::fflush(stream) == 0
+        && (temporary.empty() || ::fsync(::fileno(stream)) == 0);
     const int reason = errno;
     const bool closed = std::fclose(stream) == 0;
     if (!synced)
         errno = reason;
+    if (temporary.empty())
+        return synced && (closed || failedWith(EIO));
     const bool done = synced && closed && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!done) {
         failedWith(EIO);

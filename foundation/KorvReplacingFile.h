@@ -12,9 +12,9 @@ namespace Korvid {
 // A file written in place of another, its target: the bytes go to a new file in the target's
 // folder, which commit() pushes to the disk and renames over the target. A kill, a crash or a
 // full disk leaves the old file or the new one, each whole; the target is never opened for
-// writing. A target that is a symbolic link keeps it: the file it leads to is replaced. A new
-// file not committed is removed, at the latest by the destructor. Every file the engine writes
-// for a game is written through here.
+// writing. A symbolic link stays: the file it leads to is replaced. A device or a pipe, having no
+// file to replace, is written directly. A new file not committed is removed, at the latest by
+// the destructor. Every file the engine writes for a game is written through here.
 class ReplacingFile {
 public:
     // Creates the new file with the permissions any created file gets (0666 less the umask);

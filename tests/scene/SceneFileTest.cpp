@@ -366,7 +366,8 @@ TEST_F(SceneFiles, UnopenableFilesAreReported)
     scene.saveScene(folder.file("no-folder/out.scene"));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Error opening scene file\n"), std::string::npos);
-    EXPECT_NE(log.find("Error opening scene file for writing\n"), std::string::npos);
+    EXPECT_NE(log.find("Error opening scene file " + folder.file("no-folder/out.scene") + " for writing\n"),
+        std::string::npos);
     EXPECT_EQ(scene.clearColor.r, FileScene().clearColor.r);
 }
 

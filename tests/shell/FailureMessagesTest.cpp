@@ -630,7 +630,7 @@ TEST(FailureMessages, AScreenshotOrASaveThatCannotBeWrittenSaysWhy)
 {
     TanselSession session(TanselSession::debugMode());
     blockScreenshots(session);
-    std::filesystem::create_directory(session.folder().file("save.xml.tmp"));
+    std::filesystem::create_directory(session.folder().file("save.xml"));
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
     session.pressKey(XK_F8);

@@ -16,7 +16,6 @@
 #include "type_automaton.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +41,7 @@ void fillTree(Korvid::ObjectEntry& root, int generation)
     root.name = "saved";
     root.type = Korvid::ENTRY_CONTAINER;
     for (int i = 0; i < 4000; ++i)
-        root.addChild("entry", generation * 100000 + i);
+        root.addChild("entry" + std::to_string(i), generation * 100000 + i);
 }
 
 bool saveTree(const std::string& path, int generation)
@@ -213,28 +212,6 @@ protected:
     }
 };
 
-// A save lowering the file-size limit, and whether exceeding it kills the process or fails the write.
-class FileSizeLimit {
-public:
-    FileSizeLimit(rlim_t bytes, void (*onExceeding)(int))
-    {
-        getrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, onExceeding);
-        const rlimit limit{bytes, previous.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous{};
-};
-
 // Killed as the write that would pass the limit is made: at exactly that many bytes of the file.
 void killSelf(int)
 {
@@ -276,7 +253,7 @@ TEST_F(ReplacedFiles, AProcessKilledAtAnyByteOfASaveLeavesTheOldFileOrTheNewWhol
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                const FileSizeLimit limit(killedAt, killSelf);
+                const KorvTest::FileSizeLimit limit(killedAt, killSelf);
                 writer.save(target(writer), 2);
                 _exit(0);
             }
@@ -301,7 +278,7 @@ TEST_F(ReplacedFiles, ASaveThatFailsSaysSoAndKeepsTheOldFile)
         const Bytes old = writeOld(writer);
         const std::set<std::string> before = namesIn(folder.path());
         {
-            const FileSizeLimit full(fresh.size() / 2, SIG_IGN);
+            const KorvTest::FileSizeLimit full(fresh.size() / 2, SIG_IGN);
             EXPECT_FALSE(writer.save(target(writer), 2)) << "a full disk";
         }
         EXPECT_EQ(readFile(folder.file(target(writer))), old);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -89,12 +90,13 @@ TEST_F(SaveFileTest, ACopyOnTheSearchPathNeitherHidesNorBlocksTheWorkingFolderFi
 TEST_F(SaveFileTest, AFailedWriteKeepsThePreviousRecord)
 {
     saveRecord(1, "first");
-    // A folder where the temporary file would go makes the write fail.
-    std::filesystem::create_directory(folder.file("save.xml.tmp"));
     save_file record;
     record.priority = 2;
     record.file = "second";
-    EXPECT_FALSE(record.save());
+    {
+        const KorvTest::FileSizeLimit full(8, SIG_IGN);
+        EXPECT_FALSE(record.save()) << "a full disk";
+    }
 
     const save_file again = loaded();
     EXPECT_EQ(again.priority, 1);

@@ -1,6 +1,9 @@
 #include "KorvTestSupport.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -93,6 +96,25 @@ void forEachCorruption(const Bytes& valid, int mutations, const std::function<vo
             mutated[position(generator)] = static_cast<char>(byte(generator));
         parse(mutated);
     }
+}
+
+FileSizeLimit::FileSizeLimit(uint64_t bytes, void (*onExceeding)(int))
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    previousLimit = limit.rlim_cur;
+    std::signal(SIGXFSZ, onExceeding);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = previousLimit;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 } // namespace KorvTest

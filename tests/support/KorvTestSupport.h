@@ -45,4 +45,17 @@ Bytes littleEndian(uint32_t value, int bytes);
 // changed, drawn from a fixed seed, so corrupt input is exercised the same way each run.
 void forEachCorruption(const Bytes& valid, int mutations, const std::function<void(const Bytes&)>& parse);
 
+// While one lives, no file of the process grows beyond `bytes`: a write past the limit raises
+// SIGXFSZ, whose action this sets (SIG_IGN: the write fails, as on a full disk).
+class FileSizeLimit {
+public:
+    FileSizeLimit(uint64_t bytes, void (*onExceeding)(int));
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    uint64_t previousLimit;
+};
+
 } // namespace KorvTest
