@@ -71,6 +71,14 @@ inline ScriptHandle* toHandle(lua_State* L, int index)
     return lua_type(L, index) == LUA_TTABLE ? handleOfObject(L, index) : nullptr;
 }
 
+// The handle's userdata at `index`, or null for any other value.
+inline HandleBox* boxAt(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(HandleBox))
+        return nullptr;
+    return static_cast<HandleBox*>(lua_touserdata(L, index));
+}
+
 // The address the userdata at `index`, with room for one, holds: a handle's word, else its
 // first word.
 inline void* pointerInUserdata(lua_State* L, int index)
@@ -163,14 +171,16 @@ void* takeWord(ScriptHandle* handle);
 // Gives the handle at `index`, once cleared and unlinked, a table without a collector: its record
 // goes back at once, and the interpreter then frees it in one collection without calling out.
 void dropCollector(lua_State* L, int index, const ScriptHandle* handle);
-// The "__gc" of the tables whose collection deletes nothing: unlinks the handle and gives its
-// record back.
+// Unlinks the handle in `box`, which nothing follows any more, and gives its record back: it is a
+// null handle from then on (a collector that a script calls through the debug library so makes
+// one, and no more).
+void releaseHandle(HandleBox* box);
+// The same for the handle's userdata at `index`; leaves any other value alone.
+void releaseHandle(lua_State* L, int index);
+// The "__gc" of the tables whose collection deletes nothing: releases the handle.
 int forgetHandle(lua_State* L);
-// Whether the "__gc" of the metatable of the userdata at 1 is `collector`: a collector called by
-// a script on another handle (through the debug library) leaves it alone.
+// Whether the "__gc" of the metatable of the userdata at 1 is `collector`.
 bool collectsOwnHandle(lua_State* L, lua_CFunction collector);
-// Unlinks the handle at 1, which is being collected, and gives its record back.
-int finishCollection(lua_State* L);
 
 // The script's own handle at `index` gives up its object, which an owner has taken over: it
 // follows the object from then on where the object announces its end, else it is cleared.
