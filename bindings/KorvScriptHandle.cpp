@@ -56,8 +56,21 @@ void clearHandle(LifeLink* link)
     handleOfLink(link)->word = nullptr;
 }
 
-// The record of every handle whose own record went back: cleared, linked nowhere.
-ScriptHandle finishedHandle{nullptr, &rawDataClass, LifeLink{clearHandle}, false, false, false};
+// The record of every handle of `scriptClass` whose own record went back: cleared, linked nowhere,
+// it still tells the handle's class.
+ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
+{
+    static std::map<const ScriptClass*, ScriptHandle> finished;
+    static ScriptHandle classless{nullptr, &rawDataClass, LifeLink{clearHandle}, false, false, false};
+    try {
+        return &finished
+                    .try_emplace(
+                        scriptClass, ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false})
+                    .first->second;
+    } catch (const std::bad_alloc&) {
+        return &classless;
+    }
+}
 
 static_assert(sizeof(ScriptHandle) <= ScriptRecords::recordSize, "a handle fits a record");
 
@@ -445,8 +458,9 @@ void releaseHandle(HandleBox* box)
     if (!box->records)
         return;
     unlink(box->handle);
+    ScriptHandle* finished = finishedHandleOf(box->handle->scriptClass);
     box->records->giveBack(box->handle);
-    box->handle = &finishedHandle;
+    box->handle = finished;
     box->records = nullptr;
 }
 

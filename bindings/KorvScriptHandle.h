@@ -16,7 +16,8 @@ namespace Korvid::Script {
 // without running its finalizer, and the lists it is linked into must not point into freed memory.
 // Every handle has a metatable whose "__index" is its class's method table and whose "__gc"
 // unlinks it from what it follows and gives its record back; an owned one's collector may also
-// delete the object. A cleared handle that delete_ gave up has none: it holds a shared null record.
+// delete the object. A cleared handle that delete_ gave up has none: it holds a null record of its
+// class, shared.
 // Scripts cannot read or replace the metatable (see protectMetatable).
 // A handle whose class announces its end is linked into that object's list of watchers; a view
 // (a field of an object, or a member's pointer into one) into the list of the object it lies in.
