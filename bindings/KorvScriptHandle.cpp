@@ -56,8 +56,21 @@ void clearHandle(LifeLink* link)
     handleOfLink(link)->word = nullptr;
 }
 
-// The record of every handle whose own record went back: cleared, linked nowhere.
-ScriptHandle finishedHandle{nullptr, &rawDataClass, LifeLink{clearHandle}, false, false, false};
+// The record of every handle of `scriptClass` whose own record went back: cleared, linked nowhere,
+// it still tells the handle's class.
+ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
+{
+    static std::map<const ScriptClass*, ScriptHandle> finished;
+    static ScriptHandle classless{nullptr, &rawDataClass, LifeLink{clearHandle}, false, false, false};
+    try {
+        return &finished
+                    .try_emplace(
+                        scriptClass, ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false})
+                    .first->second;
+    } catch (const std::bad_alloc&) {
+        return &classless;
+    }
+}
 
 static_assert(sizeof(ScriptHandle) <= ScriptRecords::recordSize, "a handle fits a record");
 
@@ -88,24 +101,6 @@ inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scri
     box->handle = new (record) ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
     adoptWord(box->handle, isClosing(L) ? nullptr : word);
     return box->handle;
-}
-
-// The handle's userdata at `index`, or null for any other value.
-HandleBox* boxAt(lua_State* L, int index)
-{
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(HandleBox))
-        return nullptr;
-    return static_cast<HandleBox*>(lua_touserdata(L, index));
-}
-
-// Gives the record of the unlinked handle in `box` back; the box holds finishedHandle from then on.
-void giveBack(HandleBox* box)
-{
-    if (!box->records)
-        return;
-    box->records->giveBack(box->handle);
-    box->handle = &finishedHandle;
-    box->records = nullptr;
 }
 
 // The handle tables of a class: the owned one, whose collector entry may delete the object, the
@@ -165,8 +160,9 @@ void pushBorrowedTable(lua_State* L, const ScriptClass* scriptClass)
         [scriptClass](lua_State* L) { makeBorrowedTable(L, scriptClass, forgetHandle); });
 }
 
-// A borrowed table without a collector, for cleared handles whose record went back. A collector
-// would only cost its call and keep the handle for another cycle.
+// A borrowed table without a collector, for handles whose record goes back otherwise: the kept
+// views of fields (see ScriptHandleCache) and cleared handles. A collector would only cost its
+// call and keep the handle for another cycle.
 void pushUncollectedTable(lua_State* L, const ScriptClass* scriptClass)
 {
     pushRegistryTable(L, keyOf(scriptClass, TableKind::Uncollected),
@@ -348,7 +344,10 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const Sc
     linkAsView(view, owner);
     view->field = true;
     ScriptHandleCache::keepView(L, view);
-    pushBorrowedTable(L, view->scriptClass);
+    if (view->viewSlot)
+        pushUncollectedTable(L, view->scriptClass);
+    else
+        pushBorrowedTable(L, view->scriptClass);
     lua_setmetatable(L, -2);
 }
 
@@ -432,8 +431,7 @@ void dropCollector(lua_State* L, int index, const ScriptHandle* handle)
     index = absoluteIndex(L, index);
     pushUncollectedTable(L, handle->scriptClass);
     lua_setmetatable(L, index);
-    if (HandleBox* box = boxAt(L, index))
-        giveBack(box);
+    releaseHandle(L, index);
 }
 
 void* takeWord(ScriptHandle* handle)
@@ -455,19 +453,27 @@ bool collectsOwnHandle(lua_State* L, lua_CFunction collector)
     return own;
 }
 
-int finishCollection(lua_State* L)
+void releaseHandle(HandleBox* box)
 {
-    HandleBox* box = boxAt(L, 1);
-    if (box && box->records) {
-        unlink(box->handle);
-        giveBack(box);
-    }
-    return 0;
+    if (!box->records)
+        return;
+    unlink(box->handle);
+    ScriptHandle* finished = finishedHandleOf(box->handle->scriptClass);
+    box->records->giveBack(box->handle);
+    box->handle = finished;
+    box->records = nullptr;
+}
+
+void releaseHandle(lua_State* L, int index)
+{
+    if (HandleBox* box = boxAt(L, index))
+        releaseHandle(box);
 }
 
 int forgetHandle(lua_State* L)
 {
-    return collectsOwnHandle(L, forgetHandle) ? finishCollection(L) : 0;
+    releaseHandle(L, 1);
+    return 0;
 }
 
 void giveUpObject(lua_State* L, int index)

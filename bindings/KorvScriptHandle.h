@@ -16,7 +16,8 @@ namespace Korvid::Script {
 // without running its finalizer, and the lists it is linked into must not point into freed memory.
 // Every handle has a metatable whose "__index" is its class's method table and whose "__gc"
 // unlinks it from what it follows and gives its record back; an owned one's collector may also
-// delete the object. A cleared handle that delete_ gave up has none: it holds a shared null record.
+// delete the object. A cleared handle that delete_ gave up has none: it holds a null record of its
+// class, shared.
 // Scripts cannot read or replace the metatable (see protectMetatable).
 // A handle whose class announces its end is linked into that object's list of watchers; a view
 // (a field of an object, or a member's pointer into one) into the list of the object it lies in.
@@ -69,6 +70,14 @@ inline ScriptHandle* toHandle(lua_State* L, int index)
     if (void* block = lua_touserdata(L, index))
         return lua_objlen(L, index) == sizeof(HandleBox) ? static_cast<HandleBox*>(block)->handle : nullptr;
     return lua_type(L, index) == LUA_TTABLE ? handleOfObject(L, index) : nullptr;
+}
+
+// The handle's userdata at `index`, or null for any other value.
+inline HandleBox* boxAt(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(HandleBox))
+        return nullptr;
+    return static_cast<HandleBox*>(lua_touserdata(L, index));
 }
 
 // The address the userdata at `index`, with room for one, holds: a handle's word, else its
@@ -163,14 +172,16 @@ void* takeWord(ScriptHandle* handle);
 // Gives the handle at `index`, once cleared and unlinked, a table without a collector: its record
 // goes back at once, and the interpreter then frees it in one collection without calling out.
 void dropCollector(lua_State* L, int index, const ScriptHandle* handle);
-// The "__gc" of the tables whose collection deletes nothing: unlinks the handle and gives its
-// record back.
+// Unlinks the handle in `box`, which nothing follows any more, and gives its record back: it is a
+// null handle from then on (a collector that a script calls through the debug library so makes
+// one, and no more).
+void releaseHandle(HandleBox* box);
+// The same for the handle's userdata at `index`; leaves any other value alone.
+void releaseHandle(lua_State* L, int index);
+// The "__gc" of the tables whose collection deletes nothing: releases the handle.
 int forgetHandle(lua_State* L);
-// Whether the "__gc" of the metatable of the userdata at 1 is `collector`: a collector called by
-// a script on another handle (through the debug library) leaves it alone.
+// Whether the "__gc" of the metatable of the userdata at 1 is `collector`.
 bool collectsOwnHandle(lua_State* L, lua_CFunction collector);
-// Unlinks the handle at 1, which is being collected, and gives its record back.
-int finishCollection(lua_State* L);
 
 // The script's own handle at `index` gives up its object, which an owner has taken over: it
 // follows the object from then on where the object announces its end, else it is cleared.

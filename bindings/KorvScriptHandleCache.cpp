@@ -141,15 +141,22 @@ int sweep(lua_State* L, int table)
 }
 
 // Moves the views that still follow their field to the front of the row of the table at
-// `table`. The others stay behind them until views kept later take their slots: cleared, they
-// hold nothing but their own memory.
+// `table`. The others give their records back (they have no collector) and stay behind them
+// until views kept later take their slots: cleared, they hold nothing but their own memory.
 void sweepViews(lua_State* L, int table, KeptViews& kept)
 {
     std::size_t left = 0;
     for (std::size_t i = 0; i < kept.views.size(); ++i) {
         ScriptHandle* view = kept.views[i];
-        if (!view || !ScriptHandleCache::follows(view, view->word))
+        if (!view)
             continue;
+        if (!ScriptHandleCache::follows(view, view->word)) {
+            lua_rawgeti(L, table, firstView + static_cast<int>(i));
+            if (toHandle(L, -1) == view)
+                releaseHandle(L, -1);
+            lua_pop(L, 1);
+            continue;
+        }
         if (i != left) {
             lua_rawgeti(L, table, view->viewSlot);
             view->viewSlot = firstView + static_cast<int>(left);

@@ -11,8 +11,10 @@ namespace Korvid::Script {
 // lets its object end, and a borrowed one deletes nothing when collected. Borrowed handles are
 // kept under their word; views, which their reader finds among the links of the object they lie
 // in, in a row at their `viewSlot`, which costs no hashing. Those that stopped following (cleared,
-// owned) are swept out once as many handles were kept since the last sweep as that sweep left;
-// their collectors unlink them and give their records back once they are collected.
+// owned) are swept out once as many handles were kept since the last sweep as that sweep left.
+// A view in the row needs no collector: it is unlinked while the row holds it, when its object
+// ends, or when the row goes with the interpreter (its record with the interpreter's records),
+// and the sweep that drops it gives its record back.
 class ScriptHandleCache {
 public:
     // Pushes the handle kept under `word` and returns it; pushes nil and returns null without one.

@@ -94,16 +94,22 @@ int destroy(lua_State* L)
 // The collector entry of the handle table of `Class`, whose handles are of `Class` or a class
 // derived from it; it never raises an error. It deletes nothing through a handle of another
 // class (one the debug library gave this table), and leaves any other value alone, as it does a
-// handle of another table a script calls it on.
+// handle of another class that a script calls it on.
 template <class Class>
 int collect(lua_State* L)
 {
-    ScriptHandle* handle = lua_type(L, 1) == LUA_TUSERDATA ? toHandle(L, 1) : nullptr;
-    if (argumentChecksOnly || !handle || !collectsOwnHandle(L, collect<Class>))
+    HandleBox* box = boxAt(L, 1);
+    if (argumentChecksOnly || !box || !box->records)
         return 0;
-    if (handle->word && handle->owned && handle->scriptClass->derivesFrom(&scriptClass<Class>))
+    ScriptHandle* handle = box->handle;
+    if (!handle->scriptClass->derivesFrom(&scriptClass<Class>)) {
+        if (!collectsOwnHandle(L, collect<Class>))
+            return 0;
+    } else if (handle->word && handle->owned) {
         Detail::end<Class>(handle, Detail::endingOfCollection<Class>(handle));
-    return finishCollection(L);
+    }
+    releaseHandle(box);
+    return 0;
 }
 
 } // namespace Korvid::Script
