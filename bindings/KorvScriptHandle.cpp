@@ -57,22 +57,26 @@ void clearHandle(LifeLink* link)
 }
 
 // The record of every handle of `scriptClass` whose own record went back: cleared, linked nowhere,
-// it still tells the handle's class.
+// it still tells the handle's class. The class keeps it once made.
 ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
 {
+    if (scriptClass->finishedHandle)
+        return scriptClass->finishedHandle;
     static std::map<const ScriptClass*, ScriptHandle> finished;
     static ScriptHandle classless{nullptr, &rawDataClass, LifeLink{clearHandle}, false, false, false};
     try {
-        return &finished
-                    .try_emplace(
-                        scriptClass, ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false})
-                    .first->second;
+        return scriptClass->finishedHandle =
+                   &finished
+                        .try_emplace(
+                            scriptClass, ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false})
+                        .first->second;
     } catch (const std::bad_alloc&) {
         return &classless;
     }
 }
 
 static_assert(sizeof(ScriptHandle) <= ScriptRecords::recordSize, "a handle fits a record");
+static_assert(alignof(ScriptHandle) <= ScriptRecords::recordAlignment, "a handle fits a record");
 
 // Unlinks the handle and clears the views into the script's own copy.
 void unlink(ScriptHandle* handle)
@@ -84,6 +88,17 @@ void unlink(ScriptHandle* handle)
 void orphanHandle(void* record)
 {
     unlink(static_cast<ScriptHandle*>(record));
+}
+
+// Gives the record in `box`, unlinked, back: the box holds its class's null record from then on.
+void giveRecordBack(HandleBox* box)
+{
+    if (!box || !box->records)
+        return;
+    ScriptHandle* handle = box->handle;
+    box->handle = finishedHandleOf(handle->scriptClass);
+    box->records->giveBack(handle);
+    box->records = nullptr;
 }
 
 // A handle of `word` of exactly `scriptClass`. The records are found before the userdata is made
@@ -99,6 +114,7 @@ inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scri
     if (!record)
         luaL_error(L, "not enough memory");
     box->handle = new (record) ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
+    box->handle->box = box;
     adoptWord(box->handle, isClosing(L) ? nullptr : word);
     return box->handle;
 }
@@ -431,7 +447,7 @@ void dropCollector(lua_State* L, int index, const ScriptHandle* handle)
     index = absoluteIndex(L, index);
     pushUncollectedTable(L, handle->scriptClass);
     lua_setmetatable(L, index);
-    releaseHandle(L, index);
+    giveRecordBack(handle->box);
 }
 
 void* takeWord(ScriptHandle* handle)
@@ -458,10 +474,7 @@ void releaseHandle(HandleBox* box)
     if (!box->records)
         return;
     unlink(box->handle);
-    ScriptHandle* finished = finishedHandleOf(box->handle->scriptClass);
-    box->records->giveBack(box->handle);
-    box->handle = finished;
-    box->records = nullptr;
+    giveRecordBack(box);
 }
 
 void releaseHandle(lua_State* L, int index)

@@ -24,6 +24,8 @@ namespace Korvid::Script {
 // Either is cleared when that object ends. The other handles are the script's own copies of
 // values, whose views it clears itself when the copy goes: linked nowhere, a copy's link starts
 // the list of the views into it with its `next`.
+struct HandleBox;
+
 struct ScriptHandle {
     void* word;
     const ScriptClass* scriptClass;
@@ -36,6 +38,8 @@ struct ScriptHandle {
     // of a field at `viewSlot` (0 when it is not kept).
     bool kept = false;
     int viewSlot = 0;
+    // The userdata that holds this record; null in a class's shared null record.
+    HandleBox* box = nullptr;
 };
 
 class ScriptRecords;

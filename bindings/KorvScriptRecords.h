@@ -20,8 +20,9 @@ namespace Korvid::Script {
 // later (by a finalizer older still) is refused.
 class ScriptRecords {
 public:
-    // Room for the largest record.
-    static constexpr std::size_t recordSize = 48;
+    // Room for the largest record, and its alignment: records hold pointers and integers.
+    static constexpr std::size_t recordSize = 56;
+    static constexpr std::size_t recordAlignment = alignof(void*);
     // Unlinks an orphaned record from what still points at it.
     using Orphaned = void (*)(void* record);
 
@@ -58,7 +59,7 @@ private:
         Orphaned orphaned;
         union {
             Slot* nextFree;
-            alignas(std::max_align_t) unsigned char record[recordSize];
+            alignas(recordAlignment) unsigned char record[recordSize];
         };
     };
 
