@@ -101,12 +101,11 @@ void giveRecordBack(HandleBox* box)
     box->records = nullptr;
 }
 
-// A handle of `word` of exactly `scriptClass`. The records are found before the userdata is made
-// (so they are older), the userdata before its record: without memory for the record, it holds
-// none and has no collector.
-inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
+// A handle of `word` of exactly `scriptClass`, whose record is taken from `records`, L's. The
+// records are found before the userdata is made (so they are older), the userdata before its
+// record: without memory for the record, it holds none and has no collector.
+inline ScriptHandle* newHandle(lua_State* L, ScriptRecords& records, void* word, const ScriptClass* scriptClass)
 {
-    ScriptRecords& records = ScriptRecords::of(L);
     auto* box = static_cast<HandleBox*>(lua_newuserdata(L, sizeof(HandleBox)));
     box->handle = nullptr;
     box->records = &records;
@@ -117,6 +116,19 @@ inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scri
     box->handle->box = box;
     adoptWord(box->handle, isClosing(L) ? nullptr : word);
     return box->handle;
+}
+
+inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
+{
+    return newHandle(L, ScriptRecords::of(L), word, scriptClass);
+}
+
+// L's records, found through `near`, a handle whose userdata L reaches, where it holds a record.
+ScriptRecords& recordsNear(lua_State* L, const ScriptHandle* near)
+{
+    if (near && near->box && near->box->records)
+        return *near->box->records;
+    return ScriptRecords::of(L);
 }
 
 // The handle tables of a class: the owned one, whose collector entry may delete the object, the
@@ -356,7 +368,7 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const Sc
     const ScriptHandle* kept = owner ? findFieldView(*owner, word, scriptClass) : nullptr;
     if (kept && ScriptHandleCache::pushKeptView(L, kept))
         return;
-    ScriptHandle* view = newHandle(L, word, classOfObject(scriptClass, word));
+    ScriptHandle* view = newHandle(L, recordsNear(L, owner), word, classOfObject(scriptClass, word));
     linkAsView(view, owner);
     view->field = true;
     ScriptHandleCache::keepView(L, view);

@@ -142,9 +142,9 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 // ScriptHandleCache).
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
 // Pushes a borrowed handle of `word`, a field inside the object of the handle `owner` (null for
-// none), as a view of that object (or of the object that one is a view of). The view of the field
-// pushed before is pushed again while it is still cleared with that object: it is found among
-// the links cleared with it.
+// none; its userdata on L's stack), as a view of that object (or of the object that one is a view of). The view of the
+// field pushed before is pushed again while it is still cleared with that object: it is found among the links cleared
+// with it.
 void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const ScriptHandle* owner);
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.
