@@ -56,12 +56,9 @@ void clearHandle(LifeLink* link)
     handleOfLink(link)->word = nullptr;
 }
 
-// The record of every handle of `scriptClass` whose own record went back: cleared, linked nowhere,
-// it still tells the handle's class. The class keeps it once made.
-ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
+// Makes the record that finishedHandleOf gives for `scriptClass`.
+ScriptHandle* makeFinishedHandle(const ScriptClass* scriptClass) noexcept
 {
-    if (scriptClass->finishedHandle)
-        return scriptClass->finishedHandle;
     static std::map<const ScriptClass*, ScriptHandle> finished;
     static ScriptHandle classless{nullptr, &rawDataClass, LifeLink{clearHandle}, false, false, false};
     try {
@@ -75,14 +72,25 @@ ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
     }
 }
 
+// The record of every handle of `scriptClass` whose own record went back: cleared, linked nowhere,
+// it still tells the handle's class. The class keeps it once made.
+inline ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
+{
+    if (ScriptHandle* finished = scriptClass->finishedHandle)
+        return finished;
+    return makeFinishedHandle(scriptClass);
+}
+
 static_assert(sizeof(ScriptHandle) <= ScriptRecords::recordSize, "a handle fits a record");
 static_assert(alignof(ScriptHandle) <= ScriptRecords::recordAlignment, "a handle fits a record");
 
 // Unlinks the handle and clears the views into the script's own copy.
 void unlink(ScriptHandle* handle)
 {
-    ObjectLife::unwatchLife(&handle->life);
-    ObjectLife::endList(handle->life.next);
+    if (handle->life.isLinked())
+        ObjectLife::unwatchLife(&handle->life);
+    else if (handle->life.next)
+        ObjectLife::endList(handle->life.next);
 }
 
 void orphanHandle(void* record)

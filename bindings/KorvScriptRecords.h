@@ -46,7 +46,13 @@ public:
         return slot->record;
     }
     // Gives a taken record back; it must be destroyed already.
-    void giveBack(void* record) noexcept;
+    void giveBack(void* record) noexcept
+    {
+        auto* slot = reinterpret_cast<Slot*>(static_cast<unsigned char*>(record) - offsetof(Slot, record));
+        slot->orphaned = nullptr;
+        slot->nextFree = freeSlots;
+        freeSlots = slot;
+    }
     // How many records there is room for, taken or free.
     std::size_t capacity() const;
 
