@@ -82,7 +82,7 @@ inline ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
 }
 
 static_assert(sizeof(ScriptHandle) <= ScriptRecords::recordSize, "a handle fits a record");
-static_assert(alignof(ScriptHandle) <= ScriptRecords::recordAlignment, "a handle fits a record");
+static_assert(alignof(ScriptHandle) <= ScriptRecords::recordAlignment, "a record is aligned for a handle");
 
 // Unlinks the handle and clears the views into the script's own copy.
 void unlink(ScriptHandle* handle)
