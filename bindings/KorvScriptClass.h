@@ -8,6 +8,8 @@
 
 namespace Korvid::Script {
 
+struct ScriptHandle;
+
 // The class a handle carries after its word. Classes link to their script base, so a handle
 // of a derived class passes where its base is expected; a polymorphic class can also tell the
 // class of the complete object, so a handle pushed as a base can be narrowed on demand.
@@ -31,6 +33,9 @@ struct ScriptClass {
     // Numbers the class's handle tables in the registry (see KorvScriptHandle.cpp); given on
     // first use, the same in every interpreter.
     mutable int tableNumber = 0;
+    // The record shared by the class's handles that gave their own back (see finishedHandleOf);
+    // made on first use.
+    mutable ScriptHandle* finishedHandle = nullptr;
 
     bool derivesFrom(const ScriptClass* ancestor) const
     {

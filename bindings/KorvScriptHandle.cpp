@@ -56,29 +56,41 @@ void clearHandle(LifeLink* link)
     handleOfLink(link)->word = nullptr;
 }
 
-// The record of every handle of `scriptClass` whose own record went back: cleared, linked nowhere,
-// it still tells the handle's class.
-ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
+// Makes the record that finishedHandleOf gives for `scriptClass`.
+ScriptHandle* makeFinishedHandle(const ScriptClass* scriptClass) noexcept
 {
     static std::map<const ScriptClass*, ScriptHandle> finished;
     static ScriptHandle classless{nullptr, &rawDataClass, LifeLink{clearHandle}, false, false, false};
     try {
-        return &finished
-                    .try_emplace(
-                        scriptClass, ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false})
-                    .first->second;
+        return scriptClass->finishedHandle =
+                   &finished
+                        .try_emplace(
+                            scriptClass, ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false})
+                        .first->second;
     } catch (const std::bad_alloc&) {
         return &classless;
     }
 }
 
+// The record of every handle of `scriptClass` whose own record went back: cleared, linked nowhere,
+// it still tells the handle's class. The class keeps it once made.
+inline ScriptHandle* finishedHandleOf(const ScriptClass* scriptClass) noexcept
+{
+    if (ScriptHandle* finished = scriptClass->finishedHandle)
+        return finished;
+    return makeFinishedHandle(scriptClass);
+}
+
 static_assert(sizeof(ScriptHandle) <= ScriptRecords::recordSize, "a handle fits a record");
+static_assert(alignof(ScriptHandle) <= ScriptRecords::recordAlignment, "a record is aligned for a handle");
 
 // Unlinks the handle and clears the views into the script's own copy.
 void unlink(ScriptHandle* handle)
 {
-    ObjectLife::unwatchLife(&handle->life);
-    ObjectLife::endList(handle->life.next);
+    if (handle->life.isLinked())
+        ObjectLife::unwatchLife(&handle->life);
+    else if (handle->life.next)
+        ObjectLife::endList(handle->life.next);
 }
 
 void orphanHandle(void* record)
@@ -86,12 +98,22 @@ void orphanHandle(void* record)
     unlink(static_cast<ScriptHandle*>(record));
 }
 
-// A handle of `word` of exactly `scriptClass`. The records are found before the userdata is made
-// (so they are older), the userdata before its record: without memory for the record, it holds
-// none and has no collector.
-inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
+// Gives the record in `box`, unlinked, back: the box holds its class's null record from then on.
+void giveRecordBack(HandleBox* box)
 {
-    ScriptRecords& records = ScriptRecords::of(L);
+    if (!box || !box->records)
+        return;
+    ScriptHandle* handle = box->handle;
+    box->handle = finishedHandleOf(handle->scriptClass);
+    box->records->giveBack(handle);
+    box->records = nullptr;
+}
+
+// A handle of `word` of exactly `scriptClass`, whose record is taken from `records`, L's. The
+// records are found before the userdata is made (so they are older), the userdata before its
+// record: without memory for the record, it holds none and has no collector.
+inline ScriptHandle* newHandle(lua_State* L, ScriptRecords& records, void* word, const ScriptClass* scriptClass)
+{
     auto* box = static_cast<HandleBox*>(lua_newuserdata(L, sizeof(HandleBox)));
     box->handle = nullptr;
     box->records = &records;
@@ -99,8 +121,22 @@ inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scri
     if (!record)
         luaL_error(L, "not enough memory");
     box->handle = new (record) ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
+    box->handle->box = box;
     adoptWord(box->handle, isClosing(L) ? nullptr : word);
     return box->handle;
+}
+
+inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
+{
+    return newHandle(L, ScriptRecords::of(L), word, scriptClass);
+}
+
+// L's records, found through `near`, a handle whose userdata L reaches, where it holds a record.
+ScriptRecords& recordsNear(lua_State* L, const ScriptHandle* near)
+{
+    if (near && near->box && near->box->records)
+        return *near->box->records;
+    return ScriptRecords::of(L);
 }
 
 // The handle tables of a class: the owned one, whose collector entry may delete the object, the
@@ -340,7 +376,7 @@ void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const Sc
     const ScriptHandle* kept = owner ? findFieldView(*owner, word, scriptClass) : nullptr;
     if (kept && ScriptHandleCache::pushKeptView(L, kept))
         return;
-    ScriptHandle* view = newHandle(L, word, classOfObject(scriptClass, word));
+    ScriptHandle* view = newHandle(L, recordsNear(L, owner), word, classOfObject(scriptClass, word));
     linkAsView(view, owner);
     view->field = true;
     ScriptHandleCache::keepView(L, view);
@@ -431,7 +467,7 @@ void dropCollector(lua_State* L, int index, const ScriptHandle* handle)
     index = absoluteIndex(L, index);
     pushUncollectedTable(L, handle->scriptClass);
     lua_setmetatable(L, index);
-    releaseHandle(L, index);
+    giveRecordBack(handle->box);
 }
 
 void* takeWord(ScriptHandle* handle)
@@ -458,10 +494,7 @@ void releaseHandle(HandleBox* box)
     if (!box->records)
         return;
     unlink(box->handle);
-    ScriptHandle* finished = finishedHandleOf(box->handle->scriptClass);
-    box->records->giveBack(box->handle);
-    box->handle = finished;
-    box->records = nullptr;
+    giveRecordBack(box);
 }
 
 void releaseHandle(lua_State* L, int index)

@@ -24,6 +24,8 @@ namespace Korvid::Script {
 // Either is cleared when that object ends. The other handles are the script's own copies of
 // values, whose views it clears itself when the copy goes: linked nowhere, a copy's link starts
 // the list of the views into it with its `next`.
+struct HandleBox;
+
 struct ScriptHandle {
     void* word;
     const ScriptClass* scriptClass;
@@ -36,6 +38,8 @@ struct ScriptHandle {
     // of a field at `viewSlot` (0 when it is not kept).
     bool kept = false;
     int viewSlot = 0;
+    // The userdata that holds this record; null in a class's shared null record.
+    HandleBox* box = nullptr;
 };
 
 class ScriptRecords;
@@ -138,9 +142,9 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 // ScriptHandleCache).
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
 // Pushes a borrowed handle of `word`, a field inside the object of the handle `owner` (null for
-// none), as a view of that object (or of the object that one is a view of). The view of the field
-// pushed before is pushed again while it is still cleared with that object: it is found among
-// the links cleared with it.
+// none; its userdata on L's stack), as a view of that object (or of the object that one is a view of). The view of the
+// field pushed before is pushed again while it is still cleared with that object: it is found among the links cleared
+// with it.
 void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const ScriptHandle* owner);
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.

@@ -153,7 +153,7 @@ void sweepViews(lua_State* L, int table, KeptViews& kept)
         if (!ScriptHandleCache::follows(view, view->word)) {
             lua_rawgeti(L, table, firstView + static_cast<int>(i));
             if (toHandle(L, -1) == view)
-                releaseHandle(L, -1);
+                releaseHandle(view->box);
             lua_pop(L, 1);
             continue;
         }
@@ -225,7 +225,7 @@ bool ScriptHandleCache::pushKeptView(lua_State* L, const ScriptHandle* view)
     lua_rawgeti(L, -1, view->viewSlot);
     lua_remove(L, -2);
     // The test guards against a script that wrote into the registry.
-    if (toHandle(L, -1) == view)
+    if (lua_touserdata(L, -1) == view->box)
         return true;
     lua_pop(L, 1);
     return false;

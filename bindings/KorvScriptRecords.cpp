@@ -18,14 +18,6 @@ constexpr std::size_t largestSlabSize = 4096;
 
 } // namespace
 
-void ScriptRecords::giveBack(void* record) noexcept
-{
-    auto* slot = reinterpret_cast<Slot*>(static_cast<unsigned char*>(record) - offsetof(Slot, record));
-    slot->orphaned = nullptr;
-    slot->nextFree = freeSlots;
-    freeSlots = slot;
-}
-
 std::size_t ScriptRecords::capacity() const
 {
     return std::accumulate(slabSizes.begin(), slabSizes.end(), std::size_t{0});

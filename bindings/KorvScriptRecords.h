@@ -20,8 +20,9 @@ namespace Korvid::Script {
 // later (by a finalizer older still) is refused.
 class ScriptRecords {
 public:
-    // Room for the largest record.
-    static constexpr std::size_t recordSize = 48;
+    // Room for the largest record, and its alignment: records hold pointers and integers.
+    static constexpr std::size_t recordSize = 56;
+    static constexpr std::size_t recordAlignment = alignof(void*);
     // Unlinks an orphaned record from what still points at it.
     using Orphaned = void (*)(void* record);
 
@@ -45,7 +46,13 @@ public:
         return slot->record;
     }
     // Gives a taken record back; it must be destroyed already.
-    void giveBack(void* record) noexcept;
+    void giveBack(void* record) noexcept
+    {
+        auto* slot = reinterpret_cast<Slot*>(static_cast<unsigned char*>(record) - offsetof(Slot, record));
+        slot->orphaned = nullptr;
+        slot->nextFree = freeSlots;
+        freeSlots = slot;
+    }
     // How many records there is room for, taken or free.
     std::size_t capacity() const;
 
@@ -58,7 +65,7 @@ private:
         Orphaned orphaned;
         union {
             Slot* nextFree;
-            alignas(std::max_align_t) unsigned char record[recordSize];
+            alignas(recordAlignment) unsigned char record[recordSize];
         };
     };
 
