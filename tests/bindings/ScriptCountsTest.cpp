@@ -108,6 +108,14 @@ const char* const kApply =
     "local renderer = K.CoreServices_getRenderer(K.CoreServices_getInstance())\n"
     "K.Renderer_applyMaterial(renderer, lit, K.Material_getShaderBinding(lit, 0), 0); K.Renderer_clearShader(renderer)";
 
+void expectSameBox(const FT_BBox& box, const FT_BBox& expected)
+{
+    EXPECT_EQ(box.xMin, expected.xMin);
+    EXPECT_EQ(box.xMax, expected.xMax);
+    EXPECT_EQ(box.yMin, expected.yMin);
+    EXPECT_EQ(box.yMax, expected.yMax);
+}
+
 void expectLitByTheLight(ScriptCounts& test)
 {
     test.frame();
@@ -117,13 +125,7 @@ void expectLitByTheLight(ScriptCounts& test)
 const CountCase kCases[] = {
     {"GlyphDataNumGlyphsOverNoGlyphs", "glyphs = K.GlyphData(); K.GlyphData_set_num_glyphs(glyphs, 3)",
         "K.Label_renderGlyphs(label, glyphs); box = bboxOf(glyphs)",
-        [](ScriptCounts& test) {
-            const FT_BBox box = test.box("box");
-            EXPECT_EQ(box.xMin, 0);
-            EXPECT_EQ(box.xMax, 0);
-            EXPECT_EQ(box.yMin, 0);
-            EXPECT_EQ(box.yMax, 0);
-        }},
+        [](ScriptCounts& test) { expectSameBox(test.box("box"), FT_BBox{}); }},
     {"GlyphDataNumGlyphsPastTheGlyphsLaidOut",
         "glyphs = K.GlyphData(); K.Label_precacheGlyphs(label, 'Hi', glyphs); laid = bboxOf(glyphs)\n"
         "K.GlyphData_set_num_glyphs(glyphs, 1000)",
@@ -131,10 +133,7 @@ const CountCase kCases[] = {
         [](ScriptCounts& test) {
             const FT_BBox box = test.box("box"), laid = test.box("laid");
             EXPECT_GT(laid.xMax, laid.xMin + 10) << "two letters";
-            EXPECT_EQ(box.xMin, laid.xMin);
-            EXPECT_EQ(box.xMax, laid.xMax);
-            EXPECT_EQ(box.yMin, laid.yMin);
-            EXPECT_EQ(box.yMax, laid.yMax);
+            expectSameBox(box, laid);
         }},
     {"GlyphDataTrailingAdvanceAtTheIntLimit",
         "glyphs = K.GlyphData(); K.Label_precacheGlyphs(label, 'Hi', glyphs); laid = bboxOf(glyphs)\n"
