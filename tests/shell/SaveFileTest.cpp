@@ -59,7 +59,9 @@ TEST_F(SaveFileTest, WrittenRecordIsReadBackWithItsListIntact)
     const std::string text = KorvTest::readFile(folder.file("save.xml"));
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" ?>", 0), 0u) << text;
     EXPECT_NE(text.find("<marrowby_save priority=\"3\""), std::string::npos) << text;
-    EXPECT_FALSE(std::filesystem::exists(folder.file("save.xml.tmp")));
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("")))
+        EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "save.xml")
+            << "left beside it: " << entry.path();
 }
 
 TEST_F(SaveFileTest, AttributesMayAlsoBeChildElementsAndEitherMayBeMissing)
