@@ -33,24 +33,31 @@ using Entry = std::remove_pointer_t<typename List::value_type>;
 template <class List>
 using Watches = std::vector<Watched<Entry<List>>>;
 
-// Visits each watched entry from `first` to `last` that lives and is still listed. It looks for
-// the entry at `expected` (where it lies when nothing moved), then `step` further, and only
-// searches the list when it is not there.
+// Visits `entry` if it lives and is still listed. It looks for the entry at `expected` (where it
+// lies when nothing moved), which then moves `step` on, and only searches the list when it is
+// not there. Answers whether the walk goes on.
+template <class List, class Visit>
+bool visitIfListed(List& list, Entry<List>* entry, std::size_t& expected, std::ptrdiff_t step, Visit& visit)
+{
+    if (!entry)
+        return true;
+    if (expected >= list.size() || list[expected] != entry) {
+        const auto found = std::find(list.begin(), list.end(), entry);
+        if (found == list.end())
+            return true;
+        expected = static_cast<std::size_t>(found - list.begin());
+    }
+    expected += static_cast<std::size_t>(step);
+    return visit(entry);
+}
+
+// Visits each watched entry from `first` to `last` (visitIfListed), looking for the first at
+// `expected`.
 template <class List, class Watch, class Visit>
 bool visitListed(List& list, Watch first, Watch last, std::size_t expected, std::ptrdiff_t step, Visit& visit)
 {
     for (Watch watch = first; watch != last; ++watch) {
-        Entry<List>* const entry = watch->get();
-        if (!entry)
-            continue;
-        if (expected >= list.size() || list[expected] != entry) {
-            const auto found = std::find(list.begin(), list.end(), entry);
-            if (found == list.end())
-                continue;
-            expected = static_cast<std::size_t>(found - list.begin());
-        }
-        expected += static_cast<std::size_t>(step);
-        if (!visit(entry))
+        if (!visitIfListed(list, watch->get(), expected, step, visit))
             return false;
     }
     return true;
@@ -93,22 +100,11 @@ public:
 
     std::size_t size() const { return count; }
 
-    // Visits the entry that was listed at `index` if it lives and is still listed, looking for
-    // it at `expected` first, which then moves `step` on. Answers what the visit does.
+    // Visits the entry that was listed at `index` (visitIfListed). Answers whether the walk goes on.
     template <class Visit>
     bool visitAt(std::size_t index, std::size_t& expected, std::ptrdiff_t step, Visit& visit)
     {
-        Listed const entry = watching() ? watches[index].get() : listed(index);
-        if (!entry)
-            return true;
-        if (expected >= list.size() || list[expected] != entry) {
-            const auto found = std::find(list.begin(), list.end(), entry);
-            if (found == list.end())
-                return true;
-            expected = static_cast<std::size_t>(found - list.begin());
-        }
-        expected += static_cast<std::size_t>(step);
-        return visit(entry);
+        return visitIfListed(list, watching() ? watches[index].get() : listed(index), expected, step, visit);
     }
 
     // After the entries listed at the start: the entries visits listed, in order, until they
