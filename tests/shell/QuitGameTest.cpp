@@ -67,8 +67,8 @@ function hearClicks(heard) hear(input, EVENT.MOUSEDOWN, heard) end
 )lua";
 }
 
-// Rows enough for a save that lasts well beyond half a second in either build.
-constexpr int kLargeRows = 1200000;
+// Rows enough for a save (about 10 MB) that lasts well beyond half a second in either build.
+constexpr int kLargeRows = 400000;
 constexpr int kSmallRows = 1000;
 
 struct QuitCase {
