@@ -15,7 +15,7 @@ void request_quit();
 // as a loop does is interrupted (linger_script_calls); no deadline counts. True the first time,
 // when the caller posts the close that ends the game. Main thread only.
 bool request_quit_by_game();
-// The steady clock's time of the first request from outside, in nanoseconds (steady_now); 0 before any.
+// The steady clock's time of the first request_quit, in nanoseconds (steady_now); 0 before any.
 std::int64_t first_quit_request();
 // True once, after the first request: the frame loop turns it into a close of the window.
 bool take_quit_request();

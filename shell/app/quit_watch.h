@@ -15,10 +15,10 @@
 // a quit request. It touches no interpreter: the main thread makes each request
 // (ask_main_thread_to_quit). The game's own quit is no request here: until one comes (from outside,
 // or the game's close once the message loop takes it), no deadline counts. Once kDeadline has
-// passed since the first request and the process still runs, it writes one line saying what the main thread was doing
-// (read_activity) to the error stream and the game log, each through its own write, and ends the
-// process with kOverdueStatus. One per process, on WinMain's stack from
-// before the window to its return.
+// passed since the first request and the process still runs, it writes one line saying what the
+// main thread was doing (read_activity) to the error stream and the game log, each through its own
+// write, and ends the process with kOverdueStatus. One per process, on WinMain's stack from before
+// the window to its return.
 class QuitWatch {
 public:
     static constexpr int kOverdueStatus = 3;
