@@ -37,10 +37,15 @@ BOOL postClose()
     return PostMessage(appView->hwnd, WM_CLOSE, 0, 0);
 }
 
-bool closeWaiting()
+// A close waiting in the queue (the game's own quit, a close from outside) is a quit request: no
+// script runs after the start-up, the delivery or the frame that saw it come. True when one waits.
+bool closeRequested()
 {
     MSG close;
-    return PeekMessage(&close, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != FALSE;
+    if (!PeekMessage(&close, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE))
+        return false;
+    request_quit();
+    return true;
 }
 
 } // namespace
@@ -101,7 +106,10 @@ bool KorvidTemplateApp::Update()
 
 BOOL Quit()
 {
-    request_quit_by_game();
+    if (!appView)
+        return FALSE;
+    if (!request_quit_by_game())
+        return TRUE;
     return postClose();
 }
 
@@ -133,15 +141,16 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
     KorvidTemplateApp app(view);
     if (!app.started)
         return kStartFailed;
+    closeRequested();
     return run_message_loop([&app, &watch] {
         watch.notePump();
         if (take_quit_request())
             postClose();
         // No frame runs while a close waits: the loop takes the messages before it, then the close.
-        if (closeWaiting()) {
-            request_quit();
+        if (closeRequested())
             return true;
-        }
-        return app.Update();
+        const bool running = app.Update();
+        closeRequested();
+        return running;
     });
 }

@@ -40,8 +40,8 @@ public:
     bool started = false;
 };
 
-// The game's own quit (request_quit_by_game), then posts WM_CLOSE to the window of `appView`;
-// FALSE without a view.
+// The game's own quit (request_quit_by_game): the first posts WM_CLOSE to the window of `appView`,
+// which ends the game after the delivery or the frame under way; FALSE without a view.
 BOOL Quit();
 
 // The message loop: per frame at most one pending message of the thread, translated
@@ -50,10 +50,11 @@ BOOL Quit();
 WPARAM run_message_loop(const std::function<bool()>& frame);
 
 // The process entry: the quit watch (QuitWatch), the view titled "TANSEL", the application, then
-// the message loop, whose frames turn quit requests (SIGINT, SIGTERM, a close the watch took, Quit)
-// into a close of the window; a close in the queue is a request too, and no frame runs while one
-// waits. A request interrupts a script that runs and refuses new script calls
-// (watch_script_calls); the watch ends the process when the normal way out takes too long.
+// the message loop, whose frames turn quit requests (SIGINT, SIGTERM, a close the watch took) into
+// a close of the window. A close in the queue (Quit's among them) is a request once the start-up,
+// the delivery or the frame that saw it come has ended, and no frame runs while one waits. A
+// request interrupts a script that runs and refuses new script calls (watch_script_calls); the
+// watch ends the process when the normal way out takes too long.
 // Answers the wParam of the last message taken, or 1 when no window or GL context could be made
 // (one line says why; no game script runs).
 WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

@@ -10,10 +10,13 @@ namespace {
 
 std::atomic<std::int64_t> firstRequest{0};
 std::atomic<bool> waiting{false};
+bool quitByGame = false;
 
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "written from a signal handler");
 
-void noteRequest()
+} // namespace
+
+void request_quit()
 {
     std::int64_t none = 0;
     if (firstRequest.compare_exchange_strong(none, steady_now())) {
@@ -21,19 +24,16 @@ void noteRequest()
         waiting.store(true);
     }
     refuse_script_calls();
-}
-
-} // namespace
-
-void request_quit()
-{
-    noteRequest();
     interrupt_script_call();
 }
 
-void request_quit_by_game()
+bool request_quit_by_game()
 {
-    noteRequest();
+    if (quitByGame)
+        return false;
+    quitByGame = true;
+    linger_script_calls();
+    return true;
 }
 
 std::int64_t first_quit_request()

@@ -3,18 +3,19 @@
 #include <cstdint>
 
 // Every quit request goes through here: a signal, a close of the window (taken by the message loop
-// or, while the main thread is busy, by the quit watch), the game's own quit. From the first on, no
-// script call starts (refuse_script_calls) and the quit watch counts the deadline from its time.
+// or, while the main thread is busy, by the quit watch), the game's own quit.
 
-// A request from outside the game: the script call in progress is interrupted at once
-// (interrupt_script_call). Main thread only (the quit signals' handler runs there);
-// async-signal-safe.
+// A request from outside the game, or the close the game's own quit posted once the message loop
+// takes it: the script call in progress is interrupted at once (interrupt_script_call), no script
+// call starts after it (refuse_script_calls) and the quit watch counts the deadline from the
+// first. Main thread only (the quit signals' handler runs there); async-signal-safe.
 void request_quit();
-// The game's own quit (the bridge's Quit, F4, the type screen's back-out): the script call in
-// progress runs on to its end, which a game that quits on purpose reaches at once; the quit watch
-// interrupts it once it has kept the main thread from its loop for longer. Main thread only.
-void request_quit_by_game();
-// The steady clock's time of the first request, in nanoseconds (steady_now); 0 before any.
+// The game's own quit (the bridge's Quit, F4, the type screen's back-out), a quit the game chose:
+// the script calls of the delivery or the frame under way all run, and only a call that runs on
+// as a loop does is interrupted (linger_script_calls); no deadline counts. True the first time,
+// when the caller posts the close that ends the game. Main thread only.
+bool request_quit_by_game();
+// The steady clock's time of the first request_quit, in nanoseconds (steady_now); 0 before any.
 std::int64_t first_quit_request();
 // True once, after the first request: the frame loop turns it into a close of the window.
 bool take_quit_request();

@@ -17,9 +17,6 @@ namespace {
 constexpr std::chrono::milliseconds kTick{20};
 // How long the main thread stays away from its message loop before the watch takes closes.
 constexpr std::int64_t kBusy = 100'000'000;
-// How long after a request the main thread may stay away from its loop before the watch makes the
-// request again, interrupting the script call that runs on (the game's own quit, then a loop).
-constexpr std::int64_t kLingering = 500'000'000;
 // From the first quit request to the overdue line; writing it and ending stay under 2 seconds.
 constexpr std::int64_t kDeadline = 1'500'000'000;
 
@@ -82,10 +79,6 @@ void QuitWatch::look(std::int64_t now)
     const std::int64_t since = requested ? requested : closeTaken;
     if (since && now - since >= kDeadline)
         endOverdue();
-    if (requested && !interruptAsked && pumped < requested && now - requested >= kLingering) {
-        interruptAsked = true;
-        ask_main_thread_to_quit();
-    }
     if (!since && watchingWindow.load() && now - pumped >= kBusy && TakeWindowClose()) {
         closeTaken = now;
         ask_main_thread_to_quit();

@@ -12,13 +12,13 @@
 // thread does meanwhile (a finalizer or a call into C that no hook reaches, a long load, a frame
 // stuck in the driver). While the main thread stays away from its message loop (kBusy), it takes a
 // close of the watched window from the windowing system itself (TakeWindowClose) and turns it into
-// a quit request; a request whose script call still runs kLingering after it (the game's own quit, then
-// a loop) is made again, which interrupts the call. It touches no interpreter: the main thread
-// makes each request (ask_main_thread_to_quit). Once kDeadline has passed since the first request
-// and the process still runs, it writes one line saying what the main thread was doing
-// (read_activity) to the error stream and the game log, each through its own write, and ends the
-// process with kOverdueStatus. One per process, on WinMain's stack from
-// before the window to its return.
+// a quit request. It touches no interpreter: the main thread makes each request
+// (ask_main_thread_to_quit). The game's own quit is no request here: until one comes (from outside,
+// or the game's close once the message loop takes it), no deadline counts. Once kDeadline has
+// passed since the first request and the process still runs, it writes one line saying what the
+// main thread was doing (read_activity) to the error stream and the game log, each through its own
+// write, and ends the process with kOverdueStatus. One per process, on WinMain's stack from before
+// the window to its return.
 class QuitWatch {
 public:
     static constexpr int kOverdueStatus = 3;
@@ -41,10 +41,8 @@ private:
 
     std::atomic<std::int64_t> lastPump;
     std::atomic<bool> watchingWindow{false};
-    // The watch thread's: when it took a close, and whether it asked for the interruption of the
-    // call that kept running.
+    // The watch thread's: when it took a close.
     std::int64_t closeTaken = 0;
-    bool interruptAsked = false;
     bool stopping = false;
     std::mutex stopMutex;
     std::condition_variable stopped;

@@ -5,13 +5,22 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
 
 constexpr const char* kInterrupted = "interrupted by a quit request";
 constexpr std::size_t kMessageRoom = 512;
+// After the game's own quit: the script time, in nanoseconds, after which a call is interrupted;
+// the instructions between two looks at the clock; the most time one look counts as the script's
+// (the rest went to a call into C: a save, a load).
+constexpr std::int64_t kLingering = 500'000'000;
+constexpr int kInstructionsPerLook = 1000;
+constexpr std::int64_t kLongestLook = 10'000'000;
 
 // A coroutine being resumed, on the C stack of the resume that runs it: the frames of the
 // resumes in progress, innermost first.
@@ -35,17 +44,24 @@ std::atomic<const resumed_frame*> innermostResumed{nullptr};
 bool interrupting = false;
 char interruption[kMessageRoom];
 
+// From the game's own quit on (linger_script_calls): the script time counted in the outermost call
+// in progress, and when the clock was last looked at. Main thread; never read by the handler.
+bool lingering = false;
+std::int64_t lingered = 0;
+std::int64_t lastLook = 0;
+
 static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<int>::is_always_lock_free
         && std::atomic<bool>::is_always_lock_free && std::atomic<const resumed_frame*>::is_always_lock_free,
     "read from a signal handler");
 
 void watch(lua_State* L, lua_Debug* event);
+void linger(lua_State* L, lua_Debug* event);
 
-// Whether L's hook is the watch, or none: a hook a script set itself is left alone.
+// Whether L's hook is ours, or none: a hook a script set itself is left alone.
 bool isWatchable(lua_State* L)
 {
     const lua_Hook hook = lua_gethook(L);
-    return hook == watch || hook == nullptr;
+    return hook == watch || hook == linger || hook == nullptr;
 }
 
 void stopAtEveryStep(lua_State* L)
@@ -54,10 +70,25 @@ void stopAtEveryStep(lua_State* L)
         lua_sethook(L, watch, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
 }
 
+// Counts the script time of L's calls, unless L already has a hook.
+void countLingering(lua_State* L)
+{
+    if (lua_gethook(L) == nullptr)
+        lua_sethook(L, linger, LUA_MASKCOUNT, kInstructionsPerLook);
+}
+
+// Takes our hook off L: the next outermost call puts the lingering count back while it applies.
 void unhook(lua_State* L)
 {
-    if (lua_gethook(L) == watch)
+    const lua_Hook hook = lua_gethook(L);
+    if (hook == watch || hook == linger)
         lua_sethook(L, nullptr, 0, 0);
+}
+
+std::int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Keeps the interruption's message with the file and line of the innermost script function that
@@ -90,6 +121,22 @@ void watch(lua_State* L, lua_Debug*)
     lua_error(L);
 }
 
+// The lingering count's hook: once the outermost call has run script for kLingering, the call is
+// interrupted as for a request from outside, and no script call starts after it.
+void linger(lua_State* L, lua_Debug* event)
+{
+    if (!lingering || callDepth.load(std::memory_order_relaxed) == 0)
+        return;
+    const std::int64_t now = steadyNanoseconds();
+    lingered += std::min(now - lastLook, kLongestLook);
+    lastLook = now;
+    if (lingered < kLingering)
+        return;
+    refuse_script_calls();
+    interrupt_script_call();
+    watch(L, event);
+}
+
 // lua_resume of co with its frame noted while it runs, armed when a request came meanwhile.
 int resumeNoted(lua_State* co, int argumentCount)
 {
@@ -98,6 +145,8 @@ int resumeNoted(lua_State* co, int argumentCount)
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (armed.load(std::memory_order_relaxed))
         stopAtEveryStep(co);
+    else if (lingering)
+        countLingering(co);
     const int status = lua_resume(co, argumentCount);
     innermostResumed.store(frame.outer, std::memory_order_relaxed);
     return status;
@@ -223,6 +272,7 @@ void unwatch_script_calls(lua_State* L)
         return;
     watchedState.store(nullptr, std::memory_order_relaxed);
     refused.store(false, std::memory_order_relaxed);
+    lingering = false;
     unhook(L);
     called_source::forget(L);
 }
@@ -244,6 +294,21 @@ void interrupt_script_call()
         stopAtEveryStep(frame->thread);
 }
 
+void linger_script_calls()
+{
+    if (lingering)
+        return;
+    lingering = true;
+    lingered = 0;
+    lastLook = steadyNanoseconds();
+    lua_State* L = watchedState.load(std::memory_order_relaxed);
+    if (!L)
+        return;
+    countLingering(L);
+    for (const resumed_frame* frame = innermostResumed.load(std::memory_order_relaxed); frame; frame = frame->outer)
+        countLingering(frame->thread);
+}
+
 void refuse_script_calls()
 {
     refused.store(true, std::memory_order_relaxed);
@@ -257,7 +322,12 @@ bool script_calls_refused()
 interruptible_call::interruptible_call(lua_State* L)
     : L(L)
 {
-    callDepth.store(callDepth.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const int depth = callDepth.load(std::memory_order_relaxed) + 1;
+    callDepth.store(depth, std::memory_order_relaxed);
+    if (depth > 1 || !lingering)
+        return;
+    lingered = 0;
+    countLingering(L);
 }
 
 interruptible_call::~interruptible_call()

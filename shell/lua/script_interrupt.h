@@ -17,6 +17,10 @@ struct lua_State;
 // hook set on the main state does not reach a coroutine, which copies its hook only when made. A
 // finalizer (run with hooks off) or a long call into C is not reached: the quit watch's deadline
 // ends those. A hook a script set itself is left alone.
+//
+// The game's own quit interrupts nothing at once (linger_script_calls): a count hook looks at the
+// clock every thousand instructions of the states that run, and interrupts only a call that runs
+// on as a loop does.
 
 // Watches the engine's calls into the interpreter of main state L and replaces its coroutine.resume
 // and coroutine.wrap.
@@ -28,6 +32,12 @@ lua_State* watched_interpreter();
 // Interrupts the watched interpreter's call in progress at its next step; outside a call, nothing.
 // Main thread only (the quit signals' handler runs there); async-signal-safe.
 void interrupt_script_call();
+
+// From the game's own quit on, an outermost script call (the one in progress counted from now) that
+// has run script for half a second is interrupted as above, and no script call starts after it
+// (refuse_script_calls). A call into C (a save, a load) counts a hundredth of a second at most,
+// however long it lasts, so a save of any size runs on. Later calls change nothing. Main thread.
+void linger_script_calls();
 
 // From a quit request on, no new script call of the engine starts: host_pcall, event deliveries
 // and the class library's loading call nothing and write nothing. Async-signal-safe; main thread.

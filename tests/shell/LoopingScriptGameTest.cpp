@@ -68,6 +68,20 @@ std::string nestedSpin(int depth, const std::string& resume)
         + std::to_string(depth) + ")");
 }
 
+// A timer's first listener calls the game's quit, its second says "spinning" and runs `spin` on
+// the file's third line.
+std::string spinningAfterTheQuit(const std::string& spin)
+{
+    return "-- a timer whose first listener quits and whose second spins once it has said so\n"
+           "project_bridge():set_saved_level(7) local turns = 0 local quitter, spinner = {}, {}\n"
+           "function spinner:handleEvent() debugPrint(\"spinning\") "
+        + spin
+        + " end\n"
+          "function quitter:handleEvent() project_bridge():Quit() end\n"
+          "timer, handlers = Timer(true, 0), {EventHandler(quitter), EventHandler(spinner)}\n"
+          "for _, handler in ipairs(handlers) do timer:addEventListener(handler, 0) end\n";
+}
+
 const char* const kFinalizer =
     "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()";
 const char* const kPrintingFinalizer = "local p = newproxy(true) getmetatable(p).__gc = function() while true do "
@@ -123,6 +137,18 @@ const LoopingCase kCases[] = {
         Request::Itself, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
     {"the game's quit at the end of its handler", {{"onUpdate.lua", spinning("project_bridge():Quit()")}}, {},
         Request::Itself, Ending::Quit, ""},
+    {"the game's quit, then a loop in the next listener",
+        {{"onLoad.lua", spinningAfterTheQuit("while true do turns = turns + 1 end")}}, {}, Request::Itself,
+        Ending::Interrupted, "media/loop/onLoad.lua:3"},
+    {"the game's quit, then a loop in the next listener, the window closed",
+        {{"onLoad.lua", spinningAfterTheQuit("while true do turns = turns + 1 end")}}, {}, Request::CloseWindow,
+        Ending::Interrupted, "media/loop/onLoad.lua:3"},
+    {"the game's quit, then a loop in a finalizer in the next listener, the window closed",
+        {{"onLoad.lua", spinningAfterTheQuit(kFinalizer)}}, {}, Request::CloseWindow, Ending::Overdue,
+        "running a script's event handler"},
+    {"the game's quit, then a long call into C in the next listener, SIGTERM",
+        {{"onLoad.lua", spinningAfterTheQuit(kLongCall)}}, {}, Request::Terminate, Ending::Overdue,
+        "running a script's event handler"},
 };
 
 // Sends the request and waits for the program to end; its exit status.

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -20,12 +23,32 @@ int signalQuit(lua_State*)
     return 0;
 }
 
+// Script global "quit": what the game's own quit does to the running script.
+int quitByGame(lua_State*)
+{
+    linger_script_calls();
+    return 0;
+}
+
+// Script global "inC": a call into C that lasts twice as long as a call may linger.
+int longCallIntoC(lua_State*)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return 0;
+}
+
 class ScriptInterrupt : public KorvTest::ShellFixture {
 protected:
-    ScriptInterrupt()
+    ScriptInterrupt() { restartConsole(); }
+
+    // A new console in place of the one before, whose end ends its quit (unwatch_script_calls).
+    void restartConsole()
     {
+        delete console;
         startConsole(false);
         lua_register(console->lua(), "signal", signalQuit);
+        lua_register(console->lua(), "quit", quitByGame);
+        lua_register(console->lua(), "inC", longCallIntoC);
     }
 };
 
@@ -69,6 +92,33 @@ TEST_F(ScriptInterrupt, ALoopInACoroutineIsNamedWhereverTheInterruptionReturns)
             "media/game/onLoad.lua"));
         EXPECT_THAT(logText(), HasSubstr("LUA ERROR: media/game/onLoad.lua:2: interrupted by a quit request"));
         EXPECT_THAT(logText(), Not(HasSubstr("onLoad.lua:4:")));
+    }
+}
+
+// However long a call into C lasts (a save, a load), it does not make the script linger.
+TEST_F(ScriptInterrupt, AfterTheGamesQuitCallsRunOnThroughLongCallsIntoC)
+{
+    EXPECT_TRUE(console->execute("quit() inC() inC() first = 1", "media/game/onUpdate.lua"));
+    EXPECT_TRUE(console->execute("inC() debugPrint('ran ' .. first)", "media/game/onUpdate.lua"));
+    EXPECT_THAT(logText(), HasSubstr("ran 1\n"));
+    EXPECT_THAT(logText(), Not(HasSubstr("interrupted")));
+}
+
+// A loop after the game's quit, however it is run, is interrupted naming its line, and no script
+// call runs after it.
+TEST_F(ScriptInterrupt, AfterTheGamesQuitALoopIsInterruptedAndNoCallRunsAfterIt)
+{
+    for (const char* loop :
+        {"quit() while true do end", "quit() while true do pcall(function() while true do end end) end",
+            "coroutine.wrap(function() quit() while true do end end)()",
+            "quit() coroutine.resume(coroutine.create(function() while true do string.rep('x', 100) end end))"}) {
+        SCOPED_TRACE(loop);
+        restartConsole();
+        EXPECT_FALSE(console->execute(std::string("-- spins\n") + loop, "media/game/onUpdate.lua"));
+        EXPECT_THAT(logText(), HasSubstr("LUA ERROR: media/game/onUpdate.lua:2: interrupted by a quit request"));
+        const std::string before = logText();
+        EXPECT_TRUE(console->execute("debugPrint('ran')"));
+        EXPECT_EQ(logText(), before);
     }
 }
 
