@@ -1,11 +1,15 @@
 // One frame of a screen (updates, matrices, drawing) over 1,000 to 100,000 screen
 // entities, in a flat tree and in chains 100 levels deep, on the recording renderer and
 // on the GL renderer of a hidden window; one mouse press routed through the same trees; and
-// the updates of entities alone, many children under one parent and a few under many.
+// the updates of entities alone, many children under one parent and a few under many. The
+// "Sending" rows repeat a frame and the updates with the first entity sending an event nobody
+// hears in every update (as a sprite does once its one-shot animation ended): an object ends
+// during the walks every frame; in the "AllSending" rows every entity sends one.
 
 #include "KorvBenchWindow.h"
 #include "KorvCoreServices.h"
 #include "KorvEntity.h"
+#include "KorvEvent.h"
 #include "KorvGLRenderer.h"
 #include "KorvInputEvent.h"
 #include "KorvMesh.h"
@@ -56,12 +60,31 @@ private:
     double step = 0.5;
 };
 
+// An entity of the kind `Base` that sends a new event, which nobody hears, in every update.
+template <class Base>
+class Sending : public Base {
+public:
+    using Base::Base;
+    void Update() override
+    {
+        Base::Update();
+        this->dispatchEvent(new Event(), EVENT_COMPLETE);
+    }
+};
+
 enum class Shape { Flat, Deep };
+// Which entities of a tree send an event in every update: none, the first, or every one.
+enum class Sender { None, First, Every };
+
+bool sends(Sender sender, int64_t entity)
+{
+    return sender == Sender::Every || (sender == Sender::First && entity == 0);
+}
 
 // A screen whose root owns `count` tiles: all children of the root, or chains of
 // CHAIN_DEPTH tiles each hanging below the previous one.
 struct TileScreen {
-    TileScreen(int count, Shape shape)
+    TileScreen(int count, Shape shape, Sender sender = Sender::None)
         : quad(MESH_QUADS)
     {
         auto* square = new Polygon();
@@ -74,7 +97,7 @@ struct TileScreen {
         screen->rootEntity.ownsChildren = true;
         ScreenEntity* parent = &screen->rootEntity;
         for (int i = 0; i < count; ++i) {
-            auto* tile = new Tile(&quad);
+            auto* tile = sends(sender, i) ? new Sending<Tile>(&quad) : new Tile(&quad);
             tile->ownsChildren = true;
             const bool chainStart = shape == Shape::Flat || i % CHAIN_DEPTH == 0;
             if (chainStart)
@@ -110,11 +133,11 @@ void treeSizes(benchmark::internal::Benchmark* bench)
 }
 
 // The recording renderer, cleared between frames so that its log does not grow.
-void BM_ScreenFrameRecording(benchmark::State& state)
+void recordFrames(benchmark::State& state, Sender sender)
 {
     KorvTest::RecordingRenderer renderer;
     CoreServices::getInstance()->setRenderer(&renderer);
-    TileScreen tiles(static_cast<int>(state.range(0)), shapeOf(state));
+    TileScreen tiles(static_cast<int>(state.range(0)), shapeOf(state), sender);
     // A first frame sizes the log, so the timed frames reuse its memory.
     tiles.screen->Render();
     renderer.calls.clear();
@@ -129,7 +152,18 @@ void BM_ScreenFrameRecording(benchmark::State& state)
     tiles.screen.reset();
     CoreServices::getInstance()->setRenderer(nullptr);
 }
+
+void BM_ScreenFrameRecording(benchmark::State& state)
+{
+    recordFrames(state, Sender::None);
+}
 BENCHMARK(BM_ScreenFrameRecording)->Apply(treeSizes)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenFrameRecordingSending(benchmark::State& state)
+{
+    recordFrames(state, Sender::First);
+}
+BENCHMARK(BM_ScreenFrameRecordingSending)->Apply(treeSizes)->Unit(benchmark::kMillisecond);
 
 // One window and GL renderer for the whole program.
 KorvBench::BenchWindow& window()
@@ -176,8 +210,8 @@ void BM_RouteMousePress(benchmark::State& state)
 BENCHMARK(BM_RouteMousePress)->Apply(treeSizes)->Unit(benchmark::kMillisecond);
 
 // One update of a root that holds `parents` entities of `children` children each: the walks
-// over children alone, as the entities' own updates do nothing.
-void BM_ChildUpdates(benchmark::State& state)
+// over children alone, as the entities' own updates do nothing (but the sender's).
+void updateChildren(benchmark::State& state, Sender sender)
 {
     const auto parents = state.range(0);
     const auto children = state.range(1);
@@ -187,13 +221,35 @@ void BM_ChildUpdates(benchmark::State& state)
         auto* parent = new Entity();
         parent->ownsChildren = true;
         for (int64_t c = 0; c < children; ++c)
-            parent->addChild(new Entity());
+            parent->addChild(sends(sender, p * children + c) ? new Sending<Entity>() : new Entity());
         root.addChild(parent);
     }
     for (auto _ : state)
         root.doUpdates();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * parents * children);
 }
-BENCHMARK(BM_ChildUpdates)->ArgNames({"parents", "children"})->Args({1, 10000})->Args({1000, 10});
+
+void childCounts(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgNames({"parents", "children"})->Args({1, 10000})->Args({1000, 10});
+}
+
+void BM_ChildUpdates(benchmark::State& state)
+{
+    updateChildren(state, Sender::None);
+}
+BENCHMARK(BM_ChildUpdates)->Apply(childCounts);
+
+void BM_ChildUpdatesSending(benchmark::State& state)
+{
+    updateChildren(state, Sender::First);
+}
+BENCHMARK(BM_ChildUpdatesSending)->Apply(childCounts);
+
+void BM_ChildUpdatesAllSending(benchmark::State& state)
+{
+    updateChildren(state, Sender::Every);
+}
+BENCHMARK(BM_ChildUpdatesAllSending)->Apply(childCounts);
 
 } // namespace

@@ -41,7 +41,7 @@ void ObjectLife::endList(LifeLink*& first) noexcept
 void ObjectLife::announceEnd() noexcept
 {
     ending = true;
-    WatchOnFirstEnd::tellEnd();
+    WatchOnFirstEnd::tellEnd(this);
     endList(watchers);
 }
 

@@ -1,14 +1,23 @@
 #include "KorvWatchOnFirstEnd.h"
 
-#include <utility>
-
 namespace Korvid {
 
-void WatchOnFirstEnd::tellWaiting()
+void WatchOnFirstEnd::tellHolds(const ObjectLife* ending)
 {
-    // All of them are told at once: holds made meanwhile wait for the next end.
-    for (WatchOnFirstEnd* hold = std::exchange(waiting, nullptr); hold; hold = hold->outer)
+    if (endsLookedFor > 0) {
+        --endsLookedFor;
+        for (WatchOnFirstEnd* hold = innermost; hold; hold = hold->outer) {
+            if (!hold->told && hold->holds(ending))
+                hold->watchNow();
+        }
+        return;
+    }
+    // The first end after those looked for passes every hold; a later one, the holds made since,
+    // which lie inside the others.
+    for (WatchOnFirstEnd* hold = innermost; hold && !hold->passed; hold = hold->outer) {
+        hold->passed = true;
         hold->watchNow();
+    }
 }
 
 } // namespace Korvid

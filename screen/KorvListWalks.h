@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -17,9 +18,11 @@ namespace Korvid {
 // list before its turn is skipped, one moved meanwhile keeps its turn, and an entry made where
 // one ended is never taken for it. Every visit returns whether the walk goes on; it returns
 // false once the owner of the list ended, as the walk reads the list between visits.
-// A walk holds plain pointers and watches them only once some object ends during it (see
-// WatchOnFirstEnd): walks whose visits end nothing make no links, and allocate nothing once a list
-// as long was walked (see ListWalkBuffers).
+// A walk holds plain pointers and watches them only once one of its entries ends during it, or
+// any object after the first few ends while walks nest (see WatchOnFirstEnd): walks whose visits
+// end none of them make no links, and allocate nothing once a list as long was walked (see
+// ListWalkBuffers); one of those few ends costs a walk that does not hold it a look through its
+// entries.
 
 // What a walk in order does with entries a visit listed: visits them after those it began
 // with (and so on, while visits add entries), or leaves them to the next walk.
@@ -131,7 +134,15 @@ private:
     static constexpr std::size_t IN_PLACE = 16;
 
     Listed listed(std::size_t index) const { return static_cast<Listed>(kept.entries[index]); }
+    static std::uintptr_t address(const void* object) { return reinterpret_cast<std::uintptr_t>(object); }
 
+    bool holds(const ObjectLife* object) const override
+    {
+        // Where an entry whose ObjectLife is `object` would lie: entries keep it at one offset.
+        const std::uintptr_t offset = address(static_cast<const ObjectLife*>(listed(0))) - address(listed(0));
+        const auto entry = reinterpret_cast<void*>(address(object) - offset);
+        return std::find(kept.entries, kept.entries + count, entry) != kept.entries + count;
+    }
     void watch() override
     {
         watches.reserve(count);

@@ -76,6 +76,13 @@ public:
     bool ownerEnded = false;
 };
 
+// Makes and ends `count` objects that no walk holds.
+void endUnheld(int count)
+{
+    for (int made = 0; made < count; ++made)
+        Node unheld('-');
+}
+
 struct WalkCase {
     const char* change;
     std::function<void(Walked&)> run;
@@ -133,20 +140,81 @@ const std::vector<WalkCase> kWalkCases = {
     {"ends the owner of the list", [](Walked& w) { w.ownerEnded = true; }, "ab", "ab", "dcb"},
 };
 
+// The same whatever else ended before the change: nothing, fewer objects than a walk looks for
+// among its entries, or more.
 TEST(ListWalks, EveryEntryListedAtTheStartIsVisitedOnceUnlessItWentBeforeItsTurn)
 {
-    for (const WalkCase& walkCase : kWalkCases) {
-        SCOPED_TRACE(walkCase.change);
-        Walked waiting;
-        eachInOrder(waiting.list, Appended::Waiting, waiting.visit(walkCase.run));
-        EXPECT_EQ(waiting.visited, walkCase.waiting);
-        Walked appended;
-        eachInOrder(appended.list, Appended::Visited, appended.visit(walkCase.run));
-        EXPECT_EQ(appended.visited, walkCase.appended);
-        Walked lastFirst;
-        eachLastFirst(lastFirst.list, lastFirst.visit(walkCase.run));
-        EXPECT_EQ(lastFirst.visited, walkCase.lastFirst);
+    for (int unheld : {0, 1, WatchOnFirstEnd::ENDS_LOOKED_FOR + 1}) {
+        for (const WalkCase& walkCase : kWalkCases) {
+            SCOPED_TRACE(std::string(walkCase.change) + " after " + std::to_string(unheld) + " other ends");
+            const auto change = [&walkCase, unheld](Walked& walked) {
+                endUnheld(unheld);
+                walkCase.run(walked);
+            };
+            Walked waiting;
+            eachInOrder(waiting.list, Appended::Waiting, waiting.visit(change));
+            EXPECT_EQ(waiting.visited, walkCase.waiting);
+            Walked appended;
+            eachInOrder(appended.list, Appended::Visited, appended.visit(change));
+            EXPECT_EQ(appended.visited, walkCase.appended);
+            Walked lastFirst;
+            eachLastFirst(lastFirst.list, lastFirst.visit(change));
+            EXPECT_EQ(lastFirst.visited, walkCase.lastFirst);
+        }
     }
+}
+
+// A walk links its entries (watches them) once one of them ends; the end of an object it does
+// not hold costs it a look through its entries, for the first few such ends while walks nest,
+// and no link. Every frame's walks look again.
+TEST(ListWalks, EndsOfObjectsNoWalkHoldsLinkNothingUntilThereAreMoreThanAFew)
+{
+    constexpr int LOOKED_FOR = WatchOnFirstEnd::ENDS_LOOKED_FOR;
+    for (int unheld : {1, LOOKED_FOR, LOOKED_FOR + 1, 1}) {
+        SCOPED_TRACE(std::to_string(unheld) + " ends");
+        Walked outer(std::string(40, 'a') + "bcd");
+        Walked inner;
+        bool linked = true;
+        eachInOrder(outer.list, Appended::Waiting, outer.visit([&inner, &linked, unheld](Walked& o) {
+            eachLastFirst(inner.list, [&](Node* node) {
+                inner.visited += node->name;
+                if (node->name == 'c') {
+                    endUnheld(unheld);
+                    linked = o.named('d')->watcherList() || inner.named('a')->watcherList();
+                }
+                return true;
+            });
+        }));
+        EXPECT_EQ(linked, unheld > LOOKED_FOR);
+        EXPECT_EQ(outer.visited, std::string(40, 'a') + "bcd");
+        EXPECT_EQ(inner.visited, "dcba");
+    }
+}
+
+// Once the walks stop looking, an end reaches every walk around it, also past one that already
+// watches for having met entries appended by its visits.
+TEST(ListWalks, AnEndAfterManyReachesEveryWalkAroundIt)
+{
+    Walked outer;
+    Walked middle;
+    Walked appending("a");
+    Walked inner;
+    eachInOrder(outer.list, Appended::Waiting, outer.visit([&](Walked&) {
+        endUnheld(WatchOnFirstEnd::ENDS_LOOKED_FOR + 1);
+        eachInOrder(middle.list, Appended::Waiting, middle.visit([&](Walked& m) {
+            eachInOrder(appending.list, Appended::Visited, [&](Node* node) {
+                appending.visited += node->name;
+                if (node->name == 'a')
+                    appending.make('e');
+                else
+                    eachInOrder(inner.list, Appended::Waiting, inner.visit([&m](Walked&) { m.remake('c', 'x'); }));
+                return true;
+            });
+        }));
+    }));
+    EXPECT_EQ(middle.visited, "abd");
+    EXPECT_EQ(appending.visited, "ae");
+    EXPECT_EQ(inner.visited, "abcd");
 }
 
 TEST(ListWalks, AnEntryListedTwiceIsVisitedTwice)
