@@ -59,6 +59,14 @@ function armRaisingFinalizer()
     collectgarbage('collect')
 end
 
+-- Runs one statement of the program: the finalizer's error is the only one it may raise, and a
+-- finalizer still pending after it raises and is caught here, not in the generator's own work.
+function settled(statement)
+    local ok, message = pcall(statement)
+    if finalizerPending then pcall(collectgarbage, 'collect') end
+    if not ok and not string.find(tostring(message), RAISED_BY_FINALIZER, 1, true) then error(message, 0) end
+end
+
 function __handleEvent(object, event)
     if type(object) == 'table' and object.handleEvent then object:handleEvent(event) end
 end
@@ -272,9 +280,8 @@ local numberLists = strategy.numbers or {NUMBERS}
 
 -- A statement after one that added objects first sets their count, so that the program still
 -- means the same objects when statements before it are taken out.
--- A statement after a raise move first arms a finalizer that raises. The finalizer's error is
--- the only one a statement may raise; one still pending after it is raised and caught there, so
--- that none raises in the generator's own work.
+-- A statement after a raise move first arms a finalizer that raises. Each statement runs as
+-- settled() runs it, in the program said as well.
 local counted = 0
 local arming = false
 local function run(statement)
@@ -287,11 +294,9 @@ local function run(statement)
         statement = 'armRaisingFinalizer() ' .. statement
         arming = false
     end
+    statement = 'settled(function() ' .. statement .. ' end)'
     say(statement)
-    local chunk = assert(loadstring(statement))
-    local ok, message = pcall(chunk)
-    if finalizerPending then pcall(collectgarbage, 'collect') end
-    if not ok and not string.find(tostring(message), RAISED_BY_FINALIZER, 1, true) then error(message, 0) end
+    assert(loadstring(statement))()
 end
 
 local function choose(list)

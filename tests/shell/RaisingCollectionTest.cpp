@@ -2,6 +2,7 @@
 // allocation fails: the failure is reported (or reaches the script's own pcall) and the host goes
 // on, its guards unwound.
 #include "KorvDeferredDeletion.h"
+#include "RaisingFinalizer.h"
 #include "ShellTestFixture.h"
 #include "storedfunc.h"
 #include "terminal.h"
@@ -19,36 +20,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// armRaisingFinalizer() leaves two finalizers pending: the collector's next step runs a harmless
-// one, the step after it one that raises "a finalizer raised". Each step runs one finalizer, and
-// the collector is behind, so that every point that may collect takes a step: the first after the
-// arming is where a failing call's message handler returns, the second where the engine goes on
-// with the failure.
 // `__handleEvent` is the class library's delivery to the handler's object.
-const char* const kArming = R"lua(
-function armRaisingFinalizer()
-	collectgarbage('collect')
-	collectgarbage('setstepmul', 10)
-	local marked = false
-	local function finalized(action)
-		local proxy = newproxy(true)
-		getmetatable(proxy).__gc = action
-	end
-	finalized(function()
-		collectgarbage('setstepmul', 200)
-		error('a finalizer raised', 0)
-	end)
-	finalized(function() end)
-	finalized(function() error('the collector is behind', 0) end)
-	finalized(function() marked = true end)
-	-- Finalizers run newest first, one a step: the newest marks the finalizing phase.
-	repeat collectgarbage('step', 0) until marked
-	-- A step of 2 kB that the next finalizer ends leaves the collector 2 kB behind.
-	pcall(collectgarbage, 'step', 2)
-	collectgarbage('restart')
-end
-function __handleEvent(object, event) object:handleEvent(event) end
-)lua";
+const std::string kArming = std::string(KorvTest::armingRaisingFinalizer)
+    + "function __handleEvent(object, event) object:handleEvent(event) end\n";
 
 // The places below reach the host through its public members.
 class RaisingCollection : public KorvTest::ShellFixture {
@@ -59,7 +33,7 @@ public:
     {
         startConsole(false);
         // Not through the host, whose first run is a case below.
-        ASSERT_EQ(luaL_dostring(L(), kArming), 0);
+        ASSERT_EQ(luaL_dostring(L(), kArming.c_str()), 0);
     }
 
     lua_State* L() const { return console->lua(); }

@@ -1,6 +1,7 @@
 // Scripts that fail with a number while a finalizer that raises is pending, in the real program:
 // the engine reads the failure without running the collector, and the finalizer's error, wherever
 // it comes, is the script's or is reported; the game runs on.
+#include "RaisingFinalizer.h"
 #include "TanselSession.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +11,6 @@
 namespace {
 
 using KorvTest::TanselSession;
-
-// armRaisingFinalizer() leaves two finalizers pending: the collector's next step runs a harmless
-// one, the step after it one that raises "a finalizer raised". Each step runs one finalizer, and
-// the collector is behind, so that every point that may collect takes a step: the first after the
-// arming is where a failing call's message handler returns, the second where the engine goes on
-// with the failure.
-const char* const kArming = R"lua(
-function armRaisingFinalizer()
-	collectgarbage('collect')
-	collectgarbage('setstepmul', 10)
-	local marked = false
-	local function finalized(action)
-		local proxy = newproxy(true)
-		getmetatable(proxy).__gc = action
-	end
-	finalized(function()
-		collectgarbage('setstepmul', 200)
-		error('a finalizer raised', 0)
-	end)
-	finalized(function() end)
-	finalized(function() error('the collector is behind', 0) end)
-	finalized(function() marked = true end)
-	-- Finalizers run newest first, one a step: the newest marks the finalizing phase.
-	repeat collectgarbage('step', 0) until marked
-	-- A step of 2 kB that the next finalizer ends leaves the collector 2 kB behind.
-	pcall(collectgarbage, 'step', 2)
-	collectgarbage('restart')
-end
-)lua";
 
 // A square under (100, 100) whose click listener fails with a number; a click is sent to it
 // through the input's dispatcher under the script's pcall on frame 3. On frame 4 the script
@@ -96,7 +68,9 @@ void expectNoCrash(TanselSession& session)
 TEST(RaisingFinalizerGame, AListenerFailingWithANumberUnderTheScriptsPcallLeavesTheGameGoingOn)
 {
     TanselSession session(TanselSession::debugMode());
-    session.writeRoom("g", {{"onLoad.lua", std::string(kArming) + kClickedSquare}, {"onUpdate.lua", kClickingUpdate}});
+    session.writeRoom("g",
+        {{"onLoad.lua", std::string(KorvTest::armingRaisingFinalizer) + kClickedSquare},
+            {"onUpdate.lua", kClickingUpdate}});
     session.start();
     ASSERT_TRUE(session.waitForLog("The click was sent")) << session.output() << session.log();
     EXPECT_NE(session.log().find("LUA ERROR: 42\n"), std::string::npos) << session.log();
@@ -111,7 +85,7 @@ TEST(RaisingFinalizerGame, ARoomScriptFailingWithANumberOnItsFirstFrameLeavesThe
 {
     TanselSession session(TanselSession::debugMode());
     session.writeRoom("g",
-        {{"onLoad.lua", kArming},
+        {{"onLoad.lua", KorvTest::armingRaisingFinalizer},
             {"onUpdate.lua",
                 "frame = (frame or 0) + 1\n"
                 "if frame == 1 then armRaisingFinalizer() error(42, 0) end\n"
