@@ -9,6 +9,7 @@
 #include "KorvWatched.h"
 #include "KorvcoreClasses.h"
 #include "activity_record.h"
+#include "protected_call.h"
 #include "script_interrupt.h"
 
 #include <new>
@@ -121,8 +122,7 @@ void LuaEventHandler::logFailure(LuaEventHandler*, lua_State* L, int status)
 {
     if (status == 0)
         return;
-    const char* message = lua_tostring(L, -1);
-    Logger::log("Error in an event handler: %s\n", message ? message : "(no message)");
+    Logger::log("Error in an event handler: %s\n", lua_text(L, -1, "(no message)").c_str());
 }
 
 LuaEventHandler::LuaEventHandler(lua_State* mainState)
@@ -133,12 +133,24 @@ LuaEventHandler::LuaEventHandler(lua_State* mainState)
 LuaEventHandler::~LuaEventHandler()
 {
     if (registeredReference && reachesInterpreter())
-        luaL_unref(luaState, LUA_REGISTRYINDEX, registeredReference);
+        release(luaState, registeredReference);
     if (!keeper)
         return;
     keeper->handler = nullptr;
     if (keeperReference && !Script::isClosing(luaState))
-        luaL_unref(luaState, LUA_REGISTRYINDEX, keeperReference);
+        release(luaState, keeperReference);
+}
+
+void LuaEventHandler::release(lua_State* L, int reference)
+{
+    // luaL_unref may grow the registry (its list of free references), which may fail.
+    if (protected_call(L, 0, 0,
+            [reference](lua_State* L) {
+                luaL_unref(L, LUA_REGISTRYINDEX, reference);
+                return 0;
+            })
+        != 0)
+        lua_pop(L, 1);
 }
 
 bool LuaEventHandler::reachesInterpreter() const
@@ -152,15 +164,26 @@ void LuaEventHandler::registrationChanged(bool registered)
         return;
     lua_State* L = luaState;
     if (!registered) {
-        luaL_unref(L, LUA_REGISTRYINDEX, std::exchange(registeredReference, 0));
+        release(L, std::exchange(registeredReference, 0));
         return;
     }
-    pushEnvironment(L, this);
-    // luaL_ref takes no nil: a handler whose handle and object went before it holds nothing.
-    if (lua_isnil(L, -1))
-        lua_pop(L, 1);
-    else
-        registeredReference = luaL_ref(L, LUA_REGISTRYINDEX);
+    // The dispatcher registering it is in the middle of its work: nothing may raise here. A
+    // registration whose holding failed (a finalizer's error, no memory) holds nothing, as one
+    // whose handle and object went before it, and the failure is logged.
+    int reference = 0;
+    const int status = protected_call(L, 0, 0, [this, &reference](lua_State* L) {
+        pushEnvironment(L, this);
+        // luaL_ref takes no nil.
+        if (!lua_isnil(L, -1))
+            reference = luaL_ref(L, LUA_REGISTRYINDEX);
+        return 0;
+    });
+    registeredReference = reference;
+    if (status == 0)
+        return;
+    Logger::log("A registered event handler holds nothing of its script object: %s\n",
+        lua_text(L, -1, "(no message)").c_str());
+    lua_pop(L, 1);
 }
 
 void LuaEventHandler::bindScriptObject(lua_State* L, int object, int handle)

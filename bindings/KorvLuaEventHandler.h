@@ -65,6 +65,8 @@ protected:
 private:
     struct Keeper;
 
+    // Lets go of a reference of the registry, in a protected call.
+    static void release(lua_State* L, int reference);
     // Whether the interpreter can still be reached: not closed, not closing.
     bool reachesInterpreter() const;
     // Lets go of the closed interpreter and of the keeper that went with it.

@@ -15,8 +15,9 @@
 // Arguments are read by absolute stack index (the object at 1) and every one is checked before
 // any C++ object is built: the interpreter is C, so its errors longjmp past C++ destructors.
 // The member then runs inside a try block; a C++ exception becomes a Lua error raised after
-// the C++ scope has closed. Only the interpreter's out-of-memory error can still unwind
-// through the pushing of a result.
+// the C++ scope has closed. The pushing of a result can still raise (a finalizer's error, no
+// memory): the objects the member took over are given up before it, so such an error leaves
+// no object owned twice, only the C++ argument and result values unfreed.
 namespace Korvid::Script {
 
 namespace Detail {
@@ -139,8 +140,9 @@ template <class R, class... P, const auto& Optionals, int First>
 struct Params<Signature<R, P...>, Optionals, First> {
     static void check(lua_State* L) { checkEach(L, std::index_sequence_for<P...>{}); }
 
-    // Builds the arguments and hands them to `invoke(L, args...)` as lvalues; then the handles
-    // of the objects the member took over give them up.
+    // Builds the arguments and hands them to `invoke(L, handOver, args...)` as lvalues, which
+    // calls `handOver()` once the member returned and before it pushes anything: the handles
+    // of the objects the member took over give them up then.
     template <class Invoke>
     static int run(lua_State* L, Invoke invoke)
     {
@@ -165,9 +167,8 @@ private:
     static int runWith([[maybe_unused]] lua_State* L, Invoke& invoke, std::index_sequence<I...>)
     {
         std::tuple<Bare<P>...> args{fetch<I, Bare<P>>(L, First + static_cast<int>(I), Optionals)...};
-        const int results = invoke(L, std::get<I>(args)...);
-        (afterCall<Bare<P>>(L, First + static_cast<int>(I)), ...);
-        return results;
+        const auto handOver = [&]() { (afterCall<Bare<P>>(L, First + static_cast<int>(I)), ...); };
+        return invoke(L, handOver, std::get<I>(args)...);
     }
 };
 
@@ -217,23 +218,29 @@ void ownResult(lua_State* L)
     }
 }
 
-// Calls and pushes the result by the result rules; a result made for the caller goes to the
-// script's own handle.
-template <class R, class Call>
-int callAndPush(lua_State* L, Call call)
+// Calls, hands over (see Params::run) and pushes the result by the result rules; a result made
+// for the caller goes to the script's own handle.
+template <class R, class Call, class HandOver>
+int callAndPush(lua_State* L, Call call, const HandOver& handOver)
 {
     if constexpr (isMade<R>()) {
         using Rule = MadeResult<Bare<R>>;
-        const int results = push<typename Rule::Pushed>(L, Rule::plain(call()));
+        typename Rule::Pushed made = Rule::plain(call());
+        handOver();
+        const int results = push<typename Rule::Pushed>(L, std::move(made));
         ownResult<typename Rule::Pushed>(L);
         return results;
     } else if constexpr (skipsCall<R>()) {
+        handOver();
         return 0;
     } else if constexpr (std::is_void_v<R>) {
         call();
+        handOver();
         return 0;
     } else {
-        return push<R>(L, call());
+        decltype(auto) result = call();
+        handOver();
+        return push<R>(L, std::forward<R>(result));
     }
 }
 
@@ -321,8 +328,9 @@ int methodOf(lua_State* L)
     return guarded(L, [](lua_State* L) {
         // The member is called on the part of the object that declares it.
         typename Traits::Class* self = Detail::selfAt<Class>(L);
-        return Args::run(L, [self](lua_State* L, auto&... args) {
-            int results = Detail::callAndPush<R>(L, [&]() -> decltype(auto) { return (self->*Member)(args...); });
+        return Args::run(L, [self](lua_State* L, const auto& handOver, auto&... args) {
+            int results = Detail::callAndPush<R>(
+                L, [&]() -> decltype(auto) { return (self->*Member)(args...); }, handOver);
             static_assert(!Detail::isViewResult<R>() || Results != Result::Object,
                 "a pointer into the object is declared in its row: viewMethod<&Class::member>");
             static_assert(Detail::isViewResult<R>() || Results != Result::ViewOfObject,
@@ -370,8 +378,9 @@ int callFunction(lua_State* L)
     static_assert(!isViewResult<R>(), "a function has no object for its pointer result to lie in");
     Args::check(L);
     return guarded(L, [](lua_State* L) {
-        return Args::run(L, [](lua_State* L, auto&... args) {
-            return callAndPush<R>(L, [&]() -> decltype(auto) { return Function(args...); });
+        return Args::run(L, [](lua_State* L, const auto& handOver, auto&... args) {
+            return callAndPush<R>(
+                L, [&]() -> decltype(auto) { return Function(args...); }, handOver);
         });
     });
 }
@@ -406,8 +415,10 @@ int constructWith(lua_State* L)
     (void)Detail::TransfersOf<&constructWith<Class, Optionals, P...>, Detail::Signature<void, P...>, 1>::listed;
     Args::check(L);
     return guarded(L, [](lua_State* L) {
-        return Args::run(L, [](lua_State* L, auto&... args) {
-            pushOwned(L, toWord(new Class(args...)), &scriptClass<Class>, &scriptClass<Class>);
+        return Args::run(L, [](lua_State* L, const auto& handOver, auto&... args) {
+            Class* made = new Class(args...);
+            handOver();
+            pushOwned(L, toWord(made), &scriptClass<Class>, &scriptClass<Class>);
             return 1;
         });
     });

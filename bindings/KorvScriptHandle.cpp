@@ -454,10 +454,11 @@ void disown(lua_State* L, int index)
     ScriptHandle* handle = toHandle(L, index);
     if (!handle || !handle->owned)
         return;
+    // Before the table is pushed, which may raise: the handle's collector deletes nothing now.
+    handle->owned = false;
     index = absoluteIndex(L, index);
     pushBorrowedTable(L, handle->scriptClass);
     lua_setmetatable(L, index);
-    handle->owned = false;
 }
 
 void dropCollector(lua_State* L, int index, const ScriptHandle* handle)

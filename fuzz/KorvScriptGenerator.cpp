@@ -38,6 +38,35 @@ function registersAgain(handler)
     return handler.registered <= REGISTRATIONS_PER_HANDLER
 end
 
+-- armRaisingFinalizer() leaves a finalizer pending that raises RAISED_BY_FINALIZER and has the
+-- next allocation that may collect (in an entry, a delivery, the engine's report of a failure,
+-- anywhere) run a whole collection, which runs it; finalizerPending says whether it is still
+-- pending.
+RAISED_BY_FINALIZER = 'script fuzz: a finalizer raised'
+finalizerPending = false
+function armRaisingFinalizer()
+    collectgarbage('collect')
+    local proxy = newproxy(true)
+    getmetatable(proxy).__gc = function()
+        finalizerPending = false
+        collectgarbage('setpause', 200)
+        collectgarbage('setstepmul', 200)
+        error(RAISED_BY_FINALIZER, 0)
+    end
+    finalizerPending = true
+    collectgarbage('setpause', 0)
+    collectgarbage('setstepmul', 0)
+    collectgarbage('collect')
+end
+
+-- Runs one statement of the program: the finalizer's error is the only one it may raise, and a
+-- finalizer still pending after it raises and is caught here, not in the generator's own work.
+function settled(statement)
+    local ok, message = pcall(statement)
+    if finalizerPending then pcall(collectgarbage, 'collect') end
+    if not ok and not string.find(tostring(message), RAISED_BY_FINALIZER, 1, true) then error(message, 0) end
+end
+
 function __handleEvent(object, event)
     if type(object) == 'table' and object.handleEvent then object:handleEvent(event) end
 end
@@ -178,6 +207,8 @@ end
 -- The entries that send an event a script made.
 local SENDERS = {'EventDispatcher_dispatchEvent', 'EventDispatcher_dispatchEventNoDelete',
     'EventDispatcher___dispatchEvent'}
+-- What a handler raises besides text: a number (which the engine turns into text), other values.
+local ERROR_VALUES = {'42', '-0.5', '0/0', '{}', 'true', 'nil', 'print', 'newproxy()', "'text'"}
 local STRINGS = {"''", "'a'", "'box.png'", "'a\\0b'", "'%s%n'", "'\\255\\254'", "string.rep('x', 70000)"}
 local LITERALS = {table = '{}', ['function'] = 'print', ['nil'] = 'nil'}
 local PLAIN_KINDS = {number = true, string = true, boolean = true, table = true, ['function'] = true,
@@ -220,40 +251,50 @@ local LINKING = {'add', 'Add', 'Parent', 'parent', 'insert', 'attach', 'Attach'}
 --              codes on one of the engine's dispatchers the program has (the input, the services,
 --              widgets, screens, scenes, physics screens, entities, timers)
 --   part       takes a child of an entity, so that sends reach the parts of widgets and entities
+--   raise      another move whose statement first leaves a finalizer pending that raises at the
+--              next allocation (armRaisingFinalizer)
 -- `crossClasses` passes objects of any class (or a stranger's) where objects are expected;
 -- `falling` makes the numbers of some calls fall from one parameter to the next; `room` adds the
 -- moves of programs in a room of the game shell (KorvScriptRoomMoves.h: collide, click, forward,
 -- nest, quit, shade, npot).
 local STRATEGIES = {
-    values = {moves = {{'construct', 6}, {'call', 10}}},
-    deletes = {moves = {{'construct', 5}, {'call', 10}, {'delete', 1}, {'drop', 1}, {'collect', 1}}},
-    classes = {moves = {{'construct', 6}, {'call', 10}}, crossClasses = true},
-    ['stale-handles'] = {moves = {{'construct', 5}, {'call', 10}, {'delete', 1}, {'drop', 1}, {'collect', 1}},
-        crossClasses = true},
-    references = {moves = {{'construct', 3}, {'call', 3}, {'refer', 6}, {'reach', 3}, {'frame', 1}},
+    values = {moves = {{'construct', 6}, {'call', 10}, {'raise', 1}}},
+    deletes = {moves = {{'construct', 5}, {'call', 10}, {'delete', 1}, {'drop', 1}, {'collect', 1}, {'raise', 1}}},
+    classes = {moves = {{'construct', 6}, {'call', 10}, {'raise', 1}}, crossClasses = true},
+    ['stale-handles'] = {moves = {{'construct', 5}, {'call', 10}, {'delete', 1}, {'drop', 1}, {'collect', 1},
+        {'raise', 1}}, crossClasses = true},
+    references = {moves = {{'construct', 3}, {'call', 3}, {'refer', 6}, {'reach', 3}, {'frame', 1}, {'raise', 1}},
         numbers = {NUMBERS, SMALL_NUMBERS}},
     callbacks = {moves = {{'construct', 3}, {'call', 3}, {'listen', 5}, {'delete', 1}, {'drop', 1},
-        {'collect', 1}, {'frame', 1}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}},
-    edges = {moves = {{'construct', 4}, {'call', 6}, {'stretch', 3}, {'chain', 1}, {'repeat', 1}, {'frame', 1}},
-        numbers = {NUMBERS, EDGE_NUMBERS}, falling = true},
+        {'collect', 1}, {'frame', 1}, {'raise', 1}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}},
+    edges = {moves = {{'construct', 4}, {'call', 6}, {'stretch', 3}, {'chain', 1}, {'repeat', 1}, {'frame', 1},
+        {'raise', 1}}, numbers = {NUMBERS, EDGE_NUMBERS}, falling = true},
     lifetimes = {moves = {{'construct', 2}, {'call', 2}, {'listen', 1}, {'delete', 1}, {'drop', 1}, {'collect', 1},
         {'frame', 2}, {'collide', 5}, {'click', 3}, {'forward', 4}, {'nest', 1}, {'quit', 1}, {'shade', 3},
-        {'npot', 3}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}, room = true},
+        {'npot', 3}, {'raise', 1}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}, room = true},
     events = {moves = {{'construct', 4}, {'call', 2}, {'send', 8}, {'part', 3}, {'listen', 1}, {'delete', 1},
-        {'collect', 1}, {'frame', 1}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}},
+        {'collect', 1}, {'frame', 1}, {'raise', 1}}, numbers = {NUMBERS, SMALL_NUMBERS, SMALL_NUMBERS}},
 }
 local strategy = STRATEGIES[MODE] or error('no mode ' .. tostring(MODE))
 local numberLists = strategy.numbers or {NUMBERS}
 
 -- A statement after one that added objects first sets their count, so that the program still
 -- means the same objects when statements before it are taken out.
+-- A statement after a raise move first arms a finalizer that raises. Each statement runs as
+-- settled() runs it, in the program said as well.
 local counted = 0
+local arming = false
 local function run(statement)
     if statement == '' then return end
     if o.n ~= counted then
         statement = 'o.n = ' .. o.n .. ' ' .. statement
         counted = o.n
     end
+    if arming then
+        statement = 'armRaisingFinalizer() ' .. statement
+        arming = false
+    end
+    statement = 'settled(function() ' .. statement .. ' end)'
     say(statement)
     assert(loadstring(statement))()
 end
@@ -589,7 +630,9 @@ end
 -- One statement of a handler registered on the dispatcher at d, which will be the object at h,
 -- for the event `e`.
 local function handlingText(d, h, registration)
-    local roll = pick(11)
+    local roll = pick(13)
+    if roll == 12 then return 'error(' .. choose(ERROR_VALUES) .. ', 0)' end
+    if roll == 13 then return 'armRaisingFinalizer() error(' .. choose(ERROR_VALUES) .. ', 0)' end
     if roll == 1 then return 'pcall(del, e)' end
     if roll == 2 then return deleteText(d) end
     if roll == 3 then return deleteText(h, 'EventHandler') end
@@ -769,6 +812,12 @@ local MOVES = {
     send = send,
     part = part,
 }
+MOVES.raise = function()
+    local others = filter(strategy.moves, function(move) return move[1] ~= 'raise' end)
+    arming = true
+    MOVES[chooseWeighted(others)]()
+    arming = false
+end
 
 -- The hub's services, their parts and the input, as a game reaches them.
 run('keep(pcall(Korvcore.CoreServices_getInstance))')

@@ -1,5 +1,6 @@
 #include "called_source.h"
 
+#include "protected_call.h"
 #include "script_interrupt.h"
 
 #include <cstring>
@@ -21,9 +22,10 @@ int keptFunctionsKey;
 lua_State* keptFor = nullptr;
 int nextReplaced = 0;
 
-// Holds the function at the stack index in the slot of the kept functions' table.
-void holdFunction(lua_State* L, int function, int slot)
+// Stores the function at 1 in the slot of the kept functions' table, made on first use.
+void storeFunction(lua_State* L, int slot)
 {
+    const int function = 1;
     lua_pushlightuserdata(L, &keptFunctionsKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1)) {
@@ -36,6 +38,20 @@ void holdFunction(lua_State* L, int function, int slot)
     lua_pushvalue(L, function);
     lua_rawseti(L, -2, slot + 1);
     lua_pop(L, 1);
+}
+
+// Holds the function at the stack index in the slot; false when that failed (a finalizer's
+// error, no memory).
+bool holdFunction(lua_State* L, int function, int slot)
+{
+    lua_pushvalue(L, function);
+    const int status = protected_call(L, 1, 0, [slot](lua_State* L) {
+        storeFunction(L, slot);
+        return 0;
+    });
+    if (status != 0)
+        lua_pop(L, 1);
+    return status == 0;
 }
 
 // A slot that no call holds, or -1.
@@ -80,12 +96,11 @@ bool called_source::keep(lua_State* L, int function)
     lua_pushvalue(L, function);
     lua_getinfo(L, ">S", &own);
     const int slot = L == keptFor ? freeSlot() : -1;
-    if (slot < 0)
+    if (slot < 0 || !holdFunction(L, function, slot))
         return false;
     kept = &names[slot];
     kept->function = lua_topointer(L, function);
     std::memcpy(kept->text, own.short_src, sizeof kept->text);
-    holdFunction(L, function, slot);
     return true;
 }
 

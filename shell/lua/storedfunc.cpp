@@ -1,5 +1,6 @@
 #include "storedfunc.h"
 
+#include "protected_call.h"
 #include "terminal.h"
 
 #include "KorvDeferredDeletion.h"
@@ -21,9 +22,18 @@ storedfunc::~storedfunc()
     if (!owner)
         return;
     owner->storedFunctions.erase(this);
+    // A key never stored (the registry could not take the value) is added by the clearing:
+    // that may fail for want of memory, which changes nothing.
     lua_State* L = owner->lua();
-    lua_pushnil(L);
-    lua_rawseti(L, LUA_REGISTRYINDEX, key);
+    const int cleared = key;
+    if (protected_call(L, 0, 0,
+            [cleared](lua_State* L) {
+                lua_pushnil(L);
+                lua_rawseti(L, LUA_REGISTRYINDEX, cleared);
+                return 0;
+            })
+        != 0)
+        lua_pop(L, 1);
 }
 
 bool storedfunc::execute()

@@ -48,10 +48,10 @@ public:
     // Host (interpreter, text, stored functions).
 
     // Opens the interpreter, the script modules, the module loader and the globals,
-    // then requires the script class library unprotected: a failure there ends the
-    // process with the interpreter's panic message on the error stream.
+    // then requires the script class library: a failure there ends the process with the
+    // error's message on the error stream.
     void init_interpreter();
-    // Calls the global "require" with the name, unprotected.
+    // Calls the global "require" with the name; a failure ends the process as above.
     void lua_require(const char* name);
     // Requires every name of a list file of the archive search path, in order.
     void lua_require_all(const std::string& listPath);
@@ -61,11 +61,14 @@ public:
     bool execute(const std::string& text, const std::string& source = {});
     // A new stored function of the compiled text, owned by the caller; null when the text
     // does not compile, which is shown on the console and in the log in debug mode, and on
-    // the error stream otherwise. `source` as for execute.
+    // the error stream otherwise; null also when the registry could not keep it (a finalizer's
+    // error, no memory), which is reported as a failed run. `source` as for execute.
     storedfunc* compile(const std::string& text, const std::string& source = {});
-    // A new stored function holding the value at the stack index, which stays on the stack.
+    // A new stored function holding the value at the stack index, which stays on the stack;
+    // null when the registry could not keep it, as for compile.
     storedfunc* funcFromStack(int index);
-    // Sets a script global; the text overload takes a zero-terminated text.
+    // Sets a script global; the text overload takes a zero-terminated text. A failure
+    // (a finalizer's error, no memory) is reported as a failed run.
     void inject_global(const char* name, const char* value);
     void inject_global(const char* name, double value);
     void inject_global(const char* name, int value);
@@ -144,12 +147,22 @@ private:
 
     // The Logger's game log: the singleton's log.
     static void writeGameLog(const char* line);
+    [[noreturn]] static void endForFailedStart(const std::string& message);
     void openModules();
     // Closes the interpreter: its event handlers hear nothing more.
     void closeInterpreter();
     // The game's loader (its files through the search path) and the require that uses it.
     void addModuleLoader();
     void setHostGlobals();
+    // A new stored function taking the value on top of the stack; null, with the failure
+    // reported, when the registry could not take it.
+    storedfunc* storeTop();
+    // Sets the global to what `push(L)` pushes, in a protected call.
+    template <class Push>
+    void setGlobal(const char* name, Push push);
+    // Reports the failure whose error value is on top of the stack (report_failure with the
+    // "LUA ERROR: " record) and pops it.
+    void report_failure_on_stack(int status, bool compiling);
     void requireClassLibrary();
     void measure();
     void makeLabels();

@@ -10,12 +10,14 @@
 #include "activity_record.h"
 #include "called_source.h"
 #include "dos.h"
+#include "protected_call.h"
 #include "script_interrupt.h"
 #include "storedfunc.h"
 
 #include <lua.hpp>
 #include <physfs.h>
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -270,9 +272,7 @@ const char* readable_error(int status)
 
 std::string lua_message(lua_State* L, int index)
 {
-    std::size_t length = 0;
-    const char* text = lua_isstring(L, index) ? lua_tolstring(L, index, &length) : nullptr;
-    return text ? std::string(text, length) : std::string(kUnprintable);
+    return lua_text(L, index, kUnprintable);
 }
 
 int host_pcall(lua_State* L, int argumentCount, int resultCount)
@@ -284,10 +284,15 @@ int host_pcall(lua_State* L, int argumentCount, int resultCount)
             lua_pushnil(L);
         return 0;
     }
-    const called_source called(L, function);
-    const activity_guard running("running", called.name());
-    lua_pushcfunction(L, markUnprintable);
+    const int setup = push_kept_function(L, markUnprintable);
+    if (setup != 0) {
+        lua_replace(L, function);
+        lua_settop(L, function);
+        return setup;
+    }
     lua_insert(L, function);
+    const called_source called(L, function + 1);
+    const activity_guard running("running", called.name());
     const interruptible_call call(L);
     const int status = lua_pcall(L, argumentCount, resultCount, function);
     lua_remove(L, function);
@@ -299,9 +304,14 @@ int pcall(lua_State* L, int argumentCount, int resultCount)
     const int status = lua_pcall(L, argumentCount, resultCount, 0);
     if (status == 0)
         return 0;
-    lua_getglobal(L, "__customError");
-    lua_pushvalue(L, -2);
-    if (lua_pcall(L, 1, 0, 0) != 0)
+    lua_pushvalue(L, -1);
+    const int handled = protected_call(L, 1, 0, [](lua_State* L) {
+        lua_getglobal(L, "__customError");
+        lua_insert(L, 1);
+        lua_call(L, 1, 0);
+        return 0;
+    });
+    if (handled != 0)
         lua_pop(L, 1);
     return status;
 }
@@ -309,11 +319,24 @@ int pcall(lua_State* L, int argumentCount, int resultCount)
 void terminal_auto::init_interpreter()
 {
     luaState = luaL_newstate();
-    luaL_openlibs(luaState);
-    openModules();
-    addModuleLoader();
-    setHostGlobals();
+    if (!luaState)
+        endForFailedStart("not enough memory");
+    const int status = protected_call(luaState, 0, 0, [this](lua_State* L) {
+        luaL_openlibs(L);
+        openModules();
+        addModuleLoader();
+        setHostGlobals();
+        return 0;
+    });
+    if (status != 0)
+        endForFailedStart(lua_message(luaState, -1));
     requireClassLibrary();
+}
+
+void terminal_auto::endForFailedStart(const std::string& message)
+{
+    Korvid::Logger::log("The interpreter could not start: %s\n", message.c_str());
+    std::exit(EXIT_FAILURE);
 }
 
 void terminal_auto::openModules()
@@ -387,9 +410,14 @@ void terminal_auto::lua_require(const char* name)
 {
     if (script_calls_refused())
         return;
-    lua_getglobal(luaState, "require");
-    lua_pushstring(luaState, name);
-    lua_call(luaState, 1, 0);
+    const int status = protected_call(luaState, 0, 0, [name](lua_State* L) {
+        lua_getglobal(L, "require");
+        lua_pushstring(L, name);
+        lua_call(L, 1, 0);
+        return 0;
+    });
+    if (status != 0)
+        endForFailedStart(lua_message(luaState, -1));
 }
 
 void terminal_auto::lua_require_all(const std::string& listPath)
@@ -423,9 +451,7 @@ bool terminal_auto::execute(const std::string& text, const std::string& source)
         status = host_pcall(L, 0, 0);
     if (status == 0)
         return true;
-    const std::string message = lua_message(L, -1);
-    report_failure(status, compiling, message, "LUA ERROR: " + message);
-    lua_pop(L, 1);
+    report_failure_on_stack(status, compiling);
     return false;
 }
 
@@ -445,9 +471,7 @@ storedfunc* terminal_auto::compile(const std::string& text, const std::string& s
         }
         return nullptr;
     }
-    auto* stored = new storedfunc(this);
-    lua_rawseti(L, LUA_REGISTRYINDEX, stored->key);
-    return stored;
+    return storeTop();
 }
 
 storedfunc* terminal_auto::funcFromStack(int index)
@@ -456,33 +480,61 @@ storedfunc* terminal_auto::funcFromStack(int index)
     if (!L)
         return nullptr;
     lua_pushvalue(L, index);
+    return storeTop();
+}
+
+storedfunc* terminal_auto::storeTop()
+{
     auto* stored = new storedfunc(this);
-    lua_rawseti(L, LUA_REGISTRYINDEX, stored->key);
-    return stored;
+    const int key = stored->key;
+    const int status = protected_call(luaState, 1, 0, [key](lua_State* L) {
+        lua_rawseti(L, LUA_REGISTRYINDEX, key);
+        return 0;
+    });
+    if (status == 0)
+        return stored;
+    report_failure_on_stack(status, false);
+    delete stored;
+    return nullptr;
 }
 
 void terminal_auto::inject_global(const char* name, const char* value)
 {
-    lua_pushstring(luaState, value);
-    lua_setglobal(luaState, name);
+    setGlobal(name, [value](lua_State* L) { lua_pushstring(L, value); });
 }
 
 void terminal_auto::inject_global(const char* name, double value)
 {
-    lua_pushnumber(luaState, value);
-    lua_setglobal(luaState, name);
+    setGlobal(name, [value](lua_State* L) { lua_pushnumber(L, value); });
 }
 
 void terminal_auto::inject_global(const char* name, int value)
 {
-    lua_pushnumber(luaState, value);
-    lua_setglobal(luaState, name);
+    setGlobal(name, [value](lua_State* L) { lua_pushnumber(L, value); });
 }
 
 void terminal_auto::inject_global(const char* name, bool value)
 {
-    lua_pushboolean(luaState, value);
-    lua_setglobal(luaState, name);
+    setGlobal(name, [value](lua_State* L) { lua_pushboolean(L, value); });
+}
+
+template <class Push>
+void terminal_auto::setGlobal(const char* name, Push push)
+{
+    const int status = protected_call(luaState, 0, 0, [name, &push](lua_State* L) {
+        push(L);
+        lua_setglobal(L, name);
+        return 0;
+    });
+    if (status != 0)
+        report_failure_on_stack(status, false);
+}
+
+void terminal_auto::report_failure_on_stack(int status, bool compiling)
+{
+    const std::string message = lua_message(luaState, -1);
+    lua_pop(luaState, 1);
+    report_failure(status, compiling, message, "LUA ERROR: " + message);
 }
 
 void terminal_auto::report_failure(int status, bool compiling, const std::string& message, const std::string& record)

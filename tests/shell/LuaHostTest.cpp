@@ -86,7 +86,8 @@ TEST_F(LuaHost, RequireOfMissingOrBrokenModulesFailsWithTheLoadersMessage)
 TEST_F(LuaHost, FailingClassLibraryEndsTheProcessWithTheInterpretersMessage)
 {
     writeContent("defaults.lua", "error('defaults are broken')\n");
-    EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE), "PANIC.*defaults are broken");
+    EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE),
+        "The interpreter could not start: .*defaults are broken");
 }
 
 TEST_F(LuaHost, MissingClassLibraryFileEndsTheProcess)
