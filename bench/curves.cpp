@@ -71,4 +71,16 @@ void BM_BuildCurve(benchmark::State& state)
 }
 BENCHMARK(BM_BuildCurve)->Arg(4)->Arg(16)->Arg(64)->Arg(1024);
 
+// A point that is not a number stays as it was measured, so the adds after it stay linear too.
+void BM_BuildCurveAfterAPointThatIsNotANumber(benchmark::State& state)
+{
+    for (auto _ : state) {
+        BezierCurve curve;
+        curve.addControlPoint3d(std::nan(""), 0.0, 0.0);
+        buildPath(curve, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(curve.getNumControlPoints());
+    }
+}
+BENCHMARK(BM_BuildCurveAfterAPointThatIsNotANumber)->Arg(64)->Arg(1024);
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Korvid {
 
@@ -20,9 +21,11 @@ Vector3 cubic(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vec
     return p0 * (s * s * s) + p1 * (3.0 * s * s * u) + p2 * (3.0 * s * u * u) + p3 * (u * u * u);
 }
 
+// Equal to the bit, so that a point that is not a number is the same as it was measured.
 bool same(const Vector3& a, const Vector3& b)
 {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
+    return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0
+        && std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
 }
 
 } // namespace
