@@ -99,4 +99,52 @@ TEST(GameModules, RequireKeepsTheInterpretersRulesAndTriesAFailedModuleAgain)
         << session.log();
 }
 
+// Every module and class list the engine loads at start, held by the game too.
+const char* const kLibraryModules[] = {"class", "Korvid", "KorvcoreClasses", "ProjectClasses", "Physics2DClasses",
+    "UIClasses", "defaults", "project_util"};
+const char* const kClassLists[] = {"project_classes", "physics2d_classes", "UI_classes"};
+
+// The room's start: the library at work (a class, a label, a timer's handler).
+const char* const kLibraryRoom = R"lua(debugPrint("game files run before the room: " .. tostring(game_files))
+local Door = class()
+function Door:init(width) self.width = width end
+local label = ScreenLabel("x", 12)
+local ears = {}
+function ears:handleEvent()
+	if not heard then
+		heard = true
+		debugPrint("the timer was heard")
+	end
+end
+local timer = Timer(true, 10)
+timer:addEventListener(EventHandler(ears), EVENT.TRIGGER)
+keep = {timer, ears, label}
+debugPrint("a door " .. Door(3).width .. " wide, a " .. Korvid.classOf(label))
+)lua";
+
+TEST(GameModules, TheGamesFilesOfTheLibrarysNamesAreTheGamesOwnModules)
+{
+    TanselSession session(TanselSession::debugMode());
+    TanselSession::Files files = {{"listed.lua", "error('the game listed me')\n"}};
+    for (const char* module : kLibraryModules)
+        files.emplace_back(std::string(module) + ".lua",
+            std::string("game_files = (game_files or '') .. '") + module + " '\nreturn \"the game's " + module
+                + "\"\n");
+    for (const char* list : kClassLists)
+        files.emplace_back(std::string("media/") + list + ".txt", "listed\n");
+    session.writeMod(files);
+    std::string room = kLibraryRoom;
+    for (const char* module : kLibraryModules)
+        room += std::string("debugPrint('") + module + " gives ' .. require('" + module + "'))\n";
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", room}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("the timer was heard")) << session.output() << session.log();
+    const std::string log = session.log();
+    EXPECT_NE(log.find("game files run before the room: nil\na door 3 wide, a ScreenLabel\n"), std::string::npos)
+        << log;
+    for (const char* module : kLibraryModules)
+        EXPECT_NE(log.find(std::string(module) + " gives the game's " + module + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("LUA ERROR"), std::string::npos) << log;
+}
+
 } // namespace
