@@ -39,14 +39,15 @@ int compileOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
 
 // Compiles the module's open file (see compileOpenFile) under the chunk name at the stack index,
 // "@" and the path as the engine names it, and leaves the chunk. A file that does not compile is
-// an error naming the module and the compile message.
+// an error naming the module, the file and the message, as the interpreter's own loaders raise it.
 int compileModule(lua_State* L, const char* name, int chunkName, Korvid::OSFILE* file)
 {
     const int status = compileOpenFile(L, file, lua_tostring(L, chunkName));
     if (status == kNoMemoryForFile)
         lua_pushliteral(L, "not enough memory to read the file");
     if (status != 0) {
-        return luaL_error(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
+        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", name, lua_tostring(L, chunkName) + 1,
+            lua_tostring(L, -1));
     }
     return 1;
 }
@@ -174,11 +175,46 @@ void findLoader(lua_State* L, const char* name)
     }
 }
 
-// Script global "require", the interpreter's own with one difference: a module whose loader
-// raised an error leaves nothing in package.loaded, so the next require loads it again (and
-// raises its error again) instead of answering "loop or previous error". A module that
-// requires itself while it loads meets that loop error; one that returns nothing is loaded as
-// true, unless it set package.loaded itself.
+int requireModule(lua_State* L);
+
+// Whether a require of the name runs on the thread, below the running function when the thread
+// is the caller's: a frame of requireModule whose first argument is that name. Pushes at most one
+// value on the thread (a thread that resumed the caller is inside a C function, with room for it).
+bool requireUnderWay(lua_State* L, lua_State* thread, const char* name)
+{
+    lua_Debug frame;
+    for (int level = thread == L ? 1 : 0; lua_getstack(thread, level, &frame); ++level) {
+        lua_getinfo(thread, "f", &frame);
+        const bool requiring = lua_tocfunction(thread, -1) == requireModule;
+        lua_pop(thread, 1);
+        if (!requiring || !lua_getlocal(thread, &frame, 1))
+            continue;
+        const char* required = lua_tostring(thread, -1);
+        const bool same = required && std::strcmp(required, name) == 0;
+        lua_pop(thread, 1);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// Whether the module's loading mark stands for a load under way, rather than one that an error
+// ended. The table of the threads loading modules is the closure's second upvalue; a coroutine
+// suspended or ended by an error loads nothing (no load yields).
+bool loadUnderWay(lua_State* L, const char* name)
+{
+    lua_getfield(L, lua_upvalueindex(2), name);
+    lua_State* thread = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    return thread && (thread == L || lua_status(thread) == 0) && requireUnderWay(L, thread, name);
+}
+
+// Script global "require", the interpreter's own with one difference: a module whose load raised
+// an error is loaded again by the next require (and raises its error again) instead of answering
+// "loop or previous error", which only a module that requires itself while it loads meets. The
+// module runs unprotected, so that an error reaches the caller's message handler through the
+// module's frames. One that returns nothing is loaded as true, unless it set package.loaded
+// itself.
 int requireModule(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
@@ -186,19 +222,21 @@ int requireModule(lua_State* L)
     lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
     lua_getfield(L, 2, name);
     if (lua_toboolean(L, -1)) {
-        if (lua_touserdata(L, -1) == &loadingMark)
+        if (lua_touserdata(L, -1) != &loadingMark)
+            return 1;
+        if (loadUnderWay(L, name))
             luaL_error(L, "loop or previous error loading module '%s'", name);
-        return 1;
     }
+    lua_pop(L, 1);
     findLoader(L, name);
     lua_pushlightuserdata(L, const_cast<char*>(&loadingMark));
     lua_setfield(L, 2, name);
+    lua_pushthread(L);
+    lua_setfield(L, lua_upvalueindex(2), name);
     lua_pushstring(L, name);
-    if (lua_pcall(L, 1, 1, 0) != 0) {
-        lua_pushnil(L);
-        lua_setfield(L, 2, name);
-        return lua_error(L);
-    }
+    lua_call(L, 1, 1);
+    lua_pushnil(L);
+    lua_setfield(L, lua_upvalueindex(2), name);
     if (!lua_isnil(L, -1))
         lua_setfield(L, 2, name);
     lua_getfield(L, 2, name);
@@ -253,8 +291,14 @@ void add_module_loaders(lua_State* L)
     lua_pushcclosure(L, libraryLoader, 1);
     append(L);
     lua_pop(L, 1);
+    // The threads loading modules, by module name, kept no longer than the threads themselves.
     lua_pushvalue(L, -1);
-    lua_pushcclosure(L, requireModule, 1);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushcclosure(L, requireModule, 2);
     lua_setglobal(L, "require");
     // The game's require searches the game's places and the library only: the interpreter's own
     // search of its package paths (the system's folders, ./?.so) finds nothing.
