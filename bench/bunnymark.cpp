@@ -223,8 +223,9 @@ public:
         luaopen_Korvid(L);
         lua_pop(L, 1);
         if (withLibrary)
-            check(luaL_dostring(
-                L, "package.path = '" KORV_CLASS_LIBRARY_DIR "/?.lua' require('class') require('Korvid')"));
+            check(luaL_dostring(L,
+                "package.path = '" KORV_CLASS_LIBRARY_DIR "/?.lua' require('class') require('Korvid') "
+                "require('KorvcoreClasses')"));
         luaL_loadstring(L, script);
         lua_pushinteger(L, count);
         lua_pushstring(L, picturePath().c_str());

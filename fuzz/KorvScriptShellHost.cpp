@@ -2,6 +2,7 @@
 
 #include "KorvidTemplateApp.h"
 #include "dos.h"
+#include "module_loader.h"
 #include "program.h"
 #include "room.h"
 #include "save_file.h"
@@ -48,8 +49,10 @@ namespace {
 
 constexpr int FRAME_BUDGET = 1000;
 
-// The script class library the console requires at start-up: modules that load and do nothing.
-const char* const CLASS_LIBRARY[] = {"class", "Korvid", "Project", "Physics2D", "UI", "defaults", "project_util"};
+// The script class library the console loads at start-up, in the folder mounted as the library's
+// archives are: modules that load and do nothing.
+constexpr const char* LIBRARY_FOLDER = "library";
+const char* const CLASS_LIBRARY[] = {"class", "Korvid", "KorvcoreClasses", "defaults", "project_util"};
 
 // The room: a folder asking for the physics screen, then the drawing.
 constexpr const char* ROOM_FILES = "pit,pit.svg";
@@ -93,8 +96,11 @@ void writeFile(const std::string& path, const std::string& text)
 
 void writeRoom()
 {
+    const std::string api = std::string(LIBRARY_FOLDER) + "/API";
+    if (mkdir(LIBRARY_FOLDER, 0755) != 0 || mkdir(api.c_str(), 0755) != 0)
+        std::abort();
     for (const char* module : CLASS_LIBRARY)
-        writeFile(std::string(module) + ".lua", "");
+        writeFile(api + "/" + module + ".lua", "");
     if (mkdir("pit", 0755) != 0)
         std::abort();
     writeFile("pit/screen", "PhysicsScreen");
@@ -167,7 +173,8 @@ ShellHost::ShellHost()
     app = std::make_unique<KorvidTemplateApp>(core.get());
     appView = view.get();
     char* folder = getcwd(nullptr, 0);
-    if (!folder || !PHYSFS_mount(folder, nullptr, 1))
+    if (!folder || !PHYSFS_mount(folder, nullptr, 1)
+        || !mount_class_library((std::string(folder) + "/" + LIBRARY_FOLDER).c_str()))
         std::abort();
     std::free(folder);
     auto* console = new terminal_auto();

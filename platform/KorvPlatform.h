@@ -222,6 +222,13 @@ LRESULT DispatchMessage(const MSG* msg);
 BOOL WatchWindowClose(HWND window);
 BOOL TakeWindowClose();
 
+// When the connection to the X display breaks (its server ended), the windowing system would end
+// the process from inside its call, running every exit handler and destructor there. From this call
+// on the process ends instead with `status`, running none: it writes one line naming the display
+// to the error stream and appends it to the file at `logPath` (unless null), opened for that line
+// alone, so no stream of the program is touched. On whichever thread met the break.
+void EndOnDisplayLoss(const char* logPath, int status);
+
 // Pixel formats and GL contexts
 constexpr DWORD PFD_DOUBLEBUFFER = 0x00000001;
 constexpr DWORD PFD_DRAW_TO_WINDOW = 0x00000004;

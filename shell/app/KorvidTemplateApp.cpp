@@ -29,6 +29,8 @@ namespace {
 constexpr int kFrameRate = 60;
 // The exit status of a start-up that found no window or GL context to run the game in.
 constexpr WPARAM kStartFailed = 1;
+// The exit status of a game whose display went away under it (EndOnDisplayLoss).
+constexpr int kDisplayLostStatus = 4;
 
 BOOL postClose()
 {
@@ -130,6 +132,7 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
 WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
     catch_quit_signals();
+    EndOnDisplayLoss(terminal_auto::log_path, kDisplayLostStatus);
     QuitWatch watch;
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
     if (!view->hwnd) {

@@ -5,6 +5,7 @@
 #include "KorvResourceManager.h"
 #include "activity_record.h"
 #include "dos.h"
+#include "module_loader.h"
 #include "terminal.h"
 
 #include <physfs.h>
@@ -151,9 +152,12 @@ void mount_content()
     mountGame("mod.zip", "not an archive", [resources](const char* path) { return resources->addArchive(path); });
     resources->addArchive("Internal/default.pak");
     resources->addDirResource("default", true);
+    // The class library and its lists, which no file of the game stands in for; each goes ahead
+    // of those mounted before it.
     for (const char* archive :
-        {"Internal/api.pak", "Internal/project.pak", "Internal/physics2d.pak", "Internal/UI.pak", "Internal/media.pak"})
-        resources->addArchive(archive);
+        {"Internal/UI.pak", "Internal/physics2d.pak", "Internal/project.pak", "Internal/api.pak"})
+        mount_class_library(archive);
+    resources->addArchive("Internal/media.pak");
     resources->addDirResource("media/material", false);
     resources->addArchive("Internal/UIThemes.pak");
 }

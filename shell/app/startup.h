@@ -31,7 +31,8 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
 
 // Puts the content on the archive search path in its fixed order: "mod", "mod.zip" (when
 // there is one), the archives of "Internal" and the resource folders "default" and
-// "media/material".
+// "media/material"; the class library's archives (api, project, physics2d, UI) go to the
+// library's own mount point, ahead of all (mount_class_library).
 void mount_content();
 
 // The file list of the first room, "media/init.txt" of the archive search path; one that is

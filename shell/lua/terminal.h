@@ -47,13 +47,15 @@ public:
 
     // Host (interpreter, text, stored functions).
 
-    // Opens the interpreter, the script modules, the module loader and the globals,
-    // then requires the script class library: a failure there ends the process with the
+    // Opens the interpreter, the script modules, the module loaders and the globals,
+    // then loads the script class library: a failure there ends the process with the
     // error's message on the error stream.
     void init_interpreter();
-    // Calls the global "require" with the name; a failure ends the process as above.
+    // Loads the class library's module of that name (load_library_module); a failure ends
+    // the process as above.
     void lua_require(const char* name);
-    // Requires every name of a list file of the archive search path, in order.
+    // Loads the library module of every name of a list file of the class library
+    // ("media/UI_classes.txt" at its mount point), in order.
     void lua_require_all(const std::string& listPath);
     // Compiles and runs the text; failures are reported and logged. True on success.
     // `source` names where the text comes from ("media/game/onLoad.lua") in the messages of
@@ -151,7 +153,8 @@ private:
     void openModules();
     // Closes the interpreter: its event handlers hear nothing more.
     void closeInterpreter();
-    // The game's loader (its files through the search path) and the require that uses it.
+    // The game's loader (its files through the search path), the class library's, and the
+    // require that uses them.
     void addModuleLoader();
     void setHostGlobals();
     // A new stored function taking the value on top of the stack; null, with the failure

@@ -6,10 +6,10 @@
 #include "KorvLuaEventHandler.h"
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
-#include "OSBasics.h"
 #include "activity_record.h"
 #include "called_source.h"
 #include "dos.h"
+#include "module_loader.h"
 #include "protected_call.h"
 #include "script_interrupt.h"
 #include "storedfunc.h"
@@ -18,7 +18,6 @@
 #include <physfs.h>
 
 #include <cstdlib>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -41,133 +40,6 @@ int debugPrint(lua_State* L)
         host->print_error(kUnprintable);
     }
     return 0;
-}
-
-// Compiles the text whole, zero bytes included, after a leading byte-order mark.
-int loadChunk(lua_State* L, std::string_view text, const char* chunkName)
-{
-    text = without_utf8_mark(text);
-    return luaL_loadbuffer(L, text.data(), text.size(), chunkName);
-}
-
-// Reads an open file whole and compiles it under the chunk name; leaves the chunk or
-// the compile message on the stack and answers the compile status.
-int loadOpenFile(lua_State* L, Korvid::OSFILE* file, const char* chunkName)
-{
-    const int32_t length = Korvid::OSBasics::fileLength(file);
-    std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0) + 1, '\0');
-    const std::size_t read = Korvid::OSBasics::read(buffer.data(), 1, buffer.size() - 1, file);
-    return loadChunk(L, std::string_view(buffer.data(), read), chunkName);
-}
-
-// The folders and archives of the archive search path in search order, as mounted, and
-// then the working folder: "mod, Internal/api.pak or the working folder".
-std::string searchPlaces()
-{
-    std::string places;
-    char** entries = PHYSFS_isInit() ? PHYSFS_getSearchPath() : nullptr;
-    for (char** entry = entries; entry && *entry; ++entry)
-        places += (places.empty() ? "" : ", ") + std::string(*entry);
-    if (entries)
-        PHYSFS_freeList(entries);
-    return places.empty() ? "the working folder" : places + " or the working folder";
-}
-
-// Finds the module's file (see MyLoader) and compiles it, leaving the chunk, the compile
-// message or the places searched on the stack; answers the compile status (0 when not found).
-int loadModuleFile(lua_State* L, const char* name)
-{
-    const std::string fileName = std::string(name) + ".lua";
-    Korvid::Logger::log("Loading custom class: %s\n", fileName.c_str());
-    std::string path = fileName;
-    Korvid::OSFILE* file = Korvid::OSBasics::open(path, "rb");
-    if (!file) {
-        path = "API/" + fileName;
-        file = Korvid::OSBasics::open(path, "rb");
-    }
-    if (!file) {
-        lua_pushfstring(
-            L, "\n\tno file '%s' or 'API/%s' in %s", fileName.c_str(), fileName.c_str(), searchPlaces().c_str());
-        return 0;
-    }
-    const std::string chunkName = "@" + path;
-    const int status = loadOpenFile(L, file, chunkName.c_str());
-    Korvid::OSBasics::close(file);
-    return status;
-}
-
-// The loader appended to "package.loaders": name.lua, then API/name.lua, through the
-// file layer (the archive search path, then the working folder). The chunk is named by the
-// path found, so messages read "mygame.lua:3:"; a file that does not compile is an error
-// naming the module and the compile message, as the interpreter's own loaders raise it.
-int MyLoader(lua_State* L)
-{
-    const char* name = luaL_checkstring(L, 1);
-    if (loadModuleFile(L, name) != 0)
-        return luaL_error(L, "error loading module '%s':\n\t%s", name, lua_tostring(L, -1));
-    return 1;
-}
-
-// Marks in package.loaded a module that is loading.
-const char loadingMark = 0;
-
-// Finds the module through package.loaders (the closure's upvalue is the package table) and
-// leaves its loader on the stack; raises "module 'name' not found" with every loader's words.
-void findLoader(lua_State* L, const char* name)
-{
-    lua_getfield(L, lua_upvalueindex(1), "loaders");
-    if (!lua_istable(L, -1))
-        luaL_error(L, "'package.loaders' must be a table");
-    lua_pushliteral(L, "");
-    for (int index = 1;; ++index) {
-        lua_rawgeti(L, -2, index);
-        if (lua_isnil(L, -1))
-            luaL_error(L, "module '%s' not found:%s", name, lua_tostring(L, -2));
-        lua_pushstring(L, name);
-        lua_call(L, 1, 1);
-        if (lua_isfunction(L, -1))
-            return;
-        if (lua_isstring(L, -1))
-            lua_concat(L, 2);
-        else
-            lua_pop(L, 1);
-    }
-}
-
-// Script global "require", the interpreter's own with one difference: a module whose loader
-// raised an error leaves nothing in package.loaded, so the next require loads it again (and
-// raises its error again) instead of answering "loop or previous error". A module that
-// requires itself while it loads meets that loop error; one that returns nothing is loaded as
-// true, unless it set package.loaded itself.
-int requireModule(lua_State* L)
-{
-    const char* name = luaL_checkstring(L, 1);
-    lua_settop(L, 1);
-    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-    lua_getfield(L, 2, name);
-    if (lua_toboolean(L, -1)) {
-        if (lua_touserdata(L, -1) == &loadingMark)
-            luaL_error(L, "loop or previous error loading module '%s'", name);
-        return 1;
-    }
-    findLoader(L, name);
-    lua_pushlightuserdata(L, const_cast<char*>(&loadingMark));
-    lua_setfield(L, 2, name);
-    lua_pushstring(L, name);
-    if (lua_pcall(L, 1, 1, 0) != 0) {
-        lua_pushnil(L);
-        lua_setfield(L, 2, name);
-        return lua_error(L);
-    }
-    if (!lua_isnil(L, -1))
-        lua_setfield(L, 2, name);
-    lua_getfield(L, 2, name);
-    if (lua_touserdata(L, -1) == &loadingMark) {
-        lua_pushboolean(L, 1);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, 2, name);
-    }
-    return 1;
 }
 
 // Script global "__are_same_c_class": whether two script objects' userdata hold the
@@ -232,14 +104,14 @@ bool isNameSeparator(char byte)
     return byte == '\n' || byte == '\r' || byte == ' ' || byte == '\t';
 }
 
-// Compiles the text (loadChunk). With a source the chunk takes its name, so that messages
+// Compiles the text (load_chunk). With a source the chunk takes its name, so that messages
 // read "media/game/onLoad.lua:4:" instead of quoting the text's first line.
 int loadText(lua_State* L, const std::string& text, const std::string& source)
 {
     if (source.empty())
-        return loadChunk(L, text, text.c_str());
+        return load_chunk(L, text, text.c_str());
     const std::string chunkName = "@" + source;
-    return loadChunk(L, text, chunkName.c_str());
+    return load_chunk(L, text, chunkName.c_str());
 }
 
 // 10, 100, 1000...: the repeat counts at which a repeating failure is written again.
@@ -352,28 +224,7 @@ void terminal_auto::closeInterpreter()
 
 void terminal_auto::addModuleLoader()
 {
-    lua_State* L = luaState;
-    lua_getglobal(L, "package");
-    lua_getfield(L, -1, "loaders");
-    int count = 0;
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        lua_pop(L, 1);
-        ++count;
-    }
-    lua_pushcfunction(L, MyLoader);
-    lua_rawseti(L, -2, count + 1);
-    lua_pop(L, 1);
-    lua_pushvalue(L, -1);
-    lua_pushcclosure(L, requireModule, 1);
-    lua_setglobal(L, "require");
-    // The game's require searches the game's places only: the interpreter's own search of
-    // its package paths (the system's folders, ./?.so) finds nothing.
-    for (const char* paths : {"path", "cpath"}) {
-        lua_pushliteral(L, "");
-        lua_setfield(L, -2, paths);
-    }
-    lua_pop(L, 1);
+    add_module_loaders(luaState);
 }
 
 void terminal_auto::setHostGlobals()
@@ -396,11 +247,9 @@ void terminal_auto::requireClassLibrary()
 {
     lua_require("class");
     lua_require("Korvid");
-    lua_require("Project");
+    lua_require("KorvcoreClasses");
     lua_require_all("media/project_classes.txt");
-    lua_require("Physics2D");
     lua_require_all("media/physics2d_classes.txt");
-    lua_require("UI");
     lua_require_all("media/UI_classes.txt");
     lua_require("defaults");
     lua_require("project_util");
@@ -411,9 +260,7 @@ void terminal_auto::lua_require(const char* name)
     if (script_calls_refused())
         return;
     const int status = protected_call(luaState, 0, 0, [name](lua_State* L) {
-        lua_getglobal(L, "require");
-        lua_pushstring(L, name);
-        lua_call(L, 1, 0);
+        load_library_module(L, name);
         return 0;
     });
     if (status != 0)
@@ -422,7 +269,8 @@ void terminal_auto::lua_require(const char* name)
 
 void terminal_auto::lua_require_all(const std::string& listPath)
 {
-    PHYSFS_File* list = PHYSFS_openRead(listPath.c_str());
+    const std::string path = std::string(kClassLibraryMount) + "/" + listPath;
+    PHYSFS_File* list = PHYSFS_openRead(path.c_str());
     if (!list)
         return;
     std::vector<std::string> names(1);

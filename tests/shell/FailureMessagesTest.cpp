@@ -198,10 +198,11 @@ TEST(FailureMessages, AMissingModuleNamesTheGamesSearchPathAndPhysics3DIsNotOpen
     const std::string log = session.log();
     // The places the game's require searches, and no others.
     EXPECT_NE(log.find("module 'nowhere' not found:\n\tno field package.preload['nowhere']\n\tno file 'nowhere.lua' or "
-                       "'API/nowhere.lua' in mod, Internal/default.pak, Internal/api.pak"),
+                       "'API/nowhere.lua' in mod, Internal/default.pak, Internal/media.pak, Internal/UIThemes.pak or "
+                       "the working folder\n\tno file 'API/nowhere.lua' in the class library (Internal/api.pak, "
+                       "Internal/project.pak, Internal/physics2d.pak, Internal/UI.pak)\n"),
         std::string::npos)
         << log;
-    EXPECT_NE(log.find("Internal/UIThemes.pak or the working folder\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Could could"), std::string::npos) << log;
     EXPECT_NE(log.find("LUA ERROR: API/Physics3DClasses.lua:2: the module Physics3D is not opened by this host\n"),
         std::string::npos)

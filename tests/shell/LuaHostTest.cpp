@@ -33,17 +33,45 @@ protected:
     void run(const std::string& text) { ASSERT_TRUE(console->execute(text)) << text << "\n" << logText(); }
 };
 
-TEST_F(LuaHost, StartUpRequiresTheClassLibraryAndTheListedClassesInOrder)
+TEST_F(LuaHost, StartUpLoadsTheClassLibraryAndTheListedClassesInOrder)
 {
     for (const char* module :
-        {"class", "Korvid", "defaults", "project_util", "alpha", "beta", "gamma", "body", "button"})
-        writeContent(std::string(module) + ".lua", std::string("order = (order or '') .. '") + module + ",'\n");
-    writeContent("media/project_classes.txt", "alpha\r\n\n  beta\tgamma");
-    writeContent("media/physics2d_classes.txt", "\n\n body \n");
-    writeContent("media/UI_classes.txt", "button");
+        {"class", "Korvid", "KorvcoreClasses", "defaults", "project_util", "alpha", "beta", "gamma", "body", "button"})
+        writeLibrary(
+            std::string("API/") + module + ".lua", std::string("order = (order or '') .. '") + module + ",'\n");
+    writeLibrary("media/project_classes.txt", "alpha\r\n\n  beta\tgamma");
+    writeLibrary("media/physics2d_classes.txt", "\n\n body \n");
+    writeLibrary("media/UI_classes.txt", "button");
     startConsole(false);
-    EXPECT_EQ(global("order"), "class,Korvid,alpha,beta,gamma,body,button,defaults,project_util,");
+    EXPECT_EQ(global("order"), "class,Korvid,KorvcoreClasses,alpha,beta,gamma,body,button,defaults,project_util,");
     EXPECT_EQ(lua_gettop(L()), 0) << "the start-up leaves the stack empty";
+}
+
+// Every module and list the start-up loads, held by the game as well: the engine loads its own,
+// and the game's require of such a name gets the game's file, or the library's module (not
+// loaded again) when the game has none.
+TEST_F(LuaHost, TheGamesFilesOfLibraryNamesAreTheGamesOwnModules)
+{
+    writeLibrary("media/UI_classes.txt", "UIClasses");
+    writeLibrary("API/UIClasses.lua", "library_loads = (library_loads or 0) + 1\nreturn 'the library UIClasses'\n");
+    for (const char* module :
+        {"class", "Korvid", "KorvcoreClasses", "UIClasses", "defaults", "project_util", "listed_by_the_game"})
+        writeContent(std::string(module) + ".lua",
+            std::string("game_loads = (game_loads or '') .. '") + module + ",'\nreturn \"the game's " + module
+                + "\"\n");
+    for (const char* list : {"project_classes", "physics2d_classes", "UI_classes"})
+        writeContent(std::string("media/") + list + ".txt", "listed_by_the_game");
+    startConsole(false);
+    EXPECT_EQ(global("game_loads"), "nil") << "the start-up loads no file of the game";
+    EXPECT_EQ(global("loaded_defaults"), "true");
+    run("own_defaults = require('defaults') own_class = require('class')");
+    EXPECT_EQ(global("own_defaults"), "the game's defaults");
+    EXPECT_EQ(global("own_class"), "the game's class");
+    EXPECT_EQ(global("game_loads"), "defaults,class,");
+    std::remove((folder.path() + "/content/UIClasses.lua").c_str());
+    run("library_ui = require('UIClasses')");
+    EXPECT_EQ(global("library_ui"), "the library UIClasses");
+    EXPECT_EQ(global("library_loads"), "1") << "the library's module is not loaded again";
 }
 
 TEST_F(LuaHost, ScriptModulesAndHostGlobalsAreOpenedButNotPhysics3D)
@@ -75,9 +103,10 @@ TEST_F(LuaHost, RequireOfMissingOrBrokenModulesFailsWithTheLoadersMessage)
     startConsole(false);
     run("ok, missing = pcall(require, 'nowhere')");
     EXPECT_THAT(global("missing"),
-        HasSubstr(
-            "\n\tno file 'nowhere.lua' or 'API/nowhere.lua' in " + folder.file("content") + " or the working folder"))
-        << "the places of the game's search path";
+        HasSubstr("\n\tno file 'nowhere.lua' or 'API/nowhere.lua' in " + folder.file("content")
+            + " or the working folder\n\tno file 'API/nowhere.lua' in the class library (" + folder.file("library")
+            + ")"))
+        << "the places of the game's search path, then the library's";
     run("ok, broken = pcall(require, 'broken')");
     EXPECT_THAT(global("broken"), HasSubstr("broken.lua"));
     EXPECT_THAT(global("broken"), HasSubstr("'=' expected"));
@@ -85,15 +114,17 @@ TEST_F(LuaHost, RequireOfMissingOrBrokenModulesFailsWithTheLoadersMessage)
 
 TEST_F(LuaHost, FailingClassLibraryEndsTheProcessWithTheInterpretersMessage)
 {
-    writeContent("defaults.lua", "error('defaults are broken')\n");
+    writeLibrary("API/defaults.lua", "error('defaults are broken')\n");
     EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE),
         "The interpreter could not start: .*defaults are broken");
 }
 
 TEST_F(LuaHost, MissingClassLibraryFileEndsTheProcess)
 {
-    std::remove((folder.path() + "/content/class.lua").c_str());
-    EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE), "no file 'class.lua' or 'API/class.lua'");
+    std::remove((folder.path() + "/library/API/class.lua").c_str());
+    writeContent("class.lua", "-- the game's own\n");
+    EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE),
+        "module 'class' not found:.*no file 'API/class.lua' in the class library");
 }
 
 TEST_F(LuaHost, ExecuteReportsFailuresInTheLogAlsoOutsideDebugMode)

@@ -4,6 +4,7 @@
 #include "KorvCoreServices.h"
 #include "KorvFontManager.h"
 #include "dos.h"
+#include "module_loader.h"
 #include "program.h"
 #include "script_interrupt.h"
 #include "terminal.h"
@@ -19,8 +20,8 @@ const bool luaPathCleared = unsetenv("LUA_PATH") == 0 && unsetenv("LUA_CPATH") =
 
 const char* const kMonoFont = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
-// The script class library the host requires at start-up, as modules that load.
-const char* const kClassLibrary[] = {"class", "Korvid", "Project", "Physics2D", "UI", "defaults", "project_util"};
+// The script class library the host loads at start-up, as modules that load.
+const char* const kClassLibrary[] = {"class", "Korvid", "KorvcoreClasses", "defaults", "project_util"};
 
 } // namespace
 
@@ -33,8 +34,10 @@ ShellFixture::ShellFixture()
     std::filesystem::current_path(folder.path());
     std::filesystem::create_directory("content");
     EXPECT_TRUE(archives.mount(folder.file("content")));
+    std::filesystem::create_directory("library");
+    EXPECT_TRUE(mount_class_library(folder.file("library").c_str()));
     for (const char* module : kClassLibrary)
-        writeContent(std::string(module) + ".lua", std::string("loaded_") + module + " = true\n");
+        writeLibrary(std::string("API/") + module + ".lua", std::string("loaded_") + module + " = true\n");
     Korvid::CoreServices::getInstance()->setRenderer(&renderer);
     Korvid::CoreServices::getInstance()->getFontManager()->registerFont("mono", kMonoFont);
     ticks = 0;
@@ -51,7 +54,18 @@ ShellFixture::~ShellFixture()
 
 void ShellFixture::writeContent(const std::string& path, const std::string& text) const
 {
-    const std::filesystem::path file = std::filesystem::path(folder.path()) / "content" / path;
+    writeFolderFile("content", path, text);
+}
+
+void ShellFixture::writeLibrary(const std::string& path, const std::string& text) const
+{
+    writeFolderFile("library", path, text);
+}
+
+void ShellFixture::writeFolderFile(
+    const std::string& folderName, const std::string& path, const std::string& text) const
+{
+    const std::filesystem::path file = std::filesystem::path(folder.path()) / folderName / path;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
 }

@@ -14,8 +14,9 @@ class terminal_auto;
 
 namespace KorvTest {
 
-// A shell in a fresh working folder: the archive search path with a content folder
-// holding a class library that loads, a test core whose input state the test drives,
+// A shell in a fresh working folder: the archive search path with a content folder (the
+// game's) and a library folder at the class library's mount point holding a class library that
+// loads, a test core whose input state the test drives,
 // a texture-making renderer and the font "mono". The shell's globals start from their
 // initial values and every automaton left over is deleted afterwards.
 class ShellFixture : public ::testing::Test {
@@ -25,6 +26,8 @@ protected:
 
     // A file of the content folder, which is mounted at the root of the search path.
     void writeContent(const std::string& path, const std::string& text) const;
+    // A file of the library folder, mounted as the class library's archives are.
+    void writeLibrary(const std::string& path, const std::string& text) const;
     // Creates and inserts the console with that debug mode and window size, its interpreter
     // watched as the application watches it (watch_script_calls).
     terminal_auto* startConsole(bool debug, int width = 1280, int height = 720);
@@ -45,6 +48,8 @@ protected:
     terminal_auto* console = nullptr;
 
 private:
+    void writeFolderFile(const std::string& folderName, const std::string& path, const std::string& text) const;
+
     std::string previousFolder;
 };
 

@@ -342,6 +342,20 @@ int TanselSession::closeWindow()
     return waitForExit();
 }
 
+int TanselSession::endServer()
+{
+    if (connection) {
+        XCloseDisplay(connection);
+        connection = nullptr;
+    }
+    if (serverProcess > 0) {
+        kill(serverProcess, SIGKILL);
+        waitpid(serverProcess, nullptr, 0);
+        serverProcess = -1;
+    }
+    return waitForExit();
+}
+
 int TanselSession::quitThroughConsole()
 {
     pressKey(XK_Tab);

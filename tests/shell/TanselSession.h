@@ -87,6 +87,9 @@ public:
     // Asks the window to close as a window manager does (WM_DELETE_WINDOW) and waits for the
     // program to end (see waitForExit).
     int closeWindow();
+    // Ends the X server under the running program (its own connection closed first) and waits
+    // for the program to end (see waitForExit).
+    int endServer();
     // Types the quit command into the console and waits for the program to end (see waitForExit).
     int quitThroughConsole();
     // Quits through the console and expects an exit status of 0, no script error in the log and

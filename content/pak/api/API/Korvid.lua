@@ -265,6 +265,4 @@ function Korvid.declare(module, name, base)
 	Korvid.declareModule(module, {{name, base}})
 end
 
-require("KorvcoreClasses")
-
 return Korvid
