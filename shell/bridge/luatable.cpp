@@ -8,7 +8,6 @@
 
 #include <lua.hpp>
 
-#include <algorithm>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -41,7 +40,7 @@ class ChildKeys {
 public:
     explicit ChildKeys(const ObjectEntry& table)
         : inArray(table.type == Korvid::ENTRY_ARRAY)
-        , positionsLeft(std::max(0, table.length))
+        , positionLimit(table.length)
     {
     }
 
@@ -53,15 +52,15 @@ public:
             key.kind = Kind::number;
         else if (kind == EntryKey::string || (kind == EntryKey::nameOrPosition && !inArray && child))
             key.kind = Kind::string;
-        else if (kind == EntryKey::nameOrPosition && inArray && positionsLeft > 0)
+        else if (kind == EntryKey::nameOrPosition && inArray && positions < positionLimit)
             key = {Kind::position, ++positions};
-        positionsLeft -= key.kind == Kind::position;
         return key;
     }
 
 private:
     bool inArray;
-    int positionsLeft;
+    // An array's list takes its first `length` children that are not keyed.
+    int positionLimit;
     int positions = 0;
 };
 

@@ -46,7 +46,7 @@ local function randomString()
 	if kind == 4 then return string.rep(string.char(math.random(97, 122)), math.random(1, 6)) end
 	return string.rep(string.char(math.random(32, 126)), math.random(30, 70)) .. bytes(2)
 end
-local specials = {0, -0.0, 1 / 0, -1 / 0, 0 / 0, 2 ^ 53, 2 ^ 53 + 2, -2 ^ 31, 2 ^ 31, 5e-324, 1e308}
+local specials = {tonumber('0'), -tonumber('0'), 1 / 0, -1 / 0, 0 / 0, 2 ^ 53, 2 ^ 53 + 2, -2 ^ 31, 2 ^ 31, 5e-324, 1e308}
 local function randomNumber()
 	local kind = math.random(4)
 	if kind == 1 then return specials[math.random(#specials)] end

@@ -42,10 +42,12 @@ end
 )lua";
 
 // Defines `tricky()`: a new table of the values and keys that a saved table must give back.
+// The zeros are made as the chunk runs: a function keeps one constant for 0 and -0.
 inline const char* const kTrickyTable = R"lua(
 function tricky()
+	local zero, negativeZero = tonumber('0'), -tonumber('0')
 	return {
-		numbers = {1234567, 3.14159265358979, 3000000000, 1e300, -0.0, 1 / 0, -1 / 0, 0 / 0, 2 ^ 53 + 2,
+		numbers = {1234567, 3.14159265358979, 3000000000, 1e300, zero, negativeZero, 1 / 0, -1 / 0, 0 / 0, 2 ^ 53 + 2,
 			2 ^ 63, 5e-324, 0.1, -2 ^ 31, 2 ^ 31, 1e-7, 123456789012, -1e-300},
 		strings = {'007', '123', 'true', 'false', 'inf', 'nan', '1e5', '-0', '0x10', ' 42', '12abc', '3.5kg',
 			'a\0b', '  padded  ', ' ', '', '&#x41;', '&#65;', '&amp;', '<tag attr="v">', '\255\254',
@@ -54,10 +56,10 @@ function tricky()
 		[''] = 'empty key', ['my key'] = 1, ['1abc'] = 2, ['a<b'] = 3, ['nil'] = 4, ['a:b'] = 5,
 		['korvstring:x'] = 6, ['korvkey:x'] = 7, ['caf\195\169'] = 8, ['a\0b'] = 9, ['42'] = 'string',
 		[42] = 'number', [-1] = 'negative', [0.5] = 'half', [1e300] = 'huge', [2 ^ 53] = 'past exact',
-		[1 / 0] = 'infinite', [-1 / 0] = 'minus infinite', [0] = 'zero',
+		[1 / 0] = 'infinite', [-1 / 0] = 'minus infinite', [zero] = 'zero',
 		mixed = {10, 20, 30, x = 1, y = 'two'},
 		holes = {1, nil, 3, [10] = 10, [-5] = 'before'},
-		list = {'  padded  ', '007', true, false, 0, -0.0, '', {}, {1}},
+		list = {'  padded  ', '007', true, false, zero, negativeZero, '', {}, {1}},
 		nested = {{{}}, {a = {b = {c = {'deep'}}}}},
 		flags = {on = true, off = false},
 		empty = {},
