@@ -278,20 +278,22 @@ std::string markedKey(std::string_view mark, std::string_view key)
 }
 
 // The name part of an entry's typed name, as typedName describes it.
-std::string keyText(const ObjectEntry& entry, bool inArray)
+std::string keyText(const ObjectEntry& entry, NamePlace place)
 {
     const std::string_view name = entry.name.getSTLString();
+    const bool plain = isPlainName(name);
     switch (entry.key) {
     case EntryKey::number:
         return markedKey(NUMBER_KEY_MARK, name);
     case EntryKey::string:
-        return !inArray && isPlainName(name) ? std::string(name) : markedKey(STRING_KEY_MARK, name);
+        return place != NamePlace::inArray && plain ? std::string(name) : markedKey(STRING_KEY_MARK, name);
     case EntryKey::nameOrPosition:
         break;
     }
-    if (isPlainName(name))
+    if (plain)
         return std::string(name);
-    return inArray || name.empty() ? "nil" : markedKey(STRING_KEY_MARK, name);
+    const bool unnamed = place == NamePlace::inArray || (place == NamePlace::alone && name.empty());
+    return unnamed ? "nil" : markedKey(STRING_KEY_MARK, name);
 }
 
 const TypeWord* typeWordNamed(std::string_view word)
@@ -359,9 +361,9 @@ bool EntryText::write(const ObjectEntry& entry, TextPlace place, std::string& te
     return true;
 }
 
-std::string EntryText::typedName(const ObjectEntry& entry, const char* typeWord, bool inArray)
+std::string EntryText::typedName(const ObjectEntry& entry, const char* typeWord, NamePlace place)
 {
-    const std::string key = keyText(entry, inArray);
+    const std::string key = keyText(entry, place);
     return typeWord ? std::string(typeWord) + ":" + key : key;
 }
 

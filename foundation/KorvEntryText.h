@@ -8,6 +8,9 @@ namespace Korvid {
 
 class ObjectEntry;
 
+// Where an entry stands: alone (a document's root), or a child of a container or an array.
+enum class NamePlace { alone, inContainer, inArray };
+
 // Where a value's text stands in the XML form. The parser keeps an attribute's value byte for
 // byte; it drops the white space at the ends of an element's text, condenses runs of it, and
 // reads no text at all in an element holding only white space.
@@ -39,10 +42,10 @@ public:
     // of another type, with no text (and the type word of an array).
     static bool write(const ObjectEntry& entry, TextPlace place, std::string& text, const char*& typeWord);
 
-    // The entry's name as the XML form writes it, with the type word given (null for none).
-    // An entry of an array that is not keyed by a string or number is at the next position,
-    // whatever its name.
-    static std::string typedName(const ObjectEntry& entry, const char* typeWord, bool inArray);
+    // The entry's name as the XML form writes it in that place, with the type word given (null
+    // for none). An entry of an array that is not keyed by a string or number is at the next
+    // position, whatever its name ("nil" for none); an entry alone without a name is "nil".
+    static std::string typedName(const ObjectEntry& entry, const char* typeWord, NamePlace place);
 
     // Reads a name as typedName writes it into the entry's name, key and type; files written
     // before keys were marked read as they always did ("nil" is no name, an unknown prefix

@@ -58,34 +58,35 @@ private:
     std::vector<size_t> nameLengths;
 };
 
-TiXmlElement* newElement(const ObjectEntry& entry, bool inArray);
+TiXmlElement* newElement(const ObjectEntry& entry, NamePlace place);
 
 // Writes the children of a container or an array into its element: a container's scalars as
 // attributes while the budget admits them, everything else as elements in order.
 void writeChildren(TiXmlElement& element, const ObjectEntry& entry)
 {
     const bool inArray = entry.type == ENTRY_ARRAY;
+    const NamePlace place = inArray ? NamePlace::inArray : NamePlace::inContainer;
     AttributeBudget budget;
     std::string text;
     const char* typeWord = nullptr;
     for (const ObjectEntry* child : entry.children) {
         if (!inArray && EntryText::write(*child, TextPlace::attribute, text, typeWord)) {
-            const std::string name = EntryText::typedName(*child, typeWord, false);
+            const std::string name = EntryText::typedName(*child, typeWord, place);
             if (budget.admits(name.size())) {
                 element.SetAttribute(name, text);
                 continue;
             }
         }
-        element.LinkEndChild(newElement(*child, inArray));
+        element.LinkEndChild(newElement(*child, place));
     }
 }
 
-TiXmlElement* newElement(const ObjectEntry& entry, bool inArray)
+TiXmlElement* newElement(const ObjectEntry& entry, NamePlace place)
 {
     std::string text;
     const char* typeWord = nullptr;
     const bool scalar = EntryText::write(entry, TextPlace::element, text, typeWord);
-    auto* element = new TiXmlElement(EntryText::typedName(entry, typeWord, inArray));
+    auto* element = new TiXmlElement(EntryText::typedName(entry, typeWord, place));
     if (!text.empty())
         element->LinkEndChild(new TiXmlText(text));
     if (!scalar)
@@ -169,7 +170,7 @@ String ObjectEntry::getTypedName() const
     std::string text;
     const char* typeWord = nullptr;
     EntryText::write(*this, TextPlace::element, text, typeWord);
-    return EntryText::typedName(*this, typeWord, false);
+    return EntryText::typedName(*this, typeWord, NamePlace::alone);
 }
 
 void ObjectEntry::setTypedName(const String& typedName)
@@ -274,7 +275,7 @@ bool Object::saveToXML(const String& fileName) const
 
 TiXmlElement* Object::createElementFromObjectEntry(const ObjectEntry* entry) const
 {
-    return newElement(*entry, false);
+    return newElement(*entry, NamePlace::alone);
 }
 
 void Object::createFromXMLElement(const TiXmlElement* element, ObjectEntry* entry) const

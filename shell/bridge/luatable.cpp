@@ -297,6 +297,7 @@ int pop_objectEntry(lua_State* L, ObjectEntry* entry)
     const int status = run_protected(L, {popWork, &state}, -1, 0);
     lua_remove(L, status == 0 ? -1 : -2);
     if (state.keysLeftOut)
-        Korvid::Logger::log("A table's keys that are neither strings nor numbers are left out of its conversion\n");
+        Korvid::Logger::logForGame(
+            "A table's keys that are neither strings nor numbers are left out of its conversion\n");
     return status;
 }

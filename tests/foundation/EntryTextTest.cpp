@@ -30,34 +30,36 @@ TEST(EntryText, NamesThatAreNoPlainStringKeysAreMarkedAndReadBack)
     const struct {
         EntryKey key;
         const char* name;
-        bool inArray;
+        NamePlace place;
         const char* written;
         // What the name reads back as, where it is not the name with its key.
         EntryKey readKey;
     } cases[] = {
-        {EntryKey::string, "level", false, "level", EntryKey::nameOrPosition},
-        {EntryKey::string, "level", true, "korvkey:level", EntryKey::string},
-        {EntryKey::string, "my key", false, "korvkey:my_20key", EntryKey::string},
-        {EntryKey::string, "", false, "korvkey:", EntryKey::string},
-        {EntryKey::string, "nil", false, "korvkey:nil", EntryKey::string},
-        {EntryKey::string, "1abc", false, "korvkey:1abc", EntryKey::string},
-        {EntryKey::string, "a:b_c", false, "korvkey:a_3ab_5fc", EntryKey::string},
-        {EntryKey::string, "korvstring:x", false, "korvkey:korvstring_3ax", EntryKey::string},
-        {EntryKey::string, "caf\xC3\xA9", false, "korvkey:caf_c3_a9", EntryKey::string},
-        {EntryKey::number, "42", false, "korvnum:42", EntryKey::number},
-        {EntryKey::number, "1e+300", true, "korvnum:1e_2b300", EntryKey::number},
-        {EntryKey::number, "-0.5", false, "korvnum:-0.5", EntryKey::number},
-        {EntryKey::nameOrPosition, "", true, "nil", EntryKey::nameOrPosition},
-        {EntryKey::nameOrPosition, "item", true, "item", EntryKey::nameOrPosition},
-        {EntryKey::nameOrPosition, "a b", true, "nil", EntryKey::nameOrPosition},
-        {EntryKey::nameOrPosition, "a b", false, "korvkey:a_20b", EntryKey::string},
+        {EntryKey::string, "level", NamePlace::inContainer, "level", EntryKey::nameOrPosition},
+        {EntryKey::string, "level", NamePlace::inArray, "korvkey:level", EntryKey::string},
+        {EntryKey::string, "my key", NamePlace::inContainer, "korvkey:my_20key", EntryKey::string},
+        {EntryKey::string, "", NamePlace::inContainer, "korvkey:", EntryKey::string},
+        {EntryKey::string, "nil", NamePlace::inContainer, "korvkey:nil", EntryKey::string},
+        {EntryKey::string, "1abc", NamePlace::inContainer, "korvkey:1abc", EntryKey::string},
+        {EntryKey::string, "a:b_c", NamePlace::inContainer, "korvkey:a_3ab_5fc", EntryKey::string},
+        {EntryKey::string, "korvstring:x", NamePlace::inContainer, "korvkey:korvstring_3ax", EntryKey::string},
+        {EntryKey::string, "caf\xC3\xA9", NamePlace::inContainer, "korvkey:caf_c3_a9", EntryKey::string},
+        {EntryKey::number, "42", NamePlace::inContainer, "korvnum:42", EntryKey::number},
+        {EntryKey::number, "1e+300", NamePlace::inArray, "korvnum:1e_2b300", EntryKey::number},
+        {EntryKey::number, "-0.5", NamePlace::inContainer, "korvnum:-0.5", EntryKey::number},
+        {EntryKey::nameOrPosition, "", NamePlace::inArray, "nil", EntryKey::nameOrPosition},
+        {EntryKey::nameOrPosition, "", NamePlace::alone, "nil", EntryKey::nameOrPosition},
+        {EntryKey::nameOrPosition, "", NamePlace::inContainer, "korvkey:", EntryKey::string},
+        {EntryKey::nameOrPosition, "item", NamePlace::inArray, "item", EntryKey::nameOrPosition},
+        {EntryKey::nameOrPosition, "a b", NamePlace::inArray, "nil", EntryKey::nameOrPosition},
+        {EntryKey::nameOrPosition, "a b", NamePlace::inContainer, "korvkey:a_20b", EntryKey::string},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
         const ObjectEntry entry = keyed(c.key, c.name);
-        const std::string written = EntryText::typedName(entry, nullptr, c.inArray);
+        const std::string written = EntryText::typedName(entry, nullptr, c.place);
         EXPECT_EQ(written, c.written);
-        EXPECT_EQ(EntryText::typedName(entry, "korvstring", c.inArray), std::string("korvstring:") + c.written);
+        EXPECT_EQ(EntryText::typedName(entry, "korvstring", c.place), std::string("korvstring:") + c.written);
         ObjectEntry read;
         EXPECT_EQ(EntryText::readTypedName(read, "korvstring:" + written), std::string("korvstring"));
         EXPECT_EQ(read.type, ENTRY_STRING);
