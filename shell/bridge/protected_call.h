@@ -8,8 +8,8 @@ struct lua_State;
 // entered without allocating anything first.
 struct ProtectedWork {
     // Runs with the value given (or nothing) at stack index 1 and answers how many results it
-    // left on top, as a C function does. Holds no object with a destructor while it calls the interpreter; a
-    // std::bad_alloc it throws becomes the error "not enough memory".
+    // left on top, as a C function does. Holds no object with a destructor while it calls the
+    // interpreter; a std::bad_alloc it throws becomes the error "not enough memory".
     int (*run)(lua_State* L, void* context);
     void* context;
 };
