@@ -185,7 +185,10 @@ bool keptAsWritten(std::string_view text, TextPlace place)
     }
     if (place == TextPlace::attribute || text.empty())
         return true;
-    return text.front() != ' ' && text.back() != ' ' && text.find("  ") == std::string_view::npos;
+    // The parser drops an element's text that is all white space, even when written as
+    // character references.
+    const bool blank = text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+    return !blank && text.front() != ' ' && text.back() != ' ' && text.find("  ") == std::string_view::npos;
 }
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";

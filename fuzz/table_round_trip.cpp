@@ -42,8 +42,11 @@ public:
             }
             pushValue(depth);
             pushValue(depth);
-            const bool usableKey = !lua_isnil(L, -2) && !(lua_isnumber(L, -2) && std::isnan(lua_tonumber(L, -2)));
-            if (usableKey)
+            // Keys of other types than strings and numbers are left out of a saved table.
+            const int keyType = lua_type(L, -2);
+            const bool savedKey =
+                keyType == LUA_TSTRING || (keyType == LUA_TNUMBER && !std::isnan(lua_tonumber(L, -2)));
+            if (savedKey)
                 lua_rawset(L, -3);
             else
                 lua_pop(L, 2);
@@ -145,6 +148,8 @@ std::vector<KorvFuzz::Bytes> KorvFuzz::seeds()
 void KorvFuzz::read(const Bytes& input)
 {
     lua_State* L = luaL_newstate();
+    // Room for the tables' nesting (at most 200 slots) and the comparison's.
+    lua_checkstack(L, 400);
     TableMaker(L, input).pushTable(1);
     Object tree;
     Object back;

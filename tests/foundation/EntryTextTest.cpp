@@ -92,6 +92,8 @@ TEST(EntryText, ValuesGetTheTypeWordOrEscapeTheirPlainTextWouldLose)
         {ENTRY_STRING, "  padded  ", 0, TextPlace::element, "%20%20padded%20%20", "korvbytes"},
         {ENTRY_STRING, "a  b", 0, TextPlace::element, "a%20%20b", "korvbytes"},
         {ENTRY_STRING, "a b", 0, TextPlace::element, "a b", nullptr},
+        {ENTRY_STRING, "\t\n", 0, TextPlace::element, "%09%0a", "korvbytes"},
+        {ENTRY_STRING, "\tx", 0, TextPlace::element, "\tx", nullptr},
         {ENTRY_STRING, "&#x41;", 0, TextPlace::attribute, "%26#x41;", "korvbytes"},
         {ENTRY_STRING, "caf\xC3\xA9", 0, TextPlace::element, "caf\xC3\xA9", nullptr},
         {ENTRY_STRING, "\xFF%", 0, TextPlace::attribute, "%ff%25", "korvbytes"},

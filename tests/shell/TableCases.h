@@ -51,7 +51,7 @@ function tricky()
 			2 ^ 63, 5e-324, 0.1, -2 ^ 31, 2 ^ 31, 1e-7, 123456789012, -1e-300},
 		strings = {'007', '123', 'true', 'false', 'inf', 'nan', '1e5', '-0', '0x10', ' 42', '12abc', '3.5kg',
 			'a\0b', '  padded  ', ' ', '', '&#x41;', '&#65;', '&amp;', '<tag attr="v">', '\255\254',
-			'caf\195\169', 'tab\tnew\nline\r', '\239\187\191bom', 'a  b', '%41', '_20', 'korvstring:x',
+			'caf\195\169', 'tab\tnew\nline\r', '\t', '\r\n', '\239\187\191bom', 'a  b', '%41', '_20', 'korvstring:x',
 			'korvbytes:%41', string.rep('x', 5000)},
 		[''] = 'empty key', ['my key'] = 1, ['1abc'] = 2, ['a<b'] = 3, ['nil'] = 4, ['a:b'] = 5,
 		['korvstring:x'] = 6, ['korvkey:x'] = 7, ['caf\195\169'] = 8, ['a\0b'] = 9, ['42'] = 'string',
