@@ -80,6 +80,29 @@ function randomRoot(seed)
 end
 )lua";
 
+// The settings trees of the bridge read from a text while it lives, as at start-up.
+class SettingsFromText {
+public:
+    explicit SettingsFromText(const std::string& xml)
+    {
+        EXPECT_TRUE(userSettingsObject.loadFromXMLString(xml));
+        EXPECT_TRUE(debugSettingsObject.loadFromXMLString(xml));
+        userSettings = &userSettingsObject.root;
+        debugSettings = &debugSettingsObject.root;
+    }
+    ~SettingsFromText()
+    {
+        for (SettingsTree* tree : {&userSettingsObject, &debugSettingsObject}) {
+            tree->root.Clear();
+            tree->root = Korvid::ObjectEntry();
+        }
+        userSettings = nullptr;
+        debugSettings = nullptr;
+    }
+    SettingsFromText(const SettingsFromText&) = delete;
+    SettingsFromText& operator=(const SettingsFromText&) = delete;
+};
+
 class LuaTableRoundTrip : public KorvTest::ShellFixture {
 protected:
     LuaTableRoundTrip()
@@ -203,14 +226,13 @@ TEST_F(LuaTableRoundTrip, NamesSharingAHashChainAreRefusedAtOnceWithALogLine)
                        "n = n + 1 end return n end)()"),
         std::to_string(kNames));
 
-    ASSERT_TRUE(userSettingsObject.loadFromXMLString(colliding));
-    userSettings = &userSettingsObject.root;
+    const SettingsFromText settings(colliding);
     testing::internal::CaptureStderr();
     EXPECT_EQ(lua.eval("bridge:userSettings()"), "nil");
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Refused to read settings.xml"), std::string::npos);
-    userSettingsObject.root.Clear();
-    userSettingsObject.root = Korvid::ObjectEntry();
-    userSettings = nullptr;
+    EXPECT_EQ(lua.eval("bridge:debugSettings()"), "nil");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Refused to read settings.xml"), std::string::npos) << log;
+    EXPECT_NE(log.find("Refused to read debug.xml"), std::string::npos) << log;
 }
 
 // Each entry that converts, with the arguments a game gives it besides the bridge.
@@ -230,6 +252,7 @@ const struct Entry {
     {"loadTableFromFile", "'saved.xml', true"},
     {"loadTableFromObject", "entry"},
     {"userSettings", ""},
+    {"debugSettings", ""},
     // Under another root than the text made before, which the interpreter holds already.
     {"saveTableIntoXml", "'entries', saved"},
     {"saveTableIntoFile", "'saved.xml', 'saved', saved"},
@@ -289,8 +312,7 @@ TEST_F(LuaTableRoundTrip, AFinalizerRaisingInsideAConversionReachesTheScriptAndT
 {
     ASSERT_EQ(lua.run(kStrikingFinalizer), "");
     ASSERT_EQ(lua.run(kSavedForEntries), "");
-    ASSERT_TRUE(userSettingsObject.loadFromXMLString(lua.eval("xml")));
-    userSettings = &userSettingsObject.root;
+    const SettingsFromText settings(lua.eval("xml"));
     // Saving reads the table without allocating, so no finalizer runs there; saving into XML
     // makes the text.
     for (const Entry& entry : kEntries) {
@@ -305,9 +327,6 @@ TEST_F(LuaTableRoundTrip, AFinalizerRaisingInsideAConversionReachesTheScriptAndT
         EXPECT_EQ(lua.eval("type(" + entry.call() + ")"), name == "saveTableIntoXml" ? "string" : "table");
     }
     EXPECT_EQ(lua.eval("differs(saved, bridge:loadTableFromXml(xml))"), "nil");
-    userSettingsObject.root.Clear();
-    userSettingsObject.root = Korvid::ObjectEntry();
-    userSettings = nullptr;
 }
 
 // An allocator that fails the allocation it is set to, counting from when it is set.
@@ -334,15 +353,14 @@ TEST_F(LuaTableRoundTrip, AFailedAllocationAnywhereInAConversionReachesTheScript
     ASSERT_EQ(failing.run(KorvTest::kDeepCompare), "");
     ASSERT_EQ(failing.run(KorvTest::kTrickyTable), "");
     ASSERT_EQ(failing.run(kSavedForEntries), "");
-    ASSERT_TRUE(userSettingsObject.loadFromXMLString(failing.eval("xml")));
-    userSettings = &userSettingsObject.root;
+    const SettingsFromText settings(failing.eval("xml"));
     for (const Entry& entry : kEntries) {
         SCOPED_TRACE(entry.name);
-        const std::string call = "return " + entry.protectedCall();
+        // In a new coroutine, whose small stack reading the table grows.
+        const std::string call = "local resumed, done, result = coroutine.resume(coroutine.create(function() return "
+            + entry.protectedCall() + " end))\nif resumed then return done, result end\nreturn false, done";
         int failures = 0;
         for (long allocation = 0;; ++allocation) {
-            // Collections shrink the stack the last call grew.
-            ASSERT_EQ(failing.run("for i = 1, 4 do collectgarbage() end"), "");
             ASSERT_EQ(luaL_loadstring(failing.L, call.c_str()), 0);
             allocator.failIn = allocation;
             const int status = lua_pcall(failing.L, 0, 2, 0);
@@ -360,13 +378,11 @@ TEST_F(LuaTableRoundTrip, AFailedAllocationAnywhereInAConversionReachesTheScript
             EXPECT_EQ(outcome, "not enough memory") << "allocation " << allocation;
         }
         EXPECT_GT(failures, 0) << "every entry allocates";
-        // The game goes on: the same entry does its work.
+        // The game goes on: the entry does its work, and tables come back equal.
+        EXPECT_EQ(failing.eval("(" + entry.protectedCall() + ")"), "true");
         EXPECT_EQ(
             failing.eval("differs(saved, bridge:loadTableFromXml(bridge:saveTableIntoXml('again', saved)))"), "nil");
     }
-    userSettingsObject.root.Clear();
-    userSettingsObject.root = Korvid::ObjectEntry();
-    userSettings = nullptr;
 }
 
 } // namespace
