@@ -1,8 +1,10 @@
 #include "KorvObject.h"
 
 #include "KorvBinaryObjects.h"
+#include "KorvEntryText.h"
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
+#include "KorvXmlTextCheck.h"
 #include "OSBasics.h"
 
 #include <algorithm>
@@ -21,137 +23,75 @@ namespace Korvid {
 
 namespace {
 
-struct TypeWord {
-    const char* word;
-    int32_t type;
-};
-
-constexpr TypeWord TYPE_WORDS[] = {
-    {"korvfloat", ENTRY_NUMBER},
-    {"korvint", ENTRY_INT},
-    {"korvbool", ENTRY_BOOL},
-    {"korvarray", ENTRY_ARRAY},
-    {"korvstring", ENTRY_STRING},
-    {"korvcontainer", ENTRY_CONTAINER},
-};
-
-int32_t clampToInt32(long value)
+// Reads the name of an attribute or element into the entry, with what its type word says.
+void readTypedNameAndValue(ObjectEntry& entry, const char* typedName)
 {
-    if (value > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (value < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-// A leading decimal integer, as a formatted scan reads it.
-bool scanInt(const char* text, int32_t& value)
-{
-    char* end = nullptr;
-    long scanned = std::strtol(text, &end, 10);
-    if (end == text)
-        return false;
-    value = clampToInt32(scanned);
-    return true;
-}
-
-// A leading double, as a formatted scan reads it.
-bool scanDouble(const char* text, double& value)
-{
-    char* end = nullptr;
-    double scanned = std::strtod(text, &end);
-    if (end == text)
-        return false;
-    value = scanned;
-    return true;
-}
-
-bool isScalar(int32_t type)
-{
-    return type == ENTRY_NUMBER || type == ENTRY_INT || type == ENTRY_BOOL || type == ENTRY_STRING;
-}
-
-// The entry's own value as element text or attribute value; false when it has none.
-bool valueText(const ObjectEntry& entry, String& text)
-{
-    switch (entry.type) {
-    case ENTRY_BOOL:
-        text = entry.boolVal ? "true" : "false";
-        return true;
-    case ENTRY_INT:
-        text = String::IntToString(entry.intVal);
-        return true;
-    case ENTRY_NUMBER: {
-        char formatted[32];
-        std::snprintf(formatted, sizeof formatted, "%g", entry.NumberVal);
-        text = formatted;
-        return true;
-    }
-    case ENTRY_STRING:
-        text = entry.stringVal;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void setBool(ObjectEntry& entry, bool value)
-{
-    entry.type = ENTRY_BOOL;
-    entry.boolVal = value;
-}
-
-// An attribute's value takes the most specific type it reads as.
-void classifyAttributeValue(ObjectEntry& entry, const char* value)
-{
-    entry.type = ENTRY_STRING;
-    entry.stringVal = value;
-    int32_t whole = 0;
-    double number = 0.0;
-    if (entry.stringVal.find(".") == String::npos && scanInt(value, whole)) {
-        entry.type = ENTRY_INT;
-        entry.intVal = whole;
-        entry.NumberVal = whole;
-    } else if (scanDouble(value, number)) {
-        entry.type = ENTRY_NUMBER;
-        entry.setNumber(number);
-    }
-    if (entry.stringVal == "true" || entry.stringVal == "false") {
-        setBool(entry, entry.stringVal == "true");
-        entry.intVal = entry.boolVal ? 1 : 0;
-        entry.NumberVal = entry.intVal;
-    }
-}
-
-// Element text takes a numeric type only when the whole text is that number.
-void classifyElementText(ObjectEntry& entry, const char* text)
-{
-    entry.stringVal = text;
-    entry.type = ENTRY_STRING;
-    char* end = nullptr;
-    entry.intVal = clampToInt32(std::strtol(text, &end, 10));
-    if (*end == '\0') {
-        entry.type = ENTRY_INT;
-        entry.NumberVal = entry.intVal;
-        entry.boolVal = entry.intVal != 0;
-    } else {
-        entry.setNumber(std::strtod(text, &end));
-        entry.boolVal = entry.NumberVal != 0;
-        if (*end == '\0')
-            entry.type = ENTRY_NUMBER;
-    }
-    if (entry.stringVal == "true" || entry.stringVal == "false")
-        setBool(entry, entry.stringVal == "true");
+    EntryText::applyTypeWord(entry, EntryText::readTypedName(entry, typedName));
 }
 
 void readAttributes(const TiXmlElement* element, ObjectEntry* entry)
 {
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
         ObjectEntry* child = new ObjectEntry;
-        classifyAttributeValue(*child, attribute->Value());
-        child->setTypedName(attribute->Name());
+        EntryText::read(*child, attribute->Value(), TextPlace::attribute);
+        readTypedNameAndValue(*child, attribute->Name());
         entry->children.push_back(child);
     }
+}
+
+// The attributes an element has taken: the parser's extra work for the next one stays within
+// what the XML check allows each piece.
+class AttributeBudget {
+public:
+    bool admits(size_t nameLength)
+    {
+        if (nameLengths.size() >= XmlTextCheck::WORK_PER_PIECE)
+            return false;
+        const size_t sameLength = static_cast<size_t>(std::count(nameLengths.begin(), nameLengths.end(), nameLength));
+        if (XmlTextCheck::attributeWork(nameLengths.size(), sameLength, nameLength) > XmlTextCheck::WORK_PER_PIECE)
+            return false;
+        nameLengths.push_back(nameLength);
+        return true;
+    }
+
+private:
+    std::vector<size_t> nameLengths;
+};
+
+TiXmlElement* newElement(const ObjectEntry& entry, NamePlace place);
+
+// Writes the children of a container or an array into its element: a container's scalars as
+// attributes while the budget admits them, everything else as elements in order.
+void writeChildren(TiXmlElement& element, const ObjectEntry& entry)
+{
+    const bool inArray = entry.type == ENTRY_ARRAY;
+    const NamePlace place = inArray ? NamePlace::inArray : NamePlace::inContainer;
+    AttributeBudget budget;
+    std::string text;
+    const char* typeWord = nullptr;
+    for (const ObjectEntry* child : entry.children) {
+        if (!inArray && EntryText::write(*child, TextPlace::attribute, text, typeWord)) {
+            const std::string name = EntryText::typedName(*child, typeWord, place);
+            if (budget.admits(name.size())) {
+                element.SetAttribute(name, text);
+                continue;
+            }
+        }
+        element.LinkEndChild(newElement(*child, place));
+    }
+}
+
+TiXmlElement* newElement(const ObjectEntry& entry, NamePlace place)
+{
+    std::string text;
+    const char* typeWord = nullptr;
+    const bool scalar = EntryText::write(entry, TextPlace::element, text, typeWord);
+    auto* element = new TiXmlElement(EntryText::typedName(entry, typeWord, place));
+    if (!text.empty())
+        element->LinkEndChild(new TiXmlText(text));
+    if (!scalar)
+        writeChildren(*element, entry);
+    return element;
 }
 
 // The levels of the tree under and including `top`, walked without recursion.
@@ -227,42 +167,32 @@ ObjectEntry* ObjectEntry::operator[](const String& name) const
 
 String ObjectEntry::getTypedName() const
 {
-    String shownName = name.size() == 0 ? String("nil") : name;
-    if (type == ENTRY_ARRAY)
-        return "korvarray:" + shownName;
-    if (type == ENTRY_STRING && stringVal.size() == 0)
-        return "korvstring:" + shownName;
-    return shownName;
+    std::string text;
+    const char* typeWord = nullptr;
+    EntryText::write(*this, TextPlace::element, text, typeWord);
+    return EntryText::typedName(*this, typeWord, NamePlace::alone);
 }
 
 void ObjectEntry::setTypedName(const String& typedName)
 {
-    size_t colon = typedName.find(":");
-    if (colon == String::npos) {
-        name = typedName;
-    } else {
-        String word = typedName.substr(0, colon);
-        name = typedName.substr(colon + 1);
-        for (const TypeWord& known : TYPE_WORDS) {
-            if (word == known.word)
-                type = known.type;
-        }
-    }
-    if (name == "nil")
-        name = "";
+    EntryText::readTypedName(*this, typedName.getSTLString());
 }
 
 void ObjectEntry::setNumber(double value)
 {
     NumberVal = value;
+    intVal = wholePart(value);
+}
+
+int32_t ObjectEntry::wholePart(double value)
+{
     if (std::isnan(value))
-        intVal = 0;
-    else if (value >= 2147483648.0)
-        intVal = std::numeric_limits<int32_t>::max();
-    else if (value <= -2147483649.0)
-        intVal = std::numeric_limits<int32_t>::min();
-    else
-        intVal = static_cast<int32_t>(value);
+        return 0;
+    if (value >= 2147483648.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483649.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
 }
 
 void ObjectEntry::Clear()
@@ -345,18 +275,7 @@ bool Object::saveToXML(const String& fileName) const
 
 TiXmlElement* Object::createElementFromObjectEntry(const ObjectEntry* entry) const
 {
-    TiXmlElement* element = new TiXmlElement(entry->getTypedName().c_str());
-    String text;
-    if (valueText(*entry, text))
-        element->LinkEndChild(new TiXmlText(text.c_str()));
-    for (const ObjectEntry* child : entry->children) {
-        bool asAttribute = child->children.empty() && entry->type != ENTRY_ARRAY && isScalar(child->type);
-        if (asAttribute && valueText(*child, text))
-            element->SetAttribute(child->getTypedName().c_str(), text.c_str());
-        else
-            element->LinkEndChild(createElementFromObjectEntry(child));
-    }
-    return element;
+    return newElement(*entry, NamePlace::alone);
 }
 
 void Object::createFromXMLElement(const TiXmlElement* element, ObjectEntry* entry) const
@@ -364,23 +283,27 @@ void Object::createFromXMLElement(const TiXmlElement* element, ObjectEntry* entr
     entry->type = ENTRY_CONTAINER;
     readAttributes(element, entry);
     if (const TiXmlText* text = elementText(element)) {
-        classifyElementText(*entry, text->Value());
+        EntryText::read(*entry, text->Value(), TextPlace::element);
     } else {
+        // A child named as the one before makes an array, the first one when it has no name;
+        // keys never repeat.
         String previousName;
+        EntryKey previousKey = EntryKey::nameOrPosition;
         int32_t elementCount = 0;
         for (const TiXmlElement* childElement = element->FirstChildElement(); childElement;
              childElement = childElement->NextSiblingElement()) {
             ObjectEntry* child = new ObjectEntry;
             createFromXMLElement(childElement, child);
             entry->children.push_back(child);
-            if (child->name == previousName)
+            if (child->name == previousName && child->key == previousKey)
                 entry->type = ENTRY_ARRAY;
             previousName = child->name;
+            previousKey = child->key;
             ++elementCount;
         }
         entry->length = elementCount;
     }
-    entry->setTypedName(element->Value());
+    readTypedNameAndValue(*entry, element->Value());
 }
 
 bool Object::loadFromBinary(const String& fileName)

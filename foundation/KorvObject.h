@@ -23,6 +23,16 @@ enum ObjectEntryType : int32_t {
     ENTRY_CONTAINER = 5,
 };
 
+// What an entry's name is to the table its parent becomes for a script.
+enum class EntryKey : int32_t {
+    // A string key in a container; in an array, the next position, whatever the name.
+    nameOrPosition,
+    // A string key in either.
+    string,
+    // The text of a number key.
+    number,
+};
+
 // One node of a typed data tree. Children are heap entries linked into the list;
 // destroying an entry does not delete them, Clear does. Copies share the children.
 class ObjectEntry : public ObjectLife {
@@ -39,13 +49,17 @@ public:
     // The first child of that name, or null.
     ObjectEntry* operator[](const String& name) const;
 
-    // The name as the XML form writes it: "nil" for no name, prefixed with the
-    // type word where the value alone would not tell the type.
+    // The name as the XML form writes it for an element in a container: "nil" for no name,
+    // marked where it is no plain name or no string key, prefixed with the type word where the
+    // value alone would not tell the type (see EntryText).
     String getTypedName() const;
+    // Takes the name, key and type from a typed name; the values stay.
     void setTypedName(const String& typedName);
 
-    // Stores a number, keeping its whole part (clamped to 32 bits) in `intVal`.
+    // Stores a number, keeping its whole part in `intVal`.
     void setNumber(double value);
+    // The whole part of a number clamped to 32 bits; 0 for NaN.
+    static int32_t wholePart(double value);
 
     // Deletes every descendant; the entry's own type, name and values stay.
     void Clear();
@@ -55,6 +69,7 @@ public:
 
     int32_t type = ENTRY_UNSET;
     String name;
+    EntryKey key = EntryKey::nameOrPosition;
     double NumberVal = 0.0;
     int32_t intVal = 0;
     String stringVal;
@@ -83,7 +98,11 @@ public:
     // file and the reason and the file as it was, when it is not all in place.
     bool saveToXML(const String& fileName) const;
 
-    // A new element with the entry's subtree; the caller links it into a document.
+    // A new element with the entry's subtree; the caller links it into a document. What it
+    // writes, createFromXMLElement reads back as the same script values under the same keys;
+    // an element takes a scalar child as an attribute only while the XML check counts little
+    // work for it, so the check never refuses what this writes for its attributes and both
+    // directions take time linear in the size. A scalar entry's children are not written.
     TiXmlElement* createElementFromObjectEntry(const ObjectEntry* entry) const;
     void createFromXMLElement(const TiXmlElement* element, ObjectEntry* entry) const;
 

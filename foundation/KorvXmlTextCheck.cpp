@@ -351,9 +351,7 @@ bool XmlTextCheck::compareAttribute(std::string_view name)
     const std::optional<size_t> sameLength = earlierOfLength(name);
     if (!sameLength)
         return false;
-    // A step to each earlier attribute; names of the same length are compared up to their
-    // first difference, which lies within that length.
-    build(attributeNames.size() + *sameLength * name.size());
+    build(attributeWork(attributeNames.size(), *sameLength, name.size()));
     attributeNames.push_back(name);
     return true;
 }

@@ -60,6 +60,15 @@ public:
     static constexpr size_t WORK_ALLOWANCE = size_t(1) << 24;
     static constexpr size_t WORK_PER_PIECE = 64;
 
+    // The parser's extra work for one attribute of an element: a step to each of the element's
+    // earlier attributes, and a comparison with each earlier name of the same length, which
+    // reads up to the names' first difference. A writer that keeps each attribute within
+    // WORK_PER_PIECE writes nothing this check refuses for its attributes.
+    static constexpr size_t attributeWork(size_t earlier, size_t earlierOfSameLength, size_t nameLength)
+    {
+        return earlier + earlierOfSameLength * nameLength;
+    }
+
 private:
     enum class Node { declaration, comment, cdata, unknown, element };
 

@@ -1,14 +1,19 @@
-// The script bridge's conversions between script tables and object trees.
+// The script bridge's conversions between script tables and object trees. Each entry checks its
+// arguments first; the C++ objects of a conversion live in a function whose frame has ended
+// before the entry raises an error the conversion met (luatable.h).
 #include "bridge.h"
 
+#include "KorvLogger.h"
 #include "KorvObject.h"
 #include "bridge_objects.h"
 #include "dos.h"
 #include "luatable.h"
+#include "protected_call.h"
 
 #include <lua.hpp>
 #include <tinyxml.h>
 
+#include <new>
 #include <string>
 
 namespace {
@@ -26,12 +31,47 @@ const char* checkText(lua_State* L, int index, size_t* length)
     return lua_tolstring(L, index, length);
 }
 
-// The table given last converted into a tree whose root is named `rootName`.
-void buildTree(lua_State* L, int tableIndex, const char* rootName, Korvid::Object& object)
+// Runs `convert`, which holds the C++ objects of a conversion and answers the status of its
+// script part: 0 with the entry's `results` pushed, or the error object pushed. The error, or a
+// failed allocation, is raised here, once those objects are gone.
+template <typename Convert>
+int finishConversion(lua_State* L, int results, Convert convert)
+{
+    int status = 0;
+    bool outOfMemory = false;
+    try {
+        status = convert();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory)
+        return luaL_error(L, "not enough memory");
+    if (status != 0)
+        return lua_error(L);
+    return results;
+}
+
+// Pushes the entry as a table (nil for none); nil with a log line naming `source` where making
+// its keys would take the interpreter too long. Answers the status of the conversion.
+int pushTable(lua_State* L, const Korvid::ObjectEntry* entry, const char* source)
+{
+    if (!pushes_quickly(entry)) {
+        Korvid::Logger::logForGame(
+            "Refused to read %s: too many of its names share a hash chain of the interpreter to read quickly\n",
+            source);
+        lua_pushnil(L);
+        return 0;
+    }
+    return push_objectentry(L, entry);
+}
+
+// The table at `tableIndex` converted into a tree whose root is named `rootName`; answers the
+// status of the conversion.
+int buildTree(lua_State* L, int tableIndex, const char* rootName, Korvid::Object& object)
 {
     object.root.name = rootName;
     lua_pushvalue(L, tableIndex);
-    pop_objectEntry(L, &object.root);
+    return pop_objectEntry(L, &object.root);
 }
 
 // A relative external path as the table-file operations read and write it.
@@ -40,24 +80,65 @@ std::string externalPath(const std::string& path)
     return path[0] == '/' ? path : project_bridge().pwd().getSTLString() + path;
 }
 
-int pushRootOrNil(lua_State* L, bool loaded, const Korvid::Object& object)
+int pushFileTable(lua_State* L, const std::string& source, bool external)
 {
-    push_objectentry(L, loaded ? &object.root : nullptr);
-    return 1;
+    OwnedTree tree;
+    bool loaded;
+    if (external) {
+        if (!safe_read_path(source)) {
+            lua_pushnil(L);
+            return 0;
+        }
+        const std::string text = ::filedump_external(externalPath(source));
+        loaded = tree.object.loadFromXMLString(Korvid::String(text), Korvid::String(source));
+    } else {
+        loaded = tree.object.loadFromXML(Korvid::String(source));
+    }
+    return pushTable(L, loaded ? &tree.object.root : nullptr, source.c_str());
+}
+
+int pushPrintedTable(lua_State* L, int tableIndex, const char* rootName)
+{
+    std::string printed;
+    {
+        OwnedTree tree;
+        if (const int status = buildTree(L, tableIndex, rootName, tree.object))
+            return status;
+        TiXmlDocument document;
+        document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
+        document.LinkEndChild(tree.object.createElementFromObjectEntry(&tree.object.root));
+        TiXmlPrinter printer;
+        printer.SetStreamPrinting();
+        document.Accept(&printer);
+        printed = printer.Str();
+    }
+    return protected_call(L, 0, 1, [&printed](lua_State* L) {
+        lua_pushlstring(L, printed.data(), printed.size());
+        return 1;
+    });
+}
+
+int saveTableFile(lua_State* L, const std::string& target, const char* rootName, int tableIndex)
+{
+    if (!safe_write_path(target))
+        return 0;
+    OwnedTree tree;
+    if (const int status = buildTree(L, tableIndex, rootName, tree.object))
+        return status;
+    tree.object.saveToXML(Korvid::String(externalPath(target)));
+    return 0;
 }
 
 } // namespace
 
 int project_bridge::userSettings(lua_State* L)
 {
-    push_objectentry(L, ::userSettings);
-    return 1;
+    return finishConversion(L, 1, [L] { return pushTable(L, ::userSettings, "settings.xml"); });
 }
 
 int project_bridge::debugSettings(lua_State* L)
 {
-    push_objectentry(L, ::debugSettings);
-    return 1;
+    return finishConversion(L, 1, [L] { return pushTable(L, ::debugSettings, "debug.xml"); });
 }
 
 int project_bridge::loadTableFromXml(lua_State* L)
@@ -68,9 +149,11 @@ int project_bridge::loadTableFromXml(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    OwnedTree tree;
-    const bool loaded = tree.object.loadFromXMLString(Korvid::String(text, length));
-    return pushRootOrNil(L, loaded, tree.object);
+    return finishConversion(L, 1, [L, text, length] {
+        OwnedTree tree;
+        const bool loaded = tree.object.loadFromXMLString(Korvid::String(text, length));
+        return pushTable(L, loaded ? &tree.object.root : nullptr, "an XML text");
+    });
 }
 
 int project_bridge::loadTableFromFile(lua_State* L)
@@ -80,26 +163,14 @@ int project_bridge::loadTableFromFile(lua_State* L)
     const bool external = lua_toboolean(L, 3) != 0;
     if (external && length == 0)
         return 0;
-    OwnedTree tree;
-    bool loaded;
-    if (external) {
-        const std::string source(path, length);
-        if (!safe_read_path(source)) {
-            lua_pushnil(L);
-            return 1;
-        }
-        const std::string text = ::filedump_external(externalPath(source));
-        loaded = tree.object.loadFromXMLString(Korvid::String(text), Korvid::String(source));
-    } else {
-        loaded = tree.object.loadFromXML(Korvid::String(path, length));
-    }
-    return pushRootOrNil(L, loaded, tree.object);
+    return finishConversion(
+        L, 1, [L, path, length, external] { return pushFileTable(L, std::string(path, length), external); });
 }
 
 int project_bridge::loadTableFromObject(lua_State* L)
 {
-    push_objectentry(L, objectFromTable<Korvid::ObjectEntry>(L, 2));
-    return 1;
+    const Korvid::ObjectEntry* entry = objectFromTable<Korvid::ObjectEntry>(L, 2);
+    return finishConversion(L, 1, [L, entry] { return pushTable(L, entry, "an object entry"); });
 }
 
 int project_bridge::saveTableIntoXml(lua_State* L)
@@ -107,20 +178,7 @@ int project_bridge::saveTableIntoXml(lua_State* L)
     const char* rootName = checkText(L, 2, nullptr);
     const int tableIndex = lua_gettop(L);
     luaL_checktype(L, tableIndex, LUA_TTABLE);
-    std::string printed;
-    {
-        OwnedTree tree;
-        buildTree(L, tableIndex, rootName, tree.object);
-        TiXmlDocument document;
-        document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-        document.LinkEndChild(tree.object.createElementFromObjectEntry(&tree.object.root));
-        TiXmlPrinter printer;
-        printer.SetStreamPrinting();
-        document.Accept(&printer);
-        printed = printer.CStr();
-    }
-    lua_pushlstring(L, printed.data(), printed.size());
-    return 1;
+    return finishConversion(L, 1, [L, tableIndex, rootName] { return pushPrintedTable(L, tableIndex, rootName); });
 }
 
 int project_bridge::saveTableIntoFile(lua_State* L)
@@ -130,13 +188,9 @@ int project_bridge::saveTableIntoFile(lua_State* L)
     const char* rootName = checkText(L, 3, nullptr);
     const int tableIndex = lua_gettop(L);
     luaL_checktype(L, tableIndex, LUA_TTABLE);
-    const std::string target(path, length);
-    if (!safe_write_path(target))
-        return 0;
-    OwnedTree tree;
-    buildTree(L, tableIndex, rootName, tree.object);
-    tree.object.saveToXML(Korvid::String(externalPath(target)));
-    return 0;
+    return finishConversion(L, 0, [L, path, length, rootName, tableIndex] {
+        return saveTableFile(L, std::string(path, length), rootName, tableIndex);
+    });
 }
 
 int project_bridge::saveTableIntoObject(lua_State* L)
@@ -146,6 +200,5 @@ int project_bridge::saveTableIntoObject(lua_State* L)
     luaL_argcheck(L, valueIndex >= 3, 3, "value expected");
     entry->Clear();
     lua_pushvalue(L, valueIndex);
-    pop_objectEntry(L, entry);
-    return 0;
+    return finishConversion(L, 0, [L, entry] { return pop_objectEntry(L, entry); });
 }

@@ -1,19 +1,114 @@
 #include "luatable.h"
 
+#include "KorvEntryText.h"
 #include "KorvLogger.h"
 #include "KorvObject.h"
+#include "keychains.h"
+#include "protected_call.h"
 
 #include <lua.hpp>
 
-#include <algorithm>
+#include <memory>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
+
+using Korvid::EntryKey;
+using Korvid::ObjectEntry;
 
 // Stack slots one level of either walk takes.
 constexpr int kSlotsPerLevel = 4;
 
-void pushEntry(lua_State* L, const Korvid::ObjectEntry* entry, int depth)
+bool isTable(const ObjectEntry& entry)
+{
+    return entry.type == Korvid::ENTRY_ARRAY || entry.type == Korvid::ENTRY_CONTAINER;
+}
+
+// Where a child of a table entry goes in the script table.
+struct ChildKey {
+    enum class Kind { none, position, string, number };
+    Kind kind = Kind::none;
+    int position = 0;
+    double number = 0.0;
+};
+using Kind = ChildKey::Kind;
+
+// The keys of a table entry's children, child after child.
+class ChildKeys {
+public:
+    explicit ChildKeys(const ObjectEntry& table)
+        : inArray(table.type == Korvid::ENTRY_ARRAY)
+        , positionLimit(table.length)
+    {
+    }
+
+    ChildKey next(const ObjectEntry* child)
+    {
+        ChildKey key;
+        const EntryKey kind = child ? child->key : EntryKey::nameOrPosition;
+        if (kind == EntryKey::number && Korvid::EntryText::keyNumber(child->name.getSTLString(), key.number))
+            key.kind = Kind::number;
+        else if (kind == EntryKey::string || (kind == EntryKey::nameOrPosition && !inArray && child))
+            key.kind = Kind::string;
+        else if (kind == EntryKey::nameOrPosition && inArray && positions < positionLimit)
+            key = {Kind::position, ++positions};
+        return key;
+    }
+
+private:
+    bool inArray;
+    // An array's list takes its first `length` children that are not keyed.
+    int positionLimit;
+    int positions = 0;
+};
+
+// How many children of a table entry are its list and how many its other keys.
+std::pair<int, int> countKeys(const ObjectEntry& table)
+{
+    ChildKeys keys(table);
+    int positions = 0;
+    int others = 0;
+    for (const ObjectEntry* child : table.children) {
+        const ChildKey key = keys.next(child);
+        positions += key.kind == Kind::position;
+        others += key.kind == Kind::string || key.kind == Kind::number;
+    }
+    return {positions, others};
+}
+
+void pushEntry(lua_State* L, const ObjectEntry* entry, int depth);
+
+void pushTable(lua_State* L, const ObjectEntry& table, int depth)
+{
+    const auto [positions, others] = countKeys(table);
+    lua_createtable(L, positions, others);
+    ChildKeys keys(table);
+    for (const ObjectEntry* child : table.children) {
+        const ChildKey key = keys.next(child);
+        switch (key.kind) {
+        case Kind::none:
+            break;
+        case Kind::position:
+            pushEntry(L, child, depth + 1);
+            lua_rawseti(L, -2, key.position);
+            break;
+        case Kind::string:
+            lua_pushlstring(L, child->name.c_str(), child->name.size());
+            pushEntry(L, child, depth + 1);
+            lua_rawset(L, -3);
+            break;
+        case Kind::number:
+            lua_pushnumber(L, key.number);
+            pushEntry(L, child, depth + 1);
+            lua_rawset(L, -3);
+            break;
+        }
+    }
+}
+
+void pushEntry(lua_State* L, const ObjectEntry* entry, int depth)
 {
     if (!entry || depth > Korvid::Object::MAX_DEPTH || !lua_checkstack(L, kSlotsPerLevel)) {
         lua_pushnil(L);
@@ -32,24 +127,9 @@ void pushEntry(lua_State* L, const Korvid::ObjectEntry* entry, int depth)
     case Korvid::ENTRY_STRING:
         lua_pushlstring(L, entry->stringVal.c_str(), entry->stringVal.size());
         return;
-    case Korvid::ENTRY_ARRAY: {
-        const size_t count = std::min(entry->children.size(), static_cast<size_t>(std::max(0, entry->length)));
-        lua_createtable(L, static_cast<int>(count), 0);
-        for (size_t i = 0; i < count; ++i) {
-            pushEntry(L, entry->children[i], depth + 1);
-            lua_rawseti(L, -2, static_cast<int>(i + 1));
-        }
-        return;
-    }
+    case Korvid::ENTRY_ARRAY:
     case Korvid::ENTRY_CONTAINER:
-        lua_createtable(L, 0, static_cast<int>(entry->children.size()));
-        for (const Korvid::ObjectEntry* child : entry->children) {
-            if (!child)
-                continue;
-            lua_pushlstring(L, child->name.c_str(), child->name.size());
-            pushEntry(L, child, depth + 1);
-            lua_rawset(L, -3);
-        }
+        pushTable(L, *entry, depth);
         return;
     default:
         lua_pushnil(L);
@@ -57,16 +137,52 @@ void pushEntry(lua_State* L, const Korvid::ObjectEntry* entry, int depth)
     }
 }
 
-// The tables on the path from the converted root to the table being converted.
-using TablePath = std::unordered_set<const void*>;
+// What a conversion of a script value keeps besides the tree.
+struct PopState {
+    ObjectEntry* root;
+    // The tables on the path from the converted root to the table being converted.
+    std::unordered_set<const void*> path;
+    bool keysLeftOut = false;
+};
 
-void popEntry(lua_State* L, Korvid::ObjectEntry* entry, TablePath& path, int depth);
+// A new child of the entry, linked into it before anything can jump past this frame.
+ObjectEntry* addNewChild(ObjectEntry& entry)
+{
+    auto child = std::make_unique<ObjectEntry>();
+    entry.addChild(child.get());
+    return child.release();
+}
 
-void popTable(lua_State* L, Korvid::ObjectEntry* entry, TablePath& path, int depth)
+void popEntry(lua_State* L, ObjectEntry* entry, PopState& state, int depth);
+
+// The key on the stack below the value, a number or a string, read into the child.
+void readKey(lua_State* L, ObjectEntry& child)
+{
+    if (lua_type(L, -2) == LUA_TNUMBER) {
+        child.key = EntryKey::number;
+        child.name = Korvid::EntryText::numberText(lua_tonumber(L, -2));
+        return;
+    }
+    size_t length = 0;
+    const char* name = lua_tolstring(L, -2, &length);
+    child.key = EntryKey::string;
+    child.name = Korvid::String(name, length);
+}
+
+// Whether the key on the stack below the value is one of the list's positions 1 .. count.
+bool inList(lua_State* L, int count)
+{
+    if (lua_type(L, -2) != LUA_TNUMBER)
+        return false;
+    const lua_Number key = lua_tonumber(L, -2);
+    return key >= 1 && key <= count && key == static_cast<lua_Number>(static_cast<int>(key));
+}
+
+void popTable(lua_State* L, ObjectEntry* entry, PopState& state, int depth)
 {
     entry->type = Korvid::ENTRY_CONTAINER;
     const void* table = lua_topointer(L, -1);
-    if (path.count(table)) {
+    if (state.path.count(table)) {
         Korvid::Logger::log("A table that contains itself is converted without its inner copy\n");
         return;
     }
@@ -75,24 +191,31 @@ void popTable(lua_State* L, Korvid::ObjectEntry* entry, TablePath& path, int dep
             "A table nested deeper than %d levels is converted without its inner levels\n", Korvid::Object::MAX_DEPTH);
         return;
     }
-    path.insert(table);
+    state.path.insert(table);
+    int listed = 0;
+    for (lua_rawgeti(L, -1, 1); !lua_isnil(L, -1); lua_rawgeti(L, -1, ++listed + 1)) {
+        entry->type = Korvid::ENTRY_ARRAY;
+        popEntry(L, addNewChild(*entry), state, depth + 1);
+    }
+    lua_pop(L, 1);
     lua_pushnil(L);
     while (lua_next(L, -2) != 0) {
-        auto* child = new Korvid::ObjectEntry();
-        if (lua_type(L, -2) == LUA_TSTRING) {
-            size_t length = 0;
-            const char* name = lua_tolstring(L, -2, &length);
-            child->name = Korvid::String(name, length);
+        const int keyType = lua_type(L, -2);
+        if (keyType != LUA_TNUMBER && keyType != LUA_TSTRING) {
+            state.keysLeftOut = true;
+            lua_pop(L, 1);
+        } else if (inList(L, listed)) {
+            lua_pop(L, 1);
         } else {
-            entry->type = Korvid::ENTRY_ARRAY;
+            ObjectEntry* child = addNewChild(*entry);
+            readKey(L, *child);
+            popEntry(L, child, state, depth + 1);
         }
-        popEntry(L, child, path, depth + 1);
-        entry->addChild(child);
     }
-    path.erase(table);
+    state.path.erase(table);
 }
 
-void popEntry(lua_State* L, Korvid::ObjectEntry* entry, TablePath& path, int depth)
+void popEntry(lua_State* L, ObjectEntry* entry, PopState& state, int depth)
 {
     switch (lua_type(L, -1)) {
     case LUA_TBOOLEAN:
@@ -111,7 +234,7 @@ void popEntry(lua_State* L, Korvid::ObjectEntry* entry, TablePath& path, int dep
         break;
     }
     case LUA_TTABLE:
-        popTable(L, entry, path, depth);
+        popTable(L, entry, state, depth);
         break;
     default:
         entry->type = Korvid::ENTRY_CONTAINER;
@@ -122,13 +245,51 @@ void popEntry(lua_State* L, Korvid::ObjectEntry* entry, TablePath& path, int dep
 
 } // namespace
 
-void push_objectentry(lua_State* L, const Korvid::ObjectEntry* entry)
+int push_objectentry(lua_State* L, const ObjectEntry* entry)
 {
-    pushEntry(L, entry, 1);
+    return protected_call(L, 0, 1, [entry](lua_State* L) {
+        pushEntry(L, entry, 1);
+        return 1;
+    });
 }
 
-void pop_objectEntry(lua_State* L, Korvid::ObjectEntry* entry)
+bool pushes_quickly(const ObjectEntry* entry)
 {
-    TablePath path;
-    popEntry(L, entry, path, 1);
+    KeyChains chains;
+    std::vector<std::pair<const ObjectEntry*, int>> pending{{entry, 1}};
+    while (!pending.empty()) {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        if (!next || depth > Korvid::Object::MAX_DEPTH)
+            continue;
+        if (next->type == Korvid::ENTRY_STRING)
+            chains.addString(next->stringVal.getSTLString());
+        if (!isTable(*next))
+            continue;
+        chains.startTable(static_cast<size_t>(countKeys(*next).second));
+        ChildKeys keys(*next);
+        for (const ObjectEntry* child : next->children) {
+            const ChildKey key = keys.next(child);
+            if (key.kind == Kind::string)
+                chains.addKey(child->name.getSTLString());
+            else if (key.kind == Kind::number)
+                chains.addKey(key.number);
+            if (key.kind != Kind::none)
+                pending.emplace_back(child, depth + 1);
+        }
+    }
+    return chains.shortEnough();
+}
+
+int pop_objectEntry(lua_State* L, ObjectEntry* entry)
+{
+    PopState state{entry, {}, false};
+    const int status = protected_call(L, 1, 0, [&state](lua_State* L) {
+        popEntry(L, state.root, state, 1);
+        return 0;
+    });
+    if (state.keysLeftOut)
+        Korvid::Logger::logForGame(
+            "A table's keys that are neither strings nor numbers are left out of its conversion\n");
+    return status;
 }

@@ -6,13 +6,27 @@ namespace Korvid {
 class ObjectEntry;
 }
 
-// Pushes the entry as a script value: nil for null or unset, numbers, integers, booleans
-// and strings as such, arrays and containers as new tables. An array reads at most its
-// children, whatever its `length` says.
-void push_objectentry(lua_State* L, const Korvid::ObjectEntry* entry);
+// The conversions between script values and object trees. Both run inside a protected call
+// (see run_protected): an error the interpreter raises meanwhile (a finalizer's, or a failed
+// allocation) ends the conversion, which answers its status with the error object pushed; the
+// caller raises it again once its own frame holds nothing to destroy.
 
-// Converts the value on top of the stack into `entry` and pops it. A table becomes a
-// container (an array once any key is not a string) with one child per field. A table
-// met again inside itself, or nested deeper than object trees go, becomes an empty
-// container with a log line.
-void pop_objectEntry(lua_State* L, Korvid::ObjectEntry* entry);
+// Pushes the entry as a script value: nil for null or unset, numbers, integers, booleans and
+// strings as such, arrays and containers as new tables. A container's children are its keys
+// by name; an array's children are its list, in order, up to its `length`, except children
+// keyed by string or number (EntryKey). Answers 0 with the value pushed, or the error status
+// with the error object pushed.
+int push_objectentry(lua_State* L, const Korvid::ObjectEntry* entry);
+
+// Whether pushing the entry takes the interpreter time linear in the entry's size: too many of
+// its strings and keys sharing the interpreter's hash chains would take it far longer.
+bool pushes_quickly(const Korvid::ObjectEntry* entry);
+
+// Converts the value on top of the stack into `entry` and pops it. A table whose [1] is not
+// nil becomes an array: its list from 1 up to the first nil, in order, then its other keys; any
+// other table a container of its keys. String keys keep their text, number keys their number
+// (EntryKey); keys of other types are left out with a log line. A table met again inside
+// itself, or nested deeper than object trees go, becomes an empty container with a log line;
+// other values than numbers, strings and booleans empty containers. Answers 0, or the error
+// status with the error object in the value's place.
+int pop_objectEntry(lua_State* L, Korvid::ObjectEntry* entry);

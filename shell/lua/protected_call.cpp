@@ -1,15 +1,22 @@
 #include "protected_call.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
-// The kept function that runs jobs: the job is its last argument, a light userdata.
+// The kept function that runs jobs: the job is its last argument, a light userdata. A
+// std::bad_alloc the job throws becomes the interpreter's own error for it.
 int runJob(lua_State* L)
 {
     const auto* job = static_cast<const protected_job*>(lua_touserdata(L, -1));
     lua_pop(L, 1);
-    return job->run(L, job->work);
+    try {
+        return job->run(L, job->work);
+    } catch (const std::bad_alloc&) {
+    }
+    lua_pushliteral(L, "not enough memory");
+    return lua_error(L);
 }
 
 void* keyOf(lua_CFunction function)

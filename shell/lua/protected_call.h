@@ -22,7 +22,8 @@ struct protected_job {
 // Entering allocates nothing (the function that runs jobs is kept in the registry, made under
 // lua_cpcall on first use), so nothing raises outside protection. Answers the interpreter's
 // status; on failure the error value replaces the arguments. The job's own frames are skipped
-// by an error: they hold no destructor.
+// by an error: they hold no destructor while they call the interpreter. A std::bad_alloc the job
+// throws fails it with "not enough memory".
 int run_protected(lua_State* L, int argumentCount, int resultCount, const protected_job& job);
 
 // run_protected with `work(L)` as the job.

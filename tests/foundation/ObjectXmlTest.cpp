@@ -60,13 +60,13 @@ TEST(ObjectXml, WritesValuesAsAttributesAndTextAndTypesInNames)
     ASSERT_TRUE(tree.saveToXML(native.file("sample.xml")));
     EXPECT_EQ(KorvTest::readFile(native.file("sample.xml")),
         "<?xml version=\"1.0\" ?>\n"
-        "<sample half=\"0.5\" count=\"3\" on=\"true\" title=\"a&lt;b\" korvstring:blank=\"\">\n"
+        "<sample half=\"0.5\" count=\"3\" on=\"true\" title=\"a&lt;b\" blank=\"\">\n"
         "    <korvarray:none />\n"
         "    <korvarray:list>\n"
         "        <item>1</item>\n"
         "        <item>2</item>\n"
         "    </korvarray:list>\n"
-        "    <inner big=\"1.23457e+06\" tiny=\"1e-07\" off=\"false\" />\n"
+        "    <inner big=\"1234567\" tiny=\"1e-07\" off=\"false\" />\n"
         "</sample>\n");
 }
 
@@ -105,9 +105,10 @@ TEST(ObjectXml, RoundTripKeepsEveryEntryType)
 
     ObjectEntry* inner = root["inner"];
     EXPECT_EQ(inner->type, ENTRY_CONTAINER);
-    EXPECT_EQ((*inner)["big"]->NumberVal, 1234570) << "six significant digits";
-    EXPECT_EQ((*inner)["tiny"]->type, ENTRY_INT) << "an attribute without a point scans as an integer";
-    EXPECT_EQ((*inner)["tiny"]->intVal, 1);
+    EXPECT_EQ((*inner)["big"]->type, ENTRY_INT) << "a whole number within 32 bits reads as an integer";
+    EXPECT_EQ((*inner)["big"]->NumberVal, 1234567);
+    EXPECT_EQ((*inner)["tiny"]->type, ENTRY_NUMBER);
+    EXPECT_EQ((*inner)["tiny"]->NumberVal, 0.0000001) << "every digit, and the exponent";
     EXPECT_EQ((*inner)["off"]->type, ENTRY_BOOL);
     EXPECT_FALSE((*inner)["off"]->boolVal);
 }
@@ -123,11 +124,14 @@ TEST(ObjectXml, AttributeValuesTakeTheMostSpecificType)
     const Case cases[] = {
         {"42", ENTRY_INT, 42, 42},
         {"-7", ENTRY_INT, -7, -7},
-        {"1e-07", ENTRY_INT, 1, 1},
+        {"1e-07", ENTRY_NUMBER, 0, 1e-07},
+        {"3e+09", ENTRY_NUMBER, INT_MAX, 3e9},
+        {"0x10", ENTRY_NUMBER, 16, 16},
         {"3.5kg", ENTRY_NUMBER, 3, 3.5},
         {"-2.75", ENTRY_NUMBER, -2, -2.75},
         {"1e400.", ENTRY_NUMBER, INT_MAX, HUGE_VAL},
-        {"99999999999", ENTRY_INT, INT_MAX, INT_MAX},
+        {"99999999999", ENTRY_NUMBER, INT_MAX, 99999999999},
+        {"42 ", ENTRY_INT, 42, 42},
         {"true", ENTRY_BOOL, 1, 1},
         {"false", ENTRY_BOOL, 0, 0},
         {"x1.2", ENTRY_STRING, 0, 0},
@@ -160,7 +164,8 @@ TEST(ObjectXml, ElementTextTakesANumericTypeOnlyWhenWhollyANumber)
     const Case cases[] = {
         {"42", ENTRY_INT, 42, 42, true},
         {"0", ENTRY_INT, 0, 0, false},
-        {"99999999999", ENTRY_INT, INT_MAX, INT_MAX, true},
+        {"99999999999", ENTRY_NUMBER, INT_MAX, 99999999999, true},
+        {"-99999999999", ENTRY_NUMBER, INT_MIN, -99999999999, true},
         {"1e-07", ENTRY_NUMBER, 0, 1e-07, true},
         {"0x10", ENTRY_NUMBER, 16, 16, true},
         {"nan", ENTRY_NUMBER, 0, NAN, true},
@@ -197,6 +202,8 @@ TEST(ObjectXml, ConsecutiveSameNamesMakeAnArray)
         {"<r><nil/><a/></r>", ENTRY_ARRAY, 2},
         {"<r><a/><nil/></r>", ENTRY_CONTAINER, 2},
         {"<korvcontainer:r><b/><b/></korvcontainer:r>", ENTRY_CONTAINER, 2},
+        {"<r><korvkey:/><korvkey:a/><a/><korvnum:1/></r>", ENTRY_CONTAINER, 4},
+        {"<r><korvkey:a/><korvkey:a/></r>", ENTRY_ARRAY, 2},
     };
     for (const Case& c : cases) {
         Tree tree;

@@ -42,8 +42,8 @@ void openBridgeMethods(lua_State* L)
     lua_setglobal(L, "bridge");
 }
 
-BridgeLua::BridgeLua()
-    : L(luaL_newstate())
+BridgeLua::BridgeLua(lua_Alloc allocator, void* allocatorData)
+    : L(allocator ? lua_newstate(allocator, allocatorData) : luaL_newstate())
 {
     luaL_openlibs(L);
     luaopen_Korvid(L);

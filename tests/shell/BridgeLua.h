@@ -13,7 +13,8 @@ void openBridgeMethods(lua_State* L);
 // An interpreter with the standard libraries, Korvcore (global `K`) and `bridge`.
 class BridgeLua {
 public:
-    BridgeLua();
+    // The interpreter allocates through `allocator` when one is given.
+    explicit BridgeLua(lua_Alloc allocator = nullptr, void* allocatorData = nullptr);
     ~BridgeLua();
     BridgeLua(const BridgeLua&) = delete;
     BridgeLua& operator=(const BridgeLua&) = delete;

@@ -29,7 +29,7 @@ protected:
     {
         EXPECT_EQ(lua.run("value = " + expression), "");
         lua_getglobal(lua.L, "value");
-        pop_objectEntry(lua.L, &tree.object.root);
+        EXPECT_EQ(pop_objectEntry(lua.L, &tree.object.root), 0);
         EXPECT_EQ(lua_gettop(lua.L), 0) << "the value is popped";
         return tree.object.root;
     }
@@ -65,7 +65,7 @@ TEST_F(LuaTables, ScalarsBecomeTypedEntriesAndOtherValuesEmptyContainers)
     EXPECT_EQ(convert("'a\\0b'", tree).stringVal, Korvid::String("a\0b", 3));
 }
 
-TEST_F(LuaTables, TablesWithOnlyStringKeysAreContainersAndAnyOtherKeyMakesAnArray)
+TEST_F(LuaTables, TablesWithAFirstItemAreArraysOfTheirListThenTheirKeysAndOthersContainers)
 {
     Tree fields;
     const Korvid::ObjectEntry& container = convert("{level = 3, name = 'x', inner = {on = false}}", fields);
@@ -74,16 +74,29 @@ TEST_F(LuaTables, TablesWithOnlyStringKeysAreContainersAndAnyOtherKeyMakesAnArra
     const Korvid::ObjectEntry* inner = container[Korvid::String("inner")];
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->type, Korvid::ENTRY_CONTAINER);
+    EXPECT_EQ(inner->key, Korvid::EntryKey::string);
     EXPECT_EQ(inner->children.at(0)->type, Korvid::ENTRY_BOOL);
 
     Tree list;
-    const Korvid::ObjectEntry& array = convert("{'a', 'b'}", list);
+    const Korvid::ObjectEntry& array = convert("{'a', 'b', nil, 'd', x = 'e'}", list);
     EXPECT_EQ(array.type, Korvid::ENTRY_ARRAY);
-    ASSERT_EQ(array.length, 2);
+    ASSERT_EQ(array.length, 4);
     EXPECT_EQ(array.children[0]->name, Korvid::String());
+    EXPECT_EQ(array.children[0]->key, Korvid::EntryKey::nameOrPosition);
+    EXPECT_EQ(array.children[1]->stringVal, "b");
+    const Korvid::ObjectEntry* afterHole = array[Korvid::String("4")];
+    ASSERT_NE(afterHole, nullptr) << "the list ends at the first nil; what follows is keyed";
+    EXPECT_EQ(afterHole->key, Korvid::EntryKey::number);
+    EXPECT_EQ(afterHole->stringVal, "d");
+    ASSERT_NE(array[Korvid::String("x")], nullptr);
+    EXPECT_EQ(array[Korvid::String("x")]->key, Korvid::EntryKey::string);
 
-    Tree mixed;
-    EXPECT_EQ(convert("{a = 1, [2] = 'b'}", mixed).type, Korvid::ENTRY_ARRAY);
+    Tree sparse;
+    const Korvid::ObjectEntry& numbered = convert("{a = 1, [2] = 'b', [true] = 'left out'}", sparse);
+    EXPECT_EQ(numbered.type, Korvid::ENTRY_CONTAINER);
+    ASSERT_EQ(numbered.length, 2);
+    ASSERT_NE(numbered[Korvid::String("2")], nullptr);
+    EXPECT_EQ(numbered[Korvid::String("2")]->key, Korvid::EntryKey::number);
 }
 
 TEST_F(LuaTables, ATableThatContainsItselfStopsWithALogLine)
@@ -102,7 +115,7 @@ TEST_F(LuaTables, ATableThatContainsItselfStopsWithALogLine)
     Tree shared;
     EXPECT_EQ(lua.run("local s = {1} value = {a = s, b = s}"), "");
     lua_getglobal(lua.L, "value");
-    pop_objectEntry(lua.L, &shared.object.root);
+    EXPECT_EQ(pop_objectEntry(lua.L, &shared.object.root), 0);
     EXPECT_EQ(shared.object.root[Korvid::String("b")]->length, 1) << "a table met twice side by side is no loop";
 }
 
@@ -138,7 +151,7 @@ TEST_F(LuaTables, EntriesBecomeScriptValues)
     add(*list, "", Korvid::ENTRY_INT)->intVal = 20;
     list->length = 5;
 
-    push_objectentry(lua.L, &root);
+    ASSERT_EQ(push_objectentry(lua.L, &root), 0);
     lua_setglobal(lua.L, "value");
     EXPECT_EQ(lua.eval("value.n"), "1.5");
     EXPECT_EQ(lua.eval("value.i"), "7");
@@ -148,7 +161,7 @@ TEST_F(LuaTables, EntriesBecomeScriptValues)
     EXPECT_EQ(lua.eval("#value.list .. ':' .. value.list[1] + value.list[2]"), "2:30")
         << "a length beyond the children reads only the children";
 
-    push_objectentry(lua.L, nullptr);
+    ASSERT_EQ(push_objectentry(lua.L, nullptr), 0);
     EXPECT_TRUE(lua_isnil(lua.L, -1));
     lua_pop(lua.L, 1);
 }

@@ -1,6 +1,8 @@
-// A game's table saved with saveTableIntoFile, in the real program killed in the middle of a
-// save: the file is the old table or the new one, whole, and the old file is never written into.
+// A game's table saved with saveTableIntoFile in the real program: loaded back, it is the table
+// saved; killed in the middle of a save, the file is the old table or the new one, whole, and the
+// old file is never written into.
 #include "KorvObject.h"
+#include "TableCases.h"
 #include "TanselSession.h"
 
 #include <X11/keysym.h>
@@ -143,6 +145,31 @@ std::set<std::string> namesIn(const std::string& folder)
     for (const auto& item : fs::directory_iterator(folder))
         names.insert(item.path().filename().string());
     return names;
+}
+
+// Saves the tricky table, loads it back from the file and logs what it got.
+const char* const kRoundTripRoom = R"lua(local bridge = project_bridge()
+local saved = tricky()
+bridge:saveTableIntoFile('tricky.xml', 'tricky', saved)
+local back = bridge:loadTableFromFile('tricky.xml', true)
+debugPrint('difference: ' .. tostring(back == nil and 'nothing loaded' or differs(saved, back)))
+debugPrint(string.format('seen: %s %s, %s %s, %.17g, %d %s, %q, %s', type(back.strings[1]), back.strings[1],
+	type(back.strings[3]), back.strings[3], back.numbers[3], #back.mixed, back.mixed.y, back.list[1], back[''] ))
+)lua";
+
+TEST(SavedTableRoundTripGame, ATableSavedToAFileLoadsBackEqual)
+{
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom(
+        "saving", {{"onLoad.lua", std::string(KorvTest::kDeepCompare) + KorvTest::kTrickyTable + kRoundTripRoom}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("seen: ")) << session.output() << session.log();
+    const std::string log = session.log();
+    EXPECT_NE(log.find("difference: nil"), std::string::npos) << log;
+    EXPECT_NE(
+        log.find("seen: string 007, string true, 3000000000, 3 two, \"  padded  \", empty key"), std::string::npos)
+        << log;
+    session.expectCleanQuit();
 }
 
 TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFileUnwritten)

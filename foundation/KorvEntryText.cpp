@@ -1,0 +1,427 @@
+#include "KorvEntryText.h"
+
+#include "KorvObject.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace Korvid {
+
+namespace {
+
+struct TypeWord {
+    const char* word;
+    int32_t type;
+};
+
+constexpr char FLOAT_WORD[] = "korvfloat";
+constexpr char BYTES_WORD[] = "korvbytes";
+constexpr char STRING_WORD[] = "korvstring";
+constexpr char ARRAY_WORD[] = "korvarray";
+
+constexpr TypeWord TYPE_WORDS[] = {
+    {FLOAT_WORD, ENTRY_NUMBER},
+    {"korvint", ENTRY_INT},
+    {"korvbool", ENTRY_BOOL},
+    {ARRAY_WORD, ENTRY_ARRAY},
+    {STRING_WORD, ENTRY_STRING},
+    {"korvcontainer", ENTRY_CONTAINER},
+    {BYTES_WORD, ENTRY_STRING},
+};
+
+constexpr std::string_view STRING_KEY_MARK = "korvkey:";
+constexpr std::string_view NUMBER_KEY_MARK = "korvnum:";
+
+// What a value's text reads as: the entry's type and values, the flag set only where it has
+// always been (element text, and the words "true" and "false").
+struct Reading {
+    int32_t type = ENTRY_STRING;
+    int32_t intVal = 0;
+    double number = 0.0;
+    bool setsFlag = false;
+    bool flag = false;
+};
+
+bool fitsInt32(long value)
+{
+    return value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max();
+}
+
+int32_t clampToInt32(long value)
+{
+    if (value > std::numeric_limits<int32_t>::max())
+        return std::numeric_limits<int32_t>::max();
+    if (value < std::numeric_limits<int32_t>::min())
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+void setNumber(Reading& reading, double number)
+{
+    reading.number = number;
+    reading.intVal = ObjectEntry::wholePart(number);
+}
+
+// Reads the text as the XML form always has, except that a text wholly a number reads as that
+// number.
+Reading classify(const char* text, TextPlace place)
+{
+    Reading reading;
+    if (place == TextPlace::element && *text == '\0') {
+        // An element without text holds no value.
+        reading.type = ENTRY_CONTAINER;
+        return reading;
+    }
+    char* integerEnd = nullptr;
+    const long integer = std::strtol(text, &integerEnd, 10);
+    char* numberEnd = nullptr;
+    const double number = std::strtod(text, &numberEnd);
+    const bool inElement = place == TextPlace::element;
+    if (integerEnd != text && *integerEnd == '\0' && fitsInt32(integer)) {
+        reading.type = ENTRY_INT;
+        reading.intVal = static_cast<int32_t>(integer);
+        reading.number = reading.intVal;
+        reading.setsFlag = inElement;
+        reading.flag = integer != 0;
+    } else if (numberEnd != text && *numberEnd == '\0') {
+        reading.type = ENTRY_NUMBER;
+        setNumber(reading, number);
+        reading.setsFlag = inElement;
+        reading.flag = number != 0;
+    } else if (inElement) {
+        // Not a number: a string with the values of its leading number.
+        setNumber(reading, number);
+        reading.setsFlag = true;
+        reading.flag = number != 0;
+    } else if (std::strchr(text, '.') == nullptr && integerEnd != text) {
+        reading.type = ENTRY_INT;
+        reading.intVal = clampToInt32(integer);
+        reading.number = reading.intVal;
+    } else if (numberEnd != text) {
+        reading.type = ENTRY_NUMBER;
+        setNumber(reading, number);
+    }
+    const bool isTrue = std::strcmp(text, "true") == 0;
+    if (isTrue || std::strcmp(text, "false") == 0) {
+        reading.type = ENTRY_BOOL;
+        reading.setsFlag = true;
+        reading.flag = isTrue;
+        if (!inElement) {
+            reading.intVal = isTrue ? 1 : 0;
+            reading.number = reading.intVal;
+        }
+    }
+    return reading;
+}
+
+bool isNumberType(int32_t type)
+{
+    return type == ENTRY_NUMBER || type == ENTRY_INT;
+}
+
+bool sameBits(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Whether the text reads back as the entry's script value: the same number to the bit, the
+// same boolean, or a string (the text itself).
+bool readsAsValueOf(const Reading& reading, const ObjectEntry& entry)
+{
+    if (isNumberType(entry.type) && isNumberType(reading.type)) {
+        const double written = entry.type == ENTRY_INT ? entry.intVal : entry.NumberVal;
+        return sameBits(reading.type == ENTRY_INT ? reading.intVal : reading.number, written);
+    }
+    if (entry.type == ENTRY_BOOL)
+        return reading.type == ENTRY_BOOL && reading.flag == entry.boolVal;
+    return entry.type == ENTRY_STRING && reading.type == ENTRY_STRING;
+}
+
+// The length of the well-formed UTF-8 character at the start of `text`; 0 for none.
+size_t utf8Length(std::string_view text)
+{
+    const auto byte = [&text](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const auto follows = [&byte](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
+        return byte(i) >= low && byte(i) <= high;
+    };
+    const unsigned lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return follows(1) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(1, low, high) && follows(2) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Whether the parser gives the text back byte for byte in that place, as the library writes it.
+bool keptAsWritten(std::string_view text, TextPlace place)
+{
+    // The parser reads white space, in any encoding, at the start of a text as the
+    // zero-width characters U+FEFF, U+FFFE and U+FFFF; some versions of the library's writer
+    // pass a character reference ("&#x41;") through unescaped.
+    for (const std::string_view lost : {"\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "&#"}) {
+        if (text.find(lost) != std::string_view::npos)
+            return false;
+    }
+    for (size_t i = 0; i < text.size();) {
+        const size_t length = utf8Length(text.substr(i));
+        if (length == 0 || text[i] == '\0')
+            return false;
+        i += length;
+    }
+    if (place == TextPlace::attribute || text.empty())
+        return true;
+    // The parser drops an element's text that is all white space, even when written as
+    // character references.
+    const bool blank = text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+    return !blank && text.front() != ' ' && text.back() != ' ' && text.find("  ") == std::string_view::npos;
+}
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+int hexValue(char digit)
+{
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    return -1;
+}
+
+// Every byte that `keeps` refuses becomes `mark` and two hex digits.
+template <typename Keeps>
+std::string escaped(std::string_view text, char mark, Keeps keeps)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const char byte : text) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (keeps(code)) {
+            result.push_back(byte);
+        } else {
+            result.push_back(mark);
+            result.push_back(HEX_DIGITS[code >> 4]);
+            result.push_back(HEX_DIGITS[code & 15]);
+        }
+    }
+    return result;
+}
+
+// The bytes `escaped` wrote; a mark without two hex digits after it stands for itself.
+std::string unescaped(std::string_view text, char mark)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == mark && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            result.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            result.push_back(text[i]);
+        }
+    }
+    return result;
+}
+
+bool isAsciiLetter(char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+bool isAsciiDigit(char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+bool keptInKey(unsigned char byte)
+{
+    return isAsciiLetter(static_cast<char>(byte)) || isAsciiDigit(static_cast<char>(byte)) || byte == '-'
+        || byte == '.';
+}
+
+bool keptInBytes(unsigned char byte)
+{
+    return byte > ' ' && byte < 0x7F && byte != '%' && byte != '&';
+}
+
+// A name written as it is: an XML name of ASCII letters, digits, '_', '-' and '.' that the
+// reader takes for nothing else.
+bool isPlainName(std::string_view name)
+{
+    if (name.empty() || name == "nil" || !(isAsciiLetter(name[0]) || name[0] == '_'))
+        return false;
+    for (const char byte : name) {
+        if (!(isAsciiLetter(byte) || isAsciiDigit(byte) || byte == '_' || byte == '-' || byte == '.'))
+            return false;
+    }
+    return true;
+}
+
+std::string markedKey(std::string_view mark, std::string_view key)
+{
+    return std::string(mark) + escaped(key, '_', keptInKey);
+}
+
+// The name part of an entry's typed name, as typedName describes it.
+std::string keyText(const ObjectEntry& entry, NamePlace place)
+{
+    const std::string_view name = entry.name.getSTLString();
+    const bool plain = isPlainName(name);
+    switch (entry.key) {
+    case EntryKey::number:
+        return markedKey(NUMBER_KEY_MARK, name);
+    case EntryKey::string:
+        return place != NamePlace::inArray && plain ? std::string(name) : markedKey(STRING_KEY_MARK, name);
+    case EntryKey::nameOrPosition:
+        break;
+    }
+    if (plain)
+        return std::string(name);
+    const bool unnamed = place == NamePlace::inArray || (place == NamePlace::alone && name.empty());
+    return unnamed ? "nil" : markedKey(STRING_KEY_MARK, name);
+}
+
+const TypeWord* typeWordNamed(std::string_view word)
+{
+    for (const TypeWord& known : TYPE_WORDS) {
+        if (word == known.word)
+            return &known;
+    }
+    return nullptr;
+}
+
+// The type word that says the type; the first of the words for it.
+const char* wordOf(int32_t type)
+{
+    for (const TypeWord& known : TYPE_WORDS) {
+        if (known.type == type)
+            return known.word;
+    }
+    return nullptr;
+}
+
+std::string scalarText(const ObjectEntry& entry)
+{
+    switch (entry.type) {
+    case ENTRY_BOOL:
+        return entry.boolVal ? "true" : "false";
+    case ENTRY_INT:
+        return std::to_string(entry.intVal);
+    case ENTRY_NUMBER:
+        return EntryText::numberText(entry.NumberVal);
+    default:
+        return entry.stringVal.getSTLString();
+    }
+}
+
+} // namespace
+
+void EntryText::read(ObjectEntry& entry, const char* text, TextPlace place)
+{
+    const Reading reading = classify(text, place);
+    entry.stringVal = text;
+    if (reading.type != ENTRY_CONTAINER) {
+        entry.type = reading.type;
+        entry.intVal = reading.intVal;
+        entry.NumberVal = reading.number;
+    }
+    if (reading.setsFlag)
+        entry.boolVal = reading.flag;
+}
+
+bool EntryText::write(const ObjectEntry& entry, TextPlace place, std::string& text, const char*& typeWord)
+{
+    const int32_t type = entry.type;
+    text.clear();
+    typeWord = type == ENTRY_ARRAY ? ARRAY_WORD : nullptr;
+    if (!isNumberType(type) && type != ENTRY_BOOL && type != ENTRY_STRING)
+        return false;
+    text = scalarText(entry);
+    if (type == ENTRY_STRING && !keptAsWritten(text, place)) {
+        text = escaped(text, '%', keptInBytes);
+        typeWord = BYTES_WORD;
+    } else if (!readsAsValueOf(classify(text.c_str(), place), entry)) {
+        typeWord = wordOf(type);
+    }
+    return true;
+}
+
+std::string EntryText::typedName(const ObjectEntry& entry, const char* typeWord, NamePlace place)
+{
+    const std::string key = keyText(entry, place);
+    return typeWord ? std::string(typeWord) + ":" + key : key;
+}
+
+const char* EntryText::readTypedName(ObjectEntry& entry, std::string_view typedName)
+{
+    std::string_view rest = typedName;
+    const char* word = nullptr;
+    const size_t colon = rest.find(':');
+    const bool marked = rest.substr(0, STRING_KEY_MARK.size()) == STRING_KEY_MARK
+        || rest.substr(0, NUMBER_KEY_MARK.size()) == NUMBER_KEY_MARK;
+    if (colon != std::string_view::npos && !marked) {
+        if (const TypeWord* known = typeWordNamed(rest.substr(0, colon))) {
+            entry.type = known->type;
+            word = known->word;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+    entry.key = EntryKey::nameOrPosition;
+    for (const auto& [mark, key] :
+        {std::pair{STRING_KEY_MARK, EntryKey::string}, {NUMBER_KEY_MARK, EntryKey::number}}) {
+        if (rest.substr(0, mark.size()) == mark) {
+            entry.key = key;
+            entry.name = unescaped(rest.substr(mark.size()), '_');
+            return word;
+        }
+    }
+    entry.name = rest == "nil" ? std::string() : std::string(rest);
+    return word;
+}
+
+void EntryText::applyTypeWord(ObjectEntry& entry, const char* typeWord)
+{
+    if (typeWord == FLOAT_WORD)
+        entry.setNumber(std::strtod(entry.stringVal.c_str(), nullptr));
+    else if (typeWord == BYTES_WORD)
+        entry.stringVal = unescaped(entry.stringVal.getSTLString(), '%');
+}
+
+std::string EntryText::numberText(double value)
+{
+    constexpr double EXACT_INTEGERS = 9007199254740992.0;
+    char text[64];
+    const bool plainInteger = std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < EXACT_INTEGERS
+        && !(value == 0 && std::signbit(value));
+    const std::to_chars_result written = plainInteger
+        ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed)
+        : std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+bool EntryText::keyNumber(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && !std::isnan(value);
+}
+
+} // namespace Korvid

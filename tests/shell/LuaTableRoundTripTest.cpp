@@ -1,0 +1,388 @@
+// Tables saved and loaded back through the bridge's entries: what comes back, what older files
+// give, names that would take the interpreter too long, and errors the interpreter raises in
+// the middle of a conversion.
+#include "BridgeLua.h"
+#include "KorvTestSupport.h"
+#include "ShellTestFixture.h"
+#include "TableCases.h"
+#include "dos.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using KorvTest::BridgeLua;
+
+// Each way a table is written and read, as a Lua function of the table giving what came back.
+const struct Way {
+    const char* name;
+    const char* roundTrip;
+} kWays[] = {
+    {"file",
+        "function(t) bridge:saveTableIntoFile('t.xml', 'saved', t) return bridge:loadTableFromFile('t.xml', true) end"},
+    {"xml", "function(t) return bridge:loadTableFromXml(bridge:saveTableIntoXml('saved', t)) end"},
+    {"object",
+        "function(t) local e = {__ptr = K.ObjectEntry()} bridge:saveTableIntoObject(e, t) "
+        "local back = bridge:loadTableFromObject(e) K.delete_ObjectEntry(e.__ptr) return back end"},
+};
+
+// Random tables of every kind of key and value, from math.random as the script seeds it.
+const char* const kRandomTables = R"lua(
+local tricky = {'007', 'true', 'nan', ' x', 'x ', 'a  b', '&#x41;', 'korvkey:a', 'nil', '', '1e5', '\0'}
+local function bytes(count)
+	local t = {}
+	for i = 1, count do t[i] = string.char(math.random(0, 255)) end
+	return table.concat(t)
+end
+local function randomString()
+	local kind = math.random(5)
+	if kind == 1 then return bytes(math.random(0, 8)) end
+	if kind == 2 then return tricky[math.random(#tricky)] end
+	if kind == 3 then return tostring(math.random(-1000, 1000)) end
+	if kind == 4 then return string.rep(string.char(math.random(97, 122)), math.random(1, 6)) end
+	return string.rep(string.char(math.random(32, 126)), math.random(30, 70)) .. bytes(2)
+end
+local specials = {tonumber('0'), -tonumber('0'), 1 / 0, -1 / 0, 0 / 0, 2 ^ 53, 2 ^ 53 + 2, -2 ^ 31, 2 ^ 31, 5e-324, 1e308}
+local function randomNumber()
+	local kind = math.random(4)
+	if kind == 1 then return specials[math.random(#specials)] end
+	if kind == 2 then return math.random(-100000, 100000) end
+	if kind == 3 then return (math.random() - 0.5) * 10 ^ math.random(-300, 300) end
+	return math.random(1, 20) + 0.5
+end
+local function randomKey()
+	if math.random(2) == 1 then return randomString() end
+	local n = randomNumber()
+	return n == n and n or 1
+end
+local function randomTable(depth)
+	local t = {}
+	if math.random(2) == 1 then
+		for i = 1, math.random(0, 6) do t[i] = randomValue(depth + 1) end
+	end
+	for i = 1, math.random(0, 6) do t[randomKey()] = randomValue(depth + 1) end
+	return t
+end
+function randomValue(depth)
+	local kind = math.random(depth > 3 and 3 or 4)
+	if kind == 1 then return randomString() end
+	if kind == 2 then return randomNumber() end
+	if kind == 3 then return math.random(2) == 1 end
+	return randomTable(depth)
+end
+function randomRoot(seed)
+	math.randomseed(seed)
+	return randomTable(1)
+end
+)lua";
+
+// The settings trees of the bridge read from a text while it lives, as at start-up.
+class SettingsFromText {
+public:
+    explicit SettingsFromText(const std::string& xml)
+    {
+        EXPECT_TRUE(userSettingsObject.loadFromXMLString(xml));
+        EXPECT_TRUE(debugSettingsObject.loadFromXMLString(xml));
+        userSettings = &userSettingsObject.root;
+        debugSettings = &debugSettingsObject.root;
+    }
+    ~SettingsFromText()
+    {
+        for (SettingsTree* tree : {&userSettingsObject, &debugSettingsObject}) {
+            tree->root.Clear();
+            tree->root = Korvid::ObjectEntry();
+        }
+        userSettings = nullptr;
+        debugSettings = nullptr;
+    }
+    SettingsFromText(const SettingsFromText&) = delete;
+    SettingsFromText& operator=(const SettingsFromText&) = delete;
+};
+
+class LuaTableRoundTrip : public KorvTest::ShellFixture {
+protected:
+    LuaTableRoundTrip()
+    {
+        EXPECT_EQ(lua.run(KorvTest::kDeepCompare), "");
+        EXPECT_EQ(lua.run(KorvTest::kTrickyTable), "");
+    }
+
+    BridgeLua lua;
+};
+
+TEST_F(LuaTableRoundTrip, ATableComesBackEqualEveryWayItIsWrittenAndRead)
+{
+    for (const Way& way : kWays) {
+        ASSERT_EQ(lua.run(std::string("roundTrip = ") + way.roundTrip), "");
+        EXPECT_EQ(lua.eval("differs(tricky(), roundTrip(tricky()))"), "nil") << way.name;
+        EXPECT_EQ(lua.eval("differs({10, 20, 30, x = 1, y = 'two'}, roundTrip({10, 20, 30, x = 1, y = 'two'}))"), "nil")
+            << way.name;
+        EXPECT_EQ(lua.eval("type(roundTrip({s = '007'}).s) .. type(roundTrip({'123'})[1])"), "stringstring")
+            << way.name;
+    }
+}
+
+TEST_F(LuaTableRoundTrip, GeneratedTablesComeBackEqualEveryWay)
+{
+    ASSERT_EQ(lua.run(kRandomTables), "");
+    for (const Way& way : kWays) {
+        ASSERT_EQ(lua.run(std::string("roundTrip = ") + way.roundTrip), "");
+        for (int seed = 1; seed <= 200; ++seed) {
+            const std::string root = "randomRoot(" + std::to_string(seed) + ")";
+            ASSERT_EQ(lua.eval("differs(" + root + ", roundTrip(" + root + "))"), "nil")
+                << way.name << ", seed " << seed;
+        }
+    }
+}
+
+TEST_F(LuaTableRoundTrip, ManyFieldsAndLongNamesComeBackWhole)
+{
+    ASSERT_EQ(lua.run(std::string("roundTrip = ") + kWays[0].roundTrip), "");
+    EXPECT_EQ(lua.eval("(function() local t = {} for i = 1, 6000 do t['k' .. i] = i end "
+                       "return differs(t, roundTrip(t)) end)()"),
+        "nil");
+    EXPECT_EQ(lua.eval("(function() local t = {} for x = 1, 50 do for y = 1, 50 do t[x .. ',' .. y] = x * y end end "
+                       "return differs(t, roundTrip(t)) end)()"),
+        "nil");
+    EXPECT_EQ(
+        lua.eval("(function() local t = {} for i = 1, 300 do t[string.rep('n', 2000) .. string.format('%04d', i)] "
+                 "= i end return differs(t, roundTrip(t)) end)()"),
+        "nil");
+}
+
+// Files as the engine wrote them before, and as people write them: each loads as it always did,
+// but for a number with an exponent or beyond 32 bits, which now reads as the number it writes.
+TEST_F(LuaTableRoundTrip, OlderFilesLoadAsTheyDid)
+{
+    const struct {
+        const char* xml;
+        const char* expected;
+    } cases[] = {
+        {"<save level=\"3\" name=\"x\" ratio=\"0.5\" on=\"true\" off=\"false\" korvstring:blank=\"\" "
+         "big=\"1.23457e+06\"/>",
+            "{level = 3, name = 'x', ratio = 0.5, on = true, off = false, blank = '', big = 1234570}"},
+        {"<save code=\"007\" weight=\"3.5kg\" count=\"12abc\" word=\"x1.2\" zero=\"-0\"/>",
+            "{code = 7, weight = 3.5, count = 12, word = 'x1.2', zero = 0}"},
+        {"<save><korvarray:list><nil>1</nil><nil>two</nil><nil>3.5</nil><nil>true</nil></korvarray:list></save>",
+            "{list = {1, 'two', 3.5, true}}"},
+        {"<save><korvarray:list><nil a=\"1\"/><nil><b>x</b></nil><korvstring:nil /></korvarray:list></save>",
+            "{list = {{a = 1}, {b = 'x'}, ''}}"},
+        {"<save><korvarray:none /><item>1</item></save>", "{none = {}, item = 1}"},
+        {"<items><item>1</item><item>2</item><item>  spaced   out </item></items>", "{1, 2, 'spaced out'}"},
+        {"<save><inner><deep x=\"1\"><deeper/></deep></inner><text>a &lt; b</text></save>",
+            "{inner = {deep = {x = 1, deeper = {}}}, text = 'a < b'}"},
+        {"<save a:b=\"5\" korvfloat:f=\"7\" korvint:i=\"2.5\"><korvbool:b2>1</korvbool:b2><nil>x</nil></save>",
+            "{b = 5, f = 7, i = 2, [''] = 'x', b2 = true}"},
+        {"<save><n>42</n><f>2.5</f><h>0x10</h><s>3.5kg</s><b>false</b></save>",
+            "{n = 42, f = 2.5, h = 16, s = '3.5kg', b = false}"},
+        {"<save big=\"3e+09\" tiny=\"1e-07\" wide=\"99999999999\"><e>1e300</e><w>-99999999999</w></save>",
+            "{big = 3e9, tiny = 1e-7, wide = 99999999999, e = 1e300, w = -99999999999}"},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = c.xml;
+        EXPECT_EQ(
+            lua.eval("differs(" + std::string(c.expected) + ", bridge:loadTableFromXml([==[" + xml + "]==]))"), "nil")
+            << xml;
+    }
+}
+
+// Names of one length that differ only in the bytes Lua's hash skips (every other byte of a name
+// of 32 to 63 bytes): each lands in one chain of the interpreter. The control differs in the
+// other bytes.
+std::string manyEmptyElements(int count, bool sharingAHash)
+{
+    std::string xml = "<names>";
+    for (int i = 0; i < count; ++i) {
+        std::string name(32, 'x');
+        for (int digit = 0, rest = i; digit < 16; ++digit, rest /= 26)
+            name[static_cast<size_t>(sharingAHash ? 2 * digit : 2 * digit + 1)] = static_cast<char>('a' + rest % 26);
+        xml += "<" + name + "/>";
+    }
+    return xml + "</names>";
+}
+
+TEST_F(LuaTableRoundTrip, NamesSharingAHashChainAreRefusedAtOnceWithALogLine)
+{
+    constexpr int kNames = 80000;
+    const std::string colliding = manyEmptyElements(kNames, true);
+    const std::string spread = manyEmptyElements(kNames, false);
+    ASSERT_EQ(colliding.size(), spread.size());
+
+    writeContent("names.xml", colliding);
+    folder.write("names.xml", colliding);
+    folder.write("spread.xml", spread);
+    for (const char* load : {"bridge:loadTableFromFile('names.xml', true)", "bridge:loadTableFromFile('names.xml')"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(lua.eval(load), "nil") << load;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Refused to read names.xml: too many of its names share a hash chain of the interpreter to read quickly\n")
+            << load;
+    }
+    EXPECT_EQ(lua.eval("(function() local n = 0 for _ in pairs(bridge:loadTableFromFile('spread.xml', true)) do "
+                       "n = n + 1 end return n end)()"),
+        std::to_string(kNames));
+
+    const SettingsFromText settings(colliding);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lua.eval("bridge:userSettings()"), "nil");
+    EXPECT_EQ(lua.eval("bridge:debugSettings()"), "nil");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Refused to read settings.xml"), std::string::npos) << log;
+    EXPECT_NE(log.find("Refused to read debug.xml"), std::string::npos) << log;
+}
+
+// Each entry that converts, with the arguments a game gives it besides the bridge.
+const struct Entry {
+    const char* name;
+    const char* arguments;
+
+    // The entry called from the script as a game calls it.
+    std::string call() const { return std::string("bridge:") + name + "(" + arguments + ")"; }
+    // The script's protected call of the entry.
+    std::string protectedCall() const
+    {
+        return std::string("pcall(bridge.") + name + ", bridge" + (*arguments ? ", " : "") + arguments + ")";
+    }
+} kEntries[] = {
+    {"loadTableFromXml", "xml"},
+    {"loadTableFromFile", "'saved.xml', true"},
+    {"loadTableFromObject", "entry"},
+    {"userSettings", ""},
+    {"debugSettings", ""},
+    // Under another root than the text made before, which the interpreter holds already.
+    {"saveTableIntoXml", "'entries', saved"},
+    {"saveTableIntoFile", "'saved.xml', 'saved', saved"},
+    {"saveTableIntoObject", "entry, saved"},
+};
+
+// What the entries convert: a table of every kind of value, nested deep enough that reading it
+// grows the interpreter's stack, saved where the loads find it.
+const char* const kSavedForEntries = "saved = tricky()\n"
+                                     "for i = 1, 60 do saved.deep = {saved.deep} end\n"
+                                     "xml = bridge:saveTableIntoXml('saved', saved)\n"
+                                     "bridge:saveTableIntoFile('saved.xml', 'saved', saved)\n"
+                                     "entry = {__ptr = K.ObjectEntry()}\n"
+                                     "bridge:saveTableIntoObject(entry, saved)";
+
+// A finalizer that raises an error once it runs inside the function `target`, and until then
+// makes a new one like itself; the collector runs a whole cycle at every allocation meanwhile.
+const char* const kStrikingFinalizer = R"lua(
+function strikeInside(target)
+	local function inside()
+		for level = 2, 1000 do
+			local info = debug.getinfo(level, 'f')
+			if not info then return false end
+			if info.func == target then return true end
+		end
+		return false
+	end
+	local finalizer
+	local function arm()
+		local proxy = newproxy(true)
+		getmetatable(proxy).__gc = finalizer
+	end
+	finalizer = function()
+		if not armed then return end
+		if inside() then
+			armed = false
+			error('finalizer struck', 0)
+		end
+		arm()
+	end
+	armed = true
+	arm()
+	collectgarbage('setpause', 1)
+	collectgarbage('setstepmul', 1000000)
+	-- The pause counts from the end of a cycle.
+	collectgarbage()
+end
+function calm()
+	armed = false
+	collectgarbage('setpause', 200)
+	collectgarbage('setstepmul', 200)
+	collectgarbage()
+end
+)lua";
+
+TEST_F(LuaTableRoundTrip, AFinalizerRaisingInsideAConversionReachesTheScriptAndTheGameGoesOn)
+{
+    ASSERT_EQ(lua.run(kStrikingFinalizer), "");
+    ASSERT_EQ(lua.run(kSavedForEntries), "");
+    const SettingsFromText settings(lua.eval("xml"));
+    // Saving reads the table without allocating, so no finalizer runs there; saving into XML
+    // makes the text.
+    for (const Entry& entry : kEntries) {
+        const std::string name = entry.name;
+        if (name.rfind("save", 0) == 0 && name != "saveTableIntoXml")
+            continue;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(lua.run("strikeInside(bridge." + name + ")"), "");
+        EXPECT_EQ(lua.eval("select(2, " + entry.protectedCall() + ")"), "finalizer struck");
+        EXPECT_EQ(lua.eval("armed"), "false") << "struck inside the entry";
+        ASSERT_EQ(lua.run("calm()"), "");
+        EXPECT_EQ(lua.eval("type(" + entry.call() + ")"), name == "saveTableIntoXml" ? "string" : "table");
+    }
+    EXPECT_EQ(lua.eval("differs(saved, bridge:loadTableFromXml(xml))"), "nil");
+}
+
+// An allocator that fails the allocation it is set to, counting from when it is set.
+struct FailingAllocator {
+    long failIn = -1;
+
+    static void* allocate(void* self, void* block, size_t oldSize, size_t newSize)
+    {
+        auto& allocator = *static_cast<FailingAllocator*>(self);
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        if (newSize > oldSize && allocator.failIn >= 0 && allocator.failIn-- == 0)
+            return nullptr;
+        return std::realloc(block, newSize);
+    }
+};
+
+TEST_F(LuaTableRoundTrip, AFailedAllocationAnywhereInAConversionReachesTheScriptAndTheGameGoesOn)
+{
+    FailingAllocator allocator;
+    BridgeLua failing(FailingAllocator::allocate, &allocator);
+    ASSERT_EQ(failing.run(KorvTest::kDeepCompare), "");
+    ASSERT_EQ(failing.run(KorvTest::kTrickyTable), "");
+    ASSERT_EQ(failing.run(kSavedForEntries), "");
+    const SettingsFromText settings(failing.eval("xml"));
+    for (const Entry& entry : kEntries) {
+        SCOPED_TRACE(entry.name);
+        // In a new coroutine, whose small stack reading the table grows.
+        const std::string call = "local resumed, done, result = coroutine.resume(coroutine.create(function() return "
+            + entry.protectedCall() + " end))\nif resumed then return done, result end\nreturn false, done";
+        int failures = 0;
+        for (long allocation = 0;; ++allocation) {
+            ASSERT_EQ(luaL_loadstring(failing.L, call.c_str()), 0);
+            allocator.failIn = allocation;
+            const int status = lua_pcall(failing.L, 0, 2, 0);
+            const bool failed = allocator.failIn < 0;
+            allocator.failIn = -1;
+            const std::string outcome = status == 0 && lua_toboolean(failing.L, -2) ? "done"
+                : lua_isstring(failing.L, -1)                                       ? lua_tostring(failing.L, -1)
+                                                                                    : "?";
+            lua_settop(failing.L, 0);
+            if (!failed) {
+                EXPECT_EQ(outcome, "done");
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(outcome, "not enough memory") << "allocation " << allocation;
+        }
+        EXPECT_GT(failures, 0) << "every entry allocates";
+        // The game goes on: the entry does its work, and tables come back equal.
+        EXPECT_EQ(failing.eval("(" + entry.protectedCall() + ")"), "true");
+        EXPECT_EQ(
+            failing.eval("differs(saved, bridge:loadTableFromXml(bridge:saveTableIntoXml('again', saved)))"), "nil");
+    }
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#pragma once
+
+// Lua sources shared by the tests of saved tables.
+namespace KorvTest {
+
+// Defines `differs(a, b)`: nil when the two values are equal all the way down (numbers to the
+// bit: -0 is not +0, NaN equals NaN), else where and how they first differ.
+inline const char* const kDeepCompare = R"lua(
+local function show(v)
+	if type(v) == 'number' then
+		if v == 0 then return 1 / v < 0 and '-0' or '0' end
+		return string.format('%.17g', v)
+	end
+	if type(v) == 'string' then return string.format('%q', v) end
+	return tostring(v)
+end
+local function sameNumber(a, b)
+	if a ~= a then return b ~= b end
+	if a == 0 and b == 0 then return 1 / a == 1 / b end
+	return a == b
+end
+function differs(a, b, at)
+	at = at or ''
+	if type(a) ~= type(b) then return at .. ': ' .. type(a) .. ' ' .. show(a) .. ' became ' .. type(b) .. ' ' .. show(b) end
+	if type(a) == 'number' then
+		if sameNumber(a, b) then return nil end
+		return at .. ': ' .. show(a) .. ' became ' .. show(b)
+	end
+	if type(a) ~= 'table' then
+		if a == b then return nil end
+		return at .. ': ' .. show(a) .. ' became ' .. show(b)
+	end
+	for k, v in pairs(a) do
+		local d = differs(v, rawget(b, k), at .. '[' .. show(k) .. ']')
+		if d then return d end
+	end
+	for k, v in pairs(b) do
+		if rawget(a, k) == nil then return at .. '[' .. show(k) .. ']: nothing became ' .. show(v) end
+	end
+	return nil
+end
+)lua";
+
+// Defines `tricky()`: a new table of the values and keys that a saved table must give back.
+// The zeros are made as the chunk runs: a function keeps one constant for 0 and -0.
+inline const char* const kTrickyTable = R"lua(
+function tricky()
+	local zero, negativeZero = tonumber('0'), -tonumber('0')
+	return {
+		numbers = {1234567, 3.14159265358979, 3000000000, 1e300, zero, negativeZero, 1 / 0, -1 / 0, 0 / 0, 2 ^ 53 + 2,
+			2 ^ 63, 5e-324, 0.1, -2 ^ 31, 2 ^ 31, 1e-7, 123456789012, -1e-300},
+		strings = {'007', '123', 'true', 'false', 'inf', 'nan', '1e5', '-0', '0x10', ' 42', '12abc', '3.5kg',
+			'a\0b', '  padded  ', ' ', '', '&#x41;', '&#65;', '&amp;', '<tag attr="v">', '\255\254',
+			'caf\195\169', 'tab\tnew\nline\r', '\t', '\r\n', '\239\187\191bom', 'a  b', '%41', '_20', 'korvstring:x',
+			'korvbytes:%41', string.rep('x', 5000)},
+		[''] = 'empty key', ['my key'] = 1, ['1abc'] = 2, ['a<b'] = 3, ['nil'] = 4, ['a:b'] = 5,
+		['korvstring:x'] = 6, ['korvkey:x'] = 7, ['caf\195\169'] = 8, ['a\0b'] = 9, ['42'] = 'string',
+		[42] = 'number', [-1] = 'negative', [0.5] = 'half', [1e300] = 'huge', [2 ^ 53] = 'past exact',
+		[1 / 0] = 'infinite', [-1 / 0] = 'minus infinite', [zero] = 'zero',
+		mixed = {10, 20, 30, x = 1, y = 'two'},
+		holes = {1, nil, 3, [10] = 10, [-5] = 'before'},
+		list = {'  padded  ', '007', true, false, zero, negativeZero, '', {}, {1}},
+		nested = {{{}}, {a = {b = {c = {'deep'}}}}},
+		flags = {on = true, off = false},
+		empty = {},
+	}
+end
+)lua";
+
+} // namespace KorvTest
