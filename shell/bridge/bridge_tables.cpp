@@ -131,12 +131,14 @@ int project_bridge::saveTableIntoFile(lua_State* L)
     const int tableIndex = lua_gettop(L);
     luaL_checktype(L, tableIndex, LUA_TTABLE);
     const std::string target(path, length);
-    if (!safe_write_path(target))
-        return 0;
-    OwnedTree tree;
-    buildTree(L, tableIndex, rootName, tree.object);
-    tree.object.saveToXML(Korvid::String(externalPath(target)));
-    return 0;
+    bool saved = false;
+    if (safe_write_path(target)) {
+        OwnedTree tree;
+        buildTree(L, tableIndex, rootName, tree.object);
+        saved = tree.object.saveToXML(Korvid::String(externalPath(target)));
+    }
+    lua_pushboolean(L, saved);
+    return 1;
 }
 
 int project_bridge::saveTableIntoObject(lua_State* L)
