@@ -5,10 +5,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -16,6 +19,16 @@
 namespace Korvid {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A burst of files is synced once it ends, so that its syncs do not hold up its own renames:
+// when none was added for QUIET, or MOST after the thread took up its first, or at once when it
+// holds MOST_FILES. Each file waiting keeps a descriptor open: past MOST_FILES, the next one
+// waits for the thread to take them.
+constexpr Clock::duration QUIET = std::chrono::milliseconds(100);
+constexpr Clock::duration MOST = std::chrono::seconds(1);
+constexpr size_t MOST_FILES = 64;
 
 struct Job {
     int descriptor;
@@ -29,8 +42,12 @@ using Jobs = std::map<std::string, Job>;
 struct Queue {
     std::mutex mutex;
     std::condition_variable added;
+    std::condition_variable taken;
     std::condition_variable settled;
     Jobs waiting;
+    Clock::time_point lastAdded;
+    // Set at exit: what waits is synced at once.
+    bool hurry = false;
     bool syncing = false;
     bool threadRunning = false;
 };
@@ -67,14 +84,27 @@ void sync(const Jobs& jobs)
         syncFolder(folder);
 }
 
+// Waits, holding the lock, until the burst that began at `first` is due.
+void waitForBurstEnd(Queue& shared, std::unique_lock<std::mutex>& lock, Clock::time_point first)
+{
+    while (!shared.hurry && shared.waiting.size() < MOST_FILES) {
+        const Clock::time_point due = std::min(shared.lastAdded + QUIET, first + MOST);
+        if (Clock::now() >= due)
+            return;
+        shared.added.wait_until(lock, due);
+    }
+}
+
 void run()
 {
     Queue& shared = queue();
     std::unique_lock<std::mutex> lock(shared.mutex);
     for (;;) {
         shared.added.wait(lock, [&] { return !shared.waiting.empty(); });
+        waitForBurstEnd(shared, lock, Clock::now());
         Jobs jobs;
         jobs.swap(shared.waiting);
+        shared.taken.notify_all();
         shared.syncing = true;
         lock.unlock();
         sync(jobs);
@@ -89,6 +119,8 @@ void drainAtExit()
 {
     Queue& shared = queue();
     std::unique_lock<std::mutex> lock(shared.mutex);
+    shared.hurry = true;
+    shared.added.notify_one();
     shared.settled.wait_for(lock, BackgroundSync::EXIT_LIMIT,
         [&] { return !shared.threadRunning || (shared.waiting.empty() && !shared.syncing); });
 }
@@ -105,6 +137,8 @@ void releaseInParent()
     queue().mutex.unlock();
 }
 
+// The parent's thread may have been waiting on the conditions, which would then wait for it in
+// the child: the child's queue starts afresh, unlocked, in place of the parent's.
 void releaseInChild()
 {
     Queue& shared = queue();
@@ -113,9 +147,7 @@ void releaseInChild()
             ::close(job.descriptor);
     }
     shared.waiting.clear();
-    shared.syncing = false;
-    shared.threadRunning = false;
-    shared.mutex.unlock();
+    new (&shared) Queue;
 }
 
 // The thread, with every signal blocked: those meant for the process go to its other threads.
@@ -128,7 +160,6 @@ bool startThread()
     try {
         std::thread(run).detach();
     } catch (const std::system_error&) {
-        // The next file added tries again; the system writes the files back by itself meanwhile.
         started = false;
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -145,7 +176,16 @@ void BackgroundSync::add(int descriptor, const std::string& file, const std::str
         std::atexit(drainAtExit);
     });
     Queue& shared = queue();
-    const std::lock_guard<std::mutex> lock(shared.mutex);
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    if (!shared.threadRunning)
+        shared.threadRunning = startThread();
+    if (!shared.threadRunning) {
+        // The next file added tries again; the system writes the files back by itself meanwhile.
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return;
+    }
+    shared.taken.wait(lock, [&] { return shared.waiting.size() < MOST_FILES || shared.waiting.count(file); });
     const auto [entry, added] = shared.waiting.try_emplace(file, Job{descriptor, folder});
     if (!added) {
         if (entry->second.descriptor >= 0)
@@ -154,8 +194,7 @@ void BackgroundSync::add(int descriptor, const std::string& file, const std::str
         if (!folder.empty())
             entry->second.folder = folder;
     }
-    if (!shared.threadRunning)
-        shared.threadRunning = startThread();
+    shared.lastAdded = Clock::now();
     shared.added.notify_one();
 }
 
