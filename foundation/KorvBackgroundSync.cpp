@@ -186,6 +186,7 @@ void BackgroundSync::add(int descriptor, const std::string& file, const std::str
         return;
     }
     shared.taken.wait(lock, [&] { return shared.waiting.size() < MOST_FILES || shared.waiting.count(file); });
+    const bool burstBegins = shared.waiting.empty();
     const auto [entry, added] = shared.waiting.try_emplace(file, Job{descriptor, folder});
     if (!added) {
         if (entry->second.descriptor >= 0)
@@ -195,7 +196,9 @@ void BackgroundSync::add(int descriptor, const std::string& file, const std::str
             entry->second.folder = folder;
     }
     shared.lastAdded = Clock::now();
-    shared.added.notify_one();
+    // A file added later in a burst only puts its end off, which the thread finds when it wakes.
+    if (burstBegins || shared.waiting.size() >= MOST_FILES)
+        shared.added.notify_one();
 }
 
 } // namespace Korvid
