@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kRepetitions = 15;
-constexpr double kSecondsPerRepetition = 0.3;
+constexpr int kRepetitions = 45;
+constexpr double kSecondsPerRepetition = 0.1;
 
 // A game's small save, about a kilobyte as XML.
 constexpr const char* kSave = R"lua(local progress = {player = "one", room = "media/game/level3", items = {}}

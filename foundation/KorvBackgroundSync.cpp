@@ -15,6 +15,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace Korvid {
 
@@ -23,9 +24,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A burst of files is synced once it ends, so that its syncs do not hold up its own renames:
-// when none was added for QUIET, or MOST after the thread took up its first, or at once when it
-// holds MOST_FILES. Each file waiting keeps a descriptor open: past MOST_FILES, the next one
-// waits for the thread to take them.
+// when none was added for QUIET, or MOST after the thread took up its first, or at once when
+// MOST_FILES wait. Each file waiting, and each replaced one, holds a descriptor open: past
+// MOST_FILES of either, the next save waits for the thread to take them.
 constexpr Clock::duration QUIET = std::chrono::milliseconds(100);
 constexpr Clock::duration MOST = std::chrono::seconds(1);
 constexpr size_t MOST_FILES = 64;
@@ -45,10 +46,14 @@ struct Queue {
     std::condition_variable taken;
     std::condition_variable settled;
     Jobs waiting;
+    // The replaced files, whose space the thread frees by closing them.
+    std::vector<int> released;
     Clock::time_point lastAdded;
+    // When the thread took up the first file of the burst that waits; none when none waits.
+    Clock::time_point burstBegan;
     // Set at exit: what waits is synced at once.
     bool hurry = false;
-    bool syncing = false;
+    bool busy = false;
     bool threadRunning = false;
 };
 
@@ -84,15 +89,44 @@ void sync(const Jobs& jobs)
         syncFolder(folder);
 }
 
-// Waits, holding the lock, until the burst that began at `first` is due.
-void waitForBurstEnd(Queue& shared, std::unique_lock<std::mutex>& lock, Clock::time_point first)
+void closeAll(const std::vector<int>& descriptors)
 {
-    while (!shared.hurry && shared.waiting.size() < MOST_FILES) {
-        const Clock::time_point due = std::min(shared.lastAdded + QUIET, first + MOST);
-        if (Clock::now() >= due)
-            return;
-        shared.added.wait_until(lock, due);
+    for (int descriptor : descriptors)
+        ::close(descriptor);
+}
+
+// Whether the burst waiting is to be synced now; when not, waits (holding the lock) until it
+// may be, or until something is added.
+bool burstDue(Queue& shared, std::unique_lock<std::mutex>& lock)
+{
+    if (shared.burstBegan == Clock::time_point())
+        shared.burstBegan = Clock::now();
+    const Clock::time_point due = std::min(shared.lastAdded + QUIET, shared.burstBegan + MOST);
+    if (shared.hurry || shared.waiting.size() >= MOST_FILES || Clock::now() >= due)
+        return true;
+    shared.added.wait_until(lock, due);
+    return false;
+}
+
+// Takes what is to be done now and does it without the lock.
+void work(Queue& shared, std::unique_lock<std::mutex>& lock, bool syncing)
+{
+    Jobs jobs;
+    if (syncing) {
+        jobs.swap(shared.waiting);
+        shared.burstBegan = Clock::time_point();
     }
+    std::vector<int> released;
+    released.swap(shared.released);
+    shared.taken.notify_all();
+    shared.busy = true;
+    lock.unlock();
+    sync(jobs);
+    closeAll(released);
+    lock.lock();
+    shared.busy = false;
+    if (shared.waiting.empty() && shared.released.empty())
+        shared.settled.notify_all();
 }
 
 void run()
@@ -100,18 +134,12 @@ void run()
     Queue& shared = queue();
     std::unique_lock<std::mutex> lock(shared.mutex);
     for (;;) {
-        shared.added.wait(lock, [&] { return !shared.waiting.empty(); });
-        waitForBurstEnd(shared, lock, Clock::now());
-        Jobs jobs;
-        jobs.swap(shared.waiting);
-        shared.taken.notify_all();
-        shared.syncing = true;
-        lock.unlock();
-        sync(jobs);
-        lock.lock();
-        shared.syncing = false;
-        if (shared.waiting.empty())
-            shared.settled.notify_all();
+        if (shared.released.size() >= MOST_FILES || (shared.hurry && !shared.released.empty()))
+            work(shared, lock, false);
+        else if (!shared.waiting.empty() && burstDue(shared, lock))
+            work(shared, lock, true);
+        else if (shared.waiting.empty())
+            shared.added.wait(lock);
     }
 }
 
@@ -122,7 +150,7 @@ void drainAtExit()
     shared.hurry = true;
     shared.added.notify_one();
     shared.settled.wait_for(lock, BackgroundSync::EXIT_LIMIT,
-        [&] { return !shared.threadRunning || (shared.waiting.empty() && !shared.syncing); });
+        [&] { return !shared.threadRunning || (shared.waiting.empty() && shared.released.empty() && !shared.busy); });
 }
 
 // Around a fork the queue is held, so the child gets it whole; the child has no thread of
@@ -147,6 +175,8 @@ void releaseInChild()
             ::close(job.descriptor);
     }
     shared.waiting.clear();
+    closeAll(shared.released);
+    std::vector<int>().swap(shared.released);
     new (&shared) Queue;
 }
 
@@ -168,7 +198,7 @@ bool startThread()
 
 } // namespace
 
-void BackgroundSync::add(int descriptor, const std::string& file, const std::string& folder)
+void BackgroundSync::add(int descriptor, int replaced, const std::string& file, const std::string& folder)
 {
     static std::once_flag registered;
     std::call_once(registered, [] {
@@ -181,23 +211,31 @@ void BackgroundSync::add(int descriptor, const std::string& file, const std::str
         shared.threadRunning = startThread();
     if (!shared.threadRunning) {
         // The next file added tries again; the system writes the files back by itself meanwhile.
-        if (descriptor >= 0)
-            ::close(descriptor);
+        for (int held : {descriptor, replaced}) {
+            if (held >= 0)
+                ::close(held);
+        }
         return;
     }
-    shared.taken.wait(lock, [&] { return shared.waiting.size() < MOST_FILES || shared.waiting.count(file); });
+    shared.taken.wait(lock, [&] {
+        return shared.released.size() < MOST_FILES
+            && (shared.waiting.size() < MOST_FILES || shared.waiting.count(file));
+    });
     const bool burstBegins = shared.waiting.empty();
     const auto [entry, added] = shared.waiting.try_emplace(file, Job{descriptor, folder});
     if (!added) {
+        // The file it replaced, which `replaced` holds, stays until the thread closes that.
         if (entry->second.descriptor >= 0)
             ::close(entry->second.descriptor);
         entry->second.descriptor = descriptor;
         if (!folder.empty())
             entry->second.folder = folder;
     }
+    if (replaced >= 0)
+        shared.released.push_back(replaced);
     shared.lastAdded = Clock::now();
     // A file added later in a burst only puts its end off, which the thread finds when it wakes.
-    if (burstBegins || shared.waiting.size() >= MOST_FILES)
+    if (burstBegins || shared.waiting.size() >= MOST_FILES || shared.released.size() >= MOST_FILES)
         shared.added.notify_one();
 }
 

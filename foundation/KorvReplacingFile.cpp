@@ -210,18 +210,22 @@ bool ReplacingFile::commit()
     // system could not write.
     const int kept = flushed && way != Way::direct ? ::fcntl(sink.descriptor, F_DUPFD_CLOEXEC, 0) : -1;
     const bool closed = flushed && ::close(std::exchange(sink.descriptor, -1)) == 0;
+    // The file replaced, held so that freeing its space falls to the sync thread.
+    const int replaced = closed && way == Way::beside ? ::open(target.c_str(), O_PATH | O_CLOEXEC) : -1;
     const bool placed = closed && (way != Way::beside || std::rename(temporary.c_str(), target.c_str()) == 0);
     if (!placed) {
         const int reason = sink.failure ? sink.failure : errno ? errno : EIO;
-        if (kept >= 0)
-            ::close(kept);
+        for (int held : {kept, replaced}) {
+            if (held >= 0)
+                ::close(held);
+        }
         discard();
         errno = reason;
         return false;
     }
     temporary.clear();
     if (way != Way::direct)
-        BackgroundSync::add(kept, target, way == Way::beside ? folderOf(target) : std::string());
+        BackgroundSync::add(kept, replaced, target, way == Way::beside ? folderOf(target) : std::string());
     return true;
 }
 

@@ -38,20 +38,23 @@ TEST(ReplacingFile, ABurstOfSavesOfManyFilesLeavesTheGameDescriptorsForItsOtherF
     const auto opened = std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {});
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &previous), 0);
-    // Room for the other files, and for the files of the burst that wait for their sync and
-    // those being synced.
+    // Room for the other files, and for the files of the burst (new ones and those they
+    // replaced) that wait for the sync thread and those it has taken up.
     rlimit limit = previous;
-    limit.rlim_cur = static_cast<rlim_t>(opened) + OTHER_FILES + 168;
+    limit.rlim_cur = static_cast<rlim_t>(opened) + OTHER_FILES + 270;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
     int saved = 0, othersOpened = 0;
-    for (int i = 0; i < SAVES; ++i) {
-        saved += Korvid::ReplacingFile::replace(folder.file("save" + std::to_string(i)), "x", 1) ? 1 : 0;
-        othersOpened += otherFilesOpen() ? 1 : 0;
+    // Each file made, then replaced.
+    for (const char* bytes : {"old", "new"}) {
+        for (int i = 0; i < SAVES; ++i) {
+            saved += Korvid::ReplacingFile::replace(folder.file("save" + std::to_string(i)), bytes, 3) ? 1 : 0;
+            othersOpened += otherFilesOpen() ? 1 : 0;
+        }
     }
     setrlimit(RLIMIT_NOFILE, &previous);
-    EXPECT_EQ(saved, SAVES);
-    EXPECT_EQ(othersOpened, SAVES);
-    EXPECT_EQ(KorvTest::readFile(folder.file("save" + std::to_string(SAVES - 1))), "x");
+    EXPECT_EQ(saved, 2 * SAVES);
+    EXPECT_EQ(othersOpened, 2 * SAVES);
+    EXPECT_EQ(KorvTest::readFile(folder.file("save" + std::to_string(SAVES - 1))), "new");
 }
 
 } // namespace
