@@ -1,5 +1,5 @@
-#include "KorvBenchGoal.h"
 #include "KorvBenchInterleaved.h"
+#include "KorvBenchRatios.h"
 #include "script_interrupt.h"
 #include "terminal.h"
 
@@ -7,7 +7,6 @@
 #include <lua.hpp>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -96,45 +95,10 @@ int barePcall(lua_State* L, int argumentCount, int resultCount)
     return lua_pcall(L, argumentCount, resultCount, 0);
 }
 
-struct Ratio {
-    const char* measured;
-    const char* reference;
-    double goal;
-};
-
-const Ratio kRatios[] = {
+const std::vector<KorvBench::Ratio> kRatios = {
     {"BM_Loop/host_pcall", "BM_Loop/lua_pcall", 1.01},
     {"BM_Resume/watched", "BM_Resume/interpreter", 1.05},
     {"BM_WrapCall/watched", "BM_WrapCall/interpreter", 1.05},
-};
-
-// Keeps the median processor time of each benchmark and prints the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void printRatios()
-    {
-        std::printf("\nRatios (goal in brackets, met or missed):");
-        for (const Ratio& ratio : kRatios) {
-            if (!times.count(ratio.measured) || !times.count(ratio.reference))
-                continue;
-            const double measured = times[ratio.measured] / times[ratio.reference];
-            std::printf("\n  %-20s / %-24s = %5.3f", ratio.measured, ratio.reference, measured);
-            KorvBench::printGoal(measured, ratio.goal);
-        }
-        std::printf("\n");
-    }
-
-private:
-    std::map<std::string, double> times;
 };
 
 template <typename... Arguments>
@@ -158,9 +122,9 @@ int main(int argc, char** argv)
     add<const char*, bool>("BM_Resume/interpreter", BM_Coroutine, kResume, false);
     add<const char*, bool>("BM_WrapCall/watched", BM_Coroutine, kWrapCall, true);
     add<const char*, bool>("BM_WrapCall/interpreter", BM_Coroutine, kWrapCall, false);
-    RatioReporter reporter;
+    KorvBench::RatioReporter reporter(KorvBench::Clock::processor);
     KorvBench::runInterleaved(argc, argv, reporter);
-    reporter.printRatios();
+    reporter.printRatios(kRatios);
     benchmark::Shutdown();
     return 0;
 }

@@ -171,19 +171,14 @@ bool BinaryObjectWriter::writeToFile(const String& fileName)
     size_t entryCountAt = packed.size();
     packU32(packed, 0);
     packedWhole = packedWhole && writeEntryToFile(&object->root);
-    if (!packedWhole) {
-        Logger::log("Error writing binary object file %s: %s\n", fileName.c_str(), failure.c_str());
-        return false;
+    if (packedWhole) {
+        patchU32(packed, entryCountAt, entryCount);
+        if (ReplacingFile::replace(fileName, packed.data(), packed.size()))
+            return true;
+        failure = std::strerror(errno);
     }
-    patchU32(packed, entryCountAt, entryCount);
-
-    errno = 0;
-    if (!ReplacingFile::replace(fileName, packed.data(), packed.size())) {
-        Logger::log("Error writing binary object file %s: %s\n", fileName.c_str(),
-            errno ? std::strerror(errno) : "write failed");
-        return false;
-    }
-    return true;
+    Logger::logForGame("Error writing binary object file %s: %s\n", fileName.c_str(), failure.c_str());
+    return false;
 }
 
 bool BinaryObjectWriter::packHeader()

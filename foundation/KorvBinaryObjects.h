@@ -26,10 +26,10 @@ public:
     // The index of the key; 0 when the table lacks it.
     unsigned int getKeyIndex(const String& key) const;
 
-    // False, with a log line, when the tree does not fit the format (a name missing
-    // from the key table or too long, too many names, nesting beyond Object::MAX_DEPTH)
-    // or the file was not put in place whole (see ReplacingFile); an existing file is then
-    // left as it was.
+    // False, with a line naming the file and the reason in the game's log, when the tree does
+    // not fit the format (a name missing from the key table or too long, too many names,
+    // nesting beyond Object::MAX_DEPTH) or the file was not put in place whole (see
+    // ReplacingFile); an existing file is then left as it was.
     bool writeToFile(const String& fileName);
     // Appends the entry's record and its subtree's to the file's bytes.
     bool writeEntryToFile(const ObjectEntry* entry);

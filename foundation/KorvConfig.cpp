@@ -3,7 +3,9 @@
 #include "KorvLogger.h"
 #include "OSBasics.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <tinyxml.h>
 
@@ -97,7 +99,7 @@ bool Config::saveConfig(const String& nameSpace, const String& fileName)
         root->LinkEndChild(element);
     }
     if (!OSBasics::saveXMLDocument(document, fileName)) {
-        Logger::log("Error saving config file: %s\n", fileName.c_str());
+        Logger::logForGame("Error saving config file: %s: %s\n", fileName.c_str(), std::strerror(errno));
         return false;
     }
     return true;

@@ -37,8 +37,9 @@ public:
 
     // Failures are logged; the store is then unchanged.
     bool loadConfig(const String& nameSpace, const String& fileName);
-    // Puts the namespace's entries in place of the file (see ReplacingFile); false, with a log
-    // line and the file as it was, when they are not all in place.
+    // Puts the namespace's entries in place of the file (see ReplacingFile); false, with a line
+    // naming the file and the reason in the game's log and the file as it was, when they are
+    // not all in place.
     bool saveConfig(const String& nameSpace, const String& fileName);
 
     std::vector<ConfigEntry*> entries;

@@ -1,8 +1,10 @@
 #include "KorvData.h"
 
+#include "KorvLogger.h"
 #include "KorvReplacingFile.h"
 #include "OSBasics.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,7 +43,10 @@ bool Data::loadFromFile(const String& fileName)
 
 bool Data::saveToFile(const String& fileName) const
 {
-    return ReplacingFile::replace(fileName, data, static_cast<size_t>(dataSize));
+    if (ReplacingFile::replace(fileName, data, static_cast<size_t>(dataSize)))
+        return true;
+    Logger::logForGame("Error saving data file: %s: %s\n", fileName.c_str(), std::strerror(errno));
+    return false;
 }
 
 String Data::getAsString(StringEncoding encoding) const

@@ -18,7 +18,8 @@ public:
     // Replaces the bytes with the whole file; false, keeping the bytes, when it cannot
     // be opened or sized.
     bool loadFromFile(const String& fileName);
-    // Puts the bytes in place of the file (see ReplacingFile); true only when all are in place.
+    // Puts the bytes in place of the file (see ReplacingFile); true only when all are in place,
+    // else a line naming the file and the reason goes to the game's log.
     bool saveToFile(const String& fileName) const;
 
     // Encoding 0: the bytes up to the first zero byte; other encodings: empty text.

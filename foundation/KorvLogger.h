@@ -9,8 +9,9 @@ public:
     Logger() = delete;
 
     static void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    // A line for the game maker (a limit the game's scripts ran into): given to the host's game
-    // log without its line end when the host set one, else written as log writes it.
+    // A line for the game maker (a limit the game's scripts ran into, a file not saved): given
+    // to the host's game log without its line end when the host set one, else written to the
+    // standard error stream.
     static void logForGame(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // The host's game log; null by default.
     static void (*gameLog)(const char* line);

@@ -255,19 +255,15 @@ bool Object::loadFromXMLDocument(const XmlDocument& document, bool parsed, const
 bool Object::saveToXML(const String& fileName) const
 {
     if (root.depth() > MAX_DEPTH) {
-        Logger::log("Error saving xml file: %s: entries nested deeper than %d levels\n", fileName.c_str(), MAX_DEPTH);
+        Logger::logForGame(
+            "Error saving xml file: %s: entries nested deeper than %d levels\n", fileName.c_str(), MAX_DEPTH);
         return false;
     }
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
     document.LinkEndChild(createElementFromObjectEntry(&root));
-    errno = 0;
     if (!OSBasics::saveXMLDocument(document, fileName)) {
-        // Kept for the caller, which may say why in its own words.
-        const int failure = errno;
-        Logger::log("Error saving xml file: %s: %s\n", fileName.c_str(),
-            failure ? std::strerror(failure) : "not written whole");
-        errno = failure;
+        Logger::logForGame("Error saving xml file: %s: %s\n", fileName.c_str(), std::strerror(errno));
         return false;
     }
     return true;

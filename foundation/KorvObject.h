@@ -94,8 +94,8 @@ public:
     bool loadFromXML(const String& fileName);
     // `source`, when given, names the file the text was read from in the log line of a failure.
     bool loadFromXMLString(const String& text, const String& source = String());
-    // Puts the tree in place of the file (see ReplacingFile); false, with a log line naming the
-    // file and the reason and the file as it was, when it is not all in place.
+    // Puts the tree in place of the file (see ReplacingFile); false, with a line naming the file
+    // and the reason in the game's log and the file as it was, when it is not all in place.
     bool saveToXML(const String& fileName) const;
 
     // A new element with the entry's subtree; the caller links it into a document. What it

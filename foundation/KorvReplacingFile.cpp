@@ -1,5 +1,7 @@
 #include "KorvReplacingFile.h"
 
+#include "KorvBackgroundSync.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
 
 namespace Korvid {
@@ -19,28 +21,8 @@ namespace {
 constexpr int NAME_ATTEMPTS = 64;
 // Characters of the target's name kept in the new file's name, well within any name limit.
 constexpr size_t NAME_CHARACTERS_KEPT = 100;
-
-// The file a symbolic link leads to, which is replaced while the link stays; any other path
-// (a link leading nowhere included) as it is.
-std::string followedLink(const std::string& path)
-{
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    const std::string file(resolved);
-    std::free(resolved);
-    return file;
-}
-
-// A device or a pipe: there is no file to replace, and what is written goes to it directly.
-bool holdsNoFile(const std::string& path)
-{
-    struct stat status;
-    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
-}
+// Links followed before a chain counts as a loop, as the system counts them.
+constexpr int MAX_LINKS = 40;
 
 // The folder that holds `path`, as a path that opens it.
 std::string folderOf(const std::string& path)
@@ -57,6 +39,30 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file that the chain of symbolic links from `path` names, whether or not it exists (a
+// relative link read from the link's folder); `path` itself when it is no link. Empty, with
+// errno set, for a chain too long to be anything but a loop or a link too long to read.
+std::string linkedFile(std::string path)
+{
+    for (int links = 0; links < MAX_LINKS; ++links) {
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        char named[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), named, sizeof named);
+        if (length < 0)
+            return path;
+        if (static_cast<size_t>(length) == sizeof named) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        const std::string link(named, static_cast<size_t>(length));
+        path = link[0] == '/' ? link : folderOf(path) + "/" + link;
+    }
+    errno = ELOOP;
+    return {};
+}
+
 // A suffix no other creation of this process makes, and unlikely in any other process; a
 // clash only costs another attempt.
 std::string uniqueSuffix()
@@ -69,33 +75,37 @@ std::string uniqueSuffix()
     return text;
 }
 
-// Marks a failure that set no errno.
-bool failedWith(int reason)
+// A new file of that mode beside the target, hidden, its path in `name`; -1 with errno when
+// none can be made.
+int newFileBeside(const std::string& target, mode_t mode, std::string& name)
 {
-    if (errno == 0)
-        errno = reason;
-    return false;
+    const std::string prefix = folderOf(target) + "/." + nameOf(target).substr(0, NAME_CHARACTERS_KEPT) + ".";
+    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
+        name = prefix + uniqueSuffix();
+        const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
 }
 
-bool syncFolder(const std::string& folder)
+// Gives the new file the old one's owner, where the process may, and its mode; false with errno
+// when the mode cannot be given.
+bool keptOwnerAndMode(int descriptor, const struct stat& old)
 {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0)
+    if (::fchown(descriptor, old.st_uid, old.st_gid) != 0 && errno != EPERM)
         return false;
-    const bool synced = ::fsync(descriptor) == 0;
-    const int reason = errno;
-    const bool closed = ::close(descriptor) == 0;
-    if (!synced)
-        errno = reason;
-    return synced && closed;
+    return ::fchmod(descriptor, old.st_mode & 07777) == 0;
 }
 
 } // namespace
 
 ReplacingFile::ReplacingFile(const String& target)
-    : target(followedLink(target.getSTLString()))
+    : target(linkedFile(target.getSTLString()))
 {
     create();
+    if (!isOpen())
+        errno = failure;
 }
 
 ReplacingFile::~ReplacingFile()
@@ -113,30 +123,79 @@ bool ReplacingFile::replace(const String& target, const void* bytes, size_t coun
 
 void ReplacingFile::create()
 {
-    if (holdsNoFile(target)) {
-        handle.file = std::fopen(target.c_str(), "wb");
-        failure = handle.file ? 0 : errno;
-        return;
-    }
-    const std::string prefix = folderOf(target) + "/." + nameOf(target).substr(0, NAME_CHARACTERS_KEPT) + ".";
-    for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
-        const std::string name = prefix + uniqueSuffix();
-        const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno == EEXIST)
-            continue;
-        if (descriptor < 0)
-            break;
-        temporary = name;
-        handle.file = ::fdopen(descriptor, "wb");
-        if (handle.file)
-            return;
+    if (target.empty()) {
         failure = errno;
-        ::close(descriptor);
-        discard();
-        errno = failure;
         return;
     }
+    struct stat old;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        failure = EISDIR;
+        return;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        openInPlace(Way::direct);
+        return;
+    }
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        failure = errno;
+        return;
+    }
+    sink.descriptor = newFileBeside(target, exists ? 0600 : 0666, temporary);
+    if (sink.descriptor < 0) {
+        const int reason = errno;
+        temporary.clear();
+        if (exists && (reason == EACCES || reason == EPERM))
+            openInPlace(Way::inPlace);
+        else
+            failure = reason;
+        return;
+    }
+    if (exists && !keptOwnerAndMode(sink.descriptor, old)) {
+        failure = errno;
+        discard();
+        return;
+    }
+    openStream();
+}
+
+void ReplacingFile::openInPlace(Way kind)
+{
+    way = kind;
+    sink.descriptor = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (sink.descriptor < 0) {
+        failure = errno;
+        return;
+    }
+    openStream();
+}
+
+ssize_t ReplacingFile::writeToSink(void* cookie, const char* bytes, size_t count)
+{
+    auto* sink = static_cast<Sink*>(cookie);
+    size_t written = 0;
+    while (written < count) {
+        const ssize_t step = ::write(sink->descriptor, bytes + written, count - written);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0) {
+            if (sink->failure == 0)
+                sink->failure = step < 0 ? errno : EIO;
+            break;
+        }
+        written += static_cast<size_t>(step);
+    }
+    return static_cast<ssize_t>(written);
+}
+
+void ReplacingFile::openStream()
+{
+    const cookie_io_functions_t functions{nullptr, writeToSink, nullptr, nullptr};
+    handle.file = ::fopencookie(&sink, "w", functions);
+    if (handle.file)
+        return;
     failure = errno;
+    discard();
 }
 
 bool ReplacingFile::commit()
@@ -145,24 +204,37 @@ bool ReplacingFile::commit()
         errno = failure;
         return false;
     }
-    FILE* stream = std::exchange(handle.file, nullptr);
     errno = 0;
-    const bool synced = (std::ferror(stream) == 0 || failedWith(EIO)) && std::fflush(stream) == 0
-        && (temporary.empty() || ::fsync(::fileno(stream)) == 0);
-    const int reason = errno;
-    const bool closed = std::fclose(stream) == 0;
-    if (!synced)
-        errno = reason;
-    if (temporary.empty())
-        return synced && (closed || failedWith(EIO));
-    const bool done = synced && closed && std::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!done) {
-        failedWith(EIO);
+    const bool flushed = std::fclose(std::exchange(handle.file, nullptr)) == 0 && sink.failure == 0;
+    // A copy for the disk's sync: closing the written descriptor reports what a network file
+    // system could not write.
+    const int kept = flushed && way != Way::direct ? ::fcntl(sink.descriptor, F_DUPFD_CLOEXEC, 0) : -1;
+    const bool closed = flushed && ::close(std::exchange(sink.descriptor, -1)) == 0;
+    // The file replaced, held so that freeing its space falls to the sync thread.
+    const int replaced = closed && way == Way::beside ? ::open(target.c_str(), O_PATH | O_CLOEXEC) : -1;
+    const bool placed = closed && (way != Way::beside || std::rename(temporary.c_str(), target.c_str()) == 0);
+    if (!placed) {
+        const int reason = sink.failure ? sink.failure : errno ? errno : EIO;
+        for (int held : {kept, replaced}) {
+            if (held >= 0)
+                ::close(held);
+        }
         discard();
+        errno = reason;
         return false;
     }
     temporary.clear();
-    return syncFolder(folderOf(target));
+    if (way != Way::direct)
+        BackgroundSync::add(kept, replaced, target, way == Way::beside ? folderOf(target) : std::string());
+    return true;
+}
+
+bool ReplacingFile::abandon()
+{
+    const int reason = failure ? failure : sink.failure;
+    discard();
+    errno = reason;
+    return false;
 }
 
 void ReplacingFile::discard()
@@ -170,6 +242,8 @@ void ReplacingFile::discard()
     const int reason = errno;
     if (handle.file)
         std::fclose(std::exchange(handle.file, nullptr));
+    if (sink.descriptor >= 0)
+        ::close(std::exchange(sink.descriptor, -1));
     if (!temporary.empty())
         ::unlink(temporary.c_str());
     temporary.clear();

@@ -3,6 +3,8 @@
 #include "KorvString.h"
 #include "OSBasics.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -10,15 +12,24 @@
 namespace Korvid {
 
 // A file written in place of another, its target: the bytes go to a new file in the target's
-// folder, which commit() pushes to the disk and renames over the target. A kill, a crash or a
-// full disk leaves the old file or the new one, each whole; the target is never opened for
-// writing. A symbolic link stays: the file it leads to is replaced. A device or a pipe, having no
-// file to replace, is written directly. A new file not committed is removed, at the latest by
-// the destructor. Every file the engine writes for a game is written through here.
+// folder, which commit() renames over the target. A kill or a crash at any moment, or a full
+// disk, leaves the old file or the new one, each whole; the target is never opened for writing.
+// The new file takes the old one's mode and, where the process may, its owner. A target the
+// process may not write is refused (EACCES), as opening it for writing would be. A symbolic link
+// stays: the file its chain of links names is replaced, or made when it is not there yet. A
+// device or a pipe, having no file to replace, is written directly.
+//
+// A folder the process cannot write (EACCES, EPERM) takes no new file: a file already there is
+// then written in place, as a plain write would, and a kill, a crash or a full disk during the
+// save may leave it cut short.
+//
+// The disk gets a replaced file after the save, from a thread of its own (BackgroundSync): a
+// power cut in that moment may cost the save (the old file stays, or on some file systems the
+// file is left empty). A new file not committed is removed, at the latest by the destructor.
+// Every file the engine writes for a game is written through here.
 class ReplacingFile {
 public:
-    // Creates the new file with the permissions any created file gets (0666 less the umask);
-    // isOpen() tells whether it could be, and commit() then fails with the reason.
+    // Creates the new file; isOpen() tells whether it could be, with errno the reason when not.
     explicit ReplacingFile(const String& target);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -33,17 +44,41 @@ public:
     FILE* stream() const { return handle.file; }
     OSFILE* file() { return &handle; }
 
-    // Flushes, syncs and closes the new file, renames it over the target and syncs the folder.
-    // False, with errno set, when any step failed, a write before included; when the rename did
-    // not happen the new file is removed and the target is as it was.
+    // Flushes and closes the new file and renames it over the target. False, with errno set to
+    // the first failure's own reason (a write's "No space left on device" included), when any
+    // step failed; when the rename did not happen the new file is removed and the target is as
+    // it was.
     bool commit();
+    // Removes the new file, the target staying as it was, for a writer that could not write all
+    // it meant to. Always false, with errno the reason of the creation or of a write that failed,
+    // or 0 when neither did (the writer's own reason then says why).
+    bool abandon();
 
 private:
+    // How the bytes reach the target: through a new file beside it, or written into it.
+    enum class Way { beside, inPlace, direct };
+
     void create();
+    // Truncates the target and writes into it.
+    void openInPlace(Way kind);
+    // The stream over the sink's descriptor.
+    void openStream();
     void discard();
 
-    const std::string target;
+    // The descriptor the stream writes to, with the errno of its first failed write.
+    struct Sink {
+        int descriptor = -1;
+        int failure = 0;
+    };
+    // The stream's writes into a Sink: all the bytes, or as many as went before the one that
+    // failed, whose errno the sink keeps.
+    static ssize_t writeToSink(void* sink, const char* bytes, size_t count);
+
+    // The file replaced: the given path, or the file its links name.
+    std::string target;
     std::string temporary;
+    Way way = Way::beside;
+    Sink sink;
     OSFILE handle;
     // errno of a failed creation, for commit().
     int failure = 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 
@@ -428,7 +429,11 @@ bool OSBasics::parseXMLText(XmlDocument& document, const std::string& text, TiXm
 bool OSBasics::saveXMLDocument(const TiXmlDocument& document, const String& path)
 {
     std::string printed;
-    return printDocument(document, printed) && ReplacingFile::replace(path, printed.data(), printed.size());
+    if (printDocument(document, printed))
+        return ReplacingFile::replace(path, printed.data(), printed.size());
+    // Printing into memory fails only for the want of it.
+    errno = ENOMEM;
+    return false;
 }
 
 std::string OSBasics::xmlErrorText(const XmlDocument& document)

@@ -26,10 +26,7 @@ std::vector<KorvFuzz::Bytes> KorvFuzz::seeds()
     custom->custEntityType = "spawn";
     custom->addEntityProp("team", "red");
     scene.addCustom(custom);
-    return {writtenBy([&](const std::string& path) {
-        scene.saveScene(path);
-        return true;
-    })};
+    return {writtenBy([&](const std::string& path) { return scene.saveScene(path); })};
 }
 
 void KorvFuzz::read(const Bytes& input)

@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <csetjmp>
@@ -721,12 +722,14 @@ bool Image::savePNG(const String& path) const
     std::printf("Saving %dx%d image\n", width, height);
     const int channels = byteChannels();
     if (channels < 3) {
-        Logger::log("Cannot save an image of pixel type %d as PNG\n", imageType);
+        Logger::logForGame("Cannot save an image of pixel type %d as PNG: %s\n", imageType, path.c_str());
         return false;
     }
     ReplacingFile file(path);
-    if (!file.isOpen())
+    if (!file.isOpen()) {
+        Logger::logForGame("Error saving PNG file: %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool written = false;
@@ -737,7 +740,11 @@ bool Image::savePNG(const String& path) const
         written = encodePng(png, info, &job);
     png_destroy_write_struct(&png, &info);
     std::free(job.rows);
-    return written && file.commit();
+    if (written ? file.commit() : file.abandon())
+        return true;
+    Logger::logForGame(
+        "Error saving PNG file: %s: %s\n", path.c_str(), errno ? std::strerror(errno) : "the PNG encoder failed");
+    return false;
 }
 
 } // namespace Korvid

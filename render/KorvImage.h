@@ -100,7 +100,8 @@ public:
     bool loadPNG(const String& path);
     bool loadImage(const String& path);
     // RGBA images become RGBA PNG files, RGB images RGB files; float images are refused. The
-    // file is replaced whole (see ReplacingFile): on failure it is as it was.
+    // file is replaced whole (see ReplacingFile): on failure it is as it was, and a line naming
+    // it and the reason is in the game's log.
     bool savePNG(const String& path) const;
     bool saveImage(const String& path) const;
 

@@ -9,6 +9,7 @@
 #include "KorvVertexBuffer.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Korvid {
@@ -87,7 +88,7 @@ public:
     // the bytes did not all reach the file.
     bool saveToFile(OSFILE* file) const;
     // Puts the mesh in place of the file (see ReplacingFile); false, the file as it was, when
-    // it is not all in place.
+    // it is not all in place, with a line naming the file and the reason in the game's log.
     bool saveToFile(const String& path) const;
     // Appends one mesh read from the file's current position, leaving the file open
     // after it. A truncated or corrupt mesh changes nothing and gives false.
@@ -112,8 +113,9 @@ public:
     bool useVertexColors = false;
 
 private:
-    // Whether every polygon holds the vertex count the mesh file stores per face; logs when not.
-    bool fitsMeshFile() const;
+    // Why the mesh file cannot hold the mesh ("a mesh of type 0 with a face of 3 vertices": a
+    // polygon has another vertex count than the file stores per face); empty when it can.
+    std::string meshFileProblem() const;
     void dirtyVertexStreams();
     void shiftVertices(const Vector3& offset);
     // Gives a built primitive its normals, tangents and the rest data that skinning starts from.

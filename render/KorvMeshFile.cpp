@@ -8,6 +8,7 @@
 #include "KorvReplacingFile.h"
 #include "OSBasics.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -146,25 +147,26 @@ bool readRest(OSFILE* file, std::string& bytes, int32_t& start)
 
 } // namespace
 
-bool Mesh::fitsMeshFile() const
+std::string Mesh::meshFileProblem() const
 {
     unsigned int perFace = recordsPerFace(meshType);
     if (perFace == 1)
-        return true;
+        return {};
     for (const auto& polygon : polygons) {
-        if (polygon->getVertexCount() != perFace) {
-            Logger::log(
-                "Cannot save a mesh of type %d with a face of %u vertices\n", meshType, polygon->getVertexCount());
-            return false;
-        }
+        if (polygon->getVertexCount() != perFace)
+            return "a mesh of type " + std::to_string(meshType) + " with a face of "
+                + std::to_string(polygon->getVertexCount()) + " vertices";
     }
-    return true;
+    return {};
 }
 
 bool Mesh::saveToFile(OSFILE* file) const
 {
-    if (!fitsMeshFile())
+    const std::string problem = meshFileProblem();
+    if (!problem.empty()) {
+        Logger::log("Cannot save %s\n", problem.c_str());
         return false;
+    }
     bool onePerFace = recordsPerFace(meshType) == 1;
     ByteWriter out;
     out.i32(meshType);
@@ -180,14 +182,20 @@ bool Mesh::saveToFile(OSFILE* file) const
 
 bool Mesh::saveToFile(const String& path) const
 {
-    if (!fitsMeshFile())
-        return false;
-    ReplacingFile file(path);
-    if (!file.isOpen()) {
-        Logger::log("Error opening mesh file for saving: %s", path.c_str());
+    const std::string problem = meshFileProblem();
+    if (!problem.empty()) {
+        Logger::logForGame("Cannot save %s to %s\n", problem.c_str(), path.c_str());
         return false;
     }
-    return saveToFile(file.file()) && file.commit();
+    ReplacingFile file(path);
+    if (!file.isOpen()) {
+        Logger::logForGame("Error opening mesh file for saving: %s: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (saveToFile(file.file()) ? file.commit() : file.abandon())
+        return true;
+    Logger::logForGame("Error writing mesh file %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 bool Mesh::loadFromFile(OSFILE* file)

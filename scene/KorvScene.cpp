@@ -251,9 +251,9 @@ void Scene::loadScene(const String& fileName)
     SceneFile::load(*this, fileName);
 }
 
-void Scene::saveScene(const String& fileName)
+bool Scene::saveScene(const String& fileName)
 {
-    SceneFile::save(*this, fileName);
+    return SceneFile::save(*this, fileName);
 }
 
 String Scene::readString(OSFILE* file)

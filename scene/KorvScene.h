@@ -84,8 +84,9 @@ public:
     // length or count, leaves the scene unchanged with a log line.
     void loadScene(const String& fileName);
     // Writes the colours, the static meshes and the custom entities; lights and cameras stay out.
-    // The file is replaced whole (see ReplacingFile); a failure leaves it as it was, with a log line.
-    void saveScene(const String& fileName);
+    // The file is replaced whole (see ReplacingFile): false when it is not, the file as it was,
+    // with a line naming it and the reason in the game's log.
+    bool saveScene(const String& fileName);
     // One string of a scene file: a 32-bit byte count, then the bytes. The reader answers the
     // empty text for a string it cannot read; the writer cuts text to the format's 1023 bytes.
     // Only the reader is static; the writers are members that leave the scene unchanged.

@@ -14,6 +14,7 @@
 #include "OSBasics.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -190,12 +191,12 @@ void SceneFile::applyRecord(Scene& scene, Record& record)
     entity->rebuildTransformMatrix();
 }
 
-void SceneFile::save(Scene& scene, const String& fileName)
+bool SceneFile::save(Scene& scene, const String& fileName)
 {
     ReplacingFile replacing(fileName);
     if (!replacing.isOpen()) {
-        Logger::log("Error opening scene file %s for writing\n", fileName.c_str());
-        return;
+        Logger::logForGame("Error opening scene file %s for writing: %s\n", fileName.c_str(), std::strerror(errno));
+        return false;
     }
     OSFILE* opened = replacing.file();
     SceneFile writer(opened);
@@ -226,8 +227,11 @@ void SceneFile::save(Scene& scene, const String& fileName)
         writer.writeText(custom->custEntityType);
         writer.writeProperties(custom);
     }
-    if (!written || !replacing.commit())
-        Logger::log("Error writing scene file %s\n", fileName.c_str());
+    if (written ? replacing.commit() : replacing.abandon())
+        return true;
+    Logger::logForGame("Error writing scene file %s: %s\n", fileName.c_str(),
+        errno ? std::strerror(errno) : "a mesh of it cannot be saved");
+    return false;
 }
 
 uint32_t SceneFile::bytesLeft() const

@@ -33,7 +33,7 @@ public:
 
     // The scene's operations of the same names.
     static void load(Scene& scene, const String& fileName);
-    static void save(Scene& scene, const String& fileName);
+    static bool save(Scene& scene, const String& fileName);
 
     // Each read sets its value and says whether the file held it whole; a string longer
     // than the limit, or text after its first zero byte, is not returned.

@@ -185,7 +185,7 @@ bool confined_path(const std::string& path, const char* action)
         start = end + 1;
     }
     if (!inside)
-        Korvid::Logger::log("Refused to %s outside the working folder: \"%s\"\n", action, path.c_str());
+        Korvid::Logger::logForGame("Refused to %s outside the working folder: \"%s\"\n", action, path.c_str());
     return inside;
 }
 

@@ -63,6 +63,6 @@ std::string xml_file_problem(const std::string& path);
 std::string xml_text_problem(const std::string& text);
 
 // Whether a native path that a script chose for writing (or reading) stays inside the working
-// folder: empty paths, absolute paths and ".." elements are refused with a log line.
+// folder: empty paths, absolute paths and ".." elements are refused with a line in the game's log.
 bool safe_write_path(const std::string& path);
 bool safe_read_path(const std::string& path);

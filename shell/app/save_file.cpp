@@ -65,12 +65,7 @@ bool save_file::save()
     record.root.type = Korvid::ENTRY_CONTAINER;
     record.root.addChild("priority", priority);
     record.root.addChild("file", Korvid::String(file));
-    // A step that fails sets errno, which then says why.
-    errno = 0;
     const bool saved = record.saveToXML(PATH);
-    const int failure = errno;
     record.root.Clear();
-    if (!saved)
-        Korvid::Logger::log("Error writing save file %s: %s\n", PATH, failure ? std::strerror(failure) : "not written");
     return saved;
 }

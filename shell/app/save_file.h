@@ -15,8 +15,8 @@ public:
     // unparsable one does too, with a log line.
     void load();
     // Puts the record in place of "save.xml" (see Korvid::ReplacingFile), so a crash mid-write
-    // leaves the previous record whole; a failure is logged and the old file kept.
-    // True when the new record is in place.
+    // leaves the previous record whole. True when the new record is in place; else the old
+    // file is kept and a line naming it and the reason is in the game's log.
     bool save();
 
     int priority = 0;

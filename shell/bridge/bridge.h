@@ -68,7 +68,10 @@ public:
     void fake();
     void Quit();
     Korvid::String saved_level();
-    void set_saved_level(int level);
+    // Records a level above the recorded one, with the room's file list, in "save.xml"; true
+    // when the record holds the level (saved now, or a higher one already), false when the
+    // save failed (see save_file::save; the record is then as it was) or there is no room.
+    bool set_saved_level(int level);
     type_automaton* col40();
     Korvid::CoreServices* coreServices();
 
@@ -99,7 +102,8 @@ public:
     int loadTableFromFile(lua_State* L);
     int loadTableFromObject(lua_State* L);
     int saveTableIntoXml(lua_State* L);
-    // Refuses, with a log line, a path that would leave the working folder.
+    // Whether the table was saved: a path that would leave the working folder is refused, and a
+    // save that fails reported, with a line in the game's log.
     int saveTableIntoFile(lua_State* L);
     int saveTableIntoObject(lua_State* L);
 

@@ -192,11 +192,18 @@ Korvid::String project_bridge::saved_level()
     return Korvid::String(save.file);
 }
 
-void project_bridge::set_saved_level(int level)
+bool project_bridge::set_saved_level(int level)
 {
-    if (level <= save.priority || !room())
-        return;
-    save.priority = level;
-    save.file = room()->fileList;
-    save.save();
+    if (level <= save.priority)
+        return true;
+    if (!room())
+        return false;
+    // Kept only once saved, so that a failed save is tried again at the next call.
+    save_file next = save;
+    next.priority = level;
+    next.file = room()->fileList;
+    if (!next.save())
+        return false;
+    save = next;
+    return true;
 }

@@ -118,14 +118,18 @@ int pushPrintedTable(lua_State* L, int tableIndex, const char* rootName)
     });
 }
 
+// Saves the table at `tableIndex` into the file and pushes whether it was written; answers the
+// status of the conversion.
 int saveTableFile(lua_State* L, const std::string& target, const char* rootName, int tableIndex)
 {
-    if (!safe_write_path(target))
-        return 0;
-    OwnedTree tree;
-    if (const int status = buildTree(L, tableIndex, rootName, tree.object))
-        return status;
-    tree.object.saveToXML(Korvid::String(externalPath(target)));
+    bool saved = false;
+    if (safe_write_path(target)) {
+        OwnedTree tree;
+        if (const int status = buildTree(L, tableIndex, rootName, tree.object))
+            return status;
+        saved = tree.object.saveToXML(Korvid::String(externalPath(target)));
+    }
+    lua_pushboolean(L, saved);
     return 0;
 }
 
@@ -188,7 +192,7 @@ int project_bridge::saveTableIntoFile(lua_State* L)
     const char* rootName = checkText(L, 3, nullptr);
     const int tableIndex = lua_gettop(L);
     luaL_checktype(L, tableIndex, LUA_TTABLE);
-    return finishConversion(L, 0, [L, path, length, rootName, tableIndex] {
+    return finishConversion(L, 1, [L, path, length, rootName, tableIndex] {
         return saveTableFile(L, std::string(path, length), rootName, tableIndex);
     });
 }

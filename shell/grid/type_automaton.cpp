@@ -217,17 +217,17 @@ void type_automaton::load_text_external(const char* path)
     std::fclose(file);
 }
 
-void type_automaton::save_text(const char* path)
+bool type_automaton::save_text(const char* path)
 {
     if (!path || !safe_write_path(path))
-        return;
-    errno = 0;
-    if (!Korvid::ReplacingFile::replace(path, cells.data(), cells.size()))
-        Korvid::Logger::log(
-            "Grid file %s could not be written: %s\n", path, errno ? std::strerror(errno) : "not written whole");
+        return false;
+    if (Korvid::ReplacingFile::replace(path, cells.data(), cells.size()))
+        return true;
+    Korvid::Logger::logForGame("Grid file %s could not be written: %s\n", path, std::strerror(errno));
+    return false;
 }
 
-void type_automaton::save_text(const Korvid::String& path)
+bool type_automaton::save_text(const Korvid::String& path)
 {
-    save_text(path.c_str());
+    return save_text(path.c_str());
 }

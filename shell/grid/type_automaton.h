@@ -77,9 +77,10 @@ public:
     // The same from a native file relative to the working folder.
     void load_text_external(const char* path);
     // Puts the 960 cells in place of a native file inside the working folder (see
-    // ReplacingFile); paths that leave it are refused, and failures reported, with a log line.
-    void save_text(const char* path);
-    void save_text(const Korvid::String& path);
+    // ReplacingFile); whether they are. Paths that leave it are refused, and failures reported,
+    // with a line naming the file and the reason in the game's log.
+    bool save_text(const char* path);
+    bool save_text(const Korvid::String& path);
     // Does nothing.
     void dump() {}
 

@@ -27,8 +27,6 @@
 #include <physfs.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <initializer_list>
 #include <memory>
@@ -445,13 +443,10 @@ void room_auto::takeScreenshot()
         return;
     // The renderer reads the frame once it is finished; the room may be gone by then.
     const std::string path = name;
+    // A screenshot not written is said in the game's log (Image::savePNG).
     renderer->requestScreenImage([path](Korvid::Image* image) {
-        if (!image)
-            return;
-        errno = 0;
-        if (!image->savePNG(path))
-            Korvid::Logger::log("Screenshot \"%s\" not written: %s\n", path.c_str(),
-                errno ? std::strerror(errno) : "the PNG encoder failed");
+        if (image)
+            image->savePNG(path);
     });
 }
 

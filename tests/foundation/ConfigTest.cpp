@@ -122,7 +122,7 @@ TEST(Config, FailuresAreLoggedAndChangeNothing)
     EXPECT_FALSE(config.saveConfig("n", native.path()));
     log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Error loading config file...\n"), std::string::npos);
-    EXPECT_NE(log.find("Error saving config file: " + native.path() + "\n"), std::string::npos);
+    EXPECT_NE(log.find("Error saving config file: " + native.path() + ": Is a directory\n"), std::string::npos);
     EXPECT_TRUE(config.entries.empty());
 }
 

@@ -363,10 +363,11 @@ TEST_F(SceneFiles, UnopenableFilesAreReported)
     FileScene scene;
     testing::internal::CaptureStderr();
     scene.loadScene(folder.file("missing.scene"));
-    scene.saveScene(folder.file("no-folder/out.scene"));
+    EXPECT_FALSE(scene.saveScene(folder.file("no-folder/out.scene")));
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("Error opening scene file\n"), std::string::npos);
-    EXPECT_NE(log.find("Error opening scene file " + folder.file("no-folder/out.scene") + " for writing\n"),
+    EXPECT_NE(log.find("Error opening scene file " + folder.file("no-folder/out.scene")
+                  + " for writing: No such file or directory\n"),
         std::string::npos);
     EXPECT_EQ(scene.clearColor.r, FileScene().clearColor.r);
 }

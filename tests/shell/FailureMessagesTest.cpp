@@ -627,7 +627,7 @@ void blockScreenshots(const TanselSession& session)
     }
 }
 
-TEST(FailureMessages, AScreenshotOrASaveThatCannotBeWrittenSaysWhy)
+TEST(FailureMessages, AScreenshotOrASaveThatCannotBeWrittenSaysWhyInOneLineOfTheLog)
 {
     TanselSession session(TanselSession::debugMode());
     blockScreenshots(session);
@@ -635,13 +635,16 @@ TEST(FailureMessages, AScreenshotOrASaveThatCannotBeWrittenSaysWhy)
     session.start();
     ASSERT_TRUE(session.waitForLog("Demo room running")) << session.output() << session.log();
     session.pressKey(XK_F8);
-    EXPECT_TRUE(session.waitForOutput(".png\" not written: Is a directory\n")) << session.output();
-    EXPECT_NE(session.output().find("Screenshot \"Screenshot "), std::string::npos) << session.output();
+    EXPECT_TRUE(session.waitForLog(".png: Is a directory\n")) << session.log();
+    EXPECT_EQ(KorvTest::occurrences(session.log(), "Error saving PNG file: Screenshot "), 1) << session.log();
 
     session.pressKey(XK_Tab);
-    session.type("project_bridge():set_saved_level(3)");
+    session.type("debugPrint('level saved: ' .. tostring(project_bridge():set_saved_level(3)))");
     session.pressKey(XK_Return);
-    EXPECT_TRUE(session.waitForOutput("Error writing save file save.xml: Is a directory\n")) << session.output();
+    EXPECT_TRUE(session.waitForLog("\nlevel saved: false\n")) << session.log();
+    EXPECT_EQ(KorvTest::occurrences(session.log(), "save.xml"), 1) << session.log();
+    EXPECT_NE(session.log().find("Error saving xml file: save.xml: Is a directory\n"), std::string::npos)
+        << session.log();
     session.pressKey(XK_Tab);
     expectStillRunning(session);
 }

@@ -198,11 +198,11 @@ TEST_F(GridEditor, CorruptOrTruncatedGridFilesLoadOnlyTheirBytes)
 TEST_F(GridEditor, SaveTextRefusesPathsOutsideTheWorkingFolder)
 {
     std::filesystem::create_directory("sub");
-    editor->save_text("sub/grid.obj");
+    EXPECT_TRUE(editor->save_text("sub/grid.obj"));
     EXPECT_EQ(KorvTest::readFile(folder.file("sub/grid.obj")).size(), 960u);
     for (const char* path : {"", "../escaped.obj", "sub/../../escaped.obj", "/tmp/escaped.obj", "C:/escaped.obj"}) {
         testing::internal::CaptureStderr();
-        editor->save_text(path);
+        EXPECT_FALSE(editor->save_text(path));
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Refused to write"), std::string::npos) << path;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("../escaped.obj")));

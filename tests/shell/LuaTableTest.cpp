@@ -198,7 +198,7 @@ TEST_F(LuaTables, LoadingShortOrMalformedXmlGivesNil)
 
 TEST_F(LuaTables, TableFilesAreWrittenInsideTheWorkingFolderOnly)
 {
-    EXPECT_EQ(lua.run("bridge:saveTableIntoFile('table.xml', 'root', {score = 12})"), "");
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('table.xml', 'root', {score = 12})"), "true");
     EXPECT_NE(KorvTest::readFile(folder.file("table.xml")).find("score=\"12\""), std::string::npos);
     EXPECT_EQ(lua.eval("bridge:loadTableFromFile('table.xml', true).score"), "12");
     EXPECT_EQ(lua.eval("select('#', bridge:loadTableFromFile('', true))"), "0");
@@ -209,7 +209,7 @@ TEST_F(LuaTables, TableFilesAreWrittenInsideTheWorkingFolderOnly)
 
     for (const char* path : {"", "../outside.xml", "/tmp/outside.xml", "a/../../outside.xml"}) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(lua.run(std::string("bridge:saveTableIntoFile('") + path + "', 'root', {})"), "");
+        EXPECT_EQ(lua.eval(std::string("bridge:saveTableIntoFile('") + path + "', 'root', {})"), "false");
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Refused to write"), std::string::npos) << path;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("../outside.xml")));

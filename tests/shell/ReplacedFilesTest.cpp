@@ -1,12 +1,15 @@
 // Every file the engine writes for a game replaces its target whole: the old file or the new
-// one, never a part, whether the save ends normally, fails, or the process is killed in it.
+// one, never a part, whether the save ends normally, fails, or the process is killed in it. It
+// replaces only what it should: the file keeps its mode and owner, a link stays and the file it
+// names is replaced, a file the game may not write is refused, and a failure says why in one
+// line of the game's log.
 #include "BridgeLua.h"
 #include "KorvBinaryObjects.h"
 #include "KorvConfig.h"
 #include "KorvData.h"
 #include "KorvFileScene.h"
 #include "KorvImage.h"
-#include "KorvLogCapture.h"
+#include "KorvLogger.h"
 #include "KorvMesh.h"
 #include "KorvObject.h"
 #include "KorvSceneMesh.h"
@@ -26,6 +29,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -116,46 +120,30 @@ bool saveRecord(const std::string&, int generation)
     return record.save();
 }
 
-// Writers that return nothing report a failure by a log line naming the file.
-bool withoutLogLineNaming(const std::string& path, const std::function<void()>& write)
-{
-    const Korvid::LogCapture capture;
-    write();
-    for (const std::string& line : capture.lines()) {
-        if (line.find(path) != std::string::npos)
-            return false;
-    }
-    return true;
-}
-
 bool saveScene(const std::string& path, int generation)
 {
-    return withoutLogLineNaming(path, [&] {
-        KorvTest::FileScene scene;
-        auto* sphere = new Korvid::SceneMesh(Korvid::MESH_QUADS);
-        sphere->getMesh()->createSphere(generation, 40, 40);
-        scene.addStatic(sphere);
-        scene.saveScene(path);
-    });
+    KorvTest::FileScene scene;
+    auto* sphere = new Korvid::SceneMesh(Korvid::MESH_QUADS);
+    sphere->getMesh()->createSphere(generation, 40, 40);
+    scene.addStatic(sphere);
+    return scene.saveScene(path);
 }
 
 bool saveGrid(const std::string& path, int generation)
 {
-    return withoutLogLineNaming(path, [&] {
-        type_automaton grid;
-        grid.cells.fill(static_cast<unsigned char>('0' + generation));
-        grid.save_text(path);
-    });
+    type_automaton grid;
+    grid.cells.fill(static_cast<unsigned char>('0' + generation));
+    return grid.save_text(path);
 }
 
 bool saveTable(const std::string& path, int generation)
 {
-    return withoutLogLineNaming(path, [&] {
-        KorvTest::BridgeLua lua;
-        const std::string saved = lua.run("local t = {} for i = 1, 4000 do t[i] = " + std::to_string(generation)
-            + " * 100000 + i end bridge:saveTableIntoFile('" + path + "', 'saved', t)");
-        EXPECT_EQ(saved, "");
-    });
+    KorvTest::BridgeLua lua;
+    const std::string saved =
+        lua.eval("bridge:saveTableIntoFile('" + path + "', 'saved', (function() local t = {} for i = 1, 4000 do t[i] = "
+            + std::to_string(generation) + " * 100000 + i end return t end)())");
+    EXPECT_TRUE(saved == "true" || saved == "false") << saved;
+    return saved == "true";
 }
 
 struct Writer {
@@ -233,7 +221,7 @@ TEST_F(ReplacedFiles, ASaveReplacesTheFileWithoutWritingIntoTheOldOneAndLeavesNo
         EXPECT_EQ(namesIn(folder.path()), before);
         struct stat status;
         ASSERT_EQ(stat(target(writer).c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, 0640u) << "0666 less the umask, as any created file";
+        EXPECT_EQ(status.st_mode & 07777, 0640u) << "the old file's: 0666 less the umask it was made under";
         fs::remove(target(writer));
         fs::remove("old-link");
     }
@@ -268,36 +256,200 @@ TEST_F(ReplacedFiles, AProcessKilledAtAnyByteOfASaveLeavesTheOldFileOrTheNewWhol
     }
 }
 
-// Each way a save fails: the target is a folder, its folder is missing, the disk is full (a
-// file-size limit below the new file's size, whose writes then fail).
-TEST_F(ReplacedFiles, ASaveThatFailsSaysSoAndKeepsTheOldFile)
+// The lines the engine gives the game's log (Logger::logForGame) while one lives.
+class GameLog {
+public:
+    GameLog()
+        : previous(std::exchange(Korvid::Logger::gameLog, keep))
+    {
+        kept().clear();
+    }
+    ~GameLog() { Korvid::Logger::gameLog = previous; }
+    GameLog(const GameLog&) = delete;
+    GameLog& operator=(const GameLog&) = delete;
+
+    const std::vector<std::string>& lines() const { return kept(); }
+
+private:
+    static std::vector<std::string>& kept()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    static void keep(const char* line) { kept().push_back(line); }
+
+    void (*previous)(const char*);
+};
+
+// The save, run by `save`, fails and says so in one line of the game's log naming the path
+// and the reason.
+void expectFailureLine(const std::string& path, const char* reason, const std::function<bool()>& save)
+{
+    SCOPED_TRACE(reason);
+    const GameLog log;
+    EXPECT_FALSE(save());
+    ASSERT_EQ(log.lines().size(), 1u) << testing::PrintToString(log.lines());
+    EXPECT_NE(log.lines()[0].find(path), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find(reason), std::string::npos) << log.lines()[0];
+}
+
+// Each way a save fails: the disk is full (a file-size limit below the new file's size, whose
+// writes then fail), the target is a folder, a file the game may not write or a link that
+// leads to itself, its folder is missing.
+TEST_F(ReplacedFiles, ASaveThatFailsSaysWhyInOneLineOfTheGamesLogAndKeepsTheOldFile)
 {
     for (const Writer& writer : kWriters) {
         SCOPED_TRACE(writer.name);
+        const std::string path = target(writer);
         const Bytes fresh = newBytes(writer);
         const Bytes old = writeOld(writer);
         const std::set<std::string> before = namesIn(folder.path());
-        {
+        expectFailureLine(path, "File too large", [&] {
             const KorvTest::FileSizeLimit full(fresh.size() / 2, SIG_IGN);
-            EXPECT_FALSE(writer.save(target(writer), 2)) << "a full disk";
-        }
-        EXPECT_EQ(readFile(folder.file(target(writer))), old);
+            return writer.save(path, 2);
+        });
+        EXPECT_EQ(readFile(folder.file(path)), old);
         EXPECT_EQ(readFile(folder.file("old-link")), old) << "the old file was written into";
         EXPECT_EQ(namesIn(folder.path()), before);
 
-        fs::remove(target(writer));
-        fs::create_directory(target(writer));
-        folder.write(target(writer) + "/inside", "kept");
-        EXPECT_FALSE(writer.save(target(writer), 2)) << "a folder where the file should be";
-        EXPECT_EQ(readFile(folder.file(target(writer) + "/inside")), "kept");
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        expectFailureLine(path, "Permission denied", [&] {
+            const KorvTest::WithoutFileOverride asAnyUser;
+            return writer.save(path, 2);
+        });
+        EXPECT_EQ(readFile(folder.file(path)), old);
         EXPECT_EQ(namesIn(folder.path()), before);
-        fs::remove_all(target(writer));
+
+        fs::remove(path);
+        fs::create_directory(path);
+        folder.write(path + "/inside", "kept");
+        expectFailureLine(path, "Is a directory", [&] { return writer.save(path, 2); });
+        EXPECT_EQ(readFile(folder.file(path + "/inside")), "kept");
+        EXPECT_EQ(namesIn(folder.path()), before);
+        fs::remove_all(path);
+
+        fs::create_symlink(path, path);
+        expectFailureLine(path, "Too many levels of symbolic links", [&] { return writer.save(path, 2); });
+        EXPECT_EQ(namesIn(folder.path()), before);
+        fs::remove(path);
         fs::remove("old-link");
 
         if (!writer.fixedPath) {
-            EXPECT_FALSE(writer.save("missing/target", 2)) << "a missing folder";
+            expectFailureLine(
+                "missing/target", "No such file or directory", [&] { return writer.save("missing/target", 2); });
             EXPECT_FALSE(fs::exists("missing"));
         }
+    }
+}
+
+TEST_F(ReplacedFiles, ASaveKeepsTheModeOfTheFileItReplacesAndAsRootItsOwner)
+{
+    const bool root = geteuid() == 0;
+    constexpr uid_t OTHER_OWNER = 4321;
+    constexpr gid_t OTHER_GROUP = 4322;
+    for (const Writer& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        const std::string path = target(writer);
+        ASSERT_TRUE(writer.save(path, 1));
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        if (root) {
+            ASSERT_EQ(chown(path.c_str(), OTHER_OWNER, OTHER_GROUP), 0);
+        }
+
+        EXPECT_TRUE(writer.save(path, 2));
+        struct stat status;
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        if (root) {
+            EXPECT_EQ(status.st_uid, OTHER_OWNER);
+            EXPECT_EQ(status.st_gid, OTHER_GROUP);
+        }
+        fs::remove(path);
+    }
+}
+
+// Symbolic links at the target, each as a path and what it names; a name starting with "/" is
+// made absolute in the working folder.
+struct LinkChain {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;
+    // The file the chain names, and whether it is there before the save.
+    const char* file;
+    bool fileThere;
+};
+
+const LinkChain kLinkChains[] = {
+    {"a link to a file", {{"", "saves/file"}}, "saves/file", true},
+    {"a link to no file yet", {{"", "saves/file"}}, "saves/file", false},
+    {"an absolute link to no file yet", {{"", "/saves/file"}}, "saves/file", false},
+    {"a chain of links, each relative to its own folder", {{"", "saves/next"}, {"saves/next", "../data/file"}},
+        "data/file", false},
+};
+
+TEST_F(ReplacedFiles, ASaveThroughALinkReplacesTheFileTheChainOfLinksNamesAndKeepsTheLinks)
+{
+    fs::create_directory("saves");
+    fs::create_directory("data");
+    for (const Writer& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        const Bytes fresh = newBytes(writer);
+        fs::remove(target(writer));
+        for (const LinkChain& chain : kLinkChains) {
+            SCOPED_TRACE(chain.name);
+            if (chain.fileThere)
+                folder.write(chain.file, "old");
+            std::vector<std::pair<std::string, std::string>> links;
+            for (const auto& [at, named] : chain.links)
+                links.emplace_back(at.empty() ? target(writer) : at, named[0] == '/' ? folder.path() + named : named);
+            for (const auto& [at, named] : links)
+                fs::create_symlink(named, at);
+            const std::set<std::string> before = namesIn(folder.path());
+
+            EXPECT_TRUE(writer.save(target(writer), 2));
+            EXPECT_EQ(readFile(folder.file(chain.file)), fresh);
+            for (const auto& [at, named] : links) {
+                EXPECT_TRUE(fs::is_symlink(at)) << at;
+                EXPECT_EQ(fs::read_symlink(at), named) << at;
+            }
+            EXPECT_EQ(namesIn(folder.path()), before);
+            for (const auto& [at, named] : links)
+                fs::remove(at);
+            fs::remove(chain.file);
+            EXPECT_TRUE(fs::is_empty("saves") && fs::is_empty("data")) << "a file left beside the one saved";
+        }
+    }
+}
+
+// A game folder set up read-only with its save files writable: a save goes into the file as a
+// plain write would, and one that would make a new file there is refused.
+TEST_F(ReplacedFiles, ASaveInAFolderTheGameCannotWriteGoesIntoTheFileThere)
+{
+    fs::create_directory("locked");
+    for (const Writer& writer : kWriters) {
+        SCOPED_TRACE(writer.name);
+        const std::string path = writer.fixedPath ? writer.fixedPath : "locked/target";
+        const std::string lockedFolder = writer.fixedPath ? folder.path() : "locked";
+        const Bytes fresh = newBytes(writer);
+        ASSERT_TRUE(writer.save(path, 1));
+        const std::set<std::string> before = namesIn(lockedFolder);
+        fs::permissions(lockedFolder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+            fs::perm_options::remove);
+        {
+            const KorvTest::WithoutFileOverride asAnyUser;
+            EXPECT_TRUE(writer.save(path, 2));
+        }
+        EXPECT_EQ(readFile(folder.file(path)), fresh);
+        EXPECT_EQ(namesIn(lockedFolder), before);
+
+        fs::permissions(lockedFolder, fs::perms::owner_write, fs::perm_options::add);
+        fs::remove(path);
+        fs::permissions(lockedFolder, fs::perms::owner_write, fs::perm_options::remove);
+        expectFailureLine(path, "Permission denied", [&] {
+            const KorvTest::WithoutFileOverride asAnyUser;
+            return writer.save(path, 2);
+        });
+        fs::permissions(lockedFolder, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_FALSE(fs::exists(path));
     }
 }
 

@@ -87,7 +87,7 @@ TEST_F(RoomBridge, WithoutARoomTheOperationsAnswerNothing)
     EXPECT_EQ(bridge.standalone_screen("media/none.svg", "", false), nullptr);
     bridge.rebirth();
     bridge.fake();
-    bridge.set_saved_level(5);
+    EXPECT_FALSE(bridge.set_saved_level(5));
     EXPECT_FALSE(std::filesystem::exists(folder.file("save.xml")));
     expose("thing", &entity);
     EXPECT_EQ(script("bridge:register_room_onClick(thing, function() end)"), "");
@@ -223,15 +223,31 @@ TEST_F(RoomBridge, TheSavedLevelRisesOnly)
 {
     loadRoom("media/level.svg");
     save = save_file();
-    bridge.set_saved_level(2);
+    EXPECT_TRUE(bridge.set_saved_level(2));
     EXPECT_EQ(save.priority, 2);
     EXPECT_EQ(bridge.saved_level(), Korvid::String("media/level.svg"));
     const std::string written = KorvTest::readFile(folder.file("save.xml"));
     EXPECT_NE(written.find("media/level.svg"), std::string::npos);
     std::filesystem::remove(folder.file("save.xml"));
-    bridge.set_saved_level(2);
-    bridge.set_saved_level(1);
+    EXPECT_TRUE(bridge.set_saved_level(2)) << "the record holds it";
+    EXPECT_TRUE(bridge.set_saved_level(1));
     EXPECT_FALSE(std::filesystem::exists(folder.file("save.xml"))) << "not above the record: nothing written";
+    save = save_file();
+}
+
+TEST_F(RoomBridge, ASavedLevelNotWrittenIsNotRecordedAndIsSavedAtTheNextCall)
+{
+    loadRoom("media/level.svg");
+    save = save_file();
+    std::filesystem::create_directory(folder.file("save.xml"));
+    EXPECT_FALSE(bridge.set_saved_level(3));
+    EXPECT_EQ(save.priority, 0);
+    EXPECT_EQ(bridge.saved_level(), Korvid::String());
+
+    std::filesystem::remove(folder.file("save.xml"));
+    EXPECT_TRUE(bridge.set_saved_level(3));
+    EXPECT_EQ(save.priority, 3);
+    EXPECT_NE(KorvTest::readFile(folder.file("save.xml")).find("priority=\"3\""), std::string::npos);
     save = save_file();
 }
 

@@ -219,6 +219,11 @@ void TanselSession::startProgram()
             _exit(126);
         dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
+        // Dropped from the bound of what the program may hold, which root's program is given.
+        if (!setup.fileOverride) {
+            for (int capability : WithoutFileOverride::CAPABILITIES)
+                prctl(PR_CAPBSET_DROP, capability);
+        }
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

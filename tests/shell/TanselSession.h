@@ -36,6 +36,9 @@ public:
         // The DISPLAY the program is given: the session's own server when null, none (unset)
         // when empty.
         std::optional<std::string> programDisplay;
+        // Whether the program, when run as root, keeps root's override of file permissions;
+        // without it, it meets them as any other user does (see WithoutFileOverride).
+        bool fileOverride = true;
     };
     // Paths and their text.
     using Files = std::vector<std::pair<std::string, std::string>>;

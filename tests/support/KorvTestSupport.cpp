@@ -1,6 +1,9 @@
 #include "KorvTestSupport.h"
 
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -115,6 +118,24 @@ FileSizeLimit::~FileSizeLimit()
     limit.rlim_cur = previousLimit;
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, SIG_DFL);
+}
+
+const int WithoutFileOverride::CAPABILITIES[2] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+
+WithoutFileOverride::WithoutFileOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    syscall(SYS_capget, &header, previous);
+    __user_cap_data_struct sets[2] = {previous[0], previous[1]};
+    for (int capability : CAPABILITIES)
+        sets[capability / 32].effective &= ~(1u << (capability % 32));
+    syscall(SYS_capset, &header, sets);
+}
+
+WithoutFileOverride::~WithoutFileOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    syscall(SYS_capset, &header, previous);
 }
 
 } // namespace KorvTest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <linux/capability.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +58,23 @@ public:
 
 private:
     uint64_t previousLimit;
+};
+
+// While one lives, the calling thread meets the permissions of files and folders as any user
+// but root does: root's override of them is dropped. A process not run as root has none.
+class WithoutFileOverride {
+public:
+    WithoutFileOverride();
+    ~WithoutFileOverride();
+    WithoutFileOverride(const WithoutFileOverride&) = delete;
+    WithoutFileOverride& operator=(const WithoutFileOverride&) = delete;
+
+    // The capabilities a process run as root overrides file permissions with.
+    static const int CAPABILITIES[2];
+
+private:
+    // The thread's capability sets before, as the system reads and writes them.
+    __user_cap_data_struct previous[2]{};
 };
 
 } // namespace KorvTest
