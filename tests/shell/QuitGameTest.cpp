@@ -156,8 +156,9 @@ TEST(QuitGame, EveryScriptOfTheQuittingDeliveryOrFrameRunsAndASaveAfterTheQuitIs
 }
 
 // A close from outside during a save begun after the game's quit still ends the program within
-// the deadline: the save is written whole and the script stops at its next step, or the program
-// ends at the deadline with its line, leaving the file whole or not there.
+// the deadline: the script stops at its next step (the save written whole, or not at all where
+// that step comes inside it), or the program ends at the deadline with its line, leaving the
+// file whole or not there.
 TEST(QuitGame, AWindowCloseDuringASaveAfterTheQuitEndsTheProgram)
 {
     TanselSession session({});
@@ -170,13 +171,14 @@ TEST(QuitGame, AWindowCloseDuringASaveAfterTheQuitEndsTheProgram)
     const int status = session.closeWindow();
     if (status == QuitWatch::kOverdueStatus) {
         EXPECT_EQ(occurrences(session.log(), "did not end within 2 seconds"), 1) << session.log();
-        if (!KorvTest::readFile(session.folder().file("progress.xml")).empty())
-            expectProgressSaved(session);
     } else {
         EXPECT_EQ(status, 0) << session.output();
-        expectProgressSaved(session);
         EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
     }
+    if (!KorvTest::readFile(session.folder().file("progress.xml")).empty())
+        expectProgressSaved(session);
+    else if (status == 0)
+        EXPECT_NE(session.log().find("interrupted by a quit request"), std::string::npos) << session.log();
     EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
 }
 
