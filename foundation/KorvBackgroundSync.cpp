@@ -166,7 +166,9 @@ void releaseInParent()
 }
 
 // The parent's thread may have been waiting on the conditions, which would then wait for it in
-// the child: the child's queue starts afresh, unlocked, in place of the parent's.
+// the child: the child's queue starts afresh, unlocked, in place of the parent's. The child's
+// copies of the descriptors that thread had taken up stay open until the child runs a program
+// (each closes on exec) or ends.
 void releaseInChild()
 {
     Queue& shared = queue();
