@@ -181,8 +181,8 @@ void LuaEventHandler::registrationChanged(bool registered)
     registeredReference = reference;
     if (status == 0)
         return;
-    Logger::log("A registered event handler holds nothing of its script object: %s\n",
-        lua_text(L, -1, "(no message)").c_str());
+    Logger::log(
+        "A registered event handler holds nothing of its script object: %s\n", lua_text(L, -1, "(no message)").c_str());
     lua_pop(L, 1);
 }
 
