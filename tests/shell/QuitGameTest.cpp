@@ -175,10 +175,11 @@ TEST(QuitGame, AWindowCloseDuringASaveAfterTheQuitEndsTheProgram)
         EXPECT_EQ(status, 0) << session.output();
         EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
     }
-    if (!KorvTest::readFile(session.folder().file("progress.xml")).empty())
+    if (!KorvTest::readFile(session.folder().file("progress.xml")).empty()) {
         expectProgressSaved(session);
-    else if (status == 0)
+    } else if (status == 0) {
         EXPECT_NE(session.log().find("interrupted by a quit request"), std::string::npos) << session.log();
+    }
     EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
 }
 
