@@ -43,11 +43,13 @@ void ReferenceWatch::watch(ObjectLife* referrer, const ScriptHandle* referenced,
         if (!watched().insert(key).second)
             return;
     } catch (...) {
+        forget(referrer, object);
         return;
     }
     auto* watch = new (std::nothrow) ReferenceWatch(referrer, referenced->word, object, forget);
     if (!watch) {
         watched().erase(key);
+        forget(referrer, object);
         return;
     }
     linkToEndOf(watch->onReferenced.lifeLink(), referenced);

@@ -17,7 +17,8 @@ public:
     using Forget = void (*)(void* referrer, void* object);
 
     // `referenced` is a handle of the referenced object: its end (for a view, the end of the
-    // object the view lies in) is the one watched.
+    // object the view lies in) is the one watched. Without memory for the watch the referrer
+    // forgets the object at once, so that it never holds one whose end it would not learn.
     static void watch(ObjectLife* referrer, const ScriptHandle* referenced, void* object, Forget forget);
 
     ReferenceWatch(const ReferenceWatch&) = delete;

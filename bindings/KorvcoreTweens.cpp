@@ -50,17 +50,21 @@ const TweenTarget tweenTargets[] = {
     tweenTarget<&Rectangle::x>(),
 };
 
-// The real that the value at `index` lets a tween drive: only a number inside a value object
-// that a script holds, never an arbitrary address. Raises the argument error otherwise.
-double* checkTweenTarget(lua_State* L, int index)
+// The real that the handle lets a tween drive: only a number inside a value object that a
+// script holds, never an arbitrary address; null for anything else.
+double* tweenTargetIn(const ScriptHandle* handle)
 {
-    ScriptHandle* handle = toHandle(L, index);
     for (const TweenTarget& target : tweenTargets) {
         if (handle && handle->word && handle->scriptClass->derivesFrom(target.scriptClass))
             return target.component(handle->word);
     }
-    luaL_argerror(L, index, "Vector3, Vector2, Color, Rotation, Quaternion or Rectangle expected");
     return nullptr;
+}
+
+void checkTweenTarget(lua_State* L, int index)
+{
+    if (!tweenTargetIn(toHandle(L, index)))
+        luaL_argerror(L, index, "Vector3, Vector2, Color, Rotation, Quaternion or Rectangle expected");
 }
 
 // The tween handle at the top of the stack keeps the values at `first`..`last` (its target and
@@ -75,24 +79,10 @@ void keepAlive(lua_State* L, int first, int last)
     lua_setfenv(L, -2);
 }
 
-// A tween whose target's owner ended writes no more.
+// A tween whose target's owner ended (or whose end cannot be watched) writes no more.
 void stopTween(void* tween, void*)
 {
     static_cast<Tween*>(static_cast<ObjectLife*>(tween))->stop();
-}
-
-// The new tween stops when the object its target (at 1) lies in ends.
-template <class Class, class... Params>
-int pushTween(lua_State* L, int keptFirst, int keptLast, Params... params)
-{
-    const ScriptHandle* target = toHandle(L, 1);
-    return guarded(L, [=](lua_State* L) {
-        auto* tween = new Class(params...);
-        pushOwned(L, toWord(tween), &scriptClass<Class>, &scriptClass<Class>);
-        ReferenceWatch::watch(tween, target, nullptr, stopTween);
-        keepAlive(L, keptFirst, keptLast);
-        return 1;
-    });
 }
 
 bool optionalBool(lua_State* L, int index)
@@ -105,45 +95,99 @@ double optionalNumber(lua_State* L, int index)
     return lua_isnumber(L, index) ? lua_tonumber(L, index) : 0.0;
 }
 
-// `Tween(target, easeType, startValue, endValue, duration [, repeat, deleteOnComplete, waitTime])`
-int constructTween(lua_State* L)
+// One constructor of a tween: its parameters, the first `kept` of which (the target at 1 and
+// the curves) the tween keeps alive, the checks of its arguments, and the tween it makes of
+// them once they passed.
+template <class Class>
+struct TweenConstructor {
+    int parameters;
+    int kept;
+    void (*check)(lua_State* L);
+    Class* (*make)(lua_State* L);
+};
+
+// The new tween, in a handle the script owns; it stops when the object its target lies in ends.
+// Whatever allocates in the interpreter runs before the tween exists: a collection there may run
+// a finalizer that raises, which leaves an empty handle and no tween, or one that ends an
+// argument, so the arguments are checked again after it, when they are handles already and the
+// checks allocate nothing.
+template <class Class>
+int pushTween(lua_State* L, const TweenConstructor<Class>& constructor)
 {
-    double* target = checkTweenTarget(L, 1);
-    checkArgument<int>(L, 2);
-    for (int i = 3; i <= 5; ++i)
-        checkArgument<double>(L, i);
-    return pushTween<Tween>(L, 1, 1, target, argument<int>(L, 2), argument<double>(L, 3), argument<double>(L, 4),
-        argument<double>(L, 5), optionalBool(L, 6), optionalBool(L, 7), optionalNumber(L, 8));
+    constructor.check(L);
+    lua_settop(L, constructor.parameters);
+    ScriptHandle* handle = pushOwned(L, nullptr, &scriptClass<Class>, &scriptClass<Class>);
+    keepAlive(L, 1, constructor.kept);
+    constructor.check(L);
+    return guarded(L, [handle, make = constructor.make](lua_State* L) {
+        Class* tween = make(L);
+        adoptWord(handle, toWord(tween));
+        ReferenceWatch::watch(tween, toHandle(L, 1), nullptr, stopTween);
+        return 1;
+    });
 }
+
+// `Tween(target, easeType, startValue, endValue, duration [, repeat, deleteOnComplete, waitTime])`
+const TweenConstructor<Tween> tweenConstructor{
+    8,
+    1,
+    [](lua_State* L) {
+        checkTweenTarget(L, 1);
+        checkArgument<int>(L, 2);
+        for (int i = 3; i <= 5; ++i)
+            checkArgument<double>(L, i);
+    },
+    [](lua_State* L) {
+        return new Tween(tweenTargetIn(toHandle(L, 1)), argument<int>(L, 2), argument<double>(L, 3),
+            argument<double>(L, 4), argument<double>(L, 5), optionalBool(L, 6), optionalBool(L, 7),
+            optionalNumber(L, 8));
+    },
+};
 
 // `BezierPathTween(target, curve, easeType, duration [, repeat])`
-int constructBezierPathTween(lua_State* L)
-{
-    checkArgument<Vector3*>(L, 1);
-    checkArgument<BezierCurve*>(L, 2);
-    checkArgument<int>(L, 3);
-    checkArgument<double>(L, 4);
-    return pushTween<BezierPathTween>(L, 1, 2, argument<Vector3*>(L, 1), argument<BezierCurve*>(L, 2),
-        argument<int>(L, 3), argument<double>(L, 4), optionalBool(L, 5));
-}
+const TweenConstructor<BezierPathTween> bezierPathTweenConstructor{
+    5,
+    2,
+    [](lua_State* L) {
+        checkArgument<Vector3*>(L, 1);
+        checkArgument<BezierCurve*>(L, 2);
+        checkArgument<int>(L, 3);
+        checkArgument<double>(L, 4);
+    },
+    [](lua_State* L) {
+        return new BezierPathTween(argument<Vector3*>(L, 1), argument<BezierCurve*>(L, 2), argument<int>(L, 3),
+            argument<double>(L, 4), optionalBool(L, 5));
+    },
+};
 
 // `QuaternionTween(target, wCurve, xCurve, yCurve, zCurve, easeType, duration [, repeat])`
-int constructQuaternionTween(lua_State* L)
+const TweenConstructor<QuaternionTween> quaternionTweenConstructor{
+    8,
+    5,
+    [](lua_State* L) {
+        checkArgument<Quaternion*>(L, 1);
+        for (int i = 2; i <= 5; ++i)
+            checkArgument<BezierCurve*>(L, i);
+        checkArgument<int>(L, 6);
+        checkArgument<double>(L, 7);
+    },
+    [](lua_State* L) {
+        return new QuaternionTween(argument<Quaternion*>(L, 1), argument<BezierCurve*>(L, 2),
+            argument<BezierCurve*>(L, 3), argument<BezierCurve*>(L, 4), argument<BezierCurve*>(L, 5),
+            argument<int>(L, 6), argument<double>(L, 7), optionalBool(L, 8));
+    },
+};
+
+template <class Class, const TweenConstructor<Class>& Constructor>
+int constructTween(lua_State* L)
 {
-    checkArgument<Quaternion*>(L, 1);
-    for (int i = 2; i <= 5; ++i)
-        checkArgument<BezierCurve*>(L, i);
-    checkArgument<int>(L, 6);
-    checkArgument<double>(L, 7);
-    return pushTween<QuaternionTween>(L, 1, 5, argument<Quaternion*>(L, 1), argument<BezierCurve*>(L, 2),
-        argument<BezierCurve*>(L, 3), argument<BezierCurve*>(L, 4), argument<BezierCurve*>(L, 5), argument<int>(L, 6),
-        argument<double>(L, 7), optionalBool(L, 8));
+    return pushTween(L, Constructor);
 }
 
 } // namespace
 
 const luaL_Reg tweenRows[] = {
-    {"Tween", constructTween},
+    {"Tween", constructTween<Tween, tweenConstructor>},
     {"Tween_get_repeat", get<&Tween::repeat>},
     {"Tween_set_repeat", set<&Tween::repeat>},
     {"Tween_get_deleteOnComplete", get<&Tween::deleteOnComplete>},
@@ -161,10 +205,10 @@ const luaL_Reg tweenRows[] = {
     {"TweenManager_removeTween", method<&TweenManager::removeTween>},
     {"TweenManager_Update", method<&TweenManager::Update>},
     {"delete_TweenManager", destroy<TweenManager>},
-    {"BezierPathTween", constructBezierPathTween},
+    {"BezierPathTween", constructTween<BezierPathTween, bezierPathTweenConstructor>},
     {"BezierPathTween_updateCustomTween", method<&BezierPathTween::updateCustomTween>},
     {"delete_BezierPathTween", destroy<BezierPathTween>},
-    {"QuaternionTween", constructQuaternionTween},
+    {"QuaternionTween", constructTween<QuaternionTween, quaternionTweenConstructor>},
     {"QuaternionTween_updateCustomTween", method<&QuaternionTween::updateCustomTween>},
     {"delete_QuaternionTween", destroy<QuaternionTween>},
     {nullptr, nullptr},

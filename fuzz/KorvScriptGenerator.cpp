@@ -223,7 +223,12 @@ local REPEATS = {'1000', '10000'}
 -- times under an emitter of a thousand particles listed a thousand times is millions of entities
 -- a frame, hours under the sanitizers, and no game's. A hundred listings still grow and empty long
 -- child lists.
-local LISTING_REPEATS = {'100'}
+-- Each of a mesh's primitives moves every vertex the mesh holds and computes the normals and
+-- tangents of all its faces again, so repeats cost the square of their count: the nearly 600 cones
+-- that fill the memory budget took 390 s of the fuzz build. A hundred make a mesh of 51,200 faces.
+local FEW_REPEATS = {'100'}
+-- The entries that rework all that their object holds.
+local REWORKING = {'Mesh_create'}
 local KEYS = {'13', '27', '32', '273', '285'}
 -- Words in the names of entries that draw, step or deliver; that take something out; that add.
 local DRAWING = {'Render', 'Update', 'update', 'draw', 'Draw', 'step', 'Step', 'dispatch'}
@@ -750,7 +755,7 @@ end
 local function repeatCall()
     local entry = choose(adders)
     if not entry then return end
-    local repeats = choose(listsEntities(entry) and LISTING_REPEATS or REPEATS)
+    local repeats = choose((listsEntities(entry) or named(entry.name, REWORKING)) and FEW_REPEATS or REPEATS)
     run('for _ = 1, ' .. repeats .. ' do if not roomLeft() then break end pcall(' .. entry.path .. listed(argumentsOf(entry, 0)) .. ') end')
 end
 

@@ -1,4 +1,5 @@
 #include "KorvCoreServices.h"
+#include "KorvFailingAllocation.h"
 #include "KorvLuaTestState.h"
 #include "KorvObject.h"
 #include "KorvScriptHandle.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -417,6 +420,114 @@ TEST_F(ScriptClock, PathAndQuaternionTweensOutliveTheirCurvesAndTargets)
         {"K.Vector3_get_x(w) + K.Vector3_get_y(w)", "14"},
         {"K.Quaternion_get_w(r) + K.Quaternion_get_y(r)", "14"},
     });
+}
+
+// Making a tween allocates in the interpreter, where a collection may run the script's
+// finalizers. One that fails (as an allocation that fails does, tried at each in turn) leaves no
+// tween behind, and one that deletes the target leaves none writing into it: the constructor
+// refuses the deleted target. Each time the target is then deleted and a new value of its size
+// made, where the allocator may reuse its memory: nothing writes there.
+class TweenMaking : public ScriptClock {
+protected:
+    struct Kind {
+        const char* name;
+        const char* targetClass;
+        const char* make;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_EQ(lua.run("curve = K.BezierCurve(); K.BezierCurve_addControlPoint2d(curve, 0, 0)\n"
+                          "K.BezierCurve_addControlPoint2d(curve, 1, 1)\n"
+                          "function value(class, n)\n"
+                          "  if class == 'Vector3' then return K.Vector3(n, n, n) end\n"
+                          "  return K.Quaternion(n, n, n, n)\n"
+                          "end\n"
+                          "function sum(class, v)\n"
+                          "  return K[class .. '_get_x'](v) + K[class .. '_get_y'](v) + K[class .. '_get_z'](v)\n"
+                          "end\n"
+                          // The proxy lives until the function returns; the next allocation
+                          // then runs a whole collection, which finalizes it.
+                          "function deleteAtNextCollection(class)\n"
+                          "  collectgarbage('collect')\n"
+                          "  local proxy = newproxy(true)\n"
+                          "  getmetatable(proxy).__gc = function()\n"
+                          "    K['delete_' .. class](target)\n"
+                          "    collectgarbage('setpause', 200); collectgarbage('setstepmul', 200)\n"
+                          "  end\n"
+                          "  collectgarbage('setpause', 0); collectgarbage('setstepmul', 0)\n"
+                          "  collectgarbage('collect')\n"
+                          "end\n"
+                          "made = false"),
+            "");
+        running = core.getServices()->getTweenManager()->getTweenCount();
+    }
+
+    // Deletes the target, makes a value where it may lie and runs frames: the value stays as
+    // made, and no tween is left once the script drops what it made.
+    void expectNothingWritesIntoTheTarget(const Kind& kind)
+    {
+        const std::string targetClass = kind.targetClass;
+        ASSERT_EQ(lua.run("K.delete_" + targetClass + "(target); fresh = value('" + targetClass + "', 7)"), "");
+        for (int frame = 0; frame < 5; ++frame)
+            frameAt(clock += 100);
+        EXPECT_EQ(lua.compare("sum('" + targetClass + "', fresh)", "21"), "ok");
+        ASSERT_EQ(lua.run("made = false; collectgarbage(); collectgarbage()"), "");
+        EXPECT_EQ(core.getServices()->getTweenManager()->getTweenCount(), running);
+    }
+
+    const Kind kinds[3] = {
+        {"Tween", "Vector3", "K.Tween(target, 0, 5, 10, 1)"},
+        {"BezierPathTween", "Vector3", "K.BezierPathTween(target, curve, 0, 1)"},
+        {"QuaternionTween", "Quaternion", "K.QuaternionTween(target, curve, curve, curve, curve, 0, 1)"},
+    };
+    std::size_t running = 0;
+    std::uint32_t clock = 1000;
+};
+
+TEST_F(TweenMaking, AFailureAtAnyAllocationLeavesNoTweenBehind)
+{
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        int failing = 1;
+        for (; failing <= 100; ++failing) {
+            ASSERT_EQ(lua.run(std::string("target = value('") + kind.targetClass + "', 0)"), "");
+            ASSERT_EQ(luaL_loadstring(lua.L, (std::string("made = ") + kind.make).c_str()), 0);
+            bool struck = false;
+            int status = 0;
+            {
+                KorvTest::FailingAllocation allocation(lua.L);
+                allocation.failNth(failing);
+                status = lua_pcall(lua.L, 0, 0, 0);
+                struck = allocation.struck();
+            }
+            lua_settop(lua.L, 0);
+            if (!struck) {
+                EXPECT_EQ(status, 0);
+                break;
+            }
+            EXPECT_NE(status, 0) << "allocation " << failing;
+            expectNothingWritesIntoTheTarget(kind);
+            if (HasFailure())
+                return;
+        }
+        EXPECT_GT(failing, 1) << "making a tween allocates";
+        EXPECT_LT(failing, 100) << "a pass met no failure";
+        ASSERT_EQ(lua.run("K.delete_Tween(made)"), "");
+    }
+}
+
+TEST_F(TweenMaking, AFinalizerThatDeletesTheTargetMeanwhileMakesTheConstructorRefuseIt)
+{
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string targetClass = kind.targetClass;
+        ASSERT_EQ(lua.run("target = value('" + targetClass + "', 0)"), "");
+        EXPECT_EQ(lua.errorOf("deleteAtNextCollection('" + targetClass + "'); made = " + kind.make)
+                      .find("bad argument #1 to '" + std::string(kind.name) + "'"),
+            0u);
+        expectNothingWritesIntoTheTarget(kind);
+    }
 }
 
 // A completion handler may delete the tween it hears of, also one that asked the manager to

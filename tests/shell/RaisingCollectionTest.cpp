@@ -2,6 +2,7 @@
 // allocation fails: the failure is reported (or reaches the script's own pcall) and the host goes
 // on, its guards unwound.
 #include "KorvDeferredDeletion.h"
+#include "KorvFailingAllocation.h"
 #include "RaisingFinalizer.h"
 #include "ShellTestFixture.h"
 #include "storedfunc.h"
@@ -135,45 +136,6 @@ const FinalizerPlace kFinalizerPlaces[] = {
 INSTANTIATE_TEST_SUITE_P(RaisingCollection, FinalizerAtAPlace, ::testing::ValuesIn(kFinalizerPlaces),
     [](const ::testing::TestParamInfo<FinalizerPlace>& info) { return std::string(info.param.name); });
 
-// Fails the one allocation of the interpreter, counted from arming, that asks for more memory.
-class FailingAllocation {
-public:
-    explicit FailingAllocation(lua_State* L)
-        : L(L)
-    {
-        original = lua_getallocf(L, &originalData);
-        lua_setallocf(L, allocate, this);
-    }
-    ~FailingAllocation() { lua_setallocf(L, original, originalData); }
-    FailingAllocation(const FailingAllocation&) = delete;
-    FailingAllocation& operator=(const FailingAllocation&) = delete;
-
-    void failNth(int count)
-    {
-        countdown = count;
-        failed = false;
-    }
-    // Whether the allocation counted failed since arming.
-    bool struck() const { return failed; }
-
-private:
-    static void* allocate(void* data, void* block, std::size_t oldSize, std::size_t newSize)
-    {
-        auto* self = static_cast<FailingAllocation*>(data);
-        if (newSize > oldSize && self->countdown > 0 && --self->countdown == 0) {
-            self->failed = true;
-            return nullptr;
-        }
-        return self->original(self->originalData, block, oldSize, newSize);
-    }
-
-    lua_State* L;
-    lua_Alloc original;
-    void* originalData = nullptr;
-    int countdown = 0;
-    bool failed = false;
-};
-
 struct AllocationPlace {
     const char* name;
     const char* setup;
@@ -194,7 +156,7 @@ TEST_P(AllocationFailingAtAPlace, LeavesTheHostGoingOnWhicheverAllocationFails)
     for (; failing <= kMostAllocations; ++failing) {
         bool struck = false;
         {
-            FailingAllocation allocation(L());
+            KorvTest::FailingAllocation allocation(L());
             allocation.failNth(failing);
             place.strike(*this);
             struck = allocation.struck();
