@@ -41,6 +41,8 @@ struct LoopingCase {
     Ending ending;
     // Interrupted: the file and line the error names. Overdue: what the line says it was doing.
     const char* where;
+    // The program has a tenth of a CPU from the loop on (TanselSession::starve), as on a busy machine.
+    bool starved = false;
 };
 
 const char* const kCoroutine = R"lua(-- a coroutine that spins once resumed
@@ -107,6 +109,9 @@ const LoopingCase kCases[] = {
     {"a loop in a required module, Ctrl-C", {{"onUpdate.lua", spinning("require(\"loopmod\").spin()")}},
         {{"loopmod.lua", "local M = {}\nfunction M.spin()\n\twhile true do end\nend\nreturn M\n"}}, Request::CtrlC,
         Ending::Interrupted, "loopmod.lua:3"},
+    {"a loop in onUpdate, the window closed, on a tenth of a CPU",
+        {{"onUpdate.lua", spinning("while true do turns = turns + 1 end")}}, {}, Request::CloseWindow,
+        Ending::Interrupted, "media/loop/onUpdate.lua:3", true},
     {"a loop that grows slow, the window closed",
         {{"onUpdate.lua", spinning("local s = \"\" while true do s = s .. \"0123456789\" end")}}, {},
         Request::CloseWindow, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
@@ -193,6 +198,8 @@ TEST(LoopingScriptGame, AQuitRequestEndsTheProgramNamingWhatItRan)
         session.writeMod(looping.mod);
         session.start();
         ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
+        if (looping.starved)
+            session.starve();
         const int status = ask(session, looping.request);
         if (looping.ending == Ending::Interrupted) {
             EXPECT_EQ(status, 0) << session.output();

@@ -1,6 +1,7 @@
 #include "TanselSession.h"
 
 #include "KorvImage.h"
+#include "KorvStarvedCpu.h"
 
 // Before the X headers, whose macros clash with its names.
 #include <gtest/gtest.h>
@@ -130,6 +131,7 @@ TanselSession::~TanselSession()
 {
     if (connection)
         XCloseDisplay(connection);
+    starvedCpu.reset();
     for (pid_t* process : {&programProcess, &serverProcess}) {
         if (*process <= 0 || (process == &programProcess && exited))
             continue;
@@ -156,6 +158,15 @@ void TanselSession::start()
     startServer();
     startProgram();
     focusWindow();
+}
+
+void TanselSession::starve()
+{
+    ASSERT_TRUE(running()) << output();
+    std::vector<pid_t> threads;
+    for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(programProcess) + "/task"))
+        threads.push_back(std::stoi(thread.path().filename().string()));
+    starvedCpu = std::make_unique<StarvedCpu>(threads);
 }
 
 void TanselSession::startServer()

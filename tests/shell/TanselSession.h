@@ -20,6 +20,8 @@ class Image;
 
 namespace KorvTest {
 
+class StarvedCpu;
+
 // The real tansel program on a copy of the build's run folder, in a temporary working
 // folder, on an X server of its own (so no other test's window takes its input). Input
 // goes in as a person's would: X key and pointer events through the XTEST extension,
@@ -70,6 +72,9 @@ public:
     void writeRoom(const std::string& room, const Files& files) const;
     // Starts the server and the program.
     void start();
+    // Leaves the program about a tenth of one CPU from now on, as on a busy machine (StarvedCpu),
+    // until the session ends.
+    void starve();
 
     // Waits until the log holds the text `count` times (or the program ended); true when it does.
     bool waitForLog(const std::string& text, int count = 1);
@@ -125,6 +130,7 @@ private:
     TempDir workFolder;
     pid_t serverProcess = -1;
     pid_t programProcess = -1;
+    std::unique_ptr<StarvedCpu> starvedCpu;
     int exitStatus = -1;
     bool exited = false;
     std::string display;
