@@ -42,7 +42,8 @@ TEST(QuitGame, TheDemoRoomQuitByF4EndsWithTheSoundDeviceClosed)
 
 // A table of `rows` rows, saved as before.xml as the game loads; saveProgress() saves it again as
 // progress.xml, saying so before and after; hear(dispatcher, code, f) calls f at each event of the
-// code, by a listener of its own, and hearClicks(f) at each click.
+// code, by a listener of its own, and hearClicks(f) at each click; busy(s) runs s seconds of the
+// program's CPU time.
 std::string savingSetup(int rows)
 {
     return "local bridge = project_bridge()\nprogress = {}\nfor i = 1, " + std::to_string(rows)
@@ -64,6 +65,10 @@ function hear(dispatcher, code, heard)
 end
 local input = bridge:coreServices():getCore():getInput()
 function hearClicks(heard) hear(input, EVENT.MOUSEDOWN, heard) end
+function busy(seconds)
+	local started = os.clock()
+	while os.clock() < started + seconds do end
+end
 )lua";
 }
 
@@ -78,6 +83,8 @@ struct QuitCase {
     int rows;
     // The quit comes at a click, once the log says "ready"; otherwise by itself.
     bool click;
+    // The program has a tenth of a CPU from the click on (TanselSession::starve), as on a busy machine.
+    bool starved = false;
 };
 
 const char* const kFrameAfterQuit = "if saved then debugPrint(\"a frame ran after Quit\") end\n";
@@ -88,6 +95,11 @@ const QuitCase kQuitCases[] = {
         true},
     {"the first listener of a click quits, the second saves",
         {{"a/onLoad.lua", "hearClicks(quit) hearClicks(saveProgress) debugPrint(\"ready\")\n"}}, kSmallRows, true},
+    {"the first listener of a click quits, the second runs a fifth of a second of script, then saves, on a tenth "
+     "of a CPU",
+        {{"a/onLoad.lua",
+            "hearClicks(quit) hearClicks(function() busy(0.2) saveProgress() end) debugPrint(\"ready\")\n"}},
+        kSmallRows, true, true},
     {"both listeners of a click quit, the second then saves",
         {{"a/onLoad.lua", "hearClicks(quit) hearClicks(function() quit() saveProgress() end) debugPrint(\"ready\")\n"}},
         kSmallRows, true},
@@ -143,6 +155,8 @@ TEST(QuitGame, EveryScriptOfTheQuittingDeliveryOrFrameRunsAndASaveAfterTheQuitIs
         session.start();
         if (quitting.click) {
             ASSERT_TRUE(session.waitForLog("ready")) << session.output() << session.log();
+            if (quitting.starved)
+                session.starve();
             session.click(100, 100);
         }
         EXPECT_EQ(session.waitForExit(), 0) << session.output();
