@@ -2,6 +2,7 @@
 
 #include "KorvImage.h"
 #include "KorvStarvedCpu.h"
+#include "undelayed_clock.h"
 
 // Before the X headers, whose macros clash with its names.
 #include <gtest/gtest.h>
@@ -31,8 +32,9 @@ extern "C" const char* __lsan_default_options();
 
 namespace {
 
-// Generous: the program runs under the sanitizers on a busy machine.
-constexpr auto kPatience = std::chrono::seconds(90);
+// Generous: the program runs under the sanitizers. Counted on the clock of the process waited for
+// (UndelayedClock), so a wait on a busy machine lasts as long as that process needs.
+constexpr std::int64_t kPatience = 90'000'000'000;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 // Milliseconds the server waits before it takes each key event.
 constexpr unsigned long kKeyDelay = 5;
@@ -69,12 +71,13 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return list;
 }
 
-// Waits up to kPatience for the predicate. The program's waits go through whileRunning.
+// Waits for the predicate up to kPatience of the process's time. The program's waits go through
+// whileRunning.
 template <typename Predicate>
-bool eventually(Predicate ready)
+bool eventually(pid_t process, Predicate ready)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
+    UndelayedClock clock(process);
+    while (clock.now() < kPatience) {
         if (ready())
             return true;
         std::this_thread::sleep_for(kPoll);
@@ -238,7 +241,7 @@ void TanselSession::startProgram()
 void TanselSession::focusWindow()
 {
     XSetErrorHandler(ignoreXErrors);
-    ASSERT_TRUE(eventually([&] { return (connection = XOpenDisplay(display.c_str())) != nullptr; }));
+    ASSERT_TRUE(eventually(serverProcess, [&] { return (connection = XOpenDisplay(display.c_str())) != nullptr; }));
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(connection, &event, &error, &major, &minor));
     // A server starved on a busy machine may take its key's release late: it must not repeat
@@ -273,7 +276,7 @@ bool TanselSession::running()
 
 bool TanselSession::whileRunning(const std::function<bool()>& ready)
 {
-    eventually([&] {
+    eventually(programProcess, [&] {
         const bool alive = running();
         return ready() || !alive;
     });
@@ -325,7 +328,7 @@ std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
 
 int TanselSession::waitForExit()
 {
-    eventually([&] { return !running(); });
+    whileRunning([] { return false; });
     return exited ? exitStatus : -1;
 }
 

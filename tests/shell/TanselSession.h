@@ -83,8 +83,8 @@ public:
     // Presses F8 and waits for the screenshot it writes into the working folder; null when
     // none appeared.
     std::unique_ptr<Korvid::Image> takeScreenshot();
-    // Waits for the program to end; its exit status, or -1 when it did not end in time or
-    // ended by a signal.
+    // Waits for the program to end (see whileRunning); its exit status, or -1 when it did not
+    // end in time or ended by a signal.
     int waitForExit();
     // Sends the signal (SIGINT as Ctrl-C in a terminal sends it) and waits for the program to
     // end (see waitForExit).
@@ -114,8 +114,9 @@ public:
     void release(int x, int y);
 
 private:
-    // Waits until `ready` holds or the program has ended (at most a generous while); whether
-    // it holds. Every wait for the program goes through here, so none outlasts it.
+    // Waits until `ready` holds or the program has ended (at most a generous while of the
+    // program's own time); whether it holds. Every wait for the program goes through here, so
+    // none outlasts it.
     bool whileRunning(const std::function<bool()>& ready);
     bool waitFor(const std::string& path, const std::string& text, int count);
     bool running();
