@@ -86,12 +86,14 @@ TEST_F(LuaHost, RequireOfMissingOrBrokenModulesFailsWithTheLoadersMessage)
 TEST_F(LuaHost, FailingClassLibraryEndsTheProcessWithTheInterpretersMessage)
 {
     writeContent("defaults.lua", "error('defaults are broken')\n");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE), "PANIC.*defaults are broken");
 }
 
 TEST_F(LuaHost, MissingClassLibraryFileEndsTheProcess)
 {
     std::remove((folder.path() + "/content/class.lua").c_str());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE), "no file 'class.lua' or 'API/class.lua'");
 }
 
