@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,6 +171,17 @@ void TanselSession::starve()
     for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(programProcess) + "/task"))
         threads.push_back(std::stoi(thread.path().filename().string()));
     starvedCpu = std::make_unique<StarvedCpu>(threads);
+}
+
+void TanselSession::limitFileSize(std::uint64_t bytes)
+{
+    ASSERT_TRUE(running()) << output();
+    const rlimit noCore = {0, 0};
+    ASSERT_EQ(prlimit(programProcess, RLIMIT_CORE, &noCore, nullptr), 0);
+    rlimit size;
+    ASSERT_EQ(prlimit(programProcess, RLIMIT_FSIZE, nullptr, &size), 0);
+    size.rlim_cur = bytes;
+    ASSERT_EQ(prlimit(programProcess, RLIMIT_FSIZE, &size, nullptr), 0);
 }
 
 void TanselSession::startServer()

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,9 @@ public:
     // Leaves the program about a tenth of one CPU from now on, as on a busy machine (StarvedCpu),
     // until the session ends.
     void starve();
+    // From now on no file of the program grows past `bytes`: the write that would ends the program
+    // by SIGXFSZ, as a kill at that byte of the file would, leaving no core file.
+    void limitFileSize(std::uint64_t bytes);
 
     // Waits until the log holds the text `count` times (or the program ended); true when it does.
     bool waitForLog(const std::string& text, int count = 1);
