@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
-#include <sstream>
+#include <filesystem>
 
 namespace {
 
@@ -253,27 +255,14 @@ TEST(LoopingScriptGame, InputWaitingWhileAScriptIsBusyReachesTheGameAfterIt)
     EXPECT_EQ(session.log().find("interrupted"), std::string::npos) << session.log();
 }
 
-// A drawing of this many rectangles, about 100 MB of text: its load lasts well beyond the deadline
-// in either build.
-constexpr int kRectangles = 1336000;
-
-std::string bigDrawing()
-{
-    std::ostringstream text;
-    text << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
-    for (int i = 0; i < kRectangles; ++i)
-        text << "<rect x=\"" << i % 1000 << "\" y=\"" << i / 1000 % 1000
-             << "\" width=\"1\" height=\"1\" style=\"fill:#336699;stroke:none;opacity:0.5\"/>\n";
-    text << "</svg>\n";
-    return text.str();
-}
-
 TEST(LoopingScriptGame, AQuitRequestDuringALongLoadOfADrawingEndsTheProgramNamingTheDrawing)
 {
     TanselSession session({});
-    // The entry before the drawing, which names nothing, says so just before the drawing loads.
-    session.writeMod(
-        {{"media/init.txt", "media/big/nothing,media/big/room.svg"}, {"media/big/room.svg", bigDrawing()}});
+    // The entry before the drawing, which names nothing, says so just before the drawing loads. The
+    // drawing is a pipe nothing writes into: its load lasts as long as the session.
+    session.writeMod({{"media/init.txt", "media/big/nothing,media/big/room.svg"}});
+    std::filesystem::create_directories(session.folder().file("mod/media/big"));
+    ASSERT_EQ(mkfifo(session.folder().file("mod/media/big/room.svg").c_str(), 0644), 0);
     session.start();
     ASSERT_TRUE(session.waitForOutput("Room entry \"media/big/nothing\" not loaded: not found\n")) << session.output();
     EXPECT_EQ(session.endBySignal(SIGTERM), QuitWatch::kOverdueStatus) << session.output();
