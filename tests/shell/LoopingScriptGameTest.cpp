@@ -189,43 +189,46 @@ void expectWholeSave(const TanselSession& session, int level)
     EXPECT_NE(text.find("priority=\"" + std::to_string(level) + "\""), std::string::npos) << text;
 }
 
-TEST(LoopingScriptGame, AQuitRequestEndsTheProgramNamingWhatItRan)
+class LoopingScript : public testing::TestWithParam<LoopingCase> {};
+
+TEST_P(LoopingScript, AQuitRequestEndsTheProgramNamingWhatItRan)
 {
-    for (const LoopingCase& looping : kCases) {
-        SCOPED_TRACE(looping.name);
-        TanselSession session({});
-        TanselSession::Files room = {{"scene", "Scene"}};
-        room.insert(room.end(), looping.room.begin(), looping.room.end());
-        session.writeRoom("loop", room);
-        session.writeMod(looping.mod);
-        session.start();
-        ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
-        if (looping.starved)
-            session.starve();
-        const int status = ask(session, looping.request);
-        if (looping.ending == Ending::Interrupted) {
-            EXPECT_EQ(status, 0) << session.output();
-            const std::string where = std::string(looping.where) + ": interrupted by a quit request";
-            EXPECT_NE(session.log().find("LUA ERROR: " + where), std::string::npos) << session.log();
-            EXPECT_NE(session.output().find(where), std::string::npos) << session.output();
-        } else if (looping.ending == Ending::Quit) {
-            EXPECT_EQ(status, 0) << session.output();
-            EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-            EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
-            expectWholeSave(session, 7);
-        } else {
-            EXPECT_EQ(status, QuitWatch::kOverdueStatus) << session.output();
-            EXPECT_EQ(occurrences(session.log(), overdueLine(looping.where)), 1) << session.log();
-            EXPECT_EQ(occurrences(session.output(), overdueLine(looping.where)), 1) << session.output();
-            EXPECT_EQ(occurrences(session.log(), "did not end"), 1) << session.log();
-            expectWholeSave(session, 7);
-        }
-        // Nothing ran the loop again after the request: no frame, no other handler.
-        EXPECT_LE(occurrences(session.log(), "interrupted"), 1) << session.log();
-        EXPECT_EQ(occurrences(session.log(), "spinning"), 1) << session.log();
-        EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    const LoopingCase& looping = GetParam();
+    TanselSession session({});
+    TanselSession::Files room = {{"scene", "Scene"}};
+    room.insert(room.end(), looping.room.begin(), looping.room.end());
+    session.writeRoom("loop", room);
+    session.writeMod(looping.mod);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
+    if (looping.starved)
+        session.starve();
+    const int status = ask(session, looping.request);
+    if (looping.ending == Ending::Interrupted) {
+        EXPECT_EQ(status, 0) << session.output();
+        const std::string where = std::string(looping.where) + ": interrupted by a quit request";
+        EXPECT_NE(session.log().find("LUA ERROR: " + where), std::string::npos) << session.log();
+        EXPECT_NE(session.output().find(where), std::string::npos) << session.output();
+    } else if (looping.ending == Ending::Quit) {
+        EXPECT_EQ(status, 0) << session.output();
+        EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
+        EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
+        expectWholeSave(session, 7);
+    } else {
+        EXPECT_EQ(status, QuitWatch::kOverdueStatus) << session.output();
+        EXPECT_EQ(occurrences(session.log(), overdueLine(looping.where)), 1) << session.log();
+        EXPECT_EQ(occurrences(session.output(), overdueLine(looping.where)), 1) << session.output();
+        EXPECT_EQ(occurrences(session.log(), "did not end"), 1) << session.log();
+        expectWholeSave(session, 7);
     }
+    // Nothing ran the loop again after the request: no frame, no other handler.
+    EXPECT_LE(occurrences(session.log(), "interrupted"), 1) << session.log();
+    EXPECT_EQ(occurrences(session.log(), "spinning"), 1) << session.log();
+    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(LoopingScriptGame, LoopingScript, testing::ValuesIn(kCases),
+    [](const testing::TestParamInfo<LoopingCase>& info) { return KorvTest::caseNameOf(info.param.name); });
 
 // Hears keys, then stays busy until the test says go and for half a second of its own after: long
 // enough for the quit watch to look for a close behind the busy main thread.

@@ -146,28 +146,31 @@ void expectProgressSaved(const TanselSession& session)
     EXPECT_TRUE(after == before) << "progress.xml differs from before.xml";
 }
 
-TEST(QuitGame, EveryScriptOfTheQuittingDeliveryOrFrameRunsAndASaveAfterTheQuitIsWrittenWhole)
+class QuittingGame : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(QuittingGame, EveryScriptOfTheQuittingDeliveryOrFrameRunsAndASaveAfterTheQuitIsWrittenWhole)
 {
-    for (const QuitCase& quitting : kQuitCases) {
-        SCOPED_TRACE(quitting.name);
-        TanselSession session({});
-        session.writeMod(quittingGame(quitting.entries, quitting.rows));
-        session.start();
-        if (quitting.click) {
-            ASSERT_TRUE(session.waitForLog("ready")) << session.output() << session.log();
-            if (quitting.starved)
-                session.starve();
-            session.click(100, 100);
-        }
-        EXPECT_EQ(session.waitForExit(), 0) << session.output();
-        EXPECT_EQ(occurrences(session.log(), "saved after Quit"), 1) << session.log();
-        expectProgressSaved(session);
-        EXPECT_EQ(session.log().find("a frame ran after Quit"), std::string::npos) << session.log();
-        EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-        EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
-        EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    const QuitCase& quitting = GetParam();
+    TanselSession session({});
+    session.writeMod(quittingGame(quitting.entries, quitting.rows));
+    session.start();
+    if (quitting.click) {
+        ASSERT_TRUE(session.waitForLog("ready")) << session.output() << session.log();
+        if (quitting.starved)
+            session.starve();
+        session.click(100, 100);
     }
+    EXPECT_EQ(session.waitForExit(), 0) << session.output();
+    EXPECT_EQ(occurrences(session.log(), "saved after Quit"), 1) << session.log();
+    expectProgressSaved(session);
+    EXPECT_EQ(session.log().find("a frame ran after Quit"), std::string::npos) << session.log();
+    EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
+    EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
+    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(QuitGame, QuittingGame, testing::ValuesIn(kQuitCases),
+    [](const testing::TestParamInfo<QuitCase>& info) { return KorvTest::caseNameOf(info.param.name); });
 
 // A close from outside during a save begun after the game's quit still ends the program within
 // the deadline: the save is written whole and the script stops at its next step, or the program
