@@ -15,9 +15,11 @@
 namespace {
 
 constexpr std::chrono::milliseconds kTick{20};
-// How long the main thread stays away from its message loop before the watch takes closes.
+// The main thread's own time (UndelayedClock) away from its message loop before the watch takes
+// closes.
 constexpr std::int64_t kBusy = 100'000'000;
-// From the first quit request to the overdue line; writing it and ending stay under 2 seconds.
+// The main thread's own time from the first quit request to the overdue line; writing it and
+// ending stay under 2 seconds.
 constexpr std::int64_t kDeadline = 1'500'000'000;
 
 // Writes the whole text to the descriptor, unless it fails.
@@ -35,7 +37,8 @@ void writeAll(int descriptor, const char* text, std::size_t length)
 } // namespace
 
 QuitWatch::QuitWatch()
-    : lastPump(steady_now())
+    : mainThreadClock(gettid())
+    , lastPump(steady_now())
     , thread([this] { run(); })
 {
 }
@@ -68,19 +71,32 @@ void QuitWatch::run()
     block_quit_signals();
     std::unique_lock<std::mutex> lock(stopMutex);
     while (!stopped.wait_for(lock, kTick, [this] { return stopping; }))
-        look(steady_now());
+        look();
 }
 
-void QuitWatch::look(std::int64_t now)
+void QuitWatch::look()
 {
-    const std::int64_t requested = first_quit_request();
+    const std::int64_t steady = steady_now();
+    const std::int64_t now = mainThreadClock.now();
+    // A time the main thread noted on the monotonic clock, on mainThreadClock: the time since then
+    // counts in full.
+    const auto seen = [&](std::int64_t noted) { return now - (steady - noted); };
     const std::int64_t pumped = lastPump.load(std::memory_order_relaxed);
-    // A close taken counts from when it was taken, should the main thread not make the request.
-    const std::int64_t since = requested ? requested : closeTaken;
-    if (since && now - since >= kDeadline)
+    if (pumped != pumpSeen) {
+        pumpSeen = pumped;
+        pumpedAt = seen(pumped);
+    }
+    const std::int64_t requested = first_quit_request();
+    if (requested && !counting) {
+        counting = true;
+        deadlineStart = seen(requested);
+    }
+    if (counting && now - deadlineStart >= kDeadline)
         endOverdue();
-    if (!since && watchingWindow.load() && now - pumped >= kBusy && TakeWindowClose()) {
-        closeTaken = now;
+    // A close the watch takes counts from when it took it.
+    if (!counting && watchingWindow.load() && now - pumpedAt >= kBusy && TakeWindowClose()) {
+        counting = true;
+        deadlineStart = now;
         ask_main_thread_to_quit();
     }
 }

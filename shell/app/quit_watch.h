@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvPlatform.h"
+#include "undelayed_clock.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -15,10 +16,12 @@
 // a quit request. It touches no interpreter: the main thread makes each request
 // (ask_main_thread_to_quit). The game's own quit is no request here: until one comes (from outside,
 // or the game's close once the message loop takes it), no deadline counts. Once kDeadline has
-// passed since the first request and the process still runs, it writes one line saying what the
-// main thread was doing (read_activity) to the error stream and the game log, each through its own
-// write, and ends the process with kOverdueStatus. One per process, on WinMain's stack from before
-// the window to its return.
+// passed since the first request (or the close it took) and the process still runs, it writes one
+// line saying what the main thread was doing (read_activity) to the error stream and the game log,
+// each through its own write, and ends the process with kOverdueStatus. Both times are the main
+// thread's own (UndelayedClock): on a busy machine, the time it waits for a CPU does not count.
+// One per process, made on the main thread: on WinMain's stack from before the window to its
+// return.
 class QuitWatch {
 public:
     static constexpr int kOverdueStatus = 3;
@@ -36,13 +39,20 @@ public:
 
 private:
     void run();
-    void look(std::int64_t now);
+    void look();
     [[noreturn]] void endOverdue();
 
+    // The watch thread's.
+    UndelayedClock mainThreadClock;
+    // When the main thread last pumped, on the monotonic clock (steady_now).
     std::atomic<std::int64_t> lastPump;
     std::atomic<bool> watchingWindow{false};
-    // The watch thread's: when it took a close.
-    std::int64_t closeTaken = 0;
+    // The watch thread's, on mainThreadClock: the pump it saw last and when that was, and whether
+    // and since when the deadline counts.
+    std::int64_t pumpSeen = 0;
+    std::int64_t pumpedAt = 0;
+    bool counting = false;
+    std::int64_t deadlineStart = 0;
     bool stopping = false;
     std::mutex stopMutex;
     std::condition_variable stopped;

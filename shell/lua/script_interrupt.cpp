@@ -7,17 +7,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 constexpr const char* kInterrupted = "interrupted by a quit request";
 constexpr std::size_t kMessageRoom = 512;
-// After the game's own quit: the script time, in nanoseconds, after which a call is interrupted;
-// the instructions between two looks at the clock; the most time one look counts as the script's
-// (the rest went to a call into C: a save, a load).
+// After the game's own quit: the script time, in nanoseconds of the main thread's CPU time, after
+// which a call is interrupted; the instructions between two looks at the clock; the most time one
+// look counts as the script's (the rest went to a call into C: a save, a load).
 constexpr std::int64_t kLingering = 500'000'000;
 constexpr int kInstructionsPerLook = 1000;
 constexpr std::int64_t kLongestLook = 10'000'000;
@@ -85,10 +85,12 @@ void unhook(lua_State* L)
         lua_sethook(L, nullptr, 0, 0);
 }
 
-std::int64_t steadyNanoseconds()
+// The calling thread's CPU time: what a busy machine kept it waiting does not count.
+std::int64_t cpuNanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    timespec time;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 // Keeps the interruption's message with the file and line of the innermost script function that
@@ -127,7 +129,7 @@ void linger(lua_State* L, lua_Debug* event)
 {
     if (!lingering || callDepth.load(std::memory_order_relaxed) == 0)
         return;
-    const std::int64_t now = steadyNanoseconds();
+    const std::int64_t now = cpuNanoseconds();
     lingered += std::min(now - lastLook, kLongestLook);
     lastLook = now;
     if (lingered < kLingering)
@@ -300,7 +302,7 @@ void linger_script_calls()
         return;
     lingering = true;
     lingered = 0;
-    lastLook = steadyNanoseconds();
+    lastLook = cpuNanoseconds();
     lua_State* L = watchedState.load(std::memory_order_relaxed);
     if (!L)
         return;

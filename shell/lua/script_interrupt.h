@@ -19,8 +19,8 @@ struct lua_State;
 // ends those. A hook a script set itself is left alone.
 //
 // The game's own quit interrupts nothing at once (linger_script_calls): a count hook looks at the
-// clock every thousand instructions of the states that run, and interrupts only a call that runs
-// on as a loop does.
+// main thread's CPU time every thousand instructions of the states that run, and interrupts only a
+// call that runs on as a loop does.
 
 // Watches the engine's calls into the interpreter of main state L and replaces its coroutine.resume
 // and coroutine.wrap.
@@ -34,9 +34,10 @@ lua_State* watched_interpreter();
 void interrupt_script_call();
 
 // From the game's own quit on, an outermost script call (the one in progress counted from now) that
-// has run script for half a second is interrupted as above, and no script call starts after it
-// (refuse_script_calls). A call into C (a save, a load) counts a hundredth of a second at most,
-// however long it lasts, so a save of any size runs on. Later calls change nothing. Main thread.
+// has run script for half a second of CPU time (a busy machine's waits do not count) is interrupted
+// as above, and no script call starts after it (refuse_script_calls). A call into C (a save, a
+// load) counts a hundredth of a second at most, however long it lasts, so a save of any size runs
+// on. Later calls change nothing. Main thread.
 void linger_script_calls();
 
 // From a quit request on, no new script call of the engine starts: host_pcall, event deliveries

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
-#include <sstream>
+#include <filesystem>
 
 namespace {
 
@@ -41,6 +43,8 @@ struct LoopingCase {
     Ending ending;
     // Interrupted: the file and line the error names. Overdue: what the line says it was doing.
     const char* where;
+    // The program has a tenth of a CPU from the loop on (TanselSession::starve), as on a busy machine.
+    bool starved = false;
 };
 
 const char* const kCoroutine = R"lua(-- a coroutine that spins once resumed
@@ -107,6 +111,9 @@ const LoopingCase kCases[] = {
     {"a loop in a required module, Ctrl-C", {{"onUpdate.lua", spinning("require(\"loopmod\").spin()")}},
         {{"loopmod.lua", "local M = {}\nfunction M.spin()\n\twhile true do end\nend\nreturn M\n"}}, Request::CtrlC,
         Ending::Interrupted, "loopmod.lua:3"},
+    {"a loop in onUpdate, the window closed, on a tenth of a CPU",
+        {{"onUpdate.lua", spinning("while true do turns = turns + 1 end")}}, {}, Request::CloseWindow,
+        Ending::Interrupted, "media/loop/onUpdate.lua:3", true},
     {"a loop that grows slow, the window closed",
         {{"onUpdate.lua", spinning("local s = \"\" while true do s = s .. \"0123456789\" end")}}, {},
         Request::CloseWindow, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
@@ -182,41 +189,46 @@ void expectWholeSave(const TanselSession& session, int level)
     EXPECT_NE(text.find("priority=\"" + std::to_string(level) + "\""), std::string::npos) << text;
 }
 
-TEST(LoopingScriptGame, AQuitRequestEndsTheProgramNamingWhatItRan)
+class LoopingScript : public testing::TestWithParam<LoopingCase> {};
+
+TEST_P(LoopingScript, AQuitRequestEndsTheProgramNamingWhatItRan)
 {
-    for (const LoopingCase& looping : kCases) {
-        SCOPED_TRACE(looping.name);
-        TanselSession session({});
-        TanselSession::Files room = {{"scene", "Scene"}};
-        room.insert(room.end(), looping.room.begin(), looping.room.end());
-        session.writeRoom("loop", room);
-        session.writeMod(looping.mod);
-        session.start();
-        ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
-        const int status = ask(session, looping.request);
-        if (looping.ending == Ending::Interrupted) {
-            EXPECT_EQ(status, 0) << session.output();
-            const std::string where = std::string(looping.where) + ": interrupted by a quit request";
-            EXPECT_NE(session.log().find("LUA ERROR: " + where), std::string::npos) << session.log();
-            EXPECT_NE(session.output().find(where), std::string::npos) << session.output();
-        } else if (looping.ending == Ending::Quit) {
-            EXPECT_EQ(status, 0) << session.output();
-            EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-            EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
-            expectWholeSave(session, 7);
-        } else {
-            EXPECT_EQ(status, QuitWatch::kOverdueStatus) << session.output();
-            EXPECT_EQ(occurrences(session.log(), overdueLine(looping.where)), 1) << session.log();
-            EXPECT_EQ(occurrences(session.output(), overdueLine(looping.where)), 1) << session.output();
-            EXPECT_EQ(occurrences(session.log(), "did not end"), 1) << session.log();
-            expectWholeSave(session, 7);
-        }
-        // Nothing ran the loop again after the request: no frame, no other handler.
-        EXPECT_LE(occurrences(session.log(), "interrupted"), 1) << session.log();
-        EXPECT_EQ(occurrences(session.log(), "spinning"), 1) << session.log();
-        EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    const LoopingCase& looping = GetParam();
+    TanselSession session({});
+    TanselSession::Files room = {{"scene", "Scene"}};
+    room.insert(room.end(), looping.room.begin(), looping.room.end());
+    session.writeRoom("loop", room);
+    session.writeMod(looping.mod);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
+    if (looping.starved)
+        session.starve();
+    const int status = ask(session, looping.request);
+    if (looping.ending == Ending::Interrupted) {
+        EXPECT_EQ(status, 0) << session.output();
+        const std::string where = std::string(looping.where) + ": interrupted by a quit request";
+        EXPECT_NE(session.log().find("LUA ERROR: " + where), std::string::npos) << session.log();
+        EXPECT_NE(session.output().find(where), std::string::npos) << session.output();
+    } else if (looping.ending == Ending::Quit) {
+        EXPECT_EQ(status, 0) << session.output();
+        EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
+        EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
+        expectWholeSave(session, 7);
+    } else {
+        EXPECT_EQ(status, QuitWatch::kOverdueStatus) << session.output();
+        EXPECT_EQ(occurrences(session.log(), overdueLine(looping.where)), 1) << session.log();
+        EXPECT_EQ(occurrences(session.output(), overdueLine(looping.where)), 1) << session.output();
+        EXPECT_EQ(occurrences(session.log(), "did not end"), 1) << session.log();
+        expectWholeSave(session, 7);
     }
+    // Nothing ran the loop again after the request: no frame, no other handler.
+    EXPECT_LE(occurrences(session.log(), "interrupted"), 1) << session.log();
+    EXPECT_EQ(occurrences(session.log(), "spinning"), 1) << session.log();
+    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(LoopingScriptGame, LoopingScript, testing::ValuesIn(kCases),
+    [](const testing::TestParamInfo<LoopingCase>& info) { return KorvTest::caseNameOf(info.param.name); });
 
 // Hears keys, then stays busy until the test says go and for half a second of its own after: long
 // enough for the quit watch to look for a close behind the busy main thread.
@@ -246,27 +258,14 @@ TEST(LoopingScriptGame, InputWaitingWhileAScriptIsBusyReachesTheGameAfterIt)
     EXPECT_EQ(session.log().find("interrupted"), std::string::npos) << session.log();
 }
 
-// A drawing of this many rectangles, about 100 MB of text: its load lasts well beyond the deadline
-// in either build.
-constexpr int kRectangles = 1336000;
-
-std::string bigDrawing()
-{
-    std::ostringstream text;
-    text << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
-    for (int i = 0; i < kRectangles; ++i)
-        text << "<rect x=\"" << i % 1000 << "\" y=\"" << i / 1000 % 1000
-             << "\" width=\"1\" height=\"1\" style=\"fill:#336699;stroke:none;opacity:0.5\"/>\n";
-    text << "</svg>\n";
-    return text.str();
-}
-
 TEST(LoopingScriptGame, AQuitRequestDuringALongLoadOfADrawingEndsTheProgramNamingTheDrawing)
 {
     TanselSession session({});
-    // The entry before the drawing, which names nothing, says so just before the drawing loads.
-    session.writeMod(
-        {{"media/init.txt", "media/big/nothing,media/big/room.svg"}, {"media/big/room.svg", bigDrawing()}});
+    // The entry before the drawing, which names nothing, says so just before the drawing loads. The
+    // drawing is a pipe nothing writes into: its load lasts as long as the session.
+    session.writeMod({{"media/init.txt", "media/big/nothing,media/big/room.svg"}});
+    std::filesystem::create_directories(session.folder().file("mod/media/big"));
+    ASSERT_EQ(mkfifo(session.folder().file("mod/media/big/room.svg").c_str(), 0644), 0);
     session.start();
     ASSERT_TRUE(session.waitForOutput("Room entry \"media/big/nothing\" not loaded: not found\n")) << session.output();
     EXPECT_EQ(session.endBySignal(SIGTERM), QuitWatch::kOverdueStatus) << session.output();

@@ -115,6 +115,7 @@ TEST_F(LuaHost, RequireOfMissingOrBrokenModulesFailsWithTheLoadersMessage)
 TEST_F(LuaHost, FailingClassLibraryEndsTheProcessWithTheInterpretersMessage)
 {
     writeLibrary("API/defaults.lua", "error('defaults are broken')\n");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE),
         "The interpreter could not start: .*defaults are broken");
 }
@@ -123,6 +124,7 @@ TEST_F(LuaHost, MissingClassLibraryFileEndsTheProcess)
 {
     std::remove((folder.path() + "/library/API/class.lua").c_str());
     writeContent("class.lua", "-- the game's own\n");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(startConsole(false), testing::ExitedWithCode(EXIT_FAILURE),
         "module 'class' not found:.*no file 'API/class.lua' in the class library");
 }

@@ -42,7 +42,8 @@ TEST(QuitGame, TheDemoRoomQuitByF4EndsWithTheSoundDeviceClosed)
 
 // A table of `rows` rows, saved as before.xml as the game loads; saveProgress() saves it again as
 // progress.xml, saying so before and after; hear(dispatcher, code, f) calls f at each event of the
-// code, by a listener of its own, and hearClicks(f) at each click.
+// code, by a listener of its own, and hearClicks(f) at each click; busy(s) runs s seconds of the
+// program's CPU time.
 std::string savingSetup(int rows)
 {
     return "local bridge = project_bridge()\nprogress = {}\nfor i = 1, " + std::to_string(rows)
@@ -64,6 +65,10 @@ function hear(dispatcher, code, heard)
 end
 local input = bridge:coreServices():getCore():getInput()
 function hearClicks(heard) hear(input, EVENT.MOUSEDOWN, heard) end
+function busy(seconds)
+	local started = os.clock()
+	while os.clock() < started + seconds do end
+end
 )lua";
 }
 
@@ -78,6 +83,8 @@ struct QuitCase {
     int rows;
     // The quit comes at a click, once the log says "ready"; otherwise by itself.
     bool click;
+    // The program has a tenth of a CPU from the click on (TanselSession::starve), as on a busy machine.
+    bool starved = false;
 };
 
 const char* const kFrameAfterQuit = "if saved then debugPrint(\"a frame ran after Quit\") end\n";
@@ -88,6 +95,11 @@ const QuitCase kQuitCases[] = {
         true},
     {"the first listener of a click quits, the second saves",
         {{"a/onLoad.lua", "hearClicks(quit) hearClicks(saveProgress) debugPrint(\"ready\")\n"}}, kSmallRows, true},
+    {"the first listener of a click quits, the second runs a fifth of a second of script, then saves, on a tenth "
+     "of a CPU",
+        {{"a/onLoad.lua",
+            "hearClicks(quit) hearClicks(function() busy(0.2) saveProgress() end) debugPrint(\"ready\")\n"}},
+        kSmallRows, true, true},
     {"both listeners of a click quit, the second then saves",
         {{"a/onLoad.lua", "hearClicks(quit) hearClicks(function() quit() saveProgress() end) debugPrint(\"ready\")\n"}},
         kSmallRows, true},
@@ -134,26 +146,31 @@ void expectProgressSaved(const TanselSession& session)
     EXPECT_TRUE(after == before) << "progress.xml differs from before.xml";
 }
 
-TEST(QuitGame, EveryScriptOfTheQuittingDeliveryOrFrameRunsAndASaveAfterTheQuitIsWrittenWhole)
+class QuittingGame : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(QuittingGame, EveryScriptOfTheQuittingDeliveryOrFrameRunsAndASaveAfterTheQuitIsWrittenWhole)
 {
-    for (const QuitCase& quitting : kQuitCases) {
-        SCOPED_TRACE(quitting.name);
-        TanselSession session({});
-        session.writeMod(quittingGame(quitting.entries, quitting.rows));
-        session.start();
-        if (quitting.click) {
-            ASSERT_TRUE(session.waitForLog("ready")) << session.output() << session.log();
-            session.click(100, 100);
-        }
-        EXPECT_EQ(session.waitForExit(), 0) << session.output();
-        EXPECT_EQ(occurrences(session.log(), "saved after Quit"), 1) << session.log();
-        expectProgressSaved(session);
-        EXPECT_EQ(session.log().find("a frame ran after Quit"), std::string::npos) << session.log();
-        EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
-        EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
-        EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+    const QuitCase& quitting = GetParam();
+    TanselSession session({});
+    session.writeMod(quittingGame(quitting.entries, quitting.rows));
+    session.start();
+    if (quitting.click) {
+        ASSERT_TRUE(session.waitForLog("ready")) << session.output() << session.log();
+        if (quitting.starved)
+            session.starve();
+        session.click(100, 100);
     }
+    EXPECT_EQ(session.waitForExit(), 0) << session.output();
+    EXPECT_EQ(occurrences(session.log(), "saved after Quit"), 1) << session.log();
+    expectProgressSaved(session);
+    EXPECT_EQ(session.log().find("a frame ran after Quit"), std::string::npos) << session.log();
+    EXPECT_EQ(session.log().find("LUA ERROR"), std::string::npos) << session.log();
+    EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
+    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
 }
+
+INSTANTIATE_TEST_SUITE_P(QuitGame, QuittingGame, testing::ValuesIn(kQuitCases),
+    [](const testing::TestParamInfo<QuitCase>& info) { return KorvTest::caseNameOf(info.param.name); });
 
 // A close from outside during a save begun after the game's quit still ends the program within
 // the deadline: the script stops at its next step (the save written whole, or not at all where

@@ -1,6 +1,6 @@
 // A game's table saved with saveTableIntoFile in the real program: loaded back, it is the table
-// saved; killed in the middle of a save, the file is the old table or the new one, whole, and the
-// old file is never written into.
+// saved; killed in the middle of a save (or ended there by a write past a file size limit), the
+// file is the old table or the new one, whole, and the old file is never written into.
 #include "KorvObject.h"
 #include "TableCases.h"
 #include "TanselSession.h"
@@ -10,15 +10,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -26,14 +23,17 @@ namespace {
 using KorvTest::TanselSession;
 namespace fs = std::filesystem;
 
-constexpr int kEntries = 200000;
+// Entries enough for a file of about 500 kB.
+constexpr int kEntries = 20000;
 
 // Saves generation 1 as it loads, and each further generation at a press of S; "saving n"
 // is logged as a save begins and "saved n" once it is done.
-const char* const kSavingRoom = R"lua(local bridge = project_bridge()
+std::string savingRoom()
+{
+    return "local entryCount = " + std::to_string(kEntries) + "\n" + R"lua(local bridge = project_bridge()
 local function save(generation)
 	local entries = {}
-	for i = 1, 200000 do entries[i] = generation .. ":" .. i end
+	for i = 1, entryCount do entries[i] = generation .. ":" .. i end
 	debugPrint("saving " .. generation)
 	bridge:saveTableIntoFile("big.xml", "big", {generation = generation, entries = entries})
 	debugPrint("saved " .. generation)
@@ -51,6 +51,7 @@ keys.handler = EventHandler(keys)
 bridge:coreServices():getCore():getInput():addEventListener(keys.handler, EVENT.KEYDOWN)
 debugPrint("ready to save")
 )lua";
+}
 
 // The generation of the table in the file when it is one whole table as the room saves it;
 // 0 otherwise.
@@ -84,8 +85,8 @@ intmax_t sizeOf(const std::string& path)
     return stat(path.c_str(), &status) == 0 ? static_cast<intmax_t>(status.st_size) : -1;
 }
 
-// The largest file the save has written so far: a file the folder did not hold before it, or
-// big.xml once its inode or size differs from the old one's.
+// The largest file the save has written: a file the folder did not hold before it, or big.xml
+// once its inode or size differs from the old one's; -1 when there is none.
 intmax_t writtenSoFar(const std::string& folder, const std::set<std::string>& before, const struct stat& old)
 {
     intmax_t largest = -1;
@@ -101,43 +102,21 @@ intmax_t writtenSoFar(const std::string& folder, const std::set<std::string>& be
     return largest;
 }
 
-// Where the second save is when the program is killed.
+// Where the second save is when the program dies.
 struct KillPoint {
     const char* name;
-    // Whether the save has reached the point, given the bytes written so far (-1 for none)
-    // and the old file's size.
-    bool (*reached)(intmax_t written, intmax_t oldSize);
-    // The point is reached once the log holds this text, whatever was written.
-    const char* logged = nullptr;
+    // Killed once the log holds this text; when null, ended by the write that takes the new file
+    // past this share of the old file's size (TanselSession::limitFileSize).
+    const char* logged;
+    double share;
 };
 
 const KillPoint kKillPoints[] = {
-    {"as the save begins", [](intmax_t, intmax_t) { return false; }, "saving 2"},
-    {"once writing has begun", [](intmax_t written, intmax_t) { return written >= 0; }},
-    {"with half the file written", [](intmax_t written, intmax_t oldSize) { return written >= oldSize / 2; }},
-    {"once the save is done", [](intmax_t, intmax_t) { return false; }, "saved 2"},
+    {"as the save begins", "saving 2", 0},
+    {"a third into the new file", nullptr, 1.0 / 3},
+    {"two thirds into the new file", nullptr, 2.0 / 3},
+    {"once the save is done", "saved 2", 0},
 };
-
-// Polls the folder until the point is reached or the second save is done (at most a generous
-// while); whether the point was reached.
-bool waitForPoint(
-    TanselSession& session, const KillPoint& point, const std::set<std::string>& before, const struct stat& old)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    for (int poll = 0; std::chrono::steady_clock::now() < giveUp; ++poll) {
-        if (point.reached(writtenSoFar(session.folder().path(), before, old), old.st_size))
-            return true;
-        if (poll % 16 == 0) {
-            const std::string text = session.log();
-            if (point.logged && text.find(point.logged) != std::string::npos)
-                return true;
-            if (text.find("saved 2") != std::string::npos)
-                return false;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    return false;
-}
 
 std::set<std::string> namesIn(const std::string& folder)
 {
@@ -177,7 +156,7 @@ TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFile
     for (const KillPoint& point : kKillPoints) {
         SCOPED_TRACE(point.name);
         TanselSession session(TanselSession::debugMode());
-        session.writeRoom("saving", {{"onLoad.lua", kSavingRoom}});
+        session.writeRoom("saving", {{"onLoad.lua", savingRoom()}});
         session.start();
         ASSERT_TRUE(session.waitForLog("ready to save")) << session.output() << session.log();
         const std::string target = session.folder().file("big.xml");
@@ -189,14 +168,21 @@ TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFile
         ASSERT_EQ(stat(target.c_str(), &oldStatus), 0);
         const std::set<std::string> before = namesIn(session.folder().path());
 
-        session.pressKey(XK_s);
-        const bool reached = waitForPoint(session, point, before, oldStatus);
+        if (point.logged) {
+            session.pressKey(XK_s);
+            EXPECT_TRUE(session.waitForLog(point.logged)) << session.log();
+            EXPECT_EQ(session.endBySignal(SIGKILL), -1);
+        } else {
+            const auto limit = static_cast<intmax_t>(point.share * static_cast<double>(old.size()));
+            session.limitFileSize(static_cast<std::uint64_t>(limit));
+            session.pressKey(XK_s);
+            EXPECT_EQ(session.waitForExit(), -1) << session.output();
+            EXPECT_EQ(writtenSoFar(session.folder().path(), before, oldStatus), limit) << "ended in the new file";
+        }
         const bool saved = session.log().find("saved 2") != std::string::npos;
-        EXPECT_EQ(session.endBySignal(SIGKILL), -1);
 
         const int generation = wholeTableGeneration(target);
-        EXPECT_TRUE(generation == 1 || generation == 2)
-            << "reached: " << reached << ", " << sizeOf(target) << " bytes left of " << old.size();
+        EXPECT_TRUE(generation == 1 || generation == 2) << sizeOf(target) << " bytes left of " << old.size();
         EXPECT_TRUE(KorvTest::readFile(link) == old) << "the old file was written into";
         if (saved) {
             EXPECT_EQ(generation, 2);

@@ -8,8 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <ctime>
 
 namespace {
 
@@ -30,10 +29,16 @@ int quitByGame(lua_State*)
     return 0;
 }
 
-// Script global "inC": a call into C that lasts twice as long as a call may linger.
+// Script global "inC": a call into C that runs longer than a call may linger (half a second of the
+// thread's CPU time).
 int longCallIntoC(lua_State*)
 {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto cpuTime = [] {
+        timespec time;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+    };
+    for (const double started = cpuTime(); cpuTime() < started + 0.6;) {}
     return 0;
 }
 

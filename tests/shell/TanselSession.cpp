@@ -1,6 +1,8 @@
 #include "TanselSession.h"
 
 #include "KorvImage.h"
+#include "KorvStarvedCpu.h"
+#include "undelayed_clock.h"
 
 // Before the X headers, whose macros clash with its names.
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,8 +33,9 @@ extern "C" const char* __lsan_default_options();
 
 namespace {
 
-// Generous: the program runs under the sanitizers on a busy machine.
-constexpr auto kPatience = std::chrono::seconds(90);
+// Generous: the program runs under the sanitizers. Counted on the clock of the process waited for
+// (UndelayedClock), so a wait on a busy machine lasts as long as that process needs.
+constexpr std::int64_t kPatience = 90'000'000'000;
 constexpr auto kPoll = std::chrono::milliseconds(50);
 // Milliseconds the server waits before it takes each key event.
 constexpr unsigned long kKeyDelay = 5;
@@ -68,12 +72,13 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
     return list;
 }
 
-// Waits up to kPatience for the predicate. The program's waits go through whileRunning.
+// Waits for the predicate up to kPatience of the process's time. The program's waits go through
+// whileRunning.
 template <typename Predicate>
-bool eventually(Predicate ready)
+bool eventually(pid_t process, Predicate ready)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
+    UndelayedClock clock(process);
+    while (clock.now() < kPatience) {
         if (ready())
             return true;
         std::this_thread::sleep_for(kPoll);
@@ -130,6 +135,7 @@ TanselSession::~TanselSession()
 {
     if (connection)
         XCloseDisplay(connection);
+    starvedCpu.reset();
     for (pid_t* process : {&programProcess, &serverProcess}) {
         if (*process <= 0 || (process == &programProcess && exited))
             continue;
@@ -156,6 +162,26 @@ void TanselSession::start()
     startServer();
     startProgram();
     focusWindow();
+}
+
+void TanselSession::starve()
+{
+    ASSERT_TRUE(running()) << output();
+    std::vector<pid_t> threads;
+    for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(programProcess) + "/task"))
+        threads.push_back(std::stoi(thread.path().filename().string()));
+    starvedCpu = std::make_unique<StarvedCpu>(threads);
+}
+
+void TanselSession::limitFileSize(std::uint64_t bytes)
+{
+    ASSERT_TRUE(running()) << output();
+    const rlimit noCore = {0, 0};
+    ASSERT_EQ(prlimit(programProcess, RLIMIT_CORE, &noCore, nullptr), 0);
+    rlimit size;
+    ASSERT_EQ(prlimit(programProcess, RLIMIT_FSIZE, nullptr, &size), 0);
+    size.rlim_cur = bytes;
+    ASSERT_EQ(prlimit(programProcess, RLIMIT_FSIZE, &size, nullptr), 0);
 }
 
 void TanselSession::startServer()
@@ -232,7 +258,7 @@ void TanselSession::startProgram()
 void TanselSession::focusWindow()
 {
     XSetErrorHandler(ignoreXErrors);
-    ASSERT_TRUE(eventually([&] { return (connection = XOpenDisplay(display.c_str())) != nullptr; }));
+    ASSERT_TRUE(eventually(serverProcess, [&] { return (connection = XOpenDisplay(display.c_str())) != nullptr; }));
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(connection, &event, &error, &major, &minor));
     // A server starved on a busy machine may take its key's release late: it must not repeat
@@ -267,7 +293,7 @@ bool TanselSession::running()
 
 bool TanselSession::whileRunning(const std::function<bool()>& ready)
 {
-    eventually([&] {
+    eventually(programProcess, [&] {
         const bool alive = running();
         return ready() || !alive;
     });
@@ -319,7 +345,7 @@ std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
 
 int TanselSession::waitForExit()
 {
-    eventually([&] { return !running(); });
+    whileRunning([] { return false; });
     return exited ? exitStatus : -1;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@ class Image;
 }
 
 namespace KorvTest {
+
+class StarvedCpu;
 
 // The real tansel program on a copy of the build's run folder, in a temporary working
 // folder, on an X server of its own (so no other test's window takes its input). Input
@@ -73,6 +76,12 @@ public:
     void writeRoom(const std::string& room, const Files& files) const;
     // Starts the server and the program.
     void start();
+    // Leaves the program about a tenth of one CPU from now on, as on a busy machine (StarvedCpu),
+    // until the session ends.
+    void starve();
+    // From now on no file of the program grows past `bytes`: the write that would ends the program
+    // by SIGXFSZ, as a kill at that byte of the file would, leaving no core file.
+    void limitFileSize(std::uint64_t bytes);
 
     // Waits until the log holds the text `count` times (or the program ended); true when it does.
     bool waitForLog(const std::string& text, int count = 1);
@@ -81,8 +90,8 @@ public:
     // Presses F8 and waits for the screenshot it writes into the working folder; null when
     // none appeared.
     std::unique_ptr<Korvid::Image> takeScreenshot();
-    // Waits for the program to end; its exit status, or -1 when it did not end in time or
-    // ended by a signal.
+    // Waits for the program to end (see whileRunning); its exit status, or -1 when it did not
+    // end in time or ended by a signal.
     int waitForExit();
     // Sends the signal (SIGINT as Ctrl-C in a terminal sends it) and waits for the program to
     // end (see waitForExit).
@@ -115,8 +124,9 @@ public:
     void release(int x, int y);
 
 private:
-    // Waits until `ready` holds or the program has ended (at most a generous while); whether
-    // it holds. Every wait for the program goes through here, so none outlasts it.
+    // Waits until `ready` holds or the program has ended (at most a generous while of the
+    // program's own time); whether it holds. Every wait for the program goes through here, so
+    // none outlasts it.
     bool whileRunning(const std::function<bool()>& ready);
     bool waitFor(const std::string& path, const std::string& text, int count);
     bool running();
@@ -131,6 +141,7 @@ private:
     TempDir workFolder;
     pid_t serverProcess = -1;
     pid_t programProcess = -1;
+    std::unique_ptr<StarvedCpu> starvedCpu;
     int exitStatus = -1;
     bool exited = false;
     std::string display;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 
 #include <cstdlib>
@@ -64,6 +65,22 @@ std::string repeated(const std::string& piece, int count)
     for (int i = 0; i < count; ++i)
         text += piece;
     return text;
+}
+
+std::string caseNameOf(const std::string& words)
+{
+    std::string name;
+    bool wordStarts = true;
+    for (const char character : words) {
+        // "game's" is one word.
+        if (character == '\'')
+            continue;
+        const bool letterOrDigit = std::isalnum(static_cast<unsigned char>(character)) != 0;
+        if (letterOrDigit)
+            name += wordStarts ? static_cast<char>(std::toupper(static_cast<unsigned char>(character))) : character;
+        wordStarts = !letterOrDigit;
+    }
+    return name;
 }
 
 std::string elementOfLongNames(const std::string& element, int count, int length)

@@ -36,6 +36,10 @@ int occurrences(const std::string& text, const std::string& part);
 // The piece `count` times over.
 std::string repeated(const std::string& piece, int count);
 
+// The words as the name of a parameterised test's case: each word capitalised, all but letters
+// and digits left out ("the game's loop in onUpdate, SIGTERM" gives "TheGamesLoopInOnUpdateSIGTERM").
+std::string caseNameOf(const std::string& words);
+
 // An empty element of `count` attributes whose names are `length` bytes long and differ
 // only in their last bytes: the XML parser compares each name with every earlier one.
 std::string elementOfLongNames(const std::string& element, int count, int length);
