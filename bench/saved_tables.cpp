@@ -1,5 +1,5 @@
+#include "BridgeLua.h"
 #include "KorvLuaEventHandler.h"
-#include "bridge.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -15,19 +15,6 @@
 
 namespace {
 
-template <int (project_bridge::*operation)(lua_State*)>
-int callBridge(lua_State* L)
-{
-    project_bridge bridge;
-    return (bridge.*operation)(L);
-}
-
-const luaL_Reg bridgeRows[] = {
-    {"saveTableIntoFile", callBridge<&project_bridge::saveTableIntoFile>},
-    {"loadTableFromFile", callBridge<&project_bridge::loadTableFromFile>},
-    {nullptr, nullptr},
-};
-
 // An interpreter with `bridge` and the global `saved`, a table of `fields` fields, in a folder
 // of its own that it works in.
 class SavingGame {
@@ -40,9 +27,7 @@ public:
             std::abort();
         path = folder;
         luaL_openlibs(L);
-        lua_newtable(L);
-        luaL_register(L, nullptr, bridgeRows);
-        lua_setglobal(L, "bridge");
+        KorvTest::openBridgeMethods(L);
         const std::string make = "saved = {} for i = 1, " + std::to_string(fields) + " do saved["
             + (named ? "string.format('k%06d', i)" : "i") + "] = i * 0.5 end";
         run(make.c_str());
