@@ -5,6 +5,7 @@
 #include "KorvKeyMap.h"
 #include "KorvMade.h"
 #include "KorvPlatform.h"
+#include "KorvWin32Mutex.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,19 +65,6 @@ struct GamepadDeviceEntry {
     int numAxes = 0;
     uint32_t numButtons = 0;
     std::unique_ptr<Win32GamepadData> privateData;
-};
-
-// A core mutex holding the system's mutex, which its owning thread may take again.
-struct Win32Mutex : CoreMutex {
-    explicit Win32Mutex(HANDLE handle)
-        : winMutex(handle)
-    {
-    }
-    ~Win32Mutex() override { CloseHandle(winMutex); }
-    Win32Mutex(const Win32Mutex&) = delete;
-    Win32Mutex& operator=(const Win32Mutex&) = delete;
-
-    HANDLE winMutex;
 };
 
 // The platform core: takes the view's window, creates the GL context and the OpenGL

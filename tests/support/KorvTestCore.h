@@ -3,15 +3,16 @@
 #include "KorvCore.h"
 #include "KorvMade.h"
 #include "KorvWatchedOwned.h"
+#include "KorvWin32Mutex.h"
 
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace KorvTest {
 
 // A core whose clock the test sets and whose sleeps are recorded, not slept.
-// Its mutexes are real, so worker threads can post events through it.
+// Its mutexes are the platform's (the thread that holds one may take it again), so worker threads
+// can post events through it.
 class TestCore : public Korvid::Core {
 public:
     explicit TestCore(int frameRate = 60, int xRes = 800, int yRes = 600)
@@ -31,18 +32,18 @@ public:
     // The caller owns the mutex, as a platform core's; the ones nobody deleted go with this core.
     Korvid::Made<Korvid::CoreMutex> createMutex() override
     {
-        mutexes.emplace_back(new LockingMutex());
+        mutexes.emplace_back(new Korvid::Win32Mutex(CreateMutex(nullptr, FALSE, nullptr)));
         return mutexes.back().get();
     }
     void lockMutex(Korvid::CoreMutex* mutex) override
     {
-        static_cast<LockingMutex*>(mutex)->lock.lock();
+        WaitForSingleObject(static_cast<Korvid::Win32Mutex*>(mutex)->winMutex, INFINITE);
         ++locks;
     }
     void unlockMutex(Korvid::CoreMutex* mutex) override
     {
         ++unlocks;
-        static_cast<LockingMutex*>(mutex)->lock.unlock();
+        ReleaseMutex(static_cast<Korvid::Win32Mutex*>(mutex)->winMutex);
     }
 
     void setCursor(int) override {}
@@ -73,10 +74,7 @@ protected:
     void sleepFor(uint32_t milliseconds) override { sleeps.push_back(milliseconds); }
 
 private:
-    struct LockingMutex : Korvid::CoreMutex {
-        std::mutex lock;
-    };
-    std::vector<Korvid::WatchedOwned<LockingMutex>> mutexes;
+    std::vector<Korvid::WatchedOwned<Korvid::Win32Mutex>> mutexes;
 };
 
 } // namespace KorvTest
