@@ -632,6 +632,17 @@ local function triggerText(d)
     return methodText(d, true)
 end
 
+-- Entries that subscribe their object to events (the hub's setupBasicListeners and setCore), as
+-- an added listener does: a handler that calls one in each delivery doubles its deliveries.
+local SUBSCRIBING = {'Listener', 'setCore'}
+
+-- A statement of a handler on the dispatcher at d that calls a method of d: one that subscribes
+-- counts among the handler's own registrations.
+local function handlerMethodText(text)
+    if named(text, SUBSCRIBING) then return 'if registersAgain(self) then ' .. text .. ' end' end
+    return text
+end
+
 -- One statement of a handler registered on the dispatcher at d, which will be the object at h,
 -- for the event `e`.
 local function handlingText(d, h, registration)
@@ -642,7 +653,7 @@ local function handlingText(d, h, registration)
     if roll == 2 then return deleteText(d) end
     if roll == 3 then return deleteText(h, 'EventHandler') end
     if roll == 4 then return 'if registersAgain(self) then ' .. registration .. ' end' end
-    if roll == 5 then return methodText(d, false) end
+    if roll == 5 then return handlerMethodText(methodText(d, false)) end
     if roll == 6 then
         local entry = choose(eventMethods)
         return entry and callText(entry, argumentsOf(entry, MAX_DEPTH + 1, {'e'})) or ''
@@ -659,7 +670,7 @@ local function handlingText(d, h, registration)
         local k = choose(present())
         return k and dropText(k) or ''
     end
-    if roll == 10 then return triggerText(d) end
+    if roll == 10 then return handlerMethodText(triggerText(d)) end
     return 'frame(16)'
 end
 
@@ -839,8 +850,8 @@ if strategy.room then
         chooseWeighted = chooseWeighted, filter = filter, ref = ref, objectsOf = objectsOf, objectFor = objectFor,
         methodsOf = methodsOf, entryNamed = entryNamed, isObjectKind = isObjectKind, argumentsOf = argumentsOf,
         callText = callText, methodText = methodText, deleteText = deleteText, dropText = dropText,
-        frameText = frameText, keyText = keyText, triggerText = triggerText, surround = surround, CODES = CODES,
-        MAX_DEPTH = MAX_DEPTH})
+        frameText = frameText, keyText = keyText, triggerText = triggerText, handlerMethodText = handlerMethodText,
+        surround = surround, CODES = CODES, MAX_DEPTH = MAX_DEPTH})
     for name, move in pairs(roomMoveTable) do MOVES[name] = move end
     begin()
 end

@@ -246,7 +246,7 @@ function roomMoves(G)
         if not d then return end
         local h = o.n + 1
         if kept(handlerText({'if registersAgain(self) then ' .. listenText(d, h, code) .. ' end',
-            deliveryText(d, code)})) ~= h then return end
+            G.handlerMethodText(deliveryText(d, code))})) ~= h then return end
         run(listenText(d, h, code))
         run(deliveryText(d, code))
     end
