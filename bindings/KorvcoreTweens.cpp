@@ -81,15 +81,16 @@ void stopTween(void* tween, void*)
     static_cast<Tween*>(static_cast<ObjectLife*>(tween))->stop();
 }
 
-// The new tween stops when the object its target (at 1) lies in ends.
+// The new tween stops when the object its target (at 1) lies in ends: it watches that end
+// before its handle is made, whose making may run finalizers that end the object.
 template <class Class, class... Params>
 int pushTween(lua_State* L, int keptFirst, int keptLast, Params... params)
 {
     const ScriptHandle* target = toHandle(L, 1);
     return guarded(L, [=](lua_State* L) {
         auto* tween = new Class(params...);
-        pushOwned(L, toWord(tween), &scriptClass<Class>, &scriptClass<Class>);
         ReferenceWatch::watch(tween, target, nullptr, stopTween);
+        pushOwned(L, toWord(tween), &scriptClass<Class>, &scriptClass<Class>);
         keepAlive(L, keptFirst, keptLast);
         return 1;
     });
