@@ -10,8 +10,10 @@ enum RegistryKey : int {
     // The handles kept to be pushed again (see ScriptHandleCache).
     keptHandlesKey = -1,
     keptViewsKey = -2,
+    // The string "__ptr", kept so that reading a script object's handle makes no string.
+    objectFieldKey = -3,
     // The handle tables of the classes, from here down (see KorvScriptHandle.cpp).
-    firstHandleTableKey = -3,
+    firstHandleTableKey = -4,
 };
 
 inline void pushNewTable(lua_State* L)

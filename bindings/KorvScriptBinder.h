@@ -439,7 +439,7 @@ int get(lua_State* L)
         Class* self = fromWord<Class>(owner->word);
         if constexpr (Detail::kindOf<V>() == Detail::Kind::ClassValue) {
             (void)boundClassListed<V>;
-            pushView(L, toWord(&(self->*Field)), &scriptClass<V>, owner);
+            pushView(L, toWord(&(self->*Field)), &scriptClass<V>, 1);
             return 1;
         } else {
             return Detail::push<const V&>(L, self->*Field);
@@ -469,7 +469,7 @@ int set(lua_State* L)
         else if constexpr (kind == Detail::Kind::Bool)
             self->*Field = lua_toboolean(L, 2) != 0;
         else if constexpr (kind == Detail::Kind::Text)
-            self->*Field = String(lua_tostring(L, 2));
+            self->*Field = Detail::textAt(L, 2);
         else
             self->*Field = *fromWord<V>(Detail::wordAt(L, 2));
         return 0;

@@ -110,20 +110,22 @@ void giveRecordBack(HandleBox* box)
 }
 
 // A handle of `word` of exactly `scriptClass`, whose record is taken from `records`, L's. The
-// records are found before the userdata is made (so they are older), the userdata before its
-// record: without memory for the record, it holds none and has no collector.
+// records are found before the userdata is made (so they are older). The record follows its
+// object before the userdata is made, whose making may start a collector step: a finalizer that
+// ends the object then clears the handle. Should the making raise, the record stays taken
+// until the interpreter closes, which orphans it.
 inline ScriptHandle* newHandle(lua_State* L, ScriptRecords& records, void* word, const ScriptClass* scriptClass)
 {
-    auto* box = static_cast<HandleBox*>(lua_newuserdata(L, sizeof(HandleBox)));
-    box->handle = nullptr;
-    box->records = &records;
     void* record = records.take(orphanHandle);
     if (!record)
         luaL_error(L, "not enough memory");
-    box->handle = new (record) ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
-    box->handle->box = box;
-    adoptWord(box->handle, isClosing(L) ? nullptr : word);
-    return box->handle;
+    auto* handle = new (record) ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
+    adoptWord(handle, isClosing(L) ? nullptr : word);
+    auto* box = static_cast<HandleBox*>(lua_newuserdata(L, sizeof(HandleBox)));
+    box->handle = handle;
+    box->records = &records;
+    handle->box = box;
+    return handle;
 }
 
 inline ScriptHandle* newHandle(lua_State* L, void* word, const ScriptClass* scriptClass)
@@ -261,11 +263,16 @@ void setHandleTable(lua_State* L, int index, const ScriptClass* tableClass)
 }
 
 // Makes `view` a view of the object of `owner`, unless its class announces its own end or the
-// script owns it.
+// script owns it. An owner cleared meanwhile (a finalizer that the making of the view ran
+// deleted its object) clears the view.
 void linkAsView(ScriptHandle* view, const ScriptHandle* owner)
 {
-    if (!view->word || view->owned || view->scriptClass->announcesEnd || !owner || !owner->word)
+    if (!view->word || view->owned || view->scriptClass->announcesEnd || !owner)
         return;
+    if (!owner->word) {
+        view->word = nullptr;
+        return;
+    }
     view->view = true;
     linkToEndOf(&view->life, owner);
 }
@@ -287,11 +294,29 @@ bool acceptsClass(ScriptHandle* handle, const ScriptClass* expected)
 
 } // namespace
 
+void keepObjectFieldKey(lua_State* L)
+{
+    lua_pushliteral(L, "__ptr");
+    lua_rawseti(L, LUA_REGISTRYINDEX, objectFieldKey);
+}
+
+void pushObjectField(lua_State* L, int index)
+{
+    index = absoluteIndex(L, index);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, objectFieldKey);
+    if (lua_type(L, -1) != LUA_TSTRING) {
+        // An interpreter that opened no module yet keeps the key now.
+        lua_pop(L, 1);
+        keepObjectFieldKey(L);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, objectFieldKey);
+    }
+    lua_rawget(L, index);
+}
+
 ScriptHandle* handleOfObject(lua_State* L, int index)
 {
     index = absoluteIndex(L, index);
-    lua_pushliteral(L, "__ptr");
-    lua_rawget(L, index);
+    pushObjectField(L, index);
     void* block = lua_touserdata(L, -1);
     if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) != sizeof(HandleBox)) {
         lua_pop(L, 1);
@@ -371,13 +396,16 @@ void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
         ScriptHandleCache::keep(L);
 }
 
-void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const ScriptHandle* owner)
+void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex)
 {
+    const ScriptHandle* owner = toHandle(L, ownerIndex);
     const ScriptHandle* kept = owner ? findFieldView(*owner, word, scriptClass) : nullptr;
     if (kept && ScriptHandleCache::pushKeptView(L, kept))
         return;
     ScriptHandle* view = newHandle(L, recordsNear(L, owner), word, classOfObject(scriptClass, word));
-    linkAsView(view, owner);
+    // The owner is read again: a finalizer that making the view ran may have deleted its object,
+    // and with it given the owner's record back.
+    linkAsView(view, toHandle(L, ownerIndex));
     view->field = true;
     ScriptHandleCache::keepView(L, view);
     if (view->viewSlot)

@@ -64,11 +64,20 @@ inline bool isClosing(lua_State* L)
     return closingRegistry && lua_topointer(L, LUA_REGISTRYINDEX) == closingRegistry;
 }
 
+// Keeps the key "__ptr" in L's registry, for pushObjectField; done as a module opens.
+void keepObjectFieldKey(lua_State* L);
+
+// Pushes the raw "__ptr" of the table at `index`. Allocates nothing and calls nothing once a
+// module opened in L (which keeps the key), so that no collector step, and none of the
+// finalizers it runs, comes between the checks of an entry's arguments.
+void pushObjectField(lua_State* L, int index);
+
 ScriptHandle* handleOfObject(lua_State* L, int index);
 
 // The handle at `index`, or null for any other value (also a light or foreign userdata: the
 // length of a light userdata reads 0). A script object, a table whose raw "__ptr" is a handle,
-// stands for that handle, which then replaces the table at `index`.
+// stands for that handle, which then replaces the table at `index`. Allocates nothing (see
+// pushObjectField): what an entry read from one argument stays valid while it checks the next.
 inline ScriptHandle* toHandle(lua_State* L, int index)
 {
     if (void* block = lua_touserdata(L, index))
@@ -141,11 +150,11 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 // deletes, the borrowed handle pushed before is pushed again while it follows the object (see
 // ScriptHandleCache).
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
-// Pushes a borrowed handle of `word`, a field inside the object of the handle `owner` (null for
-// none; its userdata on L's stack), as a view of that object (or of the object that one is a view of). The view of the
-// field pushed before is pushed again while it is still cleared with that object: it is found among the links cleared
-// with it.
-void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, const ScriptHandle* owner);
+// Pushes a borrowed handle of `word`, a field inside the object of the handle at `ownerIndex` (an
+// index from the bottom; none when no handle is there), as a view of that object (or of the object
+// that one is a view of). The view of the field pushed before is pushed again while it is still
+// cleared with that object: it is found among the links cleared with it.
+void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex);
 // Makes the borrowed handle at the top of the stack a view of the object of the handle at
 // `ownerIndex`, unless its class announces its own end.
 void makeView(lua_State* L, int ownerIndex);

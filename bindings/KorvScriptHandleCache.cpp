@@ -188,6 +188,13 @@ void clearEntryOf(lua_State* L, int table, const ScriptHandle* handle)
 
 } // namespace
 
+void ScriptHandleCache::prepare(lua_State* L)
+{
+    pushCache(L);
+    pushViews(L);
+    lua_pop(L, 2);
+}
+
 ScriptHandle* ScriptHandleCache::pushKept(lua_State* L, const void* word)
 {
     pushCache(L);

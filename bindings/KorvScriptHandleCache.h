@@ -17,6 +17,10 @@ namespace Korvid::Script {
 // and the sweep that drops it gives its record back.
 class ScriptHandleCache {
 public:
+    // Makes the tables that keep the handles, which pushKept then reads without allocating (a
+    // collector step there could end the object of the word before a handle follows it); done as
+    // a module opens.
+    static void prepare(lua_State* L);
     // Pushes the handle kept under `word` and returns it; pushes nil and returns null without one.
     static ScriptHandle* pushKept(lua_State* L, const void* word);
     // Keeps the handle at the top of the stack under its word, if it follows that.

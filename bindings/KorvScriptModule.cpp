@@ -2,6 +2,7 @@
 
 #include "KorvRegistryTable.h"
 #include "KorvScriptHandle.h"
+#include "KorvScriptHandleCache.h"
 #include "KorvScriptRecords.h"
 
 #include <lua.hpp>
@@ -34,8 +35,11 @@ void openHandleTable(lua_State* L, const char* moduleName, const HandleTable& ta
 
 int openScriptModule(lua_State* L, const ScriptModule& module)
 {
-    // Made before the script makes anything, the records are finalized last (see ScriptRecords).
+    // Made before the script makes anything: the records, finalized last (see ScriptRecords), and
+    // what argument checks and handle pushes then read without allocating.
     ScriptRecords::of(L);
+    keepObjectFieldKey(L);
+    ScriptHandleCache::prepare(L);
     static const luaL_Reg noRows[] = {{nullptr, nullptr}};
     luaL_register(L, module.name, module.rowGroupCount ? module.rowGroups[0] : noRows);
     for (std::size_t group = 1; group < module.rowGroupCount; ++group)

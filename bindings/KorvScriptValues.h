@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -109,6 +110,19 @@ V toInteger(lua_State* L, int index)
     return static_cast<V>(static_cast<std::int32_t>(lua_tointeger(L, index)));
 }
 
+// The text of the string at `index` up to its first zero byte, or of the number there as the
+// interpreter writes it; empty for anything else. A number is not converted in place, which
+// would make a string: that could start a collector step, whose finalizers may delete an
+// object the entry has already read.
+inline String textAt(lua_State* L, int index)
+{
+    if (lua_type(L, index) != LUA_TNUMBER)
+        return String(lua_tostring(L, index));
+    char digits[LUAI_MAXNUMBER2STR];
+    std::snprintf(digits, sizeof digits, LUA_NUMBER_FMT, lua_tonumber(L, index));
+    return String(digits);
+}
+
 // One parameter type: `check` raises the argument error (it runs before any C++ object
 // exists), `get` builds the value passed, `present` is the test of an optional parameter.
 template <class V, Kind = kindOf<V>()>
@@ -152,7 +166,7 @@ struct Arg<V, Kind::Text> {
             luaL_typerror(L, i, "string");
     }
     static bool present(lua_State* L, int i) { return lua_isstring(L, i); }
-    static String get(lua_State* L, int i) { return String(lua_tostring(L, i)); }
+    static String get(lua_State* L, int i) { return textAt(L, i); }
 };
 
 template <class V>
@@ -286,6 +300,20 @@ constexpr bool skipsCall()
         return false;
 }
 
+// Pushes a text result. One returned by reference may lie in an object that a finalizer deletes
+// at the collector step the push starts: it is copied first (like any result value, the copy
+// stays unfreed should the push raise).
+template <class R>
+void pushText(lua_State* L, const String& value)
+{
+    if constexpr (std::is_lvalue_reference_v<R>) {
+        const String text = value;
+        lua_pushstring(L, text.c_str());
+    } else {
+        lua_pushstring(L, value.c_str());
+    }
+}
+
 // Pushes one result; returns the number of values pushed.
 template <class R>
 int push(lua_State* L, R&& value)
@@ -313,7 +341,7 @@ int push(lua_State* L, R&& value)
         else if constexpr (kind == Kind::Bool)
             lua_pushboolean(L, value);
         else if constexpr (kind == Kind::Text)
-            lua_pushstring(L, value.c_str());
+            pushText<R>(L, value);
         else if constexpr (kind == Kind::ClassPointer || kind == Kind::DataPointer) {
             if (!value)
                 lua_pushnil(L);

@@ -74,7 +74,7 @@ int dataPointerForName(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    pushView(L, toWord(&self->ambientColor), &scriptClass<Color>, toHandle(L, 1));
+    pushView(L, toWord(&self->ambientColor), &scriptClass<Color>, 1);
     return 1;
 }
 

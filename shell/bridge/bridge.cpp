@@ -194,32 +194,19 @@ Korvid::String project_bridge::help(const char* topic)
 
 // Script objects.
 
-void* project_bridge::pointerFieldFromObject(lua_State* L, int index, const char* field)
-{
-    luaL_checktype(L, index, LUA_TTABLE);
-    lua_getfield(L, index, field);
-    if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) < sizeof(void*))
-        luaL_argerror(L, index, lua_pushfstring(L, "object with a userdata \"%s\" expected", field));
-    void* pointer = Korvid::Script::pointerInUserdata(L, -1);
-    lua_pop(L, 1);
-    return pointer;
-}
-
 void* project_bridge::ptrFromObject(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TUSERDATA)
-        return pointerFieldFromObject(L, index, "__ptr");
-    const Korvid::Script::ScriptHandle* handle = Korvid::Script::toHandle(L, index);
-    if (!handle)
-        luaL_argerror(L, index, "object expected");
-    return handle->word;
-}
-
-const void* project_bridge::lightPointerFieldFromObject(lua_State* L, int index, const char* field)
-{
+    if (lua_type(L, index) == LUA_TUSERDATA) {
+        const Korvid::Script::ScriptHandle* handle = Korvid::Script::toHandle(L, index);
+        if (!handle)
+            luaL_argerror(L, index, "object expected");
+        return handle->word;
+    }
     luaL_checktype(L, index, LUA_TTABLE);
-    lua_getfield(L, index, field);
-    const void* pointer = lua_topointer(L, -1);
+    Korvid::Script::pushObjectField(L, index);
+    if (lua_type(L, -1) != LUA_TUSERDATA || lua_objlen(L, -1) < sizeof(void*))
+        luaL_argerror(L, index, "object with a userdata \"__ptr\" expected");
+    void* pointer = Korvid::Script::pointerInUserdata(L, -1);
     lua_pop(L, 1);
     return pointer;
 }

@@ -155,13 +155,10 @@ public:
     void playback_from(int) {}
     void room_remove_standalone_screen_all(Korvid::Screen*) {}
 
-    // The pointer held by the userdata in the named field of the table at `index`;
-    // raises the argument error when the table or the userdata is missing.
-    static void* pointerFieldFromObject(lua_State* L, int index, const char* field);
-    // Also takes the handle itself in place of its object table.
+    // The pointer held by the userdata in the raw "__ptr" of the table at `index`, or by the
+    // handle at `index` itself; raises the argument error for anything else. Reads without
+    // allocating or calling out (see Script::pushObjectField).
     static void* ptrFromObject(lua_State* L, int index);
-    // The raw address of whatever the field holds (null for values without one).
-    static const void* lightPointerFieldFromObject(lua_State* L, int index, const char* field);
 };
 
 // A matrix as four bracketed rows of its elements in storage order.
