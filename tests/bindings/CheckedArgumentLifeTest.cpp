@@ -2,7 +2,7 @@
 // pushes its result. A finalizer that deletes that object may run at any step of the collector,
 // which any allocation can start: checking or reading a later argument starts none, so the entry
 // runs on the live object; a result that was being pushed when the finalizer deleted its object
-// (or the object it lies in) is null.
+// (or the object it lies in) is null, as is each such element of a list.
 
 #include "KorvLuaTestState.h"
 
@@ -84,6 +84,14 @@ const Step steps[] = {
     {"ObjectResult", "victim = K.Entity(); child = K.Entity(); K.Entity_setParentEntity(child, victim)",
         "K.delete_Entity(victim); K.delete_Entity(child)", "K.Entity_getParentEntity, child",
         "K.Entity_getNumChildren"},
+    // Deleting the parent deletes the children it holds, the elements of the list.
+    {"ObjectsOfAListResult",
+        "victim = K.Entity(); K.Entity_set_ownsChildren(victim, true); first = K.Entity(); second = K.Entity()\n"
+        "for _, child in ipairs({first, second}) do\n"
+        "    K.Entity_addChild(victim, child); K.Entity_addTag(child, 'mark')\n"
+        "end",
+        "K.delete_Entity(victim)", "K.Entity_getEntitiesByTag, victim, 'mark', false",
+        "function(list) return K.Entity_getNumChildren(list[1]) + K.Entity_getNumChildren(list[2]) end"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, CheckedArgumentLife, testing::ValuesIn(steps),
