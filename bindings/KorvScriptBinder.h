@@ -17,7 +17,8 @@
 // The member then runs inside a try block; a C++ exception becomes a Lua error raised after
 // the C++ scope has closed. The pushing of a result can still raise (a finalizer's error, no
 // memory): the objects the member took over are given up before it, so such an error leaves
-// no object owned twice, only the C++ argument and result values unfreed.
+// no object owned twice, only the C++ argument and result values unfreed (and the records
+// taken to follow the objects of a pointer result, until the interpreter closes).
 namespace Korvid::Script {
 
 namespace Detail {
@@ -132,6 +133,11 @@ struct FieldTraits<V C::*> {
     using Value = V;
 };
 
+// The hand-over that Params::run passes for parameters that take no object over.
+struct NoHandOver {
+    void operator()() const {}
+};
+
 // The parameters of one entry, read from stack index `First` on.
 template <class Sig, const auto& Optionals, int First>
 struct Params;
@@ -167,8 +173,13 @@ private:
     static int runWith([[maybe_unused]] lua_State* L, Invoke& invoke, std::index_sequence<I...>)
     {
         std::tuple<Bare<P>...> args{fetch<I, Bare<P>>(L, First + static_cast<int>(I), Optionals)...};
-        const auto handOver = [&]() { (afterCall<Bare<P>>(L, First + static_cast<int>(I)), ...); };
-        return invoke(L, handOver, std::get<I>(args)...);
+        constexpr bool handsOver = ((kindOf<Bare<P>>() == Kind::Adopted || kindOf<Bare<P>>() == Kind::Shared) || ...);
+        if constexpr (handsOver) {
+            const auto handOver = [&]() { (afterCall<Bare<P>>(L, First + static_cast<int>(I)), ...); };
+            return invoke(L, handOver, std::get<I>(args)...);
+        } else {
+            return invoke(L, NoHandOver{}, std::get<I>(args)...);
+        }
     }
 };
 
@@ -218,16 +229,32 @@ void ownResult(lua_State* L)
     }
 }
 
-// Calls, hands over (see Params::run) and pushes the result by the result rules; a result made
-// for the caller goes to the script's own handle.
+// Hands over (see Params::run) and pushes `result`. Handing over may start a collector step (it
+// may make the table of the handle that gives its object up), whose finalizers could end the
+// objects a pointer result points at: these are followed first.
+template <class R, class HandOver>
+int handOverAndPush(lua_State* L, R&& result, const HandOver& handOver)
+{
+    if constexpr (!std::is_same_v<HandOver, NoHandOver> && followsResult<Bare<R>>()) {
+        const auto followed = follow(L, result);
+        handOver();
+        pushFollowedResult<Bare<R>>(L, followed);
+        return 1;
+    } else {
+        handOver();
+        return push<R>(L, std::forward<R>(result));
+    }
+}
+
+// Calls, hands over and pushes the result by the result rules; a result made for the caller
+// goes to the script's own handle.
 template <class R, class Call, class HandOver>
 int callAndPush(lua_State* L, Call call, const HandOver& handOver)
 {
     if constexpr (isMade<R>()) {
         using Rule = MadeResult<Bare<R>>;
         typename Rule::Pushed made = Rule::plain(call());
-        handOver();
-        const int results = push<typename Rule::Pushed>(L, std::move(made));
+        const int results = handOverAndPush<typename Rule::Pushed>(L, std::move(made), handOver);
         ownResult<typename Rule::Pushed>(L);
         return results;
     } else if constexpr (skipsCall<R>()) {
@@ -239,8 +266,7 @@ int callAndPush(lua_State* L, Call call, const HandOver& handOver)
         return 0;
     } else {
         decltype(auto) result = call();
-        handOver();
-        return push<R>(L, std::forward<R>(result));
+        return handOverAndPush<R>(L, std::forward<R>(result), handOver);
     }
 }
 

@@ -109,22 +109,38 @@ void giveRecordBack(HandleBox* box)
     box->records = nullptr;
 }
 
-// A handle of `word` of exactly `scriptClass`, whose record is taken from `records`, L's. The
-// records are found before the userdata is made (so they are older). The record follows its
-// object before the userdata is made, whose making may start a collector step: a finalizer that
-// ends the object then clears the handle. Should the making raise, the record stays taken
-// until the interpreter closes, which orphans it.
-inline ScriptHandle* newHandle(lua_State* L, ScriptRecords& records, void* word, const ScriptClass* scriptClass)
+// A record of a handle of `word` of exactly `scriptClass`, taken from `records`, L's, that
+// follows its object: made without allocating in L, so that no collector step (and no finalizer
+// it runs) comes between the read of `word` and the start of following it. Should L raise before
+// a userdata holds the record (see boxHandle), it stays taken until the interpreter closes,
+// which orphans it.
+ScriptHandle* followingRecord(lua_State* L, ScriptRecords& records, void* word, const ScriptClass* scriptClass)
 {
     void* record = records.take(orphanHandle);
     if (!record)
         luaL_error(L, "not enough memory");
     auto* handle = new (record) ScriptHandle{nullptr, scriptClass, LifeLink{clearHandle}, false, false, false};
     adoptWord(handle, isClosing(L) ? nullptr : word);
+    return handle;
+}
+
+// Pushes a userdata that holds `handle`, a record taken from `records` (found before, so they are
+// older). Its making may start a collector step: a finalizer that ends the object then clears
+// the handle.
+void boxHandle(lua_State* L, ScriptRecords& records, ScriptHandle* handle)
+{
     auto* box = static_cast<HandleBox*>(lua_newuserdata(L, sizeof(HandleBox)));
     box->handle = handle;
     box->records = &records;
     handle->box = box;
+}
+
+// A handle of `word` of exactly `scriptClass`, whose record is taken from `records`, L's, and
+// follows its object before the userdata is made.
+inline ScriptHandle* newHandle(lua_State* L, ScriptRecords& records, void* word, const ScriptClass* scriptClass)
+{
+    ScriptHandle* handle = followingRecord(L, records, word, scriptClass);
+    boxHandle(L, records, handle);
     return handle;
 }
 
@@ -247,12 +263,27 @@ bool sharesBorrowedHandles(const ScriptClass* scriptClass)
     return scriptClass->announcesEnd && scriptClass->deletedThrough == DeletedThrough::AnyHandle;
 }
 
-ScriptHandle* pushNewBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
+// Pushes a borrowed handle that holds `handle`, a record of L's; keeps it where its class shares
+// borrowed handles.
+void pushNewBorrowed(lua_State* L, ScriptHandle* handle)
 {
-    ScriptHandle* handle = newHandle(L, word, classOfObject(scriptClass, word));
+    boxHandle(L, ScriptRecords::of(L), handle);
     pushBorrowedTable(L, handle->scriptClass);
     lua_setmetatable(L, -2);
-    return handle;
+    if (sharesBorrowedHandles(handle->scriptClass))
+        ScriptHandleCache::keep(L);
+}
+
+// Pushes the borrowed handle kept for `word`, the object of a `scriptClass` that announces its
+// end, and says so, where the script may be handed that one again; else pushes nothing.
+bool pushKeptBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
+{
+    const ScriptHandle* kept = ScriptHandleCache::pushKept(L, word);
+    if (ScriptHandleCache::follows(kept, word) && !kept->field && kept->scriptClass->derivesFrom(scriptClass)
+        && sharesBorrowedHandles(kept->scriptClass))
+        return true;
+    lua_pop(L, 1);
+    return false;
 }
 
 // Gives the value at `index` (an index from the bottom) the handle table of `tableClass`.
@@ -383,17 +414,34 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected)
 
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
 {
-    if (!word || !scriptClass->announcesEnd) {
-        pushNewBorrowed(L, word, scriptClass);
+    if (word && scriptClass->announcesEnd && pushKeptBorrowed(L, word, scriptClass))
+        return;
+    pushNewBorrowed(L, followBorrowed(L, word, scriptClass));
+}
+
+ScriptHandle* followBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass)
+{
+    return followingRecord(L, ScriptRecords::of(L), word, classOfObject(scriptClass, word));
+}
+
+void pushFollowed(lua_State* L, ScriptHandle* followed, const ScriptClass* scriptClass)
+{
+    if (followed->word && scriptClass->announcesEnd && pushKeptBorrowed(L, followed->word, scriptClass)) {
+        unlink(followed);
+        ScriptRecords::of(L).giveBack(followed);
         return;
     }
-    const ScriptHandle* kept = ScriptHandleCache::pushKept(L, word);
-    if (ScriptHandleCache::follows(kept, word) && !kept->field && kept->scriptClass->derivesFrom(scriptClass)
-        && sharesBorrowedHandles(kept->scriptClass))
-        return;
-    lua_pop(L, 1);
-    if (sharesBorrowedHandles(pushNewBorrowed(L, word, scriptClass)->scriptClass))
-        ScriptHandleCache::keep(L);
+    pushNewBorrowed(L, followed);
+}
+
+void pushFollowedList(lua_State* L, const std::vector<ScriptHandle*>& followed, const ScriptClass* scriptClass)
+{
+    lua_createtable(L, static_cast<int>(followed.size()), 0);
+    int key = 0;
+    for (ScriptHandle* handle : followed) {
+        pushFollowed(L, handle, scriptClass);
+        lua_rawseti(L, -2, ++key);
+    }
 }
 
 void pushView(lua_State* L, void* word, const ScriptClass* scriptClass, int ownerIndex)

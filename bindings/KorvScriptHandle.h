@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <vector>
 
 namespace Korvid::Script {
 
@@ -150,6 +151,18 @@ void* optionalWord(lua_State* L, int index, const ScriptClass* expected);
 // deletes, the borrowed handle pushed before is pushed again while it follows the object (see
 // ScriptHandleCache).
 void pushBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
+// A record of the borrowed handle of `word` (null for none) that pushBorrowed would push, which
+// follows the object from now on, for pushFollowed. Allocates nothing in L: taken as a member
+// returns, before anything could start a collector step, whose finalizers could end the object.
+// Should L raise before pushFollowed gives the record a userdata, it stays taken until the
+// interpreter closes, which orphans it.
+ScriptHandle* followBorrowed(lua_State* L, void* word, const ScriptClass* scriptClass);
+// Pushes, as pushBorrowed does for `scriptClass`, a borrowed handle of the object that `followed`
+// follows: the kept one (the record then goes back) or one that holds the record, which is a null
+// handle when the object ended meanwhile.
+void pushFollowed(lua_State* L, ScriptHandle* followed, const ScriptClass* scriptClass);
+// Pushes a list of the borrowed handles of the objects that `followed` follow (see pushFollowed).
+void pushFollowedList(lua_State* L, const std::vector<ScriptHandle*>& followed, const ScriptClass* scriptClass);
 // Pushes a borrowed handle of `word`, a field inside the object of the handle at `ownerIndex` (an
 // index from the bottom; none when no handle is there), as a view of that object (or of the object
 // that one is a view of). The view of the field pushed before is pushed again while it is still

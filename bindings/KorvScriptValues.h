@@ -314,20 +314,54 @@ void pushText(lua_State* L, const String& value)
     }
 }
 
-// Pushes one result; returns the number of values pushed.
+// Whether a result of type V is pushed as borrowed handles that follow the objects it points at.
+template <class V>
+constexpr bool followsResult()
+{
+    return IsVector<V>::value || kindOf<V>() == Kind::ClassPointer;
+}
+
+// The records of the handles to push for a pointer result or a list of them, which follow their
+// objects from now on (see followBorrowed): null for a null pointer result, a null handle's
+// record for a null element.
+template <class V>
+auto follow(lua_State* L, const V& value)
+{
+    if constexpr (IsVector<V>::value) {
+        using Element = typename V::value_type;
+        (void)boundClassListed<Pointee<Element>>;
+        std::vector<ScriptHandle*> followed;
+        followed.reserve(value.size());
+        for (Element element : value)
+            followed.push_back(followBorrowed(L, toWord(element), &scriptClass<Pointee<Element>>));
+        return followed;
+    } else {
+        (void)boundClassListed<Pointee<V>>;
+        return value ? followBorrowed(L, toWord(value), &scriptClass<Pointee<V>>) : nullptr;
+    }
+}
+
+// Pushes what follow gave for a result of type V: nil for a null pointer, a list for a vector.
+template <class V, class Followed>
+void pushFollowedResult(lua_State* L, const Followed& followed)
+{
+    if constexpr (IsVector<V>::value)
+        pushFollowedList(L, followed, &scriptClass<Pointee<typename V::value_type>>);
+    else if (!followed)
+        lua_pushnil(L);
+    else
+        pushFollowed(L, followed, &scriptClass<Pointee<V>>);
+}
+
+// Pushes one result; returns the number of values pushed. Every element of a list is followed
+// before the list is made: making it, and each handle, may start a collector step, whose
+// finalizers could end the object of an element not pushed yet.
 template <class R>
 int push(lua_State* L, R&& value)
 {
     using V = Bare<R>;
     if constexpr (IsVector<V>::value) {
-        using Element = typename V::value_type;
-        (void)boundClassListed<Pointee<Element>>;
-        lua_createtable(L, static_cast<int>(value.size()), 0);
-        int key = 0;
-        for (Element element : value) {
-            pushBorrowed(L, toWord(element), &scriptClass<Pointee<Element>>);
-            lua_rawseti(L, -2, ++key);
-        }
+        pushFollowedResult<V>(L, follow(L, value));
     } else {
         constexpr Kind kind = kindOf<V>();
         if constexpr (kind == Kind::ClassPointer)

@@ -2,9 +2,11 @@
 // pushes its result. A finalizer that deletes that object may run at any step of the collector,
 // which any allocation can start: checking or reading a later argument starts none, so the entry
 // runs on the live object; a result that was being pushed when the finalizer deleted its object
-// (or the object it lies in) is null.
+// (or the object it lies in) is null, as is each such element of a list, and so is a result whose
+// object the finalizer deleted as the entry handed an argument over.
 
 #include "KorvLuaTestState.h"
+#include "KorvScriptProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +54,8 @@ std::string armedCall(const Step& row)
 
 class CheckedArgumentLife : public testing::TestWithParam<Step> {
 protected:
+    void SetUp() override { KorvTest::openProbeModule(lua.L); }
+
     KorvTest::LuaTestState lua;
 };
 
@@ -84,6 +88,18 @@ const Step steps[] = {
     {"ObjectResult", "victim = K.Entity(); child = K.Entity(); K.Entity_setParentEntity(child, victim)",
         "K.delete_Entity(victim); K.delete_Entity(child)", "K.Entity_getParentEntity, child",
         "K.Entity_getNumChildren"},
+    // Deleting the parent deletes the children it holds, the elements of the list.
+    {"ObjectsOfAListResult",
+        "victim = K.Entity(); K.Entity_set_ownsChildren(victim, true); first = K.Entity(); second = K.Entity()\n"
+        "for _, child in ipairs({first, second}) do\n"
+        "    K.Entity_addChild(victim, child); K.Entity_addTag(child, 'mark')\n"
+        "end",
+        "K.delete_Entity(victim)", "K.Entity_getEntitiesByTag, victim, 'mark', false",
+        "function(list) return K.Entity_getNumChildren(list[1]) + K.Entity_getNumChildren(list[2]) end"},
+    // Handing the argument over makes the table of the borrowed handle it becomes (first used
+    // here), before the result is pushed.
+    {"ObjectResultAfterAHandOver", "victim = Probe.Probe(); given = Probe.Probe()", "Probe.delete_Probe(victim)",
+        "Probe.Probe_adopt, victim, given", "Probe.Probe_kind"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, CheckedArgumentLife, testing::ValuesIn(steps),

@@ -95,6 +95,7 @@ const luaL_Reg probeRows[] = {
     {"Probe_keep", method<&Probe::keep, keepDefaults>},
     {"Probe_scribble", method<&Probe::scribble>},
     {"Probe_setFlag", method<&Probe::setFlag>},
+    {"Probe_adopt", method<&Probe::adopt>},
     {"Probe_labelled", probeLabelled},
     {"delete_Probe", destroy<Probe>},
     {"DerivedProbe", construct<DerivedProbe>},

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "KorvAdopted.h"
 #include "KorvObjectLife.h"
 #include "KorvScriptModule.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -54,6 +56,12 @@ public:
     void keep(Probe* other) { kept = other; }
     void scribble(double* out) const { *out = 42; }
     void setFlag(bool on) { flag = on; }
+    // Takes `other` over (it goes with the last copy of this probe) and gives this probe.
+    Probe* adopt(Korvid::Adopted<Probe> other)
+    {
+        adopted.reset(other.get());
+        return this;
+    }
 
     Korvid::Vector3 position;
     double weight = 1;
@@ -63,6 +71,7 @@ public:
     Korvid::String label;
     Probe* kept = nullptr;
     bool numbersCalled = false;
+    std::shared_ptr<Probe> adopted;
 
     static int alive;
 };
