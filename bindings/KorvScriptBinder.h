@@ -1,8 +1,11 @@
 #pragma once
 
 #include "KorvScriptValues.h"
+#include "dos.h"
+#include "linger_watch.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -88,6 +91,9 @@ int pushResult(lua_State* L, R&& value)
 // A member that makes its result for the caller says so in its result type (Made<T>, or a
 // vector of them): the script owns the new object.
 enum class Result { Object, ViewOfObject };
+
+// What a member does besides answering: a save into the file its text arguments name.
+enum class Action { Answers, SavesFile };
 
 namespace Detail {
 
@@ -339,19 +345,58 @@ constexpr Sig Class::*overload(Sig Class::*member)
     return member;
 }
 
+namespace Detail {
+
+// Whether a text argument from 2 on holds a zero byte, which the file layer would read up to,
+// naming another file: then the refusal is in the game's log (names_a_file) and false pushed.
+inline bool refusedFileName(lua_State* L)
+{
+    for (int index = 2; index <= lua_gettop(L); ++index) {
+        std::size_t length = 0;
+        const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
+        if (text && std::strlen(text) != length && !names_a_file(std::string(text, length), "write")) {
+            lua_pushboolean(L, 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Leaves the time a save takes out of the time a script runs after the game's own quit.
+template <Action What>
+struct SaveMark {
+};
+
+template <>
+struct SaveMark<Action::SavesFile> {
+    script_save saving;
+};
+
+} // namespace Detail
+
 // A member of `Class` (which may be a class derived from the member's own): the object at 1,
-// the arguments from 2. A virtual member runs the override of the object's class.
-template <class Class, auto Member, const auto& Optionals = noDefaults, Result Results = Result::Object>
+// the arguments from 2. A virtual member runs the override of the object's class. A member that
+// saves a file answers whether it saved; a file name holding a zero byte is refused (false, and
+// a line in the game's log), and the save's time does not count toward a script's allowance after
+// the game's own quit (script_save).
+template <class Class, auto Member, const auto& Optionals = noDefaults, Result Results = Result::Object,
+    Action What = Action::Answers>
 int methodOf(lua_State* L)
 {
     using Traits = Detail::MemberTraits<decltype(Member)>;
     static_assert(std::is_base_of_v<typename Traits::Class, Class>, "the member must belong to the class");
     using Args = Detail::Params<typename Traits::Sig, Optionals, 2>;
     using R = typename Detail::ResultOf<typename Traits::Sig>::type;
-    (void)Detail::TransfersOf<&methodOf<Class, Member, Optionals, Results>, typename Traits::Sig, 2>::listed;
+    static_assert(What != Action::SavesFile || std::is_same_v<R, bool>, "a save answers whether it saved");
+    (void)Detail::TransfersOf<&methodOf<Class, Member, Optionals, Results, What>, typename Traits::Sig, 2>::listed;
     checkHandle(L, 1, &scriptClass<Class>);
     Args::check(L);
+    if constexpr (What == Action::SavesFile) {
+        if (!argumentChecksOnly && Detail::refusedFileName(L))
+            return 1;
+    }
     return guarded(L, [](lua_State* L) {
+        [[maybe_unused]] const Detail::SaveMark<What> mark;
         // The member is called on the part of the object that declares it.
         typename Traits::Class* self = Detail::selfAt<Class>(L);
         return Args::run(L, [self](lua_State* L, const auto& handOver, auto&... args) {
@@ -372,6 +417,11 @@ int methodOf(lua_State* L)
 // listed under the function its row registers (KorvBoundClasses.h).
 template <auto Member, const auto& Optionals = noDefaults>
 constexpr lua_CFunction method = methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals>;
+
+// A member that saves the file its text arguments name.
+template <auto Member>
+constexpr lua_CFunction saveMethod = methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member,
+    noDefaults, Result::Object, Action::SavesFile>;
 
 // A member whose pointer result lies in the object: a view of it.
 template <auto Member, const auto& Optionals = noDefaults>

@@ -14,7 +14,7 @@ const luaL_Reg configRows[] = {
     {"Config_getNumericValue", method<&Config::getNumericValue>},
     {"Config_getStringValue", method<&Config::getStringValue>},
     {"Config_loadConfig", method<&Config::loadConfig>},
-    {"Config_saveConfig", method<&Config::saveConfig>},
+    {"Config_saveConfig", saveMethod<&Config::saveConfig>},
     {"Config_setNumericValue", method<&Config::setNumericValue>},
     {"Config_setStringValue", method<&Config::setStringValue>},
     {"delete_Config", destroy<Config>},

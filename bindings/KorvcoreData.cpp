@@ -31,7 +31,7 @@ const luaL_Reg dataRows[] = {
     {"Data_getAsString", method<&Data::getAsString>},
     {"Data_getData", bytesOf},
     {"Data_loadFromFile", method<&Data::loadFromFile>},
-    {"Data_saveToFile", method<&Data::saveToFile>},
+    {"Data_saveToFile", saveMethod<&Data::saveToFile>},
     {"Data_setFromString", method<&Data::setFromString>},
     {"delete_Data", destroy<Data>},
     {nullptr, nullptr},

@@ -178,7 +178,7 @@ const luaL_Reg meshRows[] = {
     {"Mesh_addPolygon", method<&Mesh::addPolygon>},
     {"Mesh_loadMesh", method<&Mesh::loadMesh>},
     {"Mesh_clearMesh", method<&Mesh::clearMesh>},
-    {"Mesh_saveToFile", method<overload<bool(const String&) const>(&Mesh::saveToFile)>},
+    {"Mesh_saveToFile", saveMethod<overload<bool(const String&) const>(&Mesh::saveToFile)>},
     {"Mesh_loadFromFile", method<overload<bool(OSFILE*)>(&Mesh::loadFromFile)>},
     {"Mesh_getPolygonCount", method<&Mesh::getPolygonCount>},
     {"Mesh_getVertexCount", method<&Mesh::getVertexCount>},

@@ -71,7 +71,7 @@ const luaL_Reg objectRows[] = {
     {"BinaryObjectWriter_getKeyIndex", method<&BinaryObjectWriter::getKeyIndex>},
     {"BinaryObjectWriter_parseKeysFromObjectEntry", method<&BinaryObjectWriter::parseKeysFromObjectEntry>},
     {"BinaryObjectWriter_writeEntryToFile", method<&BinaryObjectWriter::writeEntryToFile>},
-    {"BinaryObjectWriter_writeToFile", method<&BinaryObjectWriter::writeToFile>},
+    {"BinaryObjectWriter_writeToFile", saveMethod<&BinaryObjectWriter::writeToFile>},
     {"delete_BinaryObjectWriter", destroy<BinaryObjectWriter>},
     {nullptr, nullptr},
 };

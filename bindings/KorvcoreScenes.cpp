@@ -72,7 +72,7 @@ const luaL_Reg sceneRows[] = {
     {"Scene_getNearestLight", method<&Scene::getNearestLight>},
     {"Scene_writeEntityMatrix", method<&Scene::writeEntityMatrix>},
     {"Scene_writeString", method<&Scene::writeString>},
-    {"Scene_saveScene", method<&Scene::saveScene>},
+    {"Scene_saveScene", saveMethod<&Scene::saveScene>},
     {"Scene_getNumStaticGeometry", method<&Scene::getNumStaticGeometry>},
     {"Scene_getStaticGeometry", method<&Scene::getStaticGeometry>},
     {"Scene_loadCollisionChild", method<&Scene::loadCollisionChild, collisionChildDefaults>},

@@ -117,7 +117,7 @@ const luaL_Reg bridgeRows[] = {
     {"project_bridge_rebirth", method<&project_bridge::rebirth>},
     {"project_bridge_fake", method<&project_bridge::fake>},
     {"project_bridge_saved_level", method<&project_bridge::saved_level>},
-    {"project_bridge_set_saved_level", method<&project_bridge::set_saved_level>},
+    {"project_bridge_set_saved_level", saveMethod<&project_bridge::set_saved_level>},
     {"project_bridge_Quit", method<&project_bridge::Quit>},
     // Console.
     {"project_bridge_term_busy", method<&project_bridge::term_busy>},

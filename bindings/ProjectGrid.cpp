@@ -60,7 +60,7 @@ const luaL_Reg gridRows[] = {
     {"type_automaton_scroll", method<&type_automaton::scroll>},
     {"type_automaton_rscroll", method<&type_automaton::rscroll>},
     {"type_automaton_load_text", method<overload<void(const String&)>(&type_automaton::load_text)>},
-    {"type_automaton_save_text", method<overload<bool(const String&)>(&type_automaton::save_text)>},
+    {"type_automaton_save_text", saveMethod<overload<bool(const String&)>(&type_automaton::save_text)>},
     {"type_automaton_dump", method<&type_automaton::dump>},
     {"type_automaton_apply_offset", method<&type_automaton::apply_offset>},
     {"type_automaton_rinse_offset", method<&type_automaton::rinse_offset>},

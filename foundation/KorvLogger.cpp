@@ -5,7 +5,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cwchar>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace Korvid {
 
@@ -26,9 +28,22 @@ std::string formatted(const char* format, va_list arguments)
     return text;
 }
 
+// The game log, and the lock under which lines reach it; recursive, for a log that itself logs.
+std::recursive_mutex& gameLogLock()
+{
+    static std::recursive_mutex* const lock = new std::recursive_mutex;
+    return *lock;
+}
+
+Logger::GameLog gameLog = nullptr;
+
 } // namespace
 
-void (*Logger::gameLog)(const char* line) = nullptr;
+Logger::GameLog Logger::setGameLog(GameLog log)
+{
+    const std::lock_guard<std::recursive_mutex> lock(gameLogLock());
+    return std::exchange(gameLog, log);
+}
 
 void Logger::log(const char* format, ...)
 {
@@ -45,13 +60,13 @@ void Logger::logForGame(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    if (!gameLog) {
-        std::vfprintf(stderr, format, arguments);
-        va_end(arguments);
-        return;
-    }
     std::string line = formatted(format, arguments);
     va_end(arguments);
+    const std::lock_guard<std::recursive_mutex> lock(gameLogLock());
+    if (!gameLog) {
+        std::fputs(line.c_str(), stderr);
+        return;
+    }
     if (!line.empty() && line.back() == '\n')
         line.pop_back();
     gameLog(line.c_str());

@@ -1,16 +1,19 @@
 #include "KorvReplacingFile.h"
 
 #include "KorvBackgroundSync.h"
+#include "KorvFilePaths.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
+#include <csignal>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 namespace Korvid {
@@ -21,47 +24,8 @@ namespace {
 constexpr int NAME_ATTEMPTS = 64;
 // Characters of the target's name kept in the new file's name, well within any name limit.
 constexpr size_t NAME_CHARACTERS_KEPT = 100;
-// Links followed before a chain counts as a loop, as the system counts them.
-constexpr int MAX_LINKS = 40;
-
-// The folder that holds `path`, as a path that opens it.
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The file that the chain of symbolic links from `path` names, whether or not it exists (a
-// relative link read from the link's folder); `path` itself when it is no link. Empty, with
-// errno set, for a chain too long to be anything but a loop or a link too long to read.
-std::string linkedFile(std::string path)
-{
-    for (int links = 0; links < MAX_LINKS; ++links) {
-        struct stat status;
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return path;
-        char named[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), named, sizeof named);
-        if (length < 0)
-            return path;
-        if (static_cast<size_t>(length) == sizeof named) {
-            errno = ENAMETOOLONG;
-            return {};
-        }
-        const std::string link(named, static_cast<size_t>(length));
-        path = link[0] == '/' ? link : folderOf(path) + "/" + link;
-    }
-    errno = ELOOP;
-    return {};
-}
+// How long a pipe or device may take no byte before its save fails.
+constexpr int DIRECT_STALL_MILLISECONDS = 1000;
 
 // A suffix no other creation of this process makes, and unlikely in any other process; a
 // clash only costs another attempt.
@@ -79,7 +43,8 @@ std::string uniqueSuffix()
 // none can be made.
 int newFileBeside(const std::string& target, mode_t mode, std::string& name)
 {
-    const std::string prefix = folderOf(target) + "/." + nameOf(target).substr(0, NAME_CHARACTERS_KEPT) + ".";
+    const std::string prefix =
+        FilePaths::folderOf(target) + "/." + FilePaths::nameOf(target).substr(0, NAME_CHARACTERS_KEPT) + ".";
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         name = prefix + uniqueSuffix();
         const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -101,8 +66,10 @@ bool keptOwnerAndMode(int descriptor, const struct stat& old)
 } // namespace
 
 ReplacingFile::ReplacingFile(const String& target)
-    : target(linkedFile(target.getSTLString()))
+    : target(namesAFile(target.getSTLString()) ? FilePaths::linkedFile(target.getSTLString()) : std::string())
 {
+    static std::once_flag signalsTaken;
+    std::call_once(signalsTaken, failWritesWithoutSignals);
     create();
     if (!isOpen())
         errno = failure;
@@ -111,6 +78,23 @@ ReplacingFile::ReplacingFile(const String& target)
 ReplacingFile::~ReplacingFile()
 {
     discard();
+}
+
+bool ReplacingFile::namesAFile(const std::string& path)
+{
+    if (path.find('\0') == std::string::npos)
+        return true;
+    errno = EINVAL;
+    return false;
+}
+
+void ReplacingFile::failWritesWithoutSignals()
+{
+    for (int signal : {SIGXFSZ, SIGPIPE}) {
+        struct sigaction current;
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(signal, SIG_IGN);
+    }
 }
 
 bool ReplacingFile::replace(const String& target, const void* bytes, size_t count)
@@ -162,7 +146,10 @@ void ReplacingFile::create()
 void ReplacingFile::openInPlace(Way kind)
 {
     way = kind;
-    sink.descriptor = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // A pipe without a reader, or a device that waits for one, refuses at once instead of holding
+    // the save.
+    const int waiting = kind == Way::direct ? O_NONBLOCK : 0;
+    sink.descriptor = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | waiting);
     if (sink.descriptor < 0) {
         failure = errno;
         return;
@@ -178,6 +165,8 @@ ssize_t ReplacingFile::writeToSink(void* cookie, const char* bytes, size_t count
         const ssize_t step = ::write(sink->descriptor, bytes + written, count - written);
         if (step < 0 && errno == EINTR)
             continue;
+        if (step < 0 && errno == EAGAIN && writable(sink->descriptor))
+            continue;
         if (step <= 0) {
             if (sink->failure == 0)
                 sink->failure = step < 0 ? errno : EIO;
@@ -186,6 +175,18 @@ ssize_t ReplacingFile::writeToSink(void* cookie, const char* bytes, size_t count
         written += static_cast<size_t>(step);
     }
     return static_cast<ssize_t>(written);
+}
+
+bool ReplacingFile::writable(int descriptor)
+{
+    pollfd ready{descriptor, POLLOUT, 0};
+    int status;
+    do {
+        status = ::poll(&ready, 1, DIRECT_STALL_MILLISECONDS);
+    } while (status < 0 && errno == EINTR);
+    if (status == 0)
+        errno = EAGAIN;
+    return status > 0;
 }
 
 void ReplacingFile::openStream()
@@ -206,27 +207,15 @@ bool ReplacingFile::commit()
     }
     errno = 0;
     const bool flushed = std::fclose(std::exchange(handle.file, nullptr)) == 0 && sink.failure == 0;
-    // A copy for the disk's sync: closing the written descriptor reports what a network file
-    // system could not write.
-    const int kept = flushed && way != Way::direct ? ::fcntl(sink.descriptor, F_DUPFD_CLOEXEC, 0) : -1;
-    const bool closed = flushed && ::close(std::exchange(sink.descriptor, -1)) == 0;
-    // The file replaced, held so that freeing its space falls to the sync thread.
-    const int replaced = closed && way == Way::beside ? ::open(target.c_str(), O_PATH | O_CLOEXEC) : -1;
-    const bool placed = closed && (way != Way::beside || std::rename(temporary.c_str(), target.c_str()) == 0);
-    if (!placed) {
-        const int reason = sink.failure ? sink.failure : errno ? errno : EIO;
-        for (int held : {kept, replaced}) {
-            if (held >= 0)
-                ::close(held);
-        }
-        discard();
-        errno = reason;
-        return false;
-    }
-    temporary.clear();
-    if (way != Way::direct)
-        BackgroundSync::add(kept, replaced, target, way == Way::beside ? folderOf(target) : std::string());
-    return true;
+    if (flushed && way != Way::direct)
+        return BackgroundSync::put(std::exchange(sink.descriptor, -1), std::exchange(temporary, {}), target);
+    const int reason = sink.failure ? sink.failure : errno ? errno : EIO;
+    const bool closed = ::close(std::exchange(sink.descriptor, -1)) == 0;
+    if (flushed && closed)
+        return true;
+    discard();
+    errno = flushed ? errno : reason;
+    return false;
 }
 
 bool ReplacingFile::abandon()

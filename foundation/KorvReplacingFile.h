@@ -12,21 +12,22 @@
 namespace Korvid {
 
 // A file written in place of another, its target: the bytes go to a new file in the target's
-// folder, which commit() renames over the target. A kill or a crash at any moment, or a full
-// disk, leaves the old file or the new one, each whole; the target is never opened for writing.
-// The new file takes the old one's mode and, where the process may, its owner. A target the
-// process may not write is refused (EACCES), as opening it for writing would be. A symbolic link
-// stays: the file its chain of links names is replaced, or made when it is not there yet. A
-// device or a pipe, having no file to replace, is written directly.
+// folder, which commit() hands to the disk's queue (BackgroundSync): once the disk has taken the
+// new file's bytes, it is renamed over the target. A kill or a crash at any moment, a full disk or
+// a disk that refuses the bytes leaves the old file or the new one, each whole; the target is never
+// opened for writing. The new file takes the old one's mode and, where the process may, its owner.
+// A target the process may not write is refused (EACCES), as opening it for writing would be, and
+// a name holding a zero byte (EINVAL). A symbolic link stays: the file its chain of links names is
+// replaced, or made when it is not there yet. A device or a pipe, having no file to replace, is
+// written directly, and refuses at once when nothing reads it; one that takes no byte for a second
+// fails the save (EAGAIN).
 //
 // A folder the process cannot write (EACCES, EPERM) takes no new file: a file already there is
 // then written in place, as a plain write would, and a kill, a crash or a full disk during the
 // save may leave it cut short.
 //
-// The disk gets a replaced file after the save, from a thread of its own (BackgroundSync): a
-// power cut in that moment may cost the save (the old file stays, or on some file systems the
-// file is left empty). A new file not committed is removed, at the latest by the destructor.
-// Every file the engine writes for a game is written through here.
+// A new file not committed is removed, at the latest by the destructor. Every file the engine
+// writes for a game is written through here.
 class ReplacingFile {
 public:
     // Creates the new file; isOpen() tells whether it could be, with errno the reason when not.
@@ -39,15 +40,20 @@ public:
     // was, when they are not all in place.
     static bool replace(const String& target, const void* bytes, size_t count);
 
+    // A write past the process's file-size limit (SIGXFSZ) or into a pipe that nothing reads any
+    // longer (SIGPIPE) fails with its reason ("File too large", "Broken pipe") instead of ending the
+    // process; a signal whose action the process chose keeps it. The first ReplacingFile calls it.
+    static void failWritesWithoutSignals();
+
     bool isOpen() const { return handle.file != nullptr; }
     // The new file, for writers that take a stream or a file of the file layer; commit() closes it.
     FILE* stream() const { return handle.file; }
     OSFILE* file() { return &handle; }
 
-    // Flushes and closes the new file and renames it over the target. False, with errno set to
-    // the first failure's own reason (a write's "No space left on device" included), when any
-    // step failed; when the rename did not happen the new file is removed and the target is as
-    // it was.
+    // Flushes the new file and hands it to the disk's queue, which puts it in place of the target
+    // (see BackgroundSync). False, with errno set to the first failure's own reason (a write's "No
+    // space left on device", the disk's "Input/output error" included), when any step failed: the
+    // new file is then removed and the target is as it was.
     bool commit();
     // Removes the new file, the target staying as it was, for a writer that could not write all
     // it meant to. Always false, with errno the reason of the creation or of a write that failed,
@@ -58,6 +64,10 @@ private:
     // How the bytes reach the target: through a new file beside it, or written into it.
     enum class Way { beside, inPlace, direct };
 
+    // Whether the path can name a file; false, with errno EINVAL, for one holding a zero byte.
+    static bool namesAFile(const std::string& path);
+    // Waits, up to a stall's length, until the descriptor takes bytes; false, with errno, when not.
+    static bool writable(int descriptor);
     void create();
     // Truncates the target and writes into it.
     void openInPlace(Way kind);

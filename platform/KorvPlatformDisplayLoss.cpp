@@ -1,5 +1,7 @@
 #include "KorvPlatform.h"
 
+#include "KorvBackgroundSync.h"
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -40,6 +42,8 @@ int endOnDisplayLoss(Display* display)
             ignored = write(log, line, size);
     }
     (void)ignored;
+    // The saves on their way reach their files first.
+    Korvid::BackgroundSync::finish();
     _exit(loss.status);
 }
 

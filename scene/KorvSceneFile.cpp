@@ -327,7 +327,7 @@ void SceneFile::writeText(const String& text)
 {
     const uint32_t count = static_cast<uint32_t>(std::min<size_t>(text.size(), MAX_STRING_BYTES));
     if (count < text.size())
-        Logger::log("Scene file string cut to %u bytes\n", MAX_STRING_BYTES);
+        Logger::logForGame("Scene file string cut to %u bytes\n", MAX_STRING_BYTES);
     writeU32(count);
     writeBytes(text.c_str(), count);
 }

@@ -6,6 +6,7 @@
 #include "KorvDeferredDeletion.h"
 #include "KorvLogger.h"
 #include "KorvRandom.h"
+#include "KorvReplacingFile.h"
 #include "KorvWinCore.h"
 #include "KorvidView.h"
 #include "dos.h"
@@ -39,14 +40,15 @@ BOOL postClose()
     return PostMessage(appView->hwnd, WM_CLOSE, 0, 0);
 }
 
-// A close waiting in the queue (the game's own quit, a close from outside) is a quit request: no
-// script runs after the start-up, the delivery or the frame that saw it come. True when one waits.
+// A close waiting in the queue (the game's own quit's, or one from outside, a quit request) ends
+// the game: no script runs after the start-up, the delivery or the frame that saw it come. True
+// when one waits.
 bool closeRequested()
 {
     MSG close;
     if (!PeekMessage(&close, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE))
         return false;
-    request_quit();
+    request_close();
     return true;
 }
 
@@ -132,6 +134,7 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
 WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
 {
     catch_quit_signals();
+    Korvid::ReplacingFile::failWritesWithoutSignals();
     EndOnDisplayLoss(terminal_auto::log_path, kDisplayLostStatus);
     QuitWatch watch;
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");

@@ -51,10 +51,11 @@ WPARAM run_message_loop(const std::function<bool()>& frame);
 
 // The process entry: the quit watch (QuitWatch), the view titled "TANSEL", the application, then
 // the message loop, whose frames turn quit requests (SIGINT, SIGTERM, a close the watch took) into
-// a close of the window. A close in the queue (Quit's among them) is a request once the start-up,
-// the delivery or the frame that saw it come has ended, and no frame runs while one waits. A
-// request interrupts a script that runs and refuses new script calls (watch_script_calls); the
-// watch ends the process when the normal way out takes too long.
+// a close of the window. A close in the queue ends the game once the start-up, the delivery or the
+// frame that saw it come has ended (request_close), and no frame runs while one waits. A request
+// from outside interrupts a script that runs and refuses new script calls (watch_script_calls); the
+// watch ends the process when the normal way out from such a request takes too long. A write past
+// the file-size limit fails instead of ending the process (ReplacingFile::failWritesWithoutSignals).
 // Answers the wParam of the last message taken, or 1 when no window or GL context could be made
 // (one line says why; no game script runs).
 WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

@@ -62,7 +62,12 @@ std::string room_list_file(const std::string& path);
 std::string xml_file_problem(const std::string& path);
 std::string xml_text_problem(const std::string& text);
 
+// Whether a path that a script chose names a file at all: one holding a zero byte, which the
+// system would read up to that byte, is refused with a line in the game's log ("Refused to
+// <action> ...").
+bool names_a_file(const std::string& path, const char* action);
 // Whether a native path that a script chose for writing (or reading) stays inside the working
-// folder: empty paths, absolute paths and ".." elements are refused with a line in the game's log.
+// folder: empty paths, absolute paths, ".." elements and zero bytes are refused with a line in the
+// game's log.
 bool safe_write_path(const std::string& path);
 bool safe_read_path(const std::string& path);

@@ -36,6 +36,14 @@ bool request_quit_by_game()
     return true;
 }
 
+void request_close()
+{
+    if (quitByGame)
+        refuse_script_calls();
+    else
+        request_quit();
+}
+
 std::int64_t first_quit_request()
 {
     return firstRequest.load();

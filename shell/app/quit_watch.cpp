@@ -1,6 +1,8 @@
 #include "quit_watch.h"
 
+#include "KorvBackgroundSync.h"
 #include "activity_record.h"
+#include "linger_watch.h"
 #include "quit_request.h"
 #include "quit_signals.h"
 #include "terminal.h"
@@ -86,10 +88,12 @@ void QuitWatch::look()
         pumpSeen = pumped;
         pumpedAt = seen(pumped);
     }
+    // A request from outside, or a script stopped after the game's own quit.
     const std::int64_t requested = first_quit_request();
-    if (requested && !counting) {
+    const std::int64_t stopped = linger_watch::stoppedAt();
+    if ((requested || stopped) && !counting) {
         counting = true;
-        deadlineStart = seen(requested);
+        deadlineStart = seen(requested ? requested : stopped);
     }
     if (counting && now - deadlineStart >= kDeadline)
         endOverdue();
@@ -106,13 +110,17 @@ void QuitWatch::endOverdue()
     char doing[200];
     if (!read_activity(doing, sizeof doing))
         snprintf(doing, sizeof doing, "in the engine, in no script and loading no file");
-    char line[300];
-    snprintf(line, sizeof line, "The game did not end within 2 seconds of the quit request: it was %s; it ends now\n",
-        doing);
+    // The game's own quit ends with success, however it ended.
+    const bool ownQuit = first_quit_request() == 0;
+    char line[360];
+    snprintf(line, sizeof line, "The game did not end within 2 seconds of %s: it was %s; it ends now\n",
+        ownQuit ? "stopping its script after its own quit" : "the quit request", doing);
     const std::size_t length = std::strlen(line);
     writeAll(STDERR_FILENO, line, length);
     const int log = open(terminal_auto::log_path, O_WRONLY | O_APPEND | O_CLOEXEC);
     if (log >= 0)
         writeAll(log, line, length);
-    _exit(kOverdueStatus);
+    // However late, the saves on their way reach their files first.
+    Korvid::BackgroundSync::finish();
+    _exit(ownQuit ? 0 : kOverdueStatus);
 }

@@ -7,6 +7,7 @@
 #include "KorvObject.h"
 #include "bridge_objects.h"
 #include "dos.h"
+#include "linger_watch.h"
 #include "luatable.h"
 #include "protected_call.h"
 
@@ -84,11 +85,11 @@ int pushFileTable(lua_State* L, const std::string& source, bool external)
 {
     OwnedTree tree;
     bool loaded;
+    if (!names_a_file(source, "read") || (external && !safe_read_path(source))) {
+        lua_pushnil(L);
+        return 0;
+    }
     if (external) {
-        if (!safe_read_path(source)) {
-            lua_pushnil(L);
-            return 0;
-        }
         const std::string text = ::filedump_external(externalPath(source));
         loaded = tree.object.loadFromXMLString(Korvid::String(text), Korvid::String(source));
     } else {
@@ -182,7 +183,10 @@ int project_bridge::saveTableIntoXml(lua_State* L)
     const char* rootName = checkText(L, 2, nullptr);
     const int tableIndex = lua_gettop(L);
     luaL_checktype(L, tableIndex, LUA_TTABLE);
-    return finishConversion(L, 1, [L, tableIndex, rootName] { return pushPrintedTable(L, tableIndex, rootName); });
+    return finishConversion(L, 1, [L, tableIndex, rootName] {
+        const script_save saving;
+        return pushPrintedTable(L, tableIndex, rootName);
+    });
 }
 
 int project_bridge::saveTableIntoFile(lua_State* L)
@@ -193,6 +197,7 @@ int project_bridge::saveTableIntoFile(lua_State* L)
     const int tableIndex = lua_gettop(L);
     luaL_checktype(L, tableIndex, LUA_TTABLE);
     return finishConversion(L, 1, [L, path, length, rootName, tableIndex] {
+        const script_save saving;
         return saveTableFile(L, std::string(path, length), rootName, tableIndex);
     });
 }

@@ -183,11 +183,11 @@ void popTable(lua_State* L, ObjectEntry* entry, PopState& state, int depth)
     entry->type = Korvid::ENTRY_CONTAINER;
     const void* table = lua_topointer(L, -1);
     if (state.path.count(table)) {
-        Korvid::Logger::log("A table that contains itself is converted without its inner copy\n");
+        Korvid::Logger::logForGame("A table that contains itself is converted without its inner copy\n");
         return;
     }
     if (depth >= Korvid::Object::MAX_DEPTH || !lua_checkstack(L, kSlotsPerLevel)) {
-        Korvid::Logger::log(
+        Korvid::Logger::logForGame(
             "A table nested deeper than %d levels is converted without its inner levels\n", Korvid::Object::MAX_DEPTH);
         return;
     }

@@ -1,26 +1,22 @@
 #include "script_interrupt.h"
 
 #include "KorvLogger.h"
+#include "activity_record.h"
 #include "called_source.h"
+#include "linger_watch.h"
 
 #include <lua.hpp>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 constexpr const char* kInterrupted = "interrupted by a quit request";
 constexpr std::size_t kMessageRoom = 512;
-// After the game's own quit: the script time, in nanoseconds of the main thread's CPU time, after
-// which a call is interrupted; the instructions between two looks at the clock; the most time one
-// look counts as the script's (the rest went to a call into C: a save, a load).
-constexpr std::int64_t kLingering = 500'000'000;
-constexpr int kInstructionsPerLook = 1000;
-constexpr std::int64_t kLongestLook = 10'000'000;
 
 // A coroutine being resumed, on the C stack of the resume that runs it: the frames of the
 // resumes in progress, innermost first.
@@ -34,8 +30,10 @@ struct resumed_frame {
 // handler by signal fences.
 std::atomic<lua_State*> watchedState{nullptr};
 std::atomic<int> callDepth{0};
-// A request came during the outermost call in progress.
+// A request came during the outermost call in progress; forced, when it stops the call whatever
+// hook a script set (a call that ran on after the game's own quit).
 std::atomic<bool> armed{false};
+std::atomic<bool> forced{false};
 std::atomic<bool> refused{false};
 std::atomic<const resumed_frame*> innermostResumed{nullptr};
 
@@ -44,53 +42,39 @@ std::atomic<const resumed_frame*> innermostResumed{nullptr};
 bool interrupting = false;
 char interruption[kMessageRoom];
 
-// From the game's own quit on (linger_script_calls): the script time counted in the outermost call
-// in progress, and when the clock was last looked at. Main thread; never read by the handler.
-bool lingering = false;
-std::int64_t lingered = 0;
-std::int64_t lastLook = 0;
+// From the game's own quit on (linger_script_calls).
+std::atomic<bool> lingering{false};
 
 static_assert(std::atomic<lua_State*>::is_always_lock_free && std::atomic<int>::is_always_lock_free
         && std::atomic<bool>::is_always_lock_free && std::atomic<const resumed_frame*>::is_always_lock_free,
     "read from a signal handler");
 
 void watch(lua_State* L, lua_Debug* event);
-void linger(lua_State* L, lua_Debug* event);
 
-// Whether L's hook is ours, or none: a hook a script set itself is left alone.
-bool isWatchable(lua_State* L)
-{
-    const lua_Hook hook = lua_gethook(L);
-    return hook == watch || hook == linger || hook == nullptr;
-}
-
+// Sets our hook on L, unless a script set a hook of its own there and the stop is not forced.
 void stopAtEveryStep(lua_State* L)
 {
-    if (isWatchable(L))
+    const lua_Hook hook = lua_gethook(L);
+    if (hook == watch || hook == nullptr || forced.load(std::memory_order_relaxed))
         lua_sethook(L, watch, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
 }
 
-// Counts the script time of L's calls, unless L already has a hook.
-void countLingering(lua_State* L)
-{
-    if (lua_gethook(L) == nullptr)
-        lua_sethook(L, linger, LUA_MASKCOUNT, kInstructionsPerLook);
-}
-
-// Takes our hook off L: the next outermost call puts the lingering count back while it applies.
+// Takes our hook off L.
 void unhook(lua_State* L)
 {
-    const lua_Hook hook = lua_gethook(L);
-    if (hook == watch || hook == linger)
+    if (lua_gethook(L) == watch)
         lua_sethook(L, nullptr, 0, 0);
 }
 
-// The calling thread's CPU time: what a busy machine kept it waiting does not count.
-std::int64_t cpuNanoseconds()
+// Arms the interruption of the call in progress: on the main state and on every coroutine being
+// resumed.
+void arm(lua_State* L)
 {
-    timespec time;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    armed.store(true, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    stopAtEveryStep(L);
+    for (const resumed_frame* frame = innermostResumed.load(std::memory_order_acquire); frame; frame = frame->outer)
+        stopAtEveryStep(frame->thread);
 }
 
 // Keeps the interruption's message with the file and line of the innermost script function that
@@ -123,20 +107,20 @@ void watch(lua_State* L, lua_Debug*)
     lua_error(L);
 }
 
-// The lingering count's hook: once the outermost call has run script for kLingering, the call is
-// interrupted as for a request from outside, and no script call starts after it.
-void linger(lua_State* L, lua_Debug* event)
+// The lingering watch's signal, on the main thread: the outermost call has run its allowance since
+// the game's own quit. It is interrupted whatever hook it set, and no script call starts after it.
+void interruptLingering(int)
 {
-    if (!lingering || callDepth.load(std::memory_order_relaxed) == 0)
-        return;
-    const std::int64_t now = cpuNanoseconds();
-    lingered += std::min(now - lastLook, kLongestLook);
-    lastLook = now;
-    if (lingered < kLingering)
-        return;
-    refuse_script_calls();
-    interrupt_script_call();
-    watch(L, event);
+    const int savedErrno = errno;
+    lua_State* L = watchedState.load(std::memory_order_relaxed);
+    if (L && lingering.load(std::memory_order_relaxed) && callDepth.load(std::memory_order_relaxed) > 0
+        && linger_watch::overdue()) {
+        publish_activity();
+        refuse_script_calls();
+        forced.store(true, std::memory_order_relaxed);
+        arm(L);
+    }
+    errno = savedErrno;
 }
 
 // lua_resume of co with its frame noted while it runs, armed when a request came meanwhile.
@@ -147,8 +131,6 @@ int resumeNoted(lua_State* co, int argumentCount)
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (armed.load(std::memory_order_relaxed))
         stopAtEveryStep(co);
-    else if (lingering)
-        countLingering(co);
     const int status = lua_resume(co, argumentCount);
     innermostResumed.store(frame.outer, std::memory_order_relaxed);
     return status;
@@ -274,7 +256,8 @@ void unwatch_script_calls(lua_State* L)
         return;
     watchedState.store(nullptr, std::memory_order_relaxed);
     refused.store(false, std::memory_order_relaxed);
-    lingering = false;
+    lingering.store(false, std::memory_order_relaxed);
+    linger_watch::stop();
     unhook(L);
     called_source::forget(L);
 }
@@ -289,26 +272,15 @@ void interrupt_script_call()
     lua_State* L = watchedState.load(std::memory_order_relaxed);
     if (!L || callDepth.load(std::memory_order_relaxed) == 0)
         return;
-    armed.store(true, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    stopAtEveryStep(L);
-    for (const resumed_frame* frame = innermostResumed.load(std::memory_order_acquire); frame; frame = frame->outer)
-        stopAtEveryStep(frame->thread);
+    arm(L);
 }
 
 void linger_script_calls()
 {
-    if (lingering)
+    if (lingering.load(std::memory_order_relaxed) || !watchedState.load(std::memory_order_relaxed))
         return;
-    lingering = true;
-    lingered = 0;
-    lastLook = cpuNanoseconds();
-    lua_State* L = watchedState.load(std::memory_order_relaxed);
-    if (!L)
-        return;
-    countLingering(L);
-    for (const resumed_frame* frame = innermostResumed.load(std::memory_order_relaxed); frame; frame = frame->outer)
-        countLingering(frame->thread);
+    lingering.store(true, std::memory_order_relaxed);
+    linger_watch::start(interruptLingering, callDepth.load(std::memory_order_relaxed) > 0);
 }
 
 void refuse_script_calls()
@@ -326,20 +298,23 @@ interruptible_call::interruptible_call(lua_State* L)
 {
     const int depth = callDepth.load(std::memory_order_relaxed) + 1;
     callDepth.store(depth, std::memory_order_relaxed);
-    if (depth > 1 || !lingering)
-        return;
-    lingered = 0;
-    countLingering(L);
+    if (depth == 1 && lingering.load(std::memory_order_relaxed))
+        linger_watch::callBegins();
 }
 
 interruptible_call::~interruptible_call()
 {
     const int depth = callDepth.load(std::memory_order_relaxed) - 1;
     callDepth.store(depth, std::memory_order_relaxed);
-    if (depth > 0 || !armed.load(std::memory_order_relaxed))
+    if (depth > 0)
+        return;
+    if (lingering.load(std::memory_order_relaxed))
+        linger_watch::callEnds();
+    if (!armed.load(std::memory_order_relaxed))
         return;
     interrupting = false;
     armed.store(false, std::memory_order_relaxed);
+    forced.store(false, std::memory_order_relaxed);
     if (L == watchedState.load(std::memory_order_relaxed))
         unhook(L);
 }

@@ -16,11 +16,12 @@ struct lua_State;
 // errors) that also note the thread they resume in a frame on their C stack, however deep. A
 // hook set on the main state does not reach a coroutine, which copies its hook only when made. A
 // finalizer (run with hooks off) or a long call into C is not reached: the quit watch's deadline
-// ends those. A hook a script set itself is left alone.
+// ends those. A hook a script set itself is left alone by a request from outside.
 //
-// The game's own quit interrupts nothing at once (linger_script_calls): a count hook looks at the
-// main thread's CPU time every thousand instructions of the states that run, and interrupts only a
-// call that runs on as a loop does.
+// The game's own quit interrupts nothing at once (linger_script_calls): a thread of its own
+// (linger_watch) counts the main thread's processor time of each outermost call, leaving out the
+// saves it called, and interrupts only a call that runs on past its allowance, whatever it runs:
+// a loop under a hook of its own (which ours then replaces), a loop of calls into C.
 
 // Watches the engine's calls into the interpreter of main state L and replaces its coroutine.resume
 // and coroutine.wrap.
@@ -34,10 +35,11 @@ lua_State* watched_interpreter();
 void interrupt_script_call();
 
 // From the game's own quit on, an outermost script call (the one in progress counted from now) that
-// has run script for half a second of CPU time (a busy machine's waits do not count) is interrupted
-// as above, and no script call starts after it (refuse_script_calls). A call into C (a save, a
-// load) counts a hundredth of a second at most, however long it lasts, so a save of any size runs
-// on. Later calls change nothing. Main thread.
+// has run half a second of the main thread's processor time (linger_watch::ALLOWANCE; a busy
+// machine's waits do not count, nor does the time its saves took, see script_save) is interrupted
+// as above, and no script call starts after it (refuse_script_calls). So a save of any size runs
+// on, and the lines after it run within the call's allowance. Later calls change nothing. Main
+// thread.
 void linger_script_calls();
 
 // From a quit request on, no new script call of the engine starts: host_pcall, event deliveries

@@ -62,7 +62,7 @@ terminal_auto::terminal_auto()
         Korvid::Logger::log("%s cannot be written (%s); script messages go to the error stream instead\n", log_path,
             errno ? std::strerror(errno) : "not opened");
     _singleton = this;
-    Korvid::Logger::gameLog = writeGameLog;
+    Korvid::Logger::setGameLog(writeGameLog);
 }
 
 terminal_auto::~terminal_auto()
@@ -76,8 +76,9 @@ terminal_auto::~terminal_auto()
     if (keySource)
         keySource->removeAllHandlersForListener(this);
     if (_singleton == this) {
+        // Another thread's line may be on its way to this log until the log is unset.
+        Korvid::Logger::setGameLog(nullptr);
         _singleton = nullptr;
-        Korvid::Logger::gameLog = nullptr;
     }
     delete screen;
     log.close();

@@ -3,15 +3,19 @@
 // only what it should.
 #include "TanselSession.h"
 
+#include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace {
 
+using KorvTest::namesIn;
 using KorvTest::occurrences;
 using KorvTest::TanselSession;
 namespace fs = std::filesystem;
@@ -28,10 +32,9 @@ std::string lineWith(const std::string& text, const std::string& part)
     return text.substr(start, text.find('\n', found) - start);
 }
 
-// Each kind of save a script makes, to "<kind>.out" and to "<kind>.blocked", logging
-// "<kind> saved <first result> <second result>"; then the level record.
-const char* const kEverySave = R"lua(local bridge = project_bridge()
-local saves = {
+// The saves of each kind a script makes, in `saves`, each taking its path.
+const char* const kSavesOfEveryKind = R"lua(local bridge = project_bridge()
+saves = {
 	table = function(path) return bridge:saveTableIntoFile(path, "t", {a = 1}) end,
 	grid = function(path) return type_automaton():save_text(path) end,
 	scene = function(path) return Scene():saveScene(path) end,
@@ -52,6 +55,11 @@ local saves = {
 		return config:saveConfig("g", path)
 	end,
 }
+)lua";
+
+// Each kind of save a script makes, to "<kind>.out" and to "<kind>.blocked", logging
+// "<kind> saved <first result> <second result>"; then the level record.
+const char* const kEverySave = R"lua(local bridge = project_bridge()
 for kind, save in pairs(saves) do
 	debugPrint(kind .. " saved " .. tostring(save(kind .. ".out")) .. " " .. tostring(save(kind .. ".blocked")))
 end
@@ -64,7 +72,7 @@ TEST(GameSaves, EverySaveAScriptMakesSaysWhetherItSavedAndAFailedOneSaysWhyInOne
     TanselSession session(TanselSession::debugMode());
     for (const std::string kind : kKinds)
         fs::create_directory(session.folder().file(kind + ".blocked"));
-    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kEverySave}});
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", std::string(kSavesOfEveryKind) + kEverySave}});
     session.start();
     ASSERT_TRUE(session.waitForLog("every save made")) << session.output() << session.log();
     // Each line after a line end, the first too.
@@ -142,6 +150,175 @@ TEST(GameSaves, ASaveKeepsTheFilesModeOwnerAndLinkAndWritesInPlaceWhereItCannotM
     EXPECT_NE(log.find("Error saving xml file: readonly.xml: Permission denied\n"), std::string::npos) << log;
     session.expectCleanQuit();
     fs::permissions(folder.file("locked"), fs::perms::owner_all);
+}
+
+// Each kind of save a script makes, to "<kind>.out", logging "<kind> saved <result>"; then the
+// level record.
+const char* const kSaveEachOnce = R"lua(local bridge = project_bridge()
+for kind, save in pairs(saves) do
+	debugPrint(kind .. " saved " .. tostring(save(kind .. ".out")))
+end
+debugPrint("level saved " .. tostring(bridge:set_saved_level(4)))
+debugPrint("every save made")
+)lua";
+
+TEST(GameSaves, ASaveWhoseBytesTheDiskRefusesFailsSaysWhyAndLeavesTheOldFile)
+{
+    TanselSession::Setup setup = TanselSession::debugMode();
+    setup.faults = true;
+    TanselSession session(setup);
+    for (const std::string kind : kKinds)
+        session.folder().write(kind + ".out", "old " + kind);
+    session.folder().write("save.xml", "<marrowby_save priority=\"1\" file=\"x\"/>");
+    const std::string oldRecord = KorvTest::readFile(session.folder().file("save.xml"));
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", std::string(kSavesOfEveryKind) + kSaveEachOnce}});
+    session.setFaults("sync fail");
+    const std::set<std::string> before = namesIn(session.folder().path());
+    session.start();
+    ASSERT_TRUE(session.waitForLog("every save made")) << session.output() << session.log();
+    const std::string log = "\n" + session.log();
+    for (const std::string kind : kKinds) {
+        SCOPED_TRACE(kind);
+        EXPECT_NE(log.find("\n" + kind + " saved false\n"), std::string::npos) << log;
+        EXPECT_EQ(occurrences(log, kind + ".out"), 1) << log;
+        EXPECT_NE(lineWith(log, kind + ".out").find("Input/output error"), std::string::npos) << log;
+        EXPECT_EQ(KorvTest::readFile(session.folder().file(kind + ".out")), "old " + kind);
+    }
+    EXPECT_NE(log.find("\nlevel saved false\n"), std::string::npos) << log;
+    EXPECT_NE(lineWith(log, "save.xml").find("Input/output error"), std::string::npos) << log;
+    EXPECT_EQ(KorvTest::readFile(session.folder().file("save.xml")), oldRecord);
+    session.setFaults("");
+    session.expectCleanQuit();
+    std::set<std::string> after = namesIn(session.folder().path());
+    after.erase("debug_log.txt");
+    after.erase("output.txt");
+    EXPECT_EQ(after, before) << "no new file is left beside the old ones";
+}
+
+// Three hundred saves of their own files; the burst says how many saved, and what the last file
+// reads back.
+const char* const kBurst = R"lua(local bridge = project_bridge()
+local saved = 0
+for i = 1, 300 do
+	if bridge:saveTableIntoFile("burst" .. i .. ".xml", "t", {n = i}) then saved = saved + 1 end
+end
+debugPrint("burst saved " .. saved)
+debugPrint("read back " .. bridge:loadTableFromFile("burst300.xml", true).n)
+)lua";
+
+// With every sync taking three seconds, a burst that waited for the disk would take a quarter of
+// an hour: it takes the game no wait beyond a moment, a file of it reads back at once, and every
+// file is in place once the game ends.
+TEST(GameSaves, ABurstOfSavesOnASlowDiskHoldsTheGameNoLongerThanItsWritesAndEveryFileArrives)
+{
+    TanselSession::Setup setup = TanselSession::debugMode();
+    setup.faults = true;
+    TanselSession session(setup);
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kBurst}});
+    session.setFaults("sync delay 3000");
+    session.start();
+    ASSERT_TRUE(session.waitForLog("burst saved 300")) << session.output() << session.log();
+    EXPECT_TRUE(session.waitForLog("read back 300")) << session.log();
+    session.setFaults("");
+    session.expectCleanQuit();
+    for (int i = 1; i <= 300; ++i) {
+        const std::string file = "burst" + std::to_string(i) + ".xml";
+        EXPECT_NE(
+            KorvTest::readFile(session.folder().file(file)).find("n=\"" + std::to_string(i) + "\""), std::string::npos)
+            << file;
+    }
+    EXPECT_EQ(session.log().find("Error saving"), std::string::npos) << session.log();
+}
+
+// A table of about 200 kB saved when S is pressed, as "big.xml", logging the result and then that
+// the game went on.
+const char* const kBigSaveOnKey = R"lua(local bridge = project_bridge()
+keys = {}
+function keys:handleEvent(event)
+	if event:keyCode() == 115 then
+		local rows = {}
+		for i = 1, 10000 do rows[i] = "row " .. i end
+		debugPrint("big saved " .. tostring(bridge:saveTableIntoFile("big.xml", "t", rows)))
+		debugPrint("the game goes on")
+	end
+end
+keys.handler = EventHandler(keys)
+bridge:coreServices():getCore():getInput():addEventListener(keys.handler, EVENT.KEYDOWN)
+debugPrint("ready to save")
+)lua";
+
+TEST(GameSaves, ASavePastTheFileSizeLimitFailsSaysWhyAndTheGameGoesOn)
+{
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kBigSaveOnKey}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("ready to save")) << session.output() << session.log();
+    const std::set<std::string> before = namesIn(session.folder().path());
+    session.limitFileSize(20 * 1024);
+    session.pressKey(XK_s);
+    ASSERT_TRUE(session.waitForLog("the game goes on")) << session.output() << session.log();
+    const std::string log = "\n" + session.log();
+    EXPECT_NE(log.find("\nbig saved false\n"), std::string::npos) << log;
+    EXPECT_NE(lineWith(log, "big.xml").find("File too large"), std::string::npos) << log;
+    EXPECT_EQ(namesIn(session.folder().path()), before) << "no unfinished file is left";
+    session.expectCleanQuit();
+}
+
+// A named pipe in a save's place: with nothing reading it, the save fails at once; with a reader
+// that reads nothing, once the pipe has taken no byte for a second. Either way the game goes on.
+TEST(GameSaves, ASaveIntoAPipeThatNothingReadsFailsSaysWhyAndTheGameGoesOn)
+{
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", std::string(kBigSaveOnKey)}});
+    const std::string pipe = session.folder().file("big.xml");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    session.start();
+    ASSERT_TRUE(session.waitForLog("ready to save")) << session.output() << session.log();
+    session.pressKey(XK_s);
+    ASSERT_TRUE(session.waitForLog("the game goes on")) << session.output() << session.log();
+    EXPECT_NE(session.log().find("big saved false"), std::string::npos) << session.log();
+    EXPECT_NE(lineWith(session.log(), "big.xml").find("No such device or address"), std::string::npos) << session.log();
+
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    session.pressKey(XK_s);
+    ASSERT_TRUE(session.waitForLog("the game goes on", 2)) << session.output() << session.log();
+    EXPECT_EQ(occurrences(session.log(), "big saved false"), 2) << session.log();
+    EXPECT_EQ(occurrences(session.log(), "Resource temporarily unavailable"), 1) << session.log();
+    close(reader);
+    session.expectCleanQuit();
+}
+
+// What a save cannot keep is said in the game's log: a file name holding a zero byte is refused
+// (no file is written under the name up to it), and a table inside itself is saved without its
+// inner copy.
+const char* const kOddSaves = R"lua(local bridge = project_bridge()
+debugPrint("table saved " .. tostring(bridge:saveTableIntoFile("slot\0two.xml", "t", {a = 1})))
+debugPrint("image saved " .. tostring(Image("default/white.png"):savePNG("shot\0two.png")))
+local loop = {a = 1}
+loop.self = loop
+debugPrint("loop saved " .. tostring(bridge:saveTableIntoFile("loop.xml", "t", loop)))
+debugPrint("every save made")
+)lua";
+
+TEST(GameSaves, WhatASaveCannotKeepIsSaidInTheGamesLog)
+{
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kOddSaves}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("every save made")) << session.output() << session.log();
+    const std::string log = "\n" + session.log();
+    EXPECT_NE(log.find("\ntable saved false\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nimage saved false\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Refused to write \"slot\\0two.xml\": a file name cannot hold a zero byte"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Refused to write \"shot\\0two.png\": a file name cannot hold a zero byte"), std::string::npos)
+        << log;
+    EXPECT_FALSE(fs::exists(session.folder().file("slot")));
+    EXPECT_FALSE(fs::exists(session.folder().file("shot")));
+    EXPECT_NE(log.find("\nloop saved true\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("A table that contains itself is converted without its inner copy"), std::string::npos) << log;
+    session.expectCleanQuit();
 }
 
 } // namespace

@@ -22,9 +22,9 @@ using KorvTest::TanselSession;
 // Itself: no request from outside; the game quits on its own.
 enum class Request { CtrlC, Terminate, CloseWindow, Itself };
 // Interrupted: the script stops with the error and the program quits with status 0. Overdue: the
-// program ends at the deadline, saying what it was doing. Quit: the program quits with status 0,
-// writing no error.
-enum class Ending { Interrupted, Overdue, Quit };
+// program ends at the deadline, saying what it was doing; OverdueAfterItsQuit likewise, with status
+// 0, after the game's own quit alone. Quit: the program quits with status 0, writing no error.
+enum class Ending { Interrupted, Overdue, OverdueAfterItsQuit, Quit };
 
 // A room script that saves level 7, says "spinning", then runs `spin` on its third line.
 std::string spinning(const std::string& spin)
@@ -144,6 +144,16 @@ const LoopingCase kCases[] = {
         Request::Itself, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
     {"the game's quit at the end of its handler", {{"onUpdate.lua", spinning("project_bridge():Quit()")}}, {},
         Request::Itself, Ending::Quit, ""},
+    {"the game's quit, then a loop under a hook of its own",
+        {{"onUpdate.lua",
+            spinning("project_bridge():Quit() debug.sethook(function() end, \"\", 1000000) while true do end")}},
+        {}, Request::Itself, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"the game's quit, then a loop of long calls into C",
+        {{"onUpdate.lua", spinning("project_bridge():Quit() while true do local s = string.rep(\"x\", 8000000) end")}},
+        {}, Request::Itself, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"the game's quit, then a loop in a finalizer",
+        {{"onUpdate.lua", spinning(std::string("project_bridge():Quit() ") + kFinalizer)}}, {}, Request::Itself,
+        Ending::OverdueAfterItsQuit, "running media/loop/onUpdate.lua"},
     {"the game's quit, then a loop in the next listener",
         {{"onLoad.lua", spinningAfterTheQuit("while true do turns = turns + 1 end")}}, {}, Request::Itself,
         Ending::Interrupted, "media/loop/onLoad.lua:3"},
@@ -174,9 +184,11 @@ int ask(TanselSession& session, Request request)
     return -1;
 }
 
-std::string overdueLine(const std::string& doing)
+std::string overdueLine(bool ownQuit, const std::string& doing)
 {
-    return "The game did not end within 2 seconds of the quit request: it was " + doing + "; it ends now\n";
+    return std::string("The game did not end within 2 seconds of ")
+        + (ownQuit ? "stopping its script after its own quit" : "the quit request") + ": it was " + doing
+        + "; it ends now\n";
 }
 
 // The save file, written by rename, is whole whenever the program ended.
@@ -215,9 +227,11 @@ TEST_P(LoopingScript, AQuitRequestEndsTheProgramNamingWhatItRan)
         EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
         expectWholeSave(session, 7);
     } else {
-        EXPECT_EQ(status, QuitWatch::kOverdueStatus) << session.output();
-        EXPECT_EQ(occurrences(session.log(), overdueLine(looping.where)), 1) << session.log();
-        EXPECT_EQ(occurrences(session.output(), overdueLine(looping.where)), 1) << session.output();
+        const bool ownQuit = looping.ending == Ending::OverdueAfterItsQuit;
+        EXPECT_EQ(status, ownQuit ? 0 : QuitWatch::kOverdueStatus) << session.output();
+        const std::string line = overdueLine(ownQuit, looping.where);
+        EXPECT_EQ(occurrences(session.log(), line), 1) << session.log();
+        EXPECT_EQ(occurrences(session.output(), line), 1) << session.output();
         EXPECT_EQ(occurrences(session.log(), "did not end"), 1) << session.log();
         expectWholeSave(session, 7);
     }
@@ -269,8 +283,8 @@ TEST(LoopingScriptGame, AQuitRequestDuringALongLoadOfADrawingEndsTheProgramNamin
     session.start();
     ASSERT_TRUE(session.waitForOutput("Room entry \"media/big/nothing\" not loaded: not found\n")) << session.output();
     EXPECT_EQ(session.endBySignal(SIGTERM), QuitWatch::kOverdueStatus) << session.output();
-    EXPECT_EQ(occurrences(session.log(), overdueLine("loading media/big/room.svg")), 1) << session.log();
-    EXPECT_EQ(occurrences(session.output(), overdueLine("loading media/big/room.svg")), 1) << session.output();
+    EXPECT_EQ(occurrences(session.log(), overdueLine(false, "loading media/big/room.svg")), 1) << session.log();
+    EXPECT_EQ(occurrences(session.output(), overdueLine(false, "loading media/big/room.svg")), 1) << session.output();
 }
 
 } // namespace

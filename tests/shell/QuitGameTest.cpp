@@ -83,8 +83,11 @@ struct QuitCase {
     int rows;
     // The quit comes at a click, once the log says "ready"; otherwise by itself.
     bool click;
-    // The program has a tenth of a CPU from the click on (TanselSession::starve), as on a busy machine.
-    bool starved = false;
+    // How busy the machine is from the click on: the program has a tenth of a CPU
+    // (TanselSession::starve), or shares one with its X server and two busy processes
+    // (TanselSession::crowd).
+    enum class Load { idle, starved, crowded };
+    Load load = Load::idle;
 };
 
 const char* const kFrameAfterQuit = "if saved then debugPrint(\"a frame ran after Quit\") end\n";
@@ -99,7 +102,10 @@ const QuitCase kQuitCases[] = {
      "of a CPU",
         {{"a/onLoad.lua",
             "hearClicks(quit) hearClicks(function() busy(0.2) saveProgress() end) debugPrint(\"ready\")\n"}},
-        kSmallRows, true, true},
+        kSmallRows, true, QuitCase::Load::starved},
+    {"a click's handler saves, then quits, on a CPU shared with the X server and two busy processes",
+        {{"a/onLoad.lua", "hearClicks(function() saveProgress() quit() end) debugPrint(\"ready\")\n"}}, kSmallRows,
+        true, QuitCase::Load::crowded},
     {"both listeners of a click quit, the second then saves",
         {{"a/onLoad.lua", "hearClicks(quit) hearClicks(function() quit() saveProgress() end) debugPrint(\"ready\")\n"}},
         kSmallRows, true},
@@ -156,8 +162,10 @@ TEST_P(QuittingGame, EveryScriptOfTheQuittingDeliveryOrFrameRunsAndASaveAfterThe
     session.start();
     if (quitting.click) {
         ASSERT_TRUE(session.waitForLog("ready")) << session.output() << session.log();
-        if (quitting.starved)
+        if (quitting.load == QuitCase::Load::starved)
             session.starve();
+        else if (quitting.load == QuitCase::Load::crowded)
+            session.crowd();
         session.click(100, 100);
     }
     EXPECT_EQ(session.waitForExit(), 0) << session.output();

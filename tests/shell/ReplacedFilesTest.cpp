@@ -35,6 +35,7 @@
 namespace {
 
 using KorvTest::Bytes;
+using KorvTest::namesIn;
 using KorvTest::readFile;
 namespace fs = std::filesystem;
 
@@ -169,14 +170,6 @@ const Writer kWriters[] = {
     {"save_file::save", saveRecord, save_file::PATH},
 };
 
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder))
-        names.insert(item.path().filename().string());
-    return names;
-}
-
 // The working folder holds the writer's old file, written by the writer itself, and a hard
 // link to it: a rename leaves the link's inode as it was, a write into the target changes it.
 class ReplacedFiles : public KorvTest::ShellFixture {
@@ -260,11 +253,11 @@ TEST_F(ReplacedFiles, AProcessKilledAtAnyByteOfASaveLeavesTheOldFileOrTheNewWhol
 class GameLog {
 public:
     GameLog()
-        : previous(std::exchange(Korvid::Logger::gameLog, keep))
+        : previous(Korvid::Logger::setGameLog(keep))
     {
         kept().clear();
     }
-    ~GameLog() { Korvid::Logger::gameLog = previous; }
+    ~GameLog() { Korvid::Logger::setGameLog(previous); }
     GameLog(const GameLog&) = delete;
     GameLog& operator=(const GameLog&) = delete;
 

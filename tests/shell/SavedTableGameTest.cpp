@@ -20,6 +20,7 @@
 
 namespace {
 
+using KorvTest::namesIn;
 using KorvTest::TanselSession;
 namespace fs = std::filesystem;
 
@@ -105,8 +106,8 @@ intmax_t writtenSoFar(const std::string& folder, const std::set<std::string>& be
 // Where the second save is when the program dies.
 struct KillPoint {
     const char* name;
-    // Killed once the log holds this text; when null, ended by the write that takes the new file
-    // past this share of the old file's size (TanselSession::limitFileSize).
+    // Killed once the log holds this text; when null, killed by the write that takes the new file
+    // past this share of the old file's size (TanselSession::setFaults).
     const char* logged;
     double share;
 };
@@ -117,14 +118,6 @@ const KillPoint kKillPoints[] = {
     {"two thirds into the new file", nullptr, 2.0 / 3},
     {"once the save is done", "saved 2", 0},
 };
-
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder))
-        names.insert(item.path().filename().string());
-    return names;
-}
 
 // Saves the tricky table, loads it back from the file and logs what it got.
 const char* const kRoundTripRoom = R"lua(local bridge = project_bridge()
@@ -155,7 +148,9 @@ TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFile
 {
     for (const KillPoint& point : kKillPoints) {
         SCOPED_TRACE(point.name);
-        TanselSession session(TanselSession::debugMode());
+        TanselSession::Setup setup = TanselSession::debugMode();
+        setup.faults = true;
+        TanselSession session(setup);
         session.writeRoom("saving", {{"onLoad.lua", savingRoom()}});
         session.start();
         ASSERT_TRUE(session.waitForLog("ready to save")) << session.output() << session.log();
@@ -174,7 +169,7 @@ TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFile
             EXPECT_EQ(session.endBySignal(SIGKILL), -1);
         } else {
             const auto limit = static_cast<intmax_t>(point.share * static_cast<double>(old.size()));
-            session.limitFileSize(static_cast<std::uint64_t>(limit));
+            session.setFaults("kill-at " + std::to_string(limit) + " big.xml");
             session.pressKey(XK_s);
             EXPECT_EQ(session.waitForExit(), -1) << session.output();
             EXPECT_EQ(writtenSoFar(session.folder().path(), before, oldStatus), limit) << "ended in the new file";

@@ -1,5 +1,6 @@
 // The host's script calls under a quit request: what is interrupted, and what runs on.
 #include "ShellTestFixture.h"
+#include "linger_watch.h"
 #include "script_interrupt.h"
 #include "terminal.h"
 
@@ -29,16 +30,30 @@ int quitByGame(lua_State*)
     return 0;
 }
 
-// Script global "inC": a call into C that runs longer than a call may linger (half a second of the
-// thread's CPU time).
-int longCallIntoC(lua_State*)
+// Runs for that many seconds of the thread's processor time.
+void spin(double seconds)
 {
     const auto cpuTime = [] {
         timespec time;
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
         return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
     };
-    for (const double started = cpuTime(); cpuTime() < started + 0.6;) {}
+    for (const double started = cpuTime(); cpuTime() < started + seconds;) {}
+}
+
+// Script global "save": a save that runs longer than a call may linger (half a second of the
+// thread's processor time).
+int longSave(lua_State*)
+{
+    const script_save saving;
+    spin(0.6);
+    return 0;
+}
+
+// Script global "inC": a call into C that runs a tenth of what a call may linger.
+int callIntoC(lua_State*)
+{
+    spin(0.05);
     return 0;
 }
 
@@ -53,7 +68,8 @@ protected:
         startConsole(false);
         lua_register(console->lua(), "signal", signalQuit);
         lua_register(console->lua(), "quit", quitByGame);
-        lua_register(console->lua(), "inC", longCallIntoC);
+        lua_register(console->lua(), "save", longSave);
+        lua_register(console->lua(), "inC", callIntoC);
     }
 };
 
@@ -100,23 +116,26 @@ TEST_F(ScriptInterrupt, ALoopInACoroutineIsNamedWhereverTheInterruptionReturns)
     }
 }
 
-// However long a call into C lasts (a save, a load), it does not make the script linger.
-TEST_F(ScriptInterrupt, AfterTheGamesQuitCallsRunOnThroughLongCallsIntoC)
+// However long a save lasts, it does not make the script linger: the lines after it run.
+TEST_F(ScriptInterrupt, AfterTheGamesQuitCallsRunOnThroughLongSaves)
 {
-    EXPECT_TRUE(console->execute("quit() inC() inC() first = 1", "media/game/onUpdate.lua"));
-    EXPECT_TRUE(console->execute("inC() debugPrint('ran ' .. first)", "media/game/onUpdate.lua"));
+    EXPECT_TRUE(console->execute("quit() save() save() first = 1", "media/game/onUpdate.lua"));
+    EXPECT_TRUE(console->execute("save() debugPrint('ran ' .. first)", "media/game/onUpdate.lua"));
     EXPECT_THAT(logText(), HasSubstr("ran 1\n"));
     EXPECT_THAT(logText(), Not(HasSubstr("interrupted")));
 }
 
-// A loop after the game's quit, however it is run, is interrupted naming its line, and no script
-// call runs after it.
+// A loop after the game's quit, however it is run and whatever it runs (calls into C, under a hook
+// of its own), is interrupted naming its line, and no script call runs after it.
 TEST_F(ScriptInterrupt, AfterTheGamesQuitALoopIsInterruptedAndNoCallRunsAfterIt)
 {
     for (const char* loop :
         {"quit() while true do end", "quit() while true do pcall(function() while true do end end) end",
             "coroutine.wrap(function() quit() while true do end end)()",
-            "quit() coroutine.resume(coroutine.create(function() while true do string.rep('x', 100) end end))"}) {
+            "quit() coroutine.resume(coroutine.create(function() while true do string.rep('x', 100) end end))",
+            "quit() while true do inC() end", "quit() while true do local s = string.rep('x', 8000000) end",
+            "quit() debug.sethook(function() end, '', 1000000) while true do end",
+            "quit() coroutine.wrap(function() debug.sethook(function() end, '', 1000) while true do end end)()"}) {
         SCOPED_TRACE(loop);
         restartConsole();
         EXPECT_FALSE(console->execute(std::string("-- spins\n") + loop, "media/game/onUpdate.lua"));

@@ -20,6 +20,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -45,6 +47,8 @@ constexpr int kScreenHeight = 768;
 
 const char* const kLogFile = "debug_log.txt";
 const char* const kOutputFile = "output.txt";
+// The faults the program meets (tests/preload), when it is set up to meet any.
+const char* const kFaultsFile = "faults.txt";
 
 // The environment of a child: ours without a display or video driver, with these entries replaced.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& replaced)
@@ -61,6 +65,17 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& replac
     }
     entries.insert(entries.end(), replaced.begin(), replaced.end());
     return entries;
+}
+
+// The threads of the processes.
+std::vector<pid_t> threadsOf(const std::vector<pid_t>& processes)
+{
+    std::vector<pid_t> threads;
+    for (const pid_t process : processes) {
+        for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/task"))
+            threads.push_back(std::stoi(thread.path().filename().string()));
+    }
+    return threads;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts)
@@ -167,21 +182,29 @@ void TanselSession::start()
 void TanselSession::starve()
 {
     ASSERT_TRUE(running()) << output();
-    std::vector<pid_t> threads;
-    for (const auto& thread : std::filesystem::directory_iterator("/proc/" + std::to_string(programProcess) + "/task"))
-        threads.push_back(std::stoi(thread.path().filename().string()));
-    starvedCpu = std::make_unique<StarvedCpu>(threads);
+    starvedCpu = std::make_unique<StarvedCpu>(threadsOf({programProcess}));
+}
+
+void TanselSession::crowd()
+{
+    ASSERT_TRUE(running()) << output();
+    starvedCpu = std::make_unique<StarvedCpu>(threadsOf({programProcess, serverProcess}), StarvedCpu::Crowd{2, 0});
 }
 
 void TanselSession::limitFileSize(std::uint64_t bytes)
 {
     ASSERT_TRUE(running()) << output();
-    const rlimit noCore = {0, 0};
-    ASSERT_EQ(prlimit(programProcess, RLIMIT_CORE, &noCore, nullptr), 0);
     rlimit size;
     ASSERT_EQ(prlimit(programProcess, RLIMIT_FSIZE, nullptr, &size), 0);
     size.rlim_cur = bytes;
     ASSERT_EQ(prlimit(programProcess, RLIMIT_FSIZE, &size, nullptr), 0);
+}
+
+void TanselSession::setFaults(const std::string& lines) const
+{
+    const std::string written = std::string(kFaultsFile) + ".new";
+    workFolder.write(written, lines);
+    std::rename(workFolder.file(written).c_str(), workFolder.file(kFaultsFile).c_str());
 }
 
 void TanselSession::startServer()
@@ -221,8 +244,14 @@ void TanselSession::startProgram()
     std::vector<std::string> settings = {"ALSOFT_DRIVERS=null", "LP_NUM_THREADS=0",
         // The sanitizers' settings of the test program, leak checking with its suppressions included;
         // the list of the suppressions used is left out of the program's output.
-        std::string("ASAN_OPTIONS=") + __asan_default_options(),
+        std::string("ASAN_OPTIONS=") + __asan_default_options() + (setup.faults ? ":verify_asan_link_order=0" : ""),
         std::string("LSAN_OPTIONS=") + __lsan_default_options() + ":print_suppressions=0"};
+    if (setup.faults) {
+        if (!std::filesystem::exists(workFolder.file(kFaultsFile)))
+            setFaults("");
+        settings.push_back(std::string("LD_PRELOAD=") + KORV_FAULT_PRELOAD);
+        settings.push_back("KORV_FAULTS=" + workFolder.file(kFaultsFile));
+    }
     const std::string programDisplay = setup.programDisplay.value_or(display);
     if (!programDisplay.empty())
         settings.push_back("DISPLAY=" + programDisplay);
@@ -231,7 +260,9 @@ void TanselSession::startProgram()
         settings.push_back("SDL_VIDEODRIVER=x11");
     std::vector<std::string> environment = childEnvironment(settings);
     std::vector<char*> envp = pointers(environment);
-    std::string program = KORV_TANSEL;
+    // Another build's program may be tried on the tests (KORV_TANSEL in the environment).
+    const char* chosen = std::getenv("KORV_TANSEL");
+    std::string program = chosen ? chosen : KORV_TANSEL;
     std::vector<std::string> arguments = {program};
     std::vector<char*> argv = pointers(arguments);
     const std::string folder = workFolder.path();

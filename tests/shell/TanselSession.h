@@ -42,6 +42,8 @@ public:
         // Whether the program, when run as root, keeps root's override of file permissions;
         // without it, it meets them as any other user does (see WithoutFileOverride).
         bool fileOverride = true;
+        // Whether the program runs with the faults of tests/preload (see setFaults).
+        bool faults = false;
     };
     // Paths and their text.
     using Files = std::vector<std::pair<std::string, std::string>>;
@@ -79,9 +81,16 @@ public:
     // Leaves the program about a tenth of one CPU from now on, as on a busy machine (StarvedCpu),
     // until the session ends.
     void starve();
-    // From now on no file of the program grows past `bytes`: the write that would ends the program
-    // by SIGXFSZ, as a kill at that byte of the file would, leaving no core file.
+    // Leaves the program and its X server one CPU from now on, shared at their priority with two
+    // busy processes, as on a machine running twice as many busy processes as it has CPUs.
+    void crowd();
+    // From now on no file of the program grows past `bytes`: the write that would fails, as the
+    // system's limit of a file's size makes it.
     void limitFileSize(std::uint64_t bytes);
+    // The faults of the disk the program meets from now on, one a line (tests/preload: "sync
+    // fail", "sync delay 100", "kill-at 1000 big.xml"); none for empty text. The session must be
+    // set up with `faults`.
+    void setFaults(const std::string& lines) const;
 
     // Waits until the log holds the text `count` times (or the program ended); true when it does.
     bool waitForLog(const std::string& text, int count = 1);

@@ -12,8 +12,6 @@
 
 namespace {
 
-// How much lower than the busy process's the threads' priority is: a tenth of the CPU's time.
-constexpr int kNicenessBelow = 10;
 constexpr int kLowestPriority = 19;
 
 } // namespace
@@ -21,6 +19,11 @@ constexpr int kLowestPriority = 19;
 namespace KorvTest {
 
 StarvedCpu::StarvedCpu(const std::vector<pid_t>& threads)
+    : StarvedCpu(threads, Crowd())
+{
+}
+
+StarvedCpu::StarvedCpu(const std::vector<pid_t>& threads, Crowd crowd)
 {
     cpu_set_t one;
     EXPECT_EQ(sched_getaffinity(0, sizeof one, &one), 0);
@@ -29,13 +32,16 @@ StarvedCpu::StarvedCpu(const std::vector<pid_t>& threads)
         ++cpu;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
-    const int niceness = std::min(getpriority(PRIO_PROCESS, 0) + kNicenessBelow, kLowestPriority);
-    busyProcess = fork();
-    EXPECT_GE(busyProcess, 0);
-    if (busyProcess == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        sched_setaffinity(0, sizeof one, &one);
-        for (volatile unsigned long turns = 0;; turns = turns + 1) {}
+    const int niceness = std::min(getpriority(PRIO_PROCESS, 0) + crowd.nicenessBelow, kLowestPriority);
+    for (int i = 0; i < crowd.busyProcesses; ++i) {
+        const pid_t busy = fork();
+        EXPECT_GE(busy, 0);
+        if (busy == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            sched_setaffinity(0, sizeof one, &one);
+            for (volatile unsigned long turns = 0;; turns = turns + 1) {}
+        }
+        busyProcesses.push_back(busy);
     }
     for (const pid_t thread : threads) {
         EXPECT_EQ(sched_setaffinity(thread, sizeof one, &one), 0) << "thread " << thread;
@@ -45,10 +51,12 @@ StarvedCpu::StarvedCpu(const std::vector<pid_t>& threads)
 
 StarvedCpu::~StarvedCpu()
 {
-    if (busyProcess <= 0)
-        return;
-    kill(busyProcess, SIGKILL);
-    waitpid(busyProcess, nullptr, 0);
+    for (const pid_t busy : busyProcesses) {
+        if (busy <= 0)
+            continue;
+        kill(busy, SIGKILL);
+        waitpid(busy, nullptr, 0);
+    }
 }
 
 } // namespace KorvTest

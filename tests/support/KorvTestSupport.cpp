@@ -48,6 +48,14 @@ Bytes readFile(const std::string& path)
     return bytes.str();
 }
 
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        names.insert(item.path().filename().string());
+    return names;
+}
+
 int occurrences(const std::string& text, const std::string& part)
 {
     int count = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ using Bytes = std::string;
 
 // The whole file's bytes as they are on disk; empty when it cannot be read.
 Bytes readFile(const std::string& path);
+
+// The names of what a folder holds.
+std::set<std::string> namesIn(const std::string& folder);
 
 // How many times `part` occurs in `text`, counting occurrences that do not overlap.
 int occurrences(const std::string& text, const std::string& part);
