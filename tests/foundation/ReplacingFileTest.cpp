@@ -1,5 +1,4 @@
 // What a burst of saves leaves the process while the disk's syncs of its files wait.
-#include "KorvBackgroundSync.h"
 #include "KorvReplacingFile.h"
 #include "KorvTestSupport.h"
 
@@ -53,7 +52,6 @@ TEST(ReplacingFile, ABurstOfSavesOfManyFilesLeavesTheGameDescriptorsForItsOtherF
         }
     }
     setrlimit(RLIMIT_NOFILE, &previous);
-    Korvid::BackgroundSync::finish();
     EXPECT_EQ(saved, 2 * SAVES);
     EXPECT_EQ(othersOpened, 2 * SAVES);
     EXPECT_EQ(KorvTest::readFile(folder.file("save" + std::to_string(SAVES - 1))), "new");

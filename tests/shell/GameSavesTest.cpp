@@ -75,6 +75,7 @@ TEST(GameSaves, EverySaveAScriptMakesSaysWhetherItSavedAndAFailedOneSaysWhyInOne
     session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", std::string(kSavesOfEveryKind) + kEverySave}});
     session.start();
     ASSERT_TRUE(session.waitForLog("every save made")) << session.output() << session.log();
+    session.expectCleanQuit();
     // Each line after a line end, the first too.
     const std::string log = "\n" + session.log();
     for (const std::string kind : kKinds) {
@@ -87,7 +88,6 @@ TEST(GameSaves, EverySaveAScriptMakesSaysWhetherItSavedAndAFailedOneSaysWhyInOne
     EXPECT_NE(log.find("\nlevel saved true\n"), std::string::npos) << log;
     EXPECT_NE(KorvTest::readFile(session.folder().file("save.xml")).find("priority=\"4\""), std::string::npos);
     EXPECT_EQ(session.output().find(".blocked"), std::string::npos) << "in the log only:\n" << session.output();
-    session.expectCleanQuit();
 }
 
 // The saves of a game whose folder "locked" is set up read-only with its save file writable,
@@ -122,6 +122,8 @@ TEST(GameSaves, ASaveKeepsTheFilesModeOwnerAndLinkAndWritesInPlaceWhereItCannotM
     session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kReplacingSaves}});
     session.start();
     EXPECT_TRUE(session.waitForLog("every save made")) << session.output() << session.log();
+    // Every file a save put on its way to the disk is in place once the program has ended.
+    session.expectCleanQuit();
     // Each line after a line end, the first too.
     const std::string log = "\n" + session.log();
 
@@ -148,7 +150,6 @@ TEST(GameSaves, ASaveKeepsTheFilesModeOwnerAndLinkAndWritesInPlaceWhereItCannotM
     EXPECT_EQ(occurrences(log, "Error saving xml file: "), 2) << log;
     EXPECT_NE(log.find("Error saving xml file: locked/new.xml: Permission denied\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Error saving xml file: readonly.xml: Permission denied\n"), std::string::npos) << log;
-    session.expectCleanQuit();
     fs::permissions(folder.file("locked"), fs::perms::owner_all);
 }
 

@@ -32,7 +32,8 @@ TEST(PhysicsGame, ClicksCollisionsAndTheSavedBestScoreSurviveTwoReloads)
     ASSERT_TRUE(session.waitForLog("Crate clicked 2 times, score 20")) << session.log();
     session.click(kBellX, kBellY);
     ASSERT_TRUE(session.waitForLog("The bell rang 1 times")) << session.log();
-    EXPECT_NE(readFile(session.folder().file("save.xml")).find("20"), std::string::npos);
+    EXPECT_TRUE(
+        session.waitUntil([&] { return readFile(session.folder().file("save.xml")).find("20") != std::string::npos; }));
 
     session.pressKey(XK_F4);
     ASSERT_TRUE(session.waitForLog("Crate room closed with score 20")) << session.log();

@@ -228,7 +228,7 @@ TEST(ReadmeExamples, TheBestScoreIsSavedWhenItChangesAndOnCloseDoesNotRunAtTheQu
         "", "debugPrint('Room closed')\n");
     ASSERT_TRUE(session.waitForLog("best now 5")) << session.output() << session.log();
     EXPECT_NE(session.log().find("best before 0\n"), std::string::npos) << session.log();
-    EXPECT_TRUE(std::filesystem::exists(session.folder().file("best.xml")));
+    EXPECT_TRUE(session.waitUntil([&] { return std::filesystem::exists(session.folder().file("best.xml")); }));
     session.pressKey(XK_F4);
     ASSERT_TRUE(session.waitForLog("best before 5")) << session.log();
     session.expectCleanQuit();

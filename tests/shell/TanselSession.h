@@ -99,6 +99,9 @@ public:
     // Presses F8 and waits for the screenshot it writes into the working folder; null when
     // none appeared.
     std::unique_ptr<Korvid::Image> takeScreenshot();
+    // Waits until `ready` holds (a file the program saves is in place) or the program has ended;
+    // whether it holds.
+    bool waitUntil(const std::function<bool()>& ready) { return whileRunning(ready); }
     // Waits for the program to end (see whileRunning); its exit status, or -1 when it did not
     // end in time or ended by a signal.
     int waitForExit();

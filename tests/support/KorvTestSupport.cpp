@@ -1,5 +1,7 @@
 #include "KorvTestSupport.h"
 
+#include "KorvBackgroundSync.h"
+
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -42,6 +44,7 @@ void TempDir::write(const std::string& name, const std::string& bytes) const
 
 Bytes readFile(const std::string& path)
 {
+    Korvid::BackgroundSync::finish();
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -50,6 +53,7 @@ Bytes readFile(const std::string& path)
 
 std::set<std::string> namesIn(const std::string& folder)
 {
+    Korvid::BackgroundSync::finish();
     std::set<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(folder))
         names.insert(item.path().filename().string());
