@@ -190,6 +190,57 @@ TEST_F(LuaTableRoundTrip, OlderFilesLoadAsTheyDid)
     }
 }
 
+// Names of one shape as games make them: paths and journal lines that differ only in a counter.
+// Lua's hash of a name of 32 to 63 bytes reads every other byte, so names that differ only in
+// the others share chains of the interpreter; the game paid for that as it made them, and
+// reading them back costs as much again.
+const struct Shape {
+    const char* name;
+    // Fills the table `t`.
+    const char* fill;
+} kShapes[] = {
+    {"40,000 keys of region files",
+        "for i = 1, 40000 do t[string.format('saves/profile_1/worlds/world_%05d/region.dat', i)] = true end"},
+    {"15,000 keys of level images",
+        "for w = 1, 15 do for s = 0, 999 do "
+        "t[string.format('media/levels/world_%02d/stage_%03d/background.png', w, s)] = s end end"},
+    {"a list of 30,000 journal lines",
+        "for i = 1, 30000 do local ms = i * 117 "
+        "t[i] = string.format('2026-12-17 21:%02d:%02d.%03d checkpoint reached by player one', "
+        "math.floor(ms / 60000) % 60, math.floor(ms / 1000) % 60, ms % 1000) end"},
+    {"100,000 keys of region files of six digits",
+        "for i = 1, 100000 do t[string.format('saves/profile_1/worlds/world_%06d/region.dat', i)] = i end"},
+    {"20,000 keys of terrain layers",
+        "for i = 1, 20000 do t[string.format('saves/profile_1/worlds/world_%05d/regions/terrain_layer.dat', i)] = "
+        "i / 4 end"},
+    {"30,000 keys of inventory slots",
+        "for i = 1, 30000 do t[string.format('inventory/slot_%05d/item_count.txt', i)] = i % 7 end"},
+    {"20,000 records naming their region file",
+        "for i = 1, 20000 do "
+        "t[i] = {path = string.format('saves/profile_1/worlds/world_%05d/region.dat', i), visited = i % 3 == 0} end"},
+};
+
+TEST_F(LuaTableRoundTrip, NamesOfOneShapeComeBackEqualFromTheirFile)
+{
+    ASSERT_EQ(lua.run(std::string("roundTrip = ") + kWays[0].roundTrip), "");
+    for (const Shape& shape : kShapes) {
+        ASSERT_EQ(lua.run(std::string("shaped = {} local t = shaped ") + shape.fill), "") << shape.name;
+        EXPECT_EQ(lua.eval("differs(shaped, roundTrip(shaped))"), "nil") << shape.name;
+    }
+}
+
+TEST_F(LuaTableRoundTrip, NamesOfOneShapeComeBackEqualEveryOtherWayAndAsSettings)
+{
+    ASSERT_EQ(lua.run(std::string("shaped = {} local t = shaped ") + kShapes[0].fill), "");
+    for (const Way& way : kWays) {
+        ASSERT_EQ(lua.run(std::string("roundTrip = ") + way.roundTrip), "");
+        EXPECT_EQ(lua.eval("differs(shaped, roundTrip(shaped))"), "nil") << way.name;
+    }
+    const SettingsFromText settings(lua.eval("bridge:saveTableIntoXml('settings', shaped)"));
+    EXPECT_EQ(lua.eval("differs(shaped, bridge:userSettings())"), "nil");
+    EXPECT_EQ(lua.eval("differs(shaped, bridge:debugSettings())"), "nil");
+}
+
 // Names of one length that differ only in the bytes Lua's hash skips (every other byte of a name
 // of 32 to 63 bytes): each lands in one chain of the interpreter. The control differs in the
 // other bytes.
