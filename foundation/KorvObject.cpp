@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -67,24 +68,24 @@ static_assert(XmlTextCheck::nodeWork(XmlTreeParts::DEEPEST_LEVEL + 1) <= XmlText
 // XmlTreeParts).
 class ElementWriter {
 public:
-    TiXmlElement* newElement(const ObjectEntry& entry, NamePlace place, int level);
+    std::unique_ptr<TiXmlElement> newElement(const ObjectEntry& entry, NamePlace place, int level);
 
     // The parts written, in their places after the root's element.
-    std::vector<TiXmlElement*> parts;
+    std::vector<std::unique_ptr<TiXmlElement>> parts;
 
 private:
     void writeChildren(TiXmlElement& element, const ObjectEntry& entry, int level);
-    TiXmlElement* newPart(const ObjectEntry& entry, NamePlace place);
+    std::unique_ptr<TiXmlElement> newPart(const ObjectEntry& entry, NamePlace place);
 };
 
-TiXmlElement* ElementWriter::newElement(const ObjectEntry& entry, NamePlace place, int level)
+std::unique_ptr<TiXmlElement> ElementWriter::newElement(const ObjectEntry& entry, NamePlace place, int level)
 {
     std::string text;
     const char* typeWord = nullptr;
     const bool scalar = EntryText::write(entry, TextPlace::element, text, typeWord);
     if (!scalar && !entry.children.empty() && level >= XmlTreeParts::DEEPEST_LEVEL)
         return newPart(entry, place);
-    auto* element = new TiXmlElement(EntryText::typedName(entry, typeWord, place));
+    auto element = std::make_unique<TiXmlElement>(EntryText::typedName(entry, typeWord, place));
     if (!text.empty())
         element->LinkEndChild(new TiXmlText(text));
     if (!scalar)
@@ -109,19 +110,19 @@ void ElementWriter::writeChildren(TiXmlElement& element, const ObjectEntry& entr
                 continue;
             }
         }
-        element.LinkEndChild(newElement(*child, place, level + 1));
+        element.LinkEndChild(newElement(*child, place, level + 1).release());
     }
 }
 
 // The entry's element as a part at the top level, and the empty element naming it.
-TiXmlElement* ElementWriter::newPart(const ObjectEntry& entry, NamePlace place)
+std::unique_ptr<TiXmlElement> ElementWriter::newPart(const ObjectEntry& entry, NamePlace place)
 {
     const size_t index = parts.size();
-    parts.push_back(nullptr);
-    TiXmlElement* part = newElement(entry, place, 1);
-    parts[index] = part;
+    parts.emplace_back();
+    std::unique_ptr<TiXmlElement> part = newElement(entry, place, 1);
+    parts[index] = std::move(part);
     // The root's element stands before the parts.
-    return new TiXmlElement(XmlTreeParts::referenceName(index + 1));
+    return std::make_unique<TiXmlElement>(XmlTreeParts::referenceName(index + 1));
 }
 
 // The levels of the tree under and including `top`, walked without recursion.
@@ -347,9 +348,9 @@ bool Object::saveToXML(const String& fileName) const
 void Object::writeElements(TiXmlDocument& document) const
 {
     ElementWriter writer;
-    document.LinkEndChild(writer.newElement(root, NamePlace::alone, 1));
-    for (TiXmlElement* part : writer.parts)
-        document.LinkEndChild(part);
+    document.LinkEndChild(writer.newElement(root, NamePlace::alone, 1).release());
+    for (std::unique_ptr<TiXmlElement>& part : writer.parts)
+        document.LinkEndChild(part.release());
 }
 
 bool Object::loadFromBinary(const String& fileName)

@@ -74,9 +74,9 @@ TEST(KeyChains, NumberKeysMadeToShareAMainPositionAreRefused)
 
 TEST(KeyChains, StringsMadeToCrowdTheCountsOwnTableAreRefusedAfterBoundedProbes)
 {
-    // Strings whose hashes of every byte agree in their lower bits fill one run of the table the
-    // count finds strings in, whatever its size up to the bits they share.
-    constexpr uint64_t kSharedBits = (1u << 12) - 1;
+    // Strings whose hashes of every byte agree in their lower ten bits fill one run of the table the
+    // count finds strings in while it has at most 1024 slots, as it has until it holds 512 strings.
+    constexpr uint64_t kSharedBits = (1u << 10) - 1;
     std::vector<std::string> crowding;
     for (int i = 0; crowding.size() < 2 * InternedStrings::PROBE_LIMIT; ++i) {
         std::string name = "crowd-" + std::to_string(i);
