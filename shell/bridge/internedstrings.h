@@ -45,7 +45,8 @@ private:
         uint32_t hash;
     };
 
-    // The slot holding the string, or the empty slot where it goes.
+    // The slot holding the string, or the empty slot where it goes; the slot where the probes
+    // stopped once they pass the limit.
     size_t slotOf(std::string_view text, uint64_t strong);
     void growSlots();
     void growChains();

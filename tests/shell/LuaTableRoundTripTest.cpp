@@ -260,13 +260,14 @@ const struct Shape {
 } kShapes[] = {
     {"40,000 keys of region files",
         "for i = 1, 40000 do t[string.format('saves/profile_1/worlds/world_%05d/region.dat', i)] = true end"},
-    {"15,000 keys of level images",
-        "for w = 1, 15 do for s = 0, 999 do "
-        "t[string.format('media/levels/world_%02d/stage_%03d/background.png', w, s)] = s end end"},
-    {"a list of 30,000 journal lines",
-        "for i = 1, 30000 do local ms = i * 117 "
+    {"15,000 level images keyed by their paths",
+        "for w = 0, 14 do for s = 0, 999 do "
+        "local path = string.format('media/levels/world_%02d/stage_%03d/background.png', w, s) "
+        "t[path] = {file = path, stage = s} end end"},
+    {"a list of 30,000 journal lines a millisecond apart",
+        "for i = 1, 30000 do "
         "t[i] = string.format('2026-12-17 21:%02d:%02d.%03d checkpoint reached by player one', "
-        "math.floor(ms / 60000) % 60, math.floor(ms / 1000) % 60, ms % 1000) end"},
+        "math.floor(i / 60000) % 60, math.floor(i / 1000) % 60, i % 1000) end"},
     {"100,000 keys of region files of six digits",
         "for i = 1, 100000 do t[string.format('saves/profile_1/worlds/world_%06d/region.dat', i)] = i end"},
     {"20,000 keys of terrain layers",
