@@ -1,25 +1,61 @@
 #include "BridgeLua.h"
 #include "KorvLuaEventHandler.h"
+#include "KorvObject.h"
+#include "KorvXmlTextCheck.h"
+#include "OSBasics.h"
+#include "luatable.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+#include <tinyxml.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 
 // A game's table saved with saveTableIntoFile and loaded back with loadTableFromFile, from Lua,
 // in a folder of its own: a table of many named fields (the names of one length), and the same
 // fields under numbers in a list. The time grows with the fields and no faster.
+//
+// What the checks before reading cost beside the work they guard, on tables saved so: the count
+// of the interpreter's hash-chain steps beside making the table of the tree read from the file,
+// and the XML check beside the parse. The tables are ordinary records (about 1 MB), 100,000
+// names of one shape (paths of which Lua's hash samples two digits of the counter) and an undo
+// history 900 levels deep.
 
 namespace {
 
-// An interpreter with `bridge` and the global `saved`, a table of `fields` fields, in a folder
-// of its own that it works in.
+// Makes `saved`, a table of `fields` fields under names of one length or in a list.
+std::string fieldsTable(int fields, bool named)
+{
+    return "saved = {} for i = 1, " + std::to_string(fields) + " do saved["
+        + (named ? "string.format('k%06d', i)" : "i") + "] = i * 0.5 end";
+}
+
+// Makes `saved`, each a table whose checks the rows measure.
+const char* const kRecords = R"lua(saved = {player = {name = 'one', level = 12, x = 10.5, y = -3.25}, entities = {}}
+for i = 1, 4500 do
+	saved.entities[i] = {kind = i % 3 == 0 and 'enemy' or 'crate', name = 'entity' .. i, x = i * 1.5,
+		y = i % 100 - 50.25, hp = i % 17, alive = i % 5 ~= 0, tags = {'red', 'round'}}
+end)lua";
+const char* const kNamesOfOneShape = "saved = {} for i = 1, 100000 do "
+                                     "saved[string.format('saves/profile_1/worlds/world_%06d/region.dat', i)] = i end";
+const char* const kDeepHistory = R"lua(saved = nil
+for s = 1, 900 do
+	local step = {previous = saved, selection = {s, s + 1, s + 2}}
+	for f = 1, 50 do step['field' .. f] = f % 2 == 0 and s * f + 0.5 or 'value ' .. s .. '/' .. f end
+	saved = step
+end)lua";
+
+// An interpreter with `bridge` and the global `saved` that `make` makes, in a folder of its own
+// that it works in.
 class SavingGame {
 public:
-    SavingGame(int fields, bool named)
+    explicit SavingGame(const std::string& make)
         : L(luaL_newstate())
     {
         char folder[] = "/tmp/korv-bench-tablesXXXXXX";
@@ -28,8 +64,6 @@ public:
         path = folder;
         luaL_openlibs(L);
         KorvTest::openBridgeMethods(L);
-        const std::string make = "saved = {} for i = 1, " + std::to_string(fields) + " do saved["
-            + (named ? "string.format('k%06d', i)" : "i") + "] = i * 0.5 end";
         run(make.c_str());
     }
     ~SavingGame()
@@ -56,7 +90,7 @@ public:
 void BM_SaveAndLoadTable(benchmark::State& state, bool named)
 {
     const int fields = static_cast<int>(state.range(0));
-    SavingGame game(fields, named);
+    SavingGame game(fieldsTable(fields, named));
     for (auto _ : state) {
         game.run("bridge:saveTableIntoFile('saved.xml', 'saved', saved)\n"
                  "local back = bridge:loadTableFromFile('saved.xml', true)\n"
@@ -64,6 +98,96 @@ void BM_SaveAndLoadTable(benchmark::State& state, bool named)
     }
     state.SetItemsProcessed(state.iterations() * fields);
 }
+
+// The table `make` makes, saved with saveTableIntoFile, as text and as the tree read from it.
+class SavedTable {
+public:
+    explicit SavedTable(const char* make)
+        : game(make)
+    {
+        game.run("assert(bridge:saveTableIntoFile('saved.xml', 'saved', saved)) saved = nil collectgarbage()");
+        std::ifstream in("saved.xml", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+        if (!tree.loadFromXMLString(Korvid::String(text)))
+            std::abort();
+    }
+    ~SavedTable() { tree.root.Clear(); }
+    SavedTable(const SavedTable&) = delete;
+    SavedTable& operator=(const SavedTable&) = delete;
+
+    SavingGame game;
+    std::string text;
+    Korvid::Object tree;
+};
+
+void BM_LoadSavedTable(benchmark::State& state, const char* make)
+{
+    SavedTable saved(make);
+    for (auto _ : state)
+        saved.game.run("assert(bridge:loadTableFromFile('saved.xml', true))");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.text.size()));
+}
+
+void BM_CountKeyChains(benchmark::State& state, const char* make)
+{
+    SavedTable saved(make);
+    for (auto _ : state) {
+        if (!pushes_quickly(&saved.tree.root))
+            state.SkipWithError("refused");
+    }
+}
+
+void BM_PushTable(benchmark::State& state, const char* make)
+{
+    SavedTable saved(make);
+    for (auto _ : state) {
+        if (push_objectentry(saved.game.L, &saved.tree.root) != 0)
+            state.SkipWithError("not pushed");
+        lua_pop(saved.game.L, 1);
+    }
+}
+
+void BM_CheckXmlText(benchmark::State& state, const char* make)
+{
+    SavedTable saved(make);
+    for (auto _ : state) {
+        const Korvid::XmlTextCheck check(saved.text, Korvid::OSBasics::MAX_XML_DEPTH, TIXML_ENCODING_UTF8);
+        if (check.refusal() != Korvid::XmlTextRefusal::none)
+            state.SkipWithError("refused");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.text.size()));
+}
+
+void BM_ParseXml(benchmark::State& state, const char* make)
+{
+    SavedTable saved(make);
+    for (auto _ : state) {
+        TiXmlDocument document;
+        document.Parse(saved.text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        if (document.Error())
+            state.SkipWithError("not parsed");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.text.size()));
+}
+
+// Each row of the checks for each saved table.
+const bool kCheckRowsRegistered = [] {
+    const std::pair<const char*, const char*> tables[] = {
+        {"records", kRecords}, {"names_of_one_shape", kNamesOfOneShape}, {"deep_history", kDeepHistory}};
+    const std::pair<const char*, void (*)(benchmark::State&, const char*)> rows[] = {
+        {"BM_LoadSavedTable", BM_LoadSavedTable},
+        {"BM_CountKeyChains", BM_CountKeyChains},
+        {"BM_PushTable", BM_PushTable},
+        {"BM_CheckXmlText", BM_CheckXmlText},
+        {"BM_ParseXml", BM_ParseXml},
+    };
+    for (const auto& [table, make] : tables) {
+        for (const auto& [row, run] : rows)
+            benchmark::RegisterBenchmark((std::string(row) + "/" + table).c_str(), run, make)
+                ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace
 

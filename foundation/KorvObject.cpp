@@ -5,6 +5,7 @@
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
 #include "KorvXmlTextCheck.h"
+#include "KorvXmlTreeParts.h"
 #include "OSBasics.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -58,11 +60,42 @@ private:
     std::vector<size_t> nameLengths;
 };
 
-TiXmlElement* newElement(const ObjectEntry& entry, NamePlace place);
+// An element at the deepest level and its text cost the parser within what the check allows a
+// piece.
+static_assert(XmlTextCheck::nodeWork(XmlTreeParts::DEEPEST_LEVEL + 1) <= XmlTextCheck::WORK_PER_PIECE);
+
+// Writes a tree's elements, each table that would stand below the deepest level as a part (see
+// XmlTreeParts).
+class ElementWriter {
+public:
+    std::unique_ptr<TiXmlElement> newElement(const ObjectEntry& entry, NamePlace place, int level);
+
+    // The parts written, in their places after the root's element.
+    std::vector<std::unique_ptr<TiXmlElement>> parts;
+
+private:
+    void writeChildren(TiXmlElement& element, const ObjectEntry& entry, int level);
+    std::unique_ptr<TiXmlElement> newPart(const ObjectEntry& entry, NamePlace place);
+};
+
+std::unique_ptr<TiXmlElement> ElementWriter::newElement(const ObjectEntry& entry, NamePlace place, int level)
+{
+    std::string text;
+    const char* typeWord = nullptr;
+    const bool scalar = EntryText::write(entry, TextPlace::element, text, typeWord);
+    if (!scalar && !entry.children.empty() && level >= XmlTreeParts::DEEPEST_LEVEL)
+        return newPart(entry, place);
+    auto element = std::make_unique<TiXmlElement>(EntryText::typedName(entry, typeWord, place));
+    if (!text.empty())
+        element->LinkEndChild(new TiXmlText(text));
+    if (!scalar)
+        writeChildren(*element, entry, level);
+    return element;
+}
 
 // Writes the children of a container or an array into its element: a container's scalars as
 // attributes while the budget admits them, everything else as elements in order.
-void writeChildren(TiXmlElement& element, const ObjectEntry& entry)
+void ElementWriter::writeChildren(TiXmlElement& element, const ObjectEntry& entry, int level)
 {
     const bool inArray = entry.type == ENTRY_ARRAY;
     const NamePlace place = inArray ? NamePlace::inArray : NamePlace::inContainer;
@@ -77,21 +110,19 @@ void writeChildren(TiXmlElement& element, const ObjectEntry& entry)
                 continue;
             }
         }
-        element.LinkEndChild(newElement(*child, place));
+        element.LinkEndChild(newElement(*child, place, level + 1).release());
     }
 }
 
-TiXmlElement* newElement(const ObjectEntry& entry, NamePlace place)
+// The entry's element as a part at the top level, and the empty element naming it.
+std::unique_ptr<TiXmlElement> ElementWriter::newPart(const ObjectEntry& entry, NamePlace place)
 {
-    std::string text;
-    const char* typeWord = nullptr;
-    const bool scalar = EntryText::write(entry, TextPlace::element, text, typeWord);
-    auto* element = new TiXmlElement(EntryText::typedName(entry, typeWord, place));
-    if (!text.empty())
-        element->LinkEndChild(new TiXmlText(text));
-    if (!scalar)
-        writeChildren(*element, entry);
-    return element;
+    const size_t index = parts.size();
+    parts.emplace_back();
+    std::unique_ptr<TiXmlElement> part = newElement(entry, place, 1);
+    parts[index] = std::move(part);
+    // The root's element stands before the parts.
+    return std::make_unique<TiXmlElement>(XmlTreeParts::referenceName(index + 1));
 }
 
 // The levels of the tree under and including `top`, walked without recursion.
@@ -111,20 +142,57 @@ int32_t deepestLevel(const Node* top, Children children)
     return deepest;
 }
 
-// The depth of the tree the element reads into: its attributes are a level of entries.
-int32_t entryDepthOf(const TiXmlElement* top)
+// The depth of the tree the root reads into, each part in the place of the element naming it
+// (see XmlTreeParts): its attributes are a level of entries. 0 when an element names a part the
+// document lacks or one named before.
+int32_t entryDepthOf(XmlTreeParts& parts)
 {
-    return deepestLevel(top, [](const TiXmlElement* element, auto visit) {
-        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
-            visit(child);
+    bool whole = true;
+    const int32_t depth = deepestLevel(parts.root(), [&parts, &whole](const TiXmlElement* element, auto visit) {
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            const TiXmlElement* read = parts.take(child);
+            whole = whole && read;
+            if (read)
+                visit(read);
+        }
         return element->FirstAttribute() ? 1 : 0;
     });
+    return whole ? depth : 0;
 }
 
 const TiXmlText* elementText(const TiXmlElement* element)
 {
     const TiXmlNode* first = element->FirstChild();
     return first ? first->ToText() : nullptr;
+}
+
+// Reads the element into the entry, each part in the place of the element naming it.
+void readElement(const XmlTreeParts& parts, const TiXmlElement* element, ObjectEntry* entry)
+{
+    entry->type = ENTRY_CONTAINER;
+    readAttributes(element, entry);
+    if (const TiXmlText* text = elementText(element)) {
+        EntryText::read(*entry, text->Value(), TextPlace::element);
+    } else {
+        // A child named as the one before makes an array, the first one when it has no name;
+        // keys never repeat.
+        String previousName;
+        EntryKey previousKey = EntryKey::nameOrPosition;
+        int32_t elementCount = 0;
+        for (const TiXmlElement* childElement = element->FirstChildElement(); childElement;
+             childElement = childElement->NextSiblingElement()) {
+            ObjectEntry* child = new ObjectEntry;
+            readElement(parts, parts.taken(childElement), child);
+            entry->children.push_back(child);
+            if (child->name == previousName && child->key == previousKey)
+                entry->type = ENTRY_ARRAY;
+            previousName = child->name;
+            previousKey = child->key;
+            ++elementCount;
+        }
+        entry->length = elementCount;
+    }
+    readTypedNameAndValue(*entry, element->Value());
 }
 
 } // namespace
@@ -241,14 +309,22 @@ bool Object::loadFromXMLDocument(const XmlDocument& document, bool parsed, const
         Logger::log("Error loading xml %s: %s\n", source.c_str(), OSBasics::xmlErrorText(document).c_str());
         return false;
     }
-    const TiXmlElement* element = document.RootElement();
+    XmlTreeParts parts(document);
+    const TiXmlElement* element = parts.root();
     if (!element)
         return false;
-    if (entryDepthOf(element) > MAX_DEPTH) {
+    const int32_t depth = entryDepthOf(parts);
+    if (depth == 0) {
+        Logger::log("Error loading xml %s: an element names a part of the tree that the file lacks or another "
+                    "element names\n",
+            source.c_str());
+        return false;
+    }
+    if (depth > MAX_DEPTH) {
         Logger::log("Error loading xml %s: entries nested deeper than %d levels\n", source.c_str(), MAX_DEPTH);
         return false;
     }
-    createFromXMLElement(element, &root);
+    readElement(parts, element, &root);
     return true;
 }
 
@@ -261,7 +337,7 @@ bool Object::saveToXML(const String& fileName) const
     }
     TiXmlDocument document;
     document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-    document.LinkEndChild(createElementFromObjectEntry(&root));
+    writeElements(document);
     if (!OSBasics::saveXMLDocument(document, fileName)) {
         Logger::logForGame("Error saving xml file: %s: %s\n", fileName.c_str(), std::strerror(errno));
         return false;
@@ -269,37 +345,12 @@ bool Object::saveToXML(const String& fileName) const
     return true;
 }
 
-TiXmlElement* Object::createElementFromObjectEntry(const ObjectEntry* entry) const
+void Object::writeElements(TiXmlDocument& document) const
 {
-    return newElement(*entry, NamePlace::alone);
-}
-
-void Object::createFromXMLElement(const TiXmlElement* element, ObjectEntry* entry) const
-{
-    entry->type = ENTRY_CONTAINER;
-    readAttributes(element, entry);
-    if (const TiXmlText* text = elementText(element)) {
-        EntryText::read(*entry, text->Value(), TextPlace::element);
-    } else {
-        // A child named as the one before makes an array, the first one when it has no name;
-        // keys never repeat.
-        String previousName;
-        EntryKey previousKey = EntryKey::nameOrPosition;
-        int32_t elementCount = 0;
-        for (const TiXmlElement* childElement = element->FirstChildElement(); childElement;
-             childElement = childElement->NextSiblingElement()) {
-            ObjectEntry* child = new ObjectEntry;
-            createFromXMLElement(childElement, child);
-            entry->children.push_back(child);
-            if (child->name == previousName && child->key == previousKey)
-                entry->type = ENTRY_ARRAY;
-            previousName = child->name;
-            previousKey = child->key;
-            ++elementCount;
-        }
-        entry->length = elementCount;
-    }
-    readTypedNameAndValue(*entry, element->Value());
+    ElementWriter writer;
+    document.LinkEndChild(writer.newElement(root, NamePlace::alone, 1).release());
+    for (std::unique_ptr<TiXmlElement>& part : writer.parts)
+        document.LinkEndChild(part.release());
 }
 
 bool Object::loadFromBinary(const String& fileName)

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-class TiXmlElement;
+class TiXmlDocument;
 
 namespace Korvid {
 
@@ -98,13 +98,13 @@ public:
     // and the reason in the game's log and the file as it was, when it is not all in place.
     bool saveToXML(const String& fileName) const;
 
-    // A new element with the entry's subtree; the caller links it into a document. What it
-    // writes, createFromXMLElement reads back as the same script values under the same keys;
-    // an element takes a scalar child as an attribute only while the XML check counts little
-    // work for it, so the check never refuses what this writes for its attributes and both
-    // directions take time linear in the size. A scalar entry's children are not written.
-    TiXmlElement* createElementFromObjectEntry(const ObjectEntry* entry) const;
-    void createFromXMLElement(const TiXmlElement* element, ObjectEntry* entry) const;
+    // Links the tree's elements into the document: the root's, then its parts (see
+    // XmlTreeParts). What it writes, loading reads back as the same script values under the same
+    // keys. An element takes a scalar child as an attribute only while the XML check counts
+    // little work for it, and no element stands deeper than the check counts little work for, so
+    // the check never refuses what this writes and both directions take time linear in the size.
+    // A scalar entry's children are not written.
+    void writeElements(TiXmlDocument& document) const;
 
     bool loadFromBinary(const String& fileName);
     bool saveToBinary(const String& fileName);

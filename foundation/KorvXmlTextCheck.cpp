@@ -271,7 +271,7 @@ size_t XmlTextCheck::node(size_t index)
     const Node kind = identify(index);
     if (kind == Node::element)
         return startTag(index);
-    build(open.size() + 1);
+    build(nodeWork(open.size() + 1));
     switch (kind) {
     case Node::declaration:
         return declaration(index);
@@ -294,7 +294,7 @@ size_t XmlTextCheck::startTag(size_t index)
         found = XmlTextRefusal::tooDeep;
         return end();
     }
-    build(level);
+    build(nodeWork(level));
     std::string_view name;
     index = readName(skipWhiteSpace(index + 1), &name);
     startAttributes();
@@ -370,7 +370,7 @@ size_t XmlTextCheck::endTag(size_t index)
 
 size_t XmlTextCheck::text(size_t index)
 {
-    build(open.size() + 1);
+    build(nodeWork(open.size() + 1));
     for (char byte = at(index); byte != '\0' && byte != '<'; byte = at(index))
         index = getChar(index, nullptr);
     return index;

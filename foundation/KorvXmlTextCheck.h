@@ -60,6 +60,11 @@ public:
     static constexpr size_t WORK_ALLOWANCE = size_t(1) << 24;
     static constexpr size_t WORK_PER_PIECE = 64;
 
+    // The parser's extra work for a node at `level`, the root element's being 1: a step up each
+    // parent link to the document. A writer that keeps each node within WORK_PER_PIECE writes
+    // nothing this check refuses for its nesting.
+    static constexpr size_t nodeWork(size_t level) { return level; }
+
     // The parser's extra work for one attribute of an element: a step to each of the element's
     // earlier attributes, and a comparison with each earlier name of the same length, which
     // reads up to the names' first difference. A writer that keeps each attribute within

@@ -127,7 +127,7 @@ bool writtenAndRead(const Object& tree, Object& back, bool asFile)
         return tree.saveToXML(path) && back.loadFromXML(path);
     }
     TiXmlDocument document;
-    document.LinkEndChild(tree.createElementFromObjectEntry(&tree.root));
+    tree.writeElements(document);
     TiXmlPrinter printer;
     printer.SetStreamPrinting();
     document.Accept(&printer);

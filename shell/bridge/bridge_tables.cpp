@@ -107,7 +107,7 @@ int pushPrintedTable(lua_State* L, int tableIndex, const char* rootName)
             return status;
         TiXmlDocument document;
         document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
-        document.LinkEndChild(tree.object.createElementFromObjectEntry(&tree.object.root));
+        tree.object.writeElements(document);
         TiXmlPrinter printer;
         printer.SetStreamPrinting();
         document.Accept(&printer);

@@ -1,6 +1,5 @@
 #include "keychains.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,81 +27,51 @@ uint32_t numberPosition(double key, size_t nodes)
 
 } // namespace
 
-uint32_t KeyChains::stringHash(std::string_view text)
-{
-    auto hash = static_cast<uint32_t>(text.size());
-    const size_t step = (text.size() >> 5) + 1;
-    for (size_t left = text.size(); left >= step; left -= step)
-        hash ^= (hash << 5) + (hash >> 2) + static_cast<unsigned char>(text[left - 1]);
-    return hash;
-}
-
 void KeyChains::addString(std::string_view text)
 {
-    strings.emplace_back(stringHash(text), text);
+    ++pieces;
+    steps += strings.intern(text).steps;
 }
 
-void KeyChains::startTable(size_t count)
+void KeyChains::startTable(size_t room)
 {
-    endTable();
-    room = count;
+    const size_t nodes = room > SMALL_TABLE ? nodeCount(room) : 0;
+    open.push_back({nodes, 0, keysAt.size()});
+    keysAt.resize(keysAt.size() + nodes, 0);
 }
 
 void KeyChains::addKey(std::string_view key)
 {
-    addString(key);
-    keys.push_back({false, strings.back().first, 0.0});
+    ++pieces;
+    const InternedStrings::Interned interned = strings.intern(key);
+    steps += interned.steps;
+    const size_t nodes = open.back().nodes;
+    place(nodes == 0 ? 0 : interned.hash & static_cast<uint32_t>(nodes - 1));
 }
 
 void KeyChains::addKey(double key)
 {
-    keys.push_back({true, 0, key});
+    const size_t nodes = open.back().nodes;
+    place(nodes == 0 ? 0 : numberPosition(key, nodes));
+}
+
+void KeyChains::place(uint32_t position)
+{
+    OpenTable& table = open.back();
+    ++pieces;
+    ++table.keys;
+    // The k-th key of a main position walks past the k - 1 before it; in a small table, past
+    // every key before it at most.
+    steps += table.nodes == 0 ? table.keys : ++keysAt[table.firstCount + position];
 }
 
 void KeyChains::endTable()
 {
-    // A table given more keys than it had room for grows to hold them.
-    const size_t nodes = nodeCount(std::max(room, keys.size()));
-    std::vector<uint32_t> keysAt(nodes, 0);
-    for (const Key& key : keys) {
-        const uint32_t position =
-            key.isNumber ? numberPosition(key.number, nodes) : key.hash & static_cast<uint32_t>(nodes - 1);
-        // The k-th key of a main position walks past the k - 1 before it.
-        steps += ++keysAt[position];
-    }
-    pieces += keys.size();
-    keys.clear();
-    room = 0;
+    keysAt.resize(open.back().firstCount);
+    open.pop_back();
 }
 
-size_t KeyChains::stringTableSteps()
+bool KeyChains::shortEnough() const
 {
-    // Each string made or looked up walks at most past the other strings of its chain.
-    std::sort(strings.begin(), strings.end());
-    const auto newString = [this](size_t i) { return i == 0 || strings[i] != strings[i - 1]; };
-    size_t distinct = 0;
-    for (size_t i = 0; i < strings.size(); ++i)
-        distinct += newString(i);
-    // The string table has a chain for each string at least, and 32 at least.
-    const size_t chains = nodeCount(std::max<size_t>(distinct, 32));
-    std::vector<size_t> distinctIn(chains, 0);
-    std::vector<size_t> usesIn(chains, 0);
-    for (size_t i = 0; i < strings.size(); ++i) {
-        const size_t chain = strings[i].first & (chains - 1);
-        distinctIn[chain] += newString(i);
-        ++usesIn[chain];
-    }
-    size_t walked = 0;
-    for (size_t chain = 0; chain < chains; ++chain)
-        walked += distinctIn[chain] * usesIn[chain];
-    pieces += strings.size();
-    strings.clear();
-    return walked;
-}
-
-bool KeyChains::shortEnough()
-{
-    endTable();
-    steps += stringTableSteps();
-    return steps <= STEP_ALLOWANCE + STEPS_PER_PIECE * pieces;
+    return !strings.overwhelmed() && steps <= STEP_ALLOWANCE + STEPS_PER_PIECE * pieces;
 }

@@ -11,7 +11,6 @@
 #include <memory>
 #include <unordered_set>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -253,31 +252,55 @@ int push_objectentry(lua_State* L, const ObjectEntry* entry)
     });
 }
 
+namespace {
+
+// At most the strings and keys pushing the table's children makes: each makes at most a key,
+// its text and its own.
+size_t piecesBelow(const ObjectEntry& table, int depth)
+{
+    size_t pieces = 2 * table.children.size();
+    for (const ObjectEntry* child : table.children) {
+        if (!child)
+            continue;
+        pieces += child->type == Korvid::ENTRY_STRING;
+        if (isTable(*child) && depth < Korvid::Object::MAX_DEPTH)
+            pieces += piecesBelow(*child, depth + 1);
+    }
+    return pieces;
+}
+
+// Counts the strings and keys pushing the entry makes, in the order pushEntry makes them.
+void countChains(KeyChains& chains, const ObjectEntry* entry, int depth)
+{
+    if (!entry || depth > Korvid::Object::MAX_DEPTH)
+        return;
+    if (entry->type == Korvid::ENTRY_STRING)
+        chains.addString(entry->stringVal.getSTLString());
+    if (!isTable(*entry))
+        return;
+    const size_t children = entry->children.size();
+    chains.startTable(children <= KeyChains::SMALL_TABLE ? children : static_cast<size_t>(countKeys(*entry).second));
+    ChildKeys keys(*entry);
+    for (const ObjectEntry* child : entry->children) {
+        const ChildKey key = keys.next(child);
+        if (key.kind == Kind::string)
+            chains.addKey(child->name.getSTLString());
+        else if (key.kind == Kind::number)
+            chains.addKey(key.number);
+        if (key.kind != Kind::none)
+            countChains(chains, child, depth + 1);
+    }
+    chains.endTable();
+}
+
+} // namespace
+
 bool pushes_quickly(const ObjectEntry* entry)
 {
+    if (!entry || !isTable(*entry) || KeyChains::fewEnough(piecesBelow(*entry, 1)))
+        return true;
     KeyChains chains;
-    std::vector<std::pair<const ObjectEntry*, int>> pending{{entry, 1}};
-    while (!pending.empty()) {
-        const auto [next, depth] = pending.back();
-        pending.pop_back();
-        if (!next || depth > Korvid::Object::MAX_DEPTH)
-            continue;
-        if (next->type == Korvid::ENTRY_STRING)
-            chains.addString(next->stringVal.getSTLString());
-        if (!isTable(*next))
-            continue;
-        chains.startTable(static_cast<size_t>(countKeys(*next).second));
-        ChildKeys keys(*next);
-        for (const ObjectEntry* child : next->children) {
-            const ChildKey key = keys.next(child);
-            if (key.kind == Kind::string)
-                chains.addKey(child->name.getSTLString());
-            else if (key.kind == Kind::number)
-                chains.addKey(key.number);
-            if (key.kind != Kind::none)
-                pending.emplace_back(child, depth + 1);
-        }
-    }
+    countChains(chains, entry, 1);
     return chains.shortEnough();
 }
 

@@ -131,7 +131,7 @@ TEST(EntryText, ValuesGetTheTypeWordOrEscapeTheirPlainTextWouldLose)
 void expectCheckedAndReadBack(const Tree& written, size_t fields)
 {
     TiXmlDocument document;
-    document.LinkEndChild(written.createElementFromObjectEntry(&written.root));
+    written.writeElements(document);
     TiXmlPrinter printer;
     document.Accept(&printer);
     const XmlTextCheck check(printer.Str(), OSBasics::MAX_XML_DEPTH, TIXML_ENCODING_UTF8);

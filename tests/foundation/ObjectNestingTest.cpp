@@ -1,4 +1,5 @@
 #include "KorvObject.h"
+#include "KorvXmlTextCheck.h"
 #include "OSBasics.h"
 
 #include "KorvTestObjects.h"
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace Korvid;
 using KorvTest::Tree;
@@ -53,6 +55,32 @@ void buildChain(ObjectEntry& root, int levels)
     ObjectEntry* entry = &root;
     for (int i = 1; i < levels; ++i)
         entry = KorvTest::addEntry(*entry, "n", ENTRY_CONTAINER);
+}
+
+// A chain of `levels` containers, each holding besides the next `fields` numbers under names of
+// one length and a list of `items` numbers (none for none): what the writer makes most work of at
+// every level.
+void buildLadenChain(ObjectEntry& root, int levels, int fields, int items)
+{
+    buildChain(root, levels);
+    std::vector<ObjectEntry*> chain{&root};
+    while (!chain.back()->children.empty())
+        chain.push_back(chain.back()->children.front());
+    for (ObjectEntry* entry : chain) {
+        for (int field = 0; field < fields; ++field)
+            KorvTest::addEntry(*entry, ("f" + std::to_string(1000 + field)).c_str(), ENTRY_NUMBER)->NumberVal = field;
+        ObjectEntry* list = items > 0 ? KorvTest::addEntry(*entry, "list", ENTRY_ARRAY) : nullptr;
+        for (int item = 0; item < items; ++item)
+            KorvTest::addEntry(*list, "", ENTRY_INT)->intVal = item;
+    }
+}
+
+int32_t entryCount(const ObjectEntry& entry)
+{
+    int32_t count = 1;
+    for (const ObjectEntry* child : entry.children)
+        count += entryCount(*child);
+    return count;
 }
 
 // Runs `work` on a thread whose stack is as small as a worker thread's may be.
@@ -144,6 +172,38 @@ TEST(ObjectNesting, PackedLoaderTakesTheLimitAndRefusesDeeperLeavingTheTree)
             "Error reading binary object file " + dir.file("deep.kbo") + ": entries nested deeper than 1000 levels\n");
         ASSERT_EQ(tree.root.children.size(), 1u);
         EXPECT_EQ(tree.root.type, ENTRY_UNSET);
+    }
+}
+
+// Whatever a tree holds at whatever depth the writer keeps, the XML check counts no more work for
+// what the writer makes of it than the check allows its pieces, and it reads back whole.
+TEST(ObjectNesting, WrittenTreesPassTheXmlCheckOnTheirPiecesAllowanceAndReadBackWhole)
+{
+    const struct {
+        const char* name;
+        int levels;
+        int fields;
+        int items;
+    } cases[] = {
+        {"a bare chain at the limit", Object::MAX_DEPTH, 0, 0},
+        {"a chain laden at every level", Object::MAX_DEPTH - 2, 50, 20},
+        {"one wide level", 1, 20000, 20000},
+    };
+    KorvTest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree written;
+        buildLadenChain(written.root, c.levels, c.fields, c.items);
+        ASSERT_TRUE(written.saveToXML(dir.file("laden.xml")));
+        const XmlTextCheck check(KorvTest::readFile(dir.file("laden.xml")), OSBasics::MAX_XML_DEPTH);
+        EXPECT_EQ(check.refusal(), XmlTextRefusal::none);
+        EXPECT_LE(check.workCounted(), check.workAllowed() - XmlTextCheck::WORK_ALLOWANCE);
+        Tree back;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(back.loadFromXML(dir.file("laden.xml")));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(back.root.depth(), written.root.depth());
+        EXPECT_EQ(entryCount(back.root), entryCount(written.root));
     }
 }
 

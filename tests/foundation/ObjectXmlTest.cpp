@@ -293,6 +293,39 @@ TEST(ObjectXml, LoadingAddsToTheTreeAndFailuresLeaveItAlone)
     EXPECT_EQ(tree.root.name, "r");
 }
 
+// A part of a tree stands at the top level of the document and is read in the place of the one
+// element naming it; a document whose elements name a part it lacks, or one part twice, is
+// refused with a line saying so and the tree left as it was.
+TEST(ObjectXml, PartsAreReadWhereTheyAreNamedAndOnlyThere)
+{
+    Tree tree;
+    ASSERT_TRUE(tree.loadFromXMLString("<r><korvpart:2/><korvpart:x>1</korvpart:x></r><unread/><korvarray:list><nil>1</"
+                                       "nil><nil>2</nil></korvarray:list>"));
+    ASSERT_EQ(tree.root.children.size(), 2u);
+    EXPECT_EQ(tree.root.children[0]->name, "list");
+    EXPECT_EQ(tree.root.children[0]->type, ENTRY_ARRAY);
+    EXPECT_EQ(tree.root.children[0]->children.size(), 2u);
+    EXPECT_EQ(tree.root.children[1]->name, "x") << "a name without a part's place keeps the old reading";
+
+    const char* const refused[] = {
+        "<r><korvpart:2/></r><a/>",
+        "<r><korvpart:1/><korvpart:1/></r><a/>",
+        "<r><a><korvpart:1/></a><korvpart:1/></r><a/>",
+        "<r><korvpart:1/></r><a><korvpart:1/></a>",
+        "<r><korvpart:0/></r>",
+        "<r><korvpart:99999999999999999999999/></r><a/>",
+    };
+    for (const char* xml : refused) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(tree.loadFromXMLString(xml)) << xml;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error loading xml string: an element names a part of the tree that the file lacks or another element "
+            "names\n")
+            << xml;
+    }
+    EXPECT_EQ(tree.root.children.size(), 2u);
+}
+
 TEST(ObjectXml, FailedSaveSaysSo)
 {
     KorvTest::TempDir native;

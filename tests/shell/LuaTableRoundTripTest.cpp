@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,116 @@ TEST_F(LuaTableRoundTrip, OlderFilesLoadAsTheyDid)
             lua.eval("differs(" + std::string(c.expected) + ", bridge:loadTableFromXml([==[" + xml + "]==]))"), "nil")
             << xml;
     }
+}
+
+// An undo history as deep as the writer keeps tables: it comes back equal every way, and its file
+// grows with what it holds, no more than the same steps side by side in a list.
+TEST_F(LuaTableRoundTrip, ADeepHistoryComesBackEqualEveryWayFromAFileOfItsContentsSize)
+{
+    ASSERT_EQ(lua.run(KorvTest::kHistory), "");
+    ASSERT_EQ(lua.run("deep = history(900, 50)"), "");
+    for (const Way& way : kWays) {
+        ASSERT_EQ(lua.run(std::string("roundTrip = ") + way.roundTrip), "");
+        EXPECT_EQ(lua.eval("differs(deep, roundTrip(deep))"), "nil") << way.name;
+    }
+    ASSERT_EQ(
+        lua.run("local flat = {} local step = deep\n"
+                "while step do local copy = {} for k, v in pairs(step) do if k ~= 'previous' then copy[k] = v end end "
+                "flat[#flat + 1] = copy step = step.previous end\n"
+                "assert(bridge:saveTableIntoFile('deep.xml', 'history', deep))\n"
+                "assert(bridge:saveTableIntoFile('flat.xml', 'history', flat))"),
+        "");
+    const auto deepSize = std::filesystem::file_size(folder.file("deep.xml"));
+    const auto flatSize = std::filesystem::file_size(folder.file("flat.xml"));
+    EXPECT_LT(deepSize, 2 * flatSize) << deepSize << " bytes nested, " << flatSize << " side by side";
+}
+
+// The history as the engine wrote it before: every scalar of a table an attribute, each element on
+// a line indented by its level.
+std::string olderHistoryXml(int steps, int fields)
+{
+    std::string opening = "<?xml version=\"1.0\" ?>\n";
+    std::string closing;
+    for (int step = steps; step >= 1; --step) {
+        const std::string indent(static_cast<size_t>(4 * (steps - step)), ' ');
+        const std::string name = step == steps ? "history" : "previous";
+        opening += indent + "<" + name;
+        for (int field = 1; field <= fields; ++field) {
+            const int kind = field % 3;
+            const std::string value = kind == 0 ? std::to_string(step * field) + ".5"
+                : kind == 1                     ? "value " + std::to_string(step) + "/" + std::to_string(field)
+                                                : ((step + field) % 2 == 0 ? "true" : "false");
+            opening += " field" + std::to_string(field) + "=\"" + value + "\"";
+        }
+        opening += ">\n" + indent + "    <korvarray:selection>\n";
+        for (int item = step; item <= step + 2; ++item)
+            opening += indent + "        <nil>" + std::to_string(item) + "</nil>\n";
+        opening += indent + "    </korvarray:selection>\n";
+        closing = indent + "</" + name + ">\n" + closing;
+    }
+    return opening + closing;
+}
+
+TEST_F(LuaTableRoundTrip, AnOlderFileOfADeepHistoryLoadsAndSavedAgainComesBackEqual)
+{
+    ASSERT_EQ(lua.run(KorvTest::kHistory), "");
+    folder.write("older.xml", olderHistoryXml(900, 50));
+    EXPECT_EQ(lua.eval("differs(history(900, 50), bridge:loadTableFromFile('older.xml', true))"), "nil");
+    ASSERT_EQ(
+        lua.run("bridge:saveTableIntoFile('again.xml', 'history', bridge:loadTableFromFile('older.xml', true))"), "");
+    EXPECT_EQ(lua.eval("differs(history(900, 50), bridge:loadTableFromFile('again.xml', true))"), "nil");
+}
+
+// Names of one shape as games make them: paths and journal lines that differ only in a counter.
+// Lua's hash of a name of 32 to 63 bytes reads every other byte, so names that differ only in
+// the others share chains of the interpreter; the game paid for that as it made them, and
+// reading them back costs as much again.
+const struct Shape {
+    const char* name;
+    // Fills the table `t`.
+    const char* fill;
+} kShapes[] = {
+    {"40,000 keys of region files",
+        "for i = 1, 40000 do t[string.format('saves/profile_1/worlds/world_%05d/region.dat', i)] = true end"},
+    {"15,000 level images keyed by their paths",
+        "for w = 0, 14 do for s = 0, 999 do "
+        "local path = string.format('media/levels/world_%02d/stage_%03d/background.png', w, s) "
+        "t[path] = {file = path, stage = s} end end"},
+    {"a list of 30,000 journal lines a millisecond apart",
+        "for i = 1, 30000 do "
+        "t[i] = string.format('2026-12-17 21:%02d:%02d.%03d checkpoint reached by player one', "
+        "math.floor(i / 60000) % 60, math.floor(i / 1000) % 60, i % 1000) end"},
+    {"100,000 keys of region files of six digits",
+        "for i = 1, 100000 do t[string.format('saves/profile_1/worlds/world_%06d/region.dat', i)] = i end"},
+    {"20,000 keys of terrain layers",
+        "for i = 1, 20000 do t[string.format('saves/profile_1/worlds/world_%05d/regions/terrain_layer.dat', i)] = "
+        "i / 4 end"},
+    {"30,000 keys of inventory slots",
+        "for i = 1, 30000 do t[string.format('inventory/slot_%05d/item_count.txt', i)] = i % 7 end"},
+    {"20,000 records naming their region file",
+        "for i = 1, 20000 do "
+        "t[i] = {path = string.format('saves/profile_1/worlds/world_%05d/region.dat', i), visited = i % 3 == 0} end"},
+};
+
+TEST_F(LuaTableRoundTrip, NamesOfOneShapeComeBackEqualFromTheirFile)
+{
+    ASSERT_EQ(lua.run(std::string("roundTrip = ") + kWays[0].roundTrip), "");
+    for (const Shape& shape : kShapes) {
+        ASSERT_EQ(lua.run(std::string("shaped = {} local t = shaped ") + shape.fill), "") << shape.name;
+        EXPECT_EQ(lua.eval("differs(shaped, roundTrip(shaped))"), "nil") << shape.name;
+    }
+}
+
+TEST_F(LuaTableRoundTrip, NamesOfOneShapeComeBackEqualEveryOtherWayAndAsSettings)
+{
+    ASSERT_EQ(lua.run(std::string("shaped = {} local t = shaped ") + kShapes[0].fill), "");
+    for (const Way& way : kWays) {
+        ASSERT_EQ(lua.run(std::string("roundTrip = ") + way.roundTrip), "");
+        EXPECT_EQ(lua.eval("differs(shaped, roundTrip(shaped))"), "nil") << way.name;
+    }
+    const SettingsFromText settings(lua.eval("bridge:saveTableIntoXml('settings', shaped)"));
+    EXPECT_EQ(lua.eval("differs(shaped, bridge:userSettings())"), "nil");
+    EXPECT_EQ(lua.eval("differs(shaped, bridge:debugSettings())"), "nil");
 }
 
 // Names of one length that differ only in the bytes Lua's hash skips (every other byte of a name

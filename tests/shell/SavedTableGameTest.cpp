@@ -144,6 +144,35 @@ TEST(SavedTableRoundTripGame, ATableSavedToAFileLoadsBackEqual)
     session.expectCleanQuit();
 }
 
+// Saves tables that the checks before reading once refused, names of one shape and a history as
+// deep as the writer keeps tables, loads each back and logs what it got.
+const char* const kShapedAndDeepRoom = R"lua(local bridge = project_bridge()
+local function roundTrip(name, saved)
+	local wrote = bridge:saveTableIntoFile(name .. '.xml', name, saved)
+	local back = bridge:loadTableFromFile(name .. '.xml', true)
+	debugPrint(string.format('%s: saved %s, difference %s', name, tostring(wrote),
+		tostring(back == nil and 'nothing loaded' or differs(saved, back))))
+end
+local regions = {}
+for i = 1, 40000 do regions[string.format('saves/profile_1/worlds/world_%05d/region.dat', i)] = true end
+roundTrip('regions', regions)
+roundTrip('history', history(900, 50))
+debugPrint('done')
+)lua";
+
+TEST(SavedTableRoundTripGame, NamesOfOneShapeAndADeepHistorySavedToFilesLoadBackEqual)
+{
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom(
+        "saving", {{"onLoad.lua", std::string(KorvTest::kDeepCompare) + KorvTest::kHistory + kShapedAndDeepRoom}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("done")) << session.output() << session.log();
+    const std::string log = session.log();
+    EXPECT_NE(log.find("regions: saved true, difference nil"), std::string::npos) << log;
+    EXPECT_NE(log.find("history: saved true, difference nil"), std::string::npos) << log;
+    session.expectCleanQuit();
+}
+
 TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFileUnwritten)
 {
     for (const KillPoint& point : kKillPoints) {

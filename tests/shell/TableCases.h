@@ -67,4 +67,21 @@ function tricky()
 end
 )lua";
 
+// Defines `history(steps, fields)`: an undo history kept as a linked list, each step a table of
+// `fields` numbers, strings and booleans, a short list and the step before it under `previous`.
+inline const char* const kHistory = R"lua(
+function history(steps, fields)
+	local step = nil
+	for s = 1, steps do
+		local entry = {previous = step, selection = {s, s + 1, s + 2}}
+		for f = 1, fields do
+			local kind = f % 3
+			entry['field' .. f] = kind == 0 and s * f + 0.5 or kind == 1 and ('value ' .. s .. '/' .. f) or (s + f) % 2 == 0
+		end
+		step = entry
+	end
+	return step
+end
+)lua";
+
 } // namespace KorvTest
