@@ -98,6 +98,18 @@ int pushFileTable(lua_State* L, const std::string& source, bool external)
     return pushTable(L, loaded ? &tree.object.root : nullptr, source.c_str());
 }
 
+// Whether the tree reads back as a table: one whose names would take the interpreter too long to
+// make keys of (see pushTable) is not written, with a log line naming `target`.
+bool readsBack(const Korvid::ObjectEntry& root, const char* target)
+{
+    if (pushes_quickly(&root))
+        return true;
+    Korvid::Logger::logForGame(
+        "Refused to write %s: too many of its names share a hash chain of the interpreter to read back quickly\n",
+        target);
+    return false;
+}
+
 int pushPrintedTable(lua_State* L, int tableIndex, const char* rootName)
 {
     std::string printed;
@@ -105,6 +117,10 @@ int pushPrintedTable(lua_State* L, int tableIndex, const char* rootName)
         OwnedTree tree;
         if (const int status = buildTree(L, tableIndex, rootName, tree.object))
             return status;
+        if (!readsBack(tree.object.root, "a table as XML text")) {
+            lua_pushnil(L);
+            return 0;
+        }
         TiXmlDocument document;
         document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
         tree.object.writeElements(document);
@@ -128,7 +144,8 @@ int saveTableFile(lua_State* L, const std::string& target, const char* rootName,
         OwnedTree tree;
         if (const int status = buildTree(L, tableIndex, rootName, tree.object))
             return status;
-        saved = tree.object.saveToXML(Korvid::String(externalPath(target)));
+        saved =
+            readsBack(tree.object.root, target.c_str()) && tree.object.saveToXML(Korvid::String(externalPath(target)));
     }
     lua_pushboolean(L, saved);
     return 0;

@@ -346,6 +346,37 @@ TEST_F(LuaTableRoundTrip, NamesSharingAHashChainAreRefusedAtOnceWithALogLine)
     EXPECT_NE(log.find("Refused to read debug.xml"), std::string::npos) << log;
 }
 
+// What a load would refuse is not written: a table of names sharing one chain of the interpreter
+// is not saved, as a file or as text, while the same number of names spread over the chains is.
+TEST_F(LuaTableRoundTrip, ATableOfNamesSharingAHashChainIsNotSavedAndSaysSo)
+{
+    ASSERT_EQ(lua.run("function names(sharingAHash)\n"
+                      "  local t = {}\n"
+                      "  for i = 0, 7999 do\n"
+                      "    local bytes, rest = {}, i\n"
+                      "    for b = 1, 32 do bytes[b] = 'x' end\n"
+                      "    for digit = 0, 15 do\n"
+                      "      bytes[2 * digit + (sharingAHash and 1 or 2)] = string.char(97 + rest % 26)\n"
+                      "      rest = math.floor(rest / 26)\n"
+                      "    end\n"
+                      "    t[table.concat(bytes)] = i\n"
+                      "  end\n"
+                      "  return t\n"
+                      "end"),
+        "");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('names.xml', 'names', names(true))"), "false");
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoXml('names', names(true))"), "nil");
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('spread.xml', 'names', names(false))"), "true");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Refused to write names.xml: too many of its names share a hash chain of the interpreter to read back "
+        "quickly\n"
+        "Refused to write a table as XML text: too many of its names share a hash chain of the interpreter to read "
+        "back quickly\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("names.xml")));
+    EXPECT_EQ(lua.eval("differs(names(false), bridge:loadTableFromFile('spread.xml', true))"), "nil");
+}
+
 // Each entry that converts, with the arguments a game gives it besides the bridge.
 const struct Entry {
     const char* name;
