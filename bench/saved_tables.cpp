@@ -1,5 +1,6 @@
 #include "BridgeLua.h"
 #include "KorvLuaEventHandler.h"
+#include "KorvidLUA.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
@@ -11,12 +12,13 @@
 
 // A game's table saved with saveTableIntoFile and loaded back with loadTableFromFile, from Lua,
 // in a folder of its own: a table of many named fields (the names of one length), and the same
-// fields under numbers in a list. The time grows with the fields and no faster.
+// fields under numbers in a list. The time grows with the fields and no faster. The named fields
+// saved into an object entry, and read back from one, each on its own.
 
 namespace {
 
-// An interpreter with `bridge` and the global `saved`, a table of `fields` fields, in a folder
-// of its own that it works in.
+// An interpreter with `bridge`, Korvcore (`K`) and the global `saved`, a table of `fields`
+// fields, in a folder of its own that it works in.
 class SavingGame {
 public:
     SavingGame(int fields, bool named)
@@ -27,6 +29,8 @@ public:
             std::abort();
         path = folder;
         luaL_openlibs(L);
+        luaopen_Korvid(L);
+        lua_setglobal(L, "K");
         KorvTest::openBridgeMethods(L);
         const std::string make = "saved = {} for i = 1, " + std::to_string(fields) + " do saved["
             + (named ? "string.format('k%06d', i)" : "i") + "] = i * 0.5 end";
@@ -65,6 +69,27 @@ void BM_SaveAndLoadTable(benchmark::State& state, bool named)
     state.SetItemsProcessed(state.iterations() * fields);
 }
 
+// Runs `conversion` once an iteration, on a game whose global `entry` holds `saved`.
+void convertWithEntry(benchmark::State& state, const char* conversion)
+{
+    const int fields = static_cast<int>(state.range(0));
+    SavingGame game(fields, true);
+    game.run("entry = K.ObjectEntry() bridge:saveTableIntoObject(entry, saved)");
+    for (auto _ : state)
+        game.run(conversion);
+    state.SetItemsProcessed(state.iterations() * fields);
+}
+
+void BM_SaveTableIntoObject(benchmark::State& state)
+{
+    convertWithEntry(state, "bridge:saveTableIntoObject(entry, saved)");
+}
+
+void BM_LoadTableFromObject(benchmark::State& state)
+{
+    convertWithEntry(state, "local back = bridge:loadTableFromObject(entry)");
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_SaveAndLoadTable, named_fields, true)
@@ -73,3 +98,5 @@ BENCHMARK_CAPTURE(BM_SaveAndLoadTable, named_fields, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SaveAndLoadTable, list, false)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveTableIntoObject)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadTableFromObject)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
