@@ -2,6 +2,7 @@
 #include "KorvLuaEventHandler.h"
 #include "KorvObject.h"
 #include "KorvXmlTextCheck.h"
+#include "KorvidLUA.h"
 #include "OSBasics.h"
 #include "luatable.h"
 
@@ -19,7 +20,8 @@
 
 // A game's table saved with saveTableIntoFile and loaded back with loadTableFromFile, from Lua,
 // in a folder of its own: a table of many named fields (the names of one length), and the same
-// fields under numbers in a list. The time grows with the fields and no faster.
+// fields under numbers in a list. The time grows with the fields and no faster. The named fields
+// saved into an object entry, and read back from one, each on its own.
 //
 // What the checks before reading cost beside the work they guard, on tables saved so: the count
 // of the interpreter's hash-chain steps beside making the table of the tree read from the file,
@@ -51,8 +53,8 @@ for s = 1, 900 do
 	saved = step
 end)lua";
 
-// An interpreter with `bridge` and the global `saved` that `make` makes, in a folder of its own
-// that it works in.
+// An interpreter with `bridge`, Korvcore (`K`) and the global `saved` that `make` makes, in a
+// folder of its own that it works in.
 class SavingGame {
 public:
     explicit SavingGame(const std::string& make)
@@ -63,6 +65,8 @@ public:
             std::abort();
         path = folder;
         luaL_openlibs(L);
+        luaopen_Korvid(L);
+        lua_setglobal(L, "K");
         KorvTest::openBridgeMethods(L);
         run(make.c_str());
     }
@@ -189,6 +193,27 @@ const bool kCheckRowsRegistered = [] {
     return true;
 }();
 
+// Runs `conversion` once an iteration, on a game whose global `entry` holds `saved`.
+void convertWithEntry(benchmark::State& state, const char* conversion)
+{
+    const int fields = static_cast<int>(state.range(0));
+    SavingGame game(fieldsTable(fields, true));
+    game.run("entry = K.ObjectEntry() bridge:saveTableIntoObject(entry, saved)");
+    for (auto _ : state)
+        game.run(conversion);
+    state.SetItemsProcessed(state.iterations() * fields);
+}
+
+void BM_SaveTableIntoObject(benchmark::State& state)
+{
+    convertWithEntry(state, "bridge:saveTableIntoObject(entry, saved)");
+}
+
+void BM_LoadTableFromObject(benchmark::State& state)
+{
+    convertWithEntry(state, "local back = bridge:loadTableFromObject(entry)");
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_SaveAndLoadTable, named_fields, true)
@@ -197,3 +222,5 @@ BENCHMARK_CAPTURE(BM_SaveAndLoadTable, named_fields, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SaveAndLoadTable, list, false)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveTableIntoObject)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadTableFromObject)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();

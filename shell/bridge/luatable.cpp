@@ -3,11 +3,14 @@
 #include "KorvEntryText.h"
 #include "KorvLogger.h"
 #include "KorvObject.h"
+#include "KorvWatchOnFirstEnd.h"
+#include "KorvWatched.h"
 #include "keychains.h"
 #include "protected_call.h"
 
 #include <lua.hpp>
 
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -77,37 +80,127 @@ std::pair<int, int> countKeys(const ObjectEntry& table)
     return {positions, others};
 }
 
-void pushEntry(lua_State* L, const ObjectEntry* entry, int depth);
+// What a conversion into a script value keeps outside its protected call. Any allocation of the
+// conversion may start a collection whose finalizers delete entries or change them (their texts,
+// their children). The walk copies each text before the push that reads it allocates, and holds
+// the tables it is in as plain pointers until anything ends during it (WatchOnFirstEnd); from
+// then on it watches them, reads a child only while its table lists it where it was (a table
+// that lives lists live children), and gives nil once an entry it was reading ended.
+class PushWalk final : public Korvid::WatchOnFirstEnd {
+public:
+    explicit PushWalk(const ObjectEntry* root)
+        : copy(kCopyStart)
+    {
+        enter(1, root);
+    }
 
-void pushTable(lua_State* L, const ObjectEntry& table, int depth)
-{
-    const auto [positions, others] = countKeys(table);
-    lua_createtable(L, positions, others);
-    ChildKeys keys(table);
-    for (const ObjectEntry* child : table.children) {
-        const ChildKey key = keys.next(child);
-        switch (key.kind) {
-        case Kind::none:
-            break;
-        case Kind::position:
-            pushEntry(L, child, depth + 1);
-            lua_rawseti(L, -2, key.position);
-            break;
-        case Kind::string:
-            lua_pushlstring(L, child->name.c_str(), child->name.size());
-            pushEntry(L, child, depth + 1);
-            lua_rawset(L, -3);
-            break;
-        case Kind::number:
-            lua_pushnumber(L, key.number);
-            pushEntry(L, child, depth + 1);
-            lua_rawset(L, -3);
-            break;
+    // Holds the entry at `depth`: the root at 1, the table being walked below it.
+    void enter(int depth, const ObjectEntry* entry)
+    {
+        const auto level = static_cast<std::size_t>(depth);
+        if (tables.size() <= level) {
+            tables.resize(level + 1);
+            watches.resize(level + 1);
         }
+        tables[level] = entry;
+        if (watching())
+            watches[level] = const_cast<ObjectEntry*>(entry);
+    }
+
+    // The entry held at `depth`, or null once the walk ended, which that entry's end does.
+    const ObjectEntry* at(int depth)
+    {
+        const auto level = static_cast<std::size_t>(depth);
+        if (!watching())
+            return tables[level];
+        ended = ended || !watches[level];
+        return ended ? nullptr : watches[level].get();
+    }
+
+    // The child, or null once the walk ended, which the table at `depth` no longer listing it at
+    // `index` does (a Clear, or the table's end).
+    const ObjectEntry* listed(int depth, std::size_t index, const ObjectEntry* child)
+    {
+        if (!watching())
+            return child;
+        const ObjectEntry* table = at(depth);
+        ended = ended || index >= table->children.size() || table->children[index] != child;
+        return ended ? nullptr : child;
+    }
+
+    bool hasEnded() const { return ended; }
+
+    // Pushes a copy of the text: the push allocates before it reads the bytes.
+    void pushText(lua_State* L, const Korvid::String& text)
+    {
+        if (copy.size() < text.size())
+            copy.resize(text.size());
+        std::memcpy(copy.data(), text.c_str(), text.size());
+        lua_pushlstring(L, copy.data(), text.size());
+    }
+
+private:
+    // Room for the texts of most entries.
+    static constexpr std::size_t kCopyStart = 64;
+
+    // Any end may be of an entry of the tree: the watches tell which.
+    bool holds(const Korvid::ObjectLife*) const override { return true; }
+    // Watching changes nothing of an entry but its list of watchers. The watches lie beside the
+    // tables, so that watching, as an object ends, allocates nothing.
+    void watch() override
+    {
+        for (std::size_t level = 0; level < tables.size(); ++level)
+            watches[level] = const_cast<ObjectEntry*>(tables[level]);
+    }
+
+    std::vector<const ObjectEntry*> tables;
+    std::vector<Korvid::Watched<ObjectEntry>> watches;
+    std::vector<char> copy;
+    bool ended = false;
+};
+
+void pushEntry(lua_State* L, PushWalk& walk, const ObjectEntry* entry, int depth);
+
+// Sets the child listed at `index` of the table held at `depth` under its key (a position, a
+// string or a number) in the table on top.
+void pushChild(lua_State* L, PushWalk& walk, const ChildKey& key, int depth, std::size_t index,
+    const ObjectEntry* child)
+{
+    switch (key.kind) {
+    case Kind::position:
+        pushEntry(L, walk, child, depth + 1);
+        lua_rawseti(L, -2, key.position);
+        break;
+    case Kind::string:
+        walk.pushText(L, child->name);
+        pushEntry(L, walk, walk.listed(depth, index, child), depth + 1);
+        lua_rawset(L, -3);
+        break;
+    default: // a number
+        lua_pushnumber(L, key.number);
+        pushEntry(L, walk, child, depth + 1);
+        lua_rawset(L, -3);
+        break;
+    }
+    // Pushing it may have cleared the table: its other children would be missing.
+    walk.listed(depth, index, child);
+}
+
+void pushTable(lua_State* L, PushWalk& walk, const ObjectEntry* table, int depth)
+{
+    const auto [positions, others] = countKeys(*table);
+    ChildKeys keys(*table);
+    walk.enter(depth, table);
+    lua_createtable(L, positions, others);
+    for (std::size_t i = 0; (table = walk.at(depth)) && i < table->children.size(); ++i) {
+        const ObjectEntry* child = table->children[i];
+        const ChildKey key = keys.next(child);
+        if (key.kind != Kind::none)
+            pushChild(L, walk, key, depth, i, child);
     }
 }
 
-void pushEntry(lua_State* L, const ObjectEntry* entry, int depth)
+void pushEntry(lua_State* L, PushWalk& walk, const ObjectEntry* entry, int depth)
 {
     if (!entry || depth > Korvid::Object::MAX_DEPTH || !lua_checkstack(L, kSlotsPerLevel)) {
         lua_pushnil(L);
@@ -124,11 +217,11 @@ void pushEntry(lua_State* L, const ObjectEntry* entry, int depth)
         lua_pushboolean(L, entry->boolVal);
         return;
     case Korvid::ENTRY_STRING:
-        lua_pushlstring(L, entry->stringVal.c_str(), entry->stringVal.size());
+        walk.pushText(L, entry->stringVal);
         return;
     case Korvid::ENTRY_ARRAY:
     case Korvid::ENTRY_CONTAINER:
-        pushTable(L, *entry, depth);
+        pushTable(L, walk, entry, depth);
         return;
     default:
         lua_pushnil(L);
@@ -138,7 +231,9 @@ void pushEntry(lua_State* L, const ObjectEntry* entry, int depth)
 
 // What a conversion of a script value keeps besides the tree.
 struct PopState {
-    ObjectEntry* root;
+    // Entering the protected call allocates on its first use in an interpreter, where a finalizer
+    // may delete the entry; the walk itself allocates nothing in the interpreter.
+    Korvid::Watched<ObjectEntry> root;
     // The tables on the path from the converted root to the table being converted.
     std::unordered_set<const void*> path;
     bool keysLeftOut = false;
@@ -246,8 +341,13 @@ void popEntry(lua_State* L, ObjectEntry* entry, PopState& state, int depth)
 
 int push_objectentry(lua_State* L, const ObjectEntry* entry)
 {
-    return protected_call(L, 0, 1, [entry](lua_State* L) {
-        pushEntry(L, entry, 1);
+    PushWalk walk(entry);
+    return protected_call(L, 0, 1, [&walk](lua_State* L) {
+        pushEntry(L, walk, walk.at(1), 1);
+        if (walk.hasEnded()) {
+            lua_settop(L, 0);
+            lua_pushnil(L);
+        }
         return 1;
     });
 }
@@ -308,7 +408,8 @@ int pop_objectEntry(lua_State* L, ObjectEntry* entry)
 {
     PopState state{entry, {}, false};
     const int status = protected_call(L, 1, 0, [&state](lua_State* L) {
-        popEntry(L, state.root, state, 1);
+        if (ObjectEntry* root = state.root)
+            popEntry(L, root, state, 1);
         return 0;
     });
     if (state.keysLeftOut)

@@ -14,8 +14,10 @@ class ObjectEntry;
 // Pushes the entry as a script value: nil for null or unset, numbers, integers, booleans and
 // strings as such, arrays and containers as new tables. A container's children are its keys
 // by name; an array's children are its list, in order, up to its `length`, except children
-// keyed by string or number (EntryKey). Answers 0 with the value pushed, or the error status
-// with the error object pushed.
+// keyed by string or number (EntryKey). A finalizer that deletes an entry while the conversion
+// reads it makes the value nil; one that changes entries leaves each as the conversion read it,
+// before the change or after. Answers 0 with the value pushed, or the error status with the
+// error object pushed.
 int push_objectentry(lua_State* L, const Korvid::ObjectEntry* entry);
 
 // Whether pushing the entry takes the interpreter time linear in the entry's size: too many of
@@ -27,6 +29,7 @@ bool pushes_quickly(const Korvid::ObjectEntry* entry);
 // other table a container of its keys. String keys keep their text, number keys their number
 // (EntryKey); keys of other types are left out with a log line. A table met again inside
 // itself, or nested deeper than object trees go, becomes an empty container with a log line;
-// other values than numbers, strings and booleans empty containers. Answers 0, or the error
-// status with the error object in the value's place.
+// other values than numbers, strings and booleans empty containers. Nothing is written into an
+// entry that a finalizer deleted as the conversion began. Answers 0, or the error status with
+// the error object in the value's place.
 int pop_objectEntry(lua_State* L, Korvid::ObjectEntry* entry);
