@@ -233,20 +233,11 @@ TEST(GameSaves, ABurstOfSavesOnASlowDiskHoldsTheGameNoLongerThanItsWritesAndEver
 
 // A table of about 200 kB saved when S is pressed, as "big.xml", logging the result and then that
 // the game went on.
-const char* const kBigSaveOnKey = R"lua(local bridge = project_bridge()
-keys = {}
-function keys:handleEvent(event)
-	if event:keyCode() == 115 then
-		local rows = {}
+const std::string kBigSaveOnKey = TanselSession::onKeyS(R"lua(local rows = {}
 		for i = 1, 10000 do rows[i] = "row " .. i end
-		debugPrint("big saved " .. tostring(bridge:saveTableIntoFile("big.xml", "t", rows)))
-		debugPrint("the game goes on")
-	end
-end
-keys.handler = EventHandler(keys)
-bridge:coreServices():getCore():getInput():addEventListener(keys.handler, EVENT.KEYDOWN)
-debugPrint("ready to save")
-)lua";
+		debugPrint("big saved " .. tostring(project_bridge():saveTableIntoFile("big.xml", "t", rows)))
+		debugPrint("the game goes on"))lua")
+    + "debugPrint(\"ready to save\")\n";
 
 TEST(GameSaves, ASavePastTheFileSizeLimitFailsSaysWhyAndTheGameGoesOn)
 {
@@ -270,7 +261,7 @@ TEST(GameSaves, ASavePastTheFileSizeLimitFailsSaysWhyAndTheGameGoesOn)
 TEST(GameSaves, ASaveIntoAPipeThatNothingReadsFailsSaysWhyAndTheGameGoesOn)
 {
     TanselSession session(TanselSession::debugMode());
-    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", std::string(kBigSaveOnKey)}});
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kBigSaveOnKey}});
     const std::string pipe = session.folder().file("big.xml");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     session.start();

@@ -41,17 +41,8 @@ local function save(generation)
 end
 save(1)
 generation = 1
-keys = {}
-function keys:handleEvent(event)
-	if event:keyCode() == 115 then
-		generation = generation + 1
-		save(generation)
-	end
-end
-keys.handler = EventHandler(keys)
-bridge:coreServices():getCore():getInput():addEventListener(keys.handler, EVENT.KEYDOWN)
-debugPrint("ready to save")
-)lua";
+)lua" + TanselSession::onKeyS("generation = generation + 1 save(generation)")
+        + "debugPrint(\"ready to save\")\n";
 }
 
 // The generation of the table in the file when it is one whole table as the room saves it;

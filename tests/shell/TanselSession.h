@@ -48,6 +48,14 @@ public:
     // Paths and their text.
     using Files = std::vector<std::pair<std::string, std::string>>;
 
+    // Script text that runs the Lua statements `body` each time the S key goes down.
+    static std::string onKeyS(const std::string& body)
+    {
+        return "sKey = {}\nfunction sKey:handleEvent(event)\n\tif event:keyCode() == 115 then\n" + body
+            + "\n\tend\nend\nsKey.handler = EventHandler(sKey)\n"
+              "project_bridge():coreServices():getCore():getInput():addEventListener(sKey.handler, EVENT.KEYDOWN)\n";
+    }
+
     // Debug mode, where F4 reloads the room and the console takes typed lines.
     static Setup debugMode()
     {
