@@ -5,7 +5,6 @@
 #include "linger_watch.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -354,7 +353,7 @@ inline bool refusedFileName(lua_State* L)
     for (int index = 2; index <= lua_gettop(L); ++index) {
         std::size_t length = 0;
         const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
-        if (text && std::strlen(text) != length && !names_a_file(std::string(text, length), "write")) {
+        if (text && !names_a_file(std::string(text, length), "write")) {
             lua_pushboolean(L, 0);
             return true;
         }

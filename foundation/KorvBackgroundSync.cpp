@@ -68,7 +68,6 @@ struct Queue {
     // thread waits for a processor on a busy machine.
     std::atomic<std::int64_t> diskTime{0};
     std::atomic<std::int64_t> diskCallBegan{0};
-    int finishers = 0;
     bool threadRunning = false;
     // Jobs not done, read without the lock by awaitFile.
     std::atomic<size_t> onTheirWay{0};
@@ -306,14 +305,11 @@ void waitFor(Queue& shared, std::unique_lock<std::mutex>& lock, Job& job)
 }
 
 // The job done on the caller's thread, where no thread of the queue could be started.
-bool placeAlone(Job& job)
+bool placeAlone(const std::shared_ptr<Job>& job)
 {
-    const int error = place(job);
-    if (!error && !job.temporary.empty()) {
-        const int folderError = syncFolder(FilePaths::folderOf(job.target));
-        if (folderError)
-            logFolderFailure(job, folderError);
-    }
+    const int error = place(*job);
+    if (!error && !job->temporary.empty())
+        syncFolders({job});
     errno = error;
     return error == 0;
 }
@@ -372,7 +368,7 @@ bool BackgroundSync::put(int descriptor, const std::string& temporary, const std
         shared.threadRunning = startDetachedThread(run);
     if (!shared.threadRunning) {
         lock.unlock();
-        return placeAlone(*job);
+        return placeAlone(job);
     }
     supersede(shared, job->target);
     if (shared.held >= MOST_HELD) {
@@ -419,16 +415,7 @@ void BackgroundSync::finish()
 {
     Queue& shared = queue();
     std::unique_lock<std::mutex> lock(shared.mutex);
-    ++shared.finishers;
     shared.settled.wait(lock, [&] { return shared.waiting.empty() && shared.working.empty(); });
-    --shared.finishers;
-}
-
-bool BackgroundSync::finishing()
-{
-    Queue& shared = queue();
-    const std::lock_guard<std::mutex> lock(shared.mutex);
-    return shared.finishers > 0;
 }
 
 } // namespace Korvid

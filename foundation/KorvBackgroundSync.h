@@ -13,12 +13,14 @@ namespace Korvid {
 // Who hands a file over waits until it is in place, and learns whether it is, unless the disk is
 // slow: the time the disk takes while saves wait stays within WAIT_BUDGET, which time refills at a
 // quarter of the rate it passes, and while a file whose save stopped waiting is still on its way no
-// save waits. The time the thread waits for a processor on a busy machine is not the disk's. A save that stopped
-// waiting goes on as if its file were in place; the file takes its target's place as soon as the disk has it, and a
-// failure then is written to the game's log, as is a folder the disk would not sync. A read of a target through the
-// file layer reads the newest file on its way to it (fileToRead), a write waits for it (awaitFile), and the process's
-// end waits for every file (finish), however long the disk takes. At most MOST_HELD files on their way hold a
-// descriptor open; the others are opened again for their sync. A forked child leaves the parent's files to the parent.
+// save waits. The time the thread waits for a processor on a busy machine is not the disk's. A save
+// that stopped waiting goes on as if its file were in place; the file takes its target's place as
+// soon as the disk has it, and a failure then is written to the game's log, as is a folder the disk
+// would not sync. A read of a target through the file layer reads the newest file on its way to it
+// (fileToRead), a write waits for it (awaitFile), and the process's end waits for every file
+// (finish), however long the disk takes. At most MOST_HELD files on their way hold a descriptor
+// open; the others are opened again for their sync. A forked child leaves the parent's files to the
+// parent.
 class BackgroundSync {
 public:
     BackgroundSync() = delete;
@@ -38,8 +40,6 @@ public:
 
     // Waits until every file handed over is in place or has failed; the process's end calls it.
     static void finish();
-    // Whether a thread waits in finish(), the time being the disk's.
-    static bool finishing();
 
     static constexpr std::chrono::milliseconds WAIT_BUDGET{250};
     static constexpr size_t MOST_HELD = 64;

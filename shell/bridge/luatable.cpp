@@ -163,8 +163,8 @@ void pushEntry(lua_State* L, PushWalk& walk, const ObjectEntry* entry, int depth
 
 // Sets the child listed at `index` of the table held at `depth` under its key (a position, a
 // string or a number) in the table on top.
-void pushChild(lua_State* L, PushWalk& walk, const ChildKey& key, int depth, std::size_t index,
-    const ObjectEntry* child)
+void pushChild(
+    lua_State* L, PushWalk& walk, const ChildKey& key, int depth, std::size_t index, const ObjectEntry* child)
 {
     switch (key.kind) {
     case Kind::position:

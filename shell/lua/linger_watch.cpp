@@ -1,6 +1,7 @@
 #include "linger_watch.h"
 
 #include "KorvDetachedThread.h"
+#include "quit_request.h"
 
 #include <pthread.h>
 #include <time.h>
@@ -79,7 +80,7 @@ void look(clockid_t mainClock, pthread_t mainThread)
         return;
     shared.overdueCall.store(call);
     std::int64_t none = 0;
-    shared.stopped.compare_exchange_strong(none, nanoseconds(CLOCK_MONOTONIC));
+    shared.stopped.compare_exchange_strong(none, steady_now());
     pthread_kill(mainThread, linger_watch::SIGNAL);
 }
 

@@ -26,7 +26,7 @@ public:
     static void callEnds();
     // Whether SIGNAL, just come, was raised for the call under way. Async-signal-safe.
     static bool overdue();
-    // When SIGNAL was first raised, on the monotonic clock in nanoseconds; 0 before. Any thread.
+    // When SIGNAL was first raised, on steady_now's clock; 0 before. Any thread.
     static std::int64_t stoppedAt();
 
     // Leaves the time a save that a script called takes out of the call's count, for as long as it

@@ -51,8 +51,7 @@ TEST(ConvertedEntryGame, AnEntryDeletedWhileLoadTableFromObjectReadsItGivesNilAn
     session.writeRoom("g", {{"onLoad.lua", kDeletedWhileLoaded}});
     session.start();
     ASSERT_TRUE(session.waitForLog("Loaded: ")) << session.output() << session.log();
-    EXPECT_NE(session.log().find("The finalizer deleted the entry\nLoaded: nil\n"), std::string::npos)
-        << session.log();
+    EXPECT_NE(session.log().find("The finalizer deleted the entry\nLoaded: nil\n"), std::string::npos) << session.log();
     session.expectCleanQuit();
 }
 

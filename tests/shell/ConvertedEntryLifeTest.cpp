@@ -132,7 +132,8 @@ private:
 
     static int reachedNth(lua_State* L)
     {
-        const auto* allocation = static_cast<const KorvTest::CountedAllocation*>(lua_touserdata(L, lua_upvalueindex(1)));
+        const auto* allocation =
+            static_cast<const KorvTest::CountedAllocation*>(lua_touserdata(L, lua_upvalueindex(1)));
         lua_pushboolean(L, allocation->reachedNth());
         return 1;
     }
