@@ -1,5 +1,6 @@
 // A game whose finalizer deletes an object entry while loadTableFromObject reads it, in the real
 // program: the game gets nil and goes on, and the program quits cleanly.
+#include "RaisingFinalizer.h"
 #include "TanselSession.h"
 
 #include <gtest/gtest.h>
@@ -17,38 +18,19 @@ local bridge = project_bridge()
 local entry = ObjectEntry()
 bridge:saveTableIntoObject(entry, {text = string.rep('x', 5000), list = {'a', 'b'}, inner = {on = true}})
 local conversion = Project.project_bridge_loadTableFromObject
-local function inside()
-	for level = 2, 1000 do
-		local info = debug.getinfo(level, 'f')
-		if not info then return false end
-		if info.func == conversion then return true end
-	end
-	return false
-end
-local finalizer
-local function arm()
-	getmetatable(newproxy(true)).__gc = finalizer
-end
-finalizer = function()
-	if not inside() then return arm() end
+strikeWhen(function() return runsInside(conversion) end, function()
 	Korvid.delete(entry)
 	debugPrint('The finalizer deleted the entry')
-end
-collectgarbage('setpause', 0)
-collectgarbage('setstepmul', 0)
--- The pause counts from the end of a cycle.
-collectgarbage('collect')
-arm()
+end)
 local ok, loaded = pcall(bridge.loadTableFromObject, bridge, entry)
-collectgarbage('setpause', 200)
-collectgarbage('setstepmul', 200)
+calm()
 debugPrint('Loaded: ' .. (not ok and 'an error' or loaded == nil and 'nil' or #loaded.text .. ' bytes of text'))
 )lua";
 
 TEST(ConvertedEntryGame, AnEntryDeletedWhileLoadTableFromObjectReadsItGivesNilAndTheGameQuitsCleanly)
 {
     TanselSession session(TanselSession::debugMode());
-    session.writeRoom("g", {{"onLoad.lua", kDeletedWhileLoaded}});
+    session.writeRoom("g", {{"onLoad.lua", std::string(KorvTest::strikingFinalizer) + kDeletedWhileLoaded}});
     session.start();
     ASSERT_TRUE(session.waitForLog("Loaded: ")) << session.output() << session.log();
     EXPECT_NE(session.log().find("The finalizer deleted the entry\nLoaded: nil\n"), std::string::npos) << session.log();

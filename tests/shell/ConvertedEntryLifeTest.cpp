@@ -3,6 +3,7 @@
 // where an entry the conversion was reading was deleted, and never freed bytes.
 #include "BridgeLua.h"
 #include "KorvCountedAllocation.h"
+#include "RaisingFinalizer.h"
 #include "TableCases.h"
 
 #include <gtest/gtest.h>
@@ -55,24 +56,12 @@ void PrintTo(const Strike& strike, std::ostream* out)
 }
 
 // Runs the finalizer at the first collection once the allocation counted to came (with
-// `fromStart`, at the first one): every collection is a whole cycle meanwhile, whose finalizer
-// makes a new one like itself until then.
+// `fromStart`, at the first one): every collection is a whole cycle meanwhile.
 const char* const kArming = R"lua(
-local finalizer
-local function arm()
-	local proxy = newproxy(true)
-	getmetatable(proxy).__gc = finalizer
-end
-finalizer = function()
-	if not (fromStart or reachedNth()) then return arm() end
+strikeWhen(function() return fromStart or reachedNth() end, function()
 	strike()
 	struck = true
-end
-collectgarbage('setpause', 0)
-collectgarbage('setstepmul', 0)
--- The pause counts from the end of a cycle.
-collectgarbage('collect')
-arm()
+end)
 )lua";
 
 // Strikes from the n-th allocation of the conversion in turn, in a new interpreter each time,
@@ -96,7 +85,7 @@ protected:
         allocation.armNth(0);
         lua_setglobal(lua.L, "result");
         lua_setglobal(lua.L, "ok");
-        EXPECT_EQ(lua.run("collectgarbage('setpause', 200) collectgarbage('setstepmul', 200) collectgarbage()"), "");
+        EXPECT_EQ(lua.run("calm()"), "");
         const std::string got = outcome(lua);
         EXPECT_TRUE(got == "whole" || got == "nil") << "striking from allocation " << n << ": " << got;
         if (got == "nil") {
@@ -118,6 +107,7 @@ private:
         EXPECT_EQ(lua.run(GetParam().setup), "");
         EXPECT_EQ(lua.run(std::string("function strike() ") + GetParam().change + " end"), "");
         EXPECT_EQ(lua.run(std::string("function convert() return ") + GetParam().conversion + " end"), "");
+        EXPECT_EQ(lua.run(KorvTest::strikingFinalizer), "");
         EXPECT_EQ(lua.run(kArming), "");
     }
 

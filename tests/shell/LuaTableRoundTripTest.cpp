@@ -3,6 +3,7 @@
 // the middle of a conversion.
 #include "BridgeLua.h"
 #include "KorvTestSupport.h"
+#include "RaisingFinalizer.h"
 #include "ShellTestFixture.h"
 #include "TableCases.h"
 #include "dos.h"
@@ -410,43 +411,10 @@ const char* const kSavedForEntries = "saved = tricky()\n"
                                      "entry = {__ptr = K.ObjectEntry()}\n"
                                      "bridge:saveTableIntoObject(entry, saved)";
 
-// A finalizer that raises an error once it runs inside the function `target`, and until then
-// makes a new one like itself; the collector runs a whole cycle at every allocation meanwhile.
-const char* const kStrikingFinalizer = R"lua(
+// A finalizer that raises an error once it runs inside the function `target` (strikingFinalizer).
+const std::string kStrikingFinalizer = std::string(KorvTest::strikingFinalizer) + R"lua(
 function strikeInside(target)
-	local function inside()
-		for level = 2, 1000 do
-			local info = debug.getinfo(level, 'f')
-			if not info then return false end
-			if info.func == target then return true end
-		end
-		return false
-	end
-	local finalizer
-	local function arm()
-		local proxy = newproxy(true)
-		getmetatable(proxy).__gc = finalizer
-	end
-	finalizer = function()
-		if not armed then return end
-		if inside() then
-			armed = false
-			error('finalizer struck', 0)
-		end
-		arm()
-	end
-	armed = true
-	arm()
-	collectgarbage('setpause', 1)
-	collectgarbage('setstepmul', 1000000)
-	-- The pause counts from the end of a cycle.
-	collectgarbage()
-end
-function calm()
-	armed = false
-	collectgarbage('setpause', 200)
-	collectgarbage('setstepmul', 200)
-	collectgarbage()
+	strikeWhen(function() return runsInside(target) end, function() error('finalizer struck', 0) end)
 end
 )lua";
 

@@ -26,4 +26,39 @@ function armRaisingFinalizer()
 end
 )lua";
 
+const char* const strikingFinalizer = R"lua(
+function runsInside(target)
+	for level = 2, 1000 do
+		local info = debug.getinfo(level, 'f')
+		if not info then return false end
+		if info.func == target then return true end
+	end
+	return false
+end
+function strikeWhen(ready, strike)
+	local finalizer
+	local function arm()
+		getmetatable(newproxy(true)).__gc = finalizer
+	end
+	finalizer = function()
+		if not armed then return end
+		if not ready() then return arm() end
+		armed = false
+		strike()
+	end
+	collectgarbage('setpause', 0)
+	collectgarbage('setstepmul', 0)
+	-- The pause counts from the end of a cycle.
+	collectgarbage('collect')
+	armed = true
+	arm()
+end
+function calm()
+	armed = false
+	collectgarbage('setpause', 200)
+	collectgarbage('setstepmul', 200)
+	collectgarbage()
+end
+)lua";
+
 } // namespace KorvTest

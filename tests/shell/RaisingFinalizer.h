@@ -9,4 +9,11 @@ namespace KorvTest {
 // returns, the second where the engine goes on with the failure.
 extern const char* const armingRaisingFinalizer;
 
+// Script text that defines strikeWhen(ready, strike): from then on the collector runs a whole cycle
+// at every allocation, and a finalizer runs strike() at the first collection where ready() holds,
+// until then leaving a new one like itself; the global `armed` is true until it struck. calm() ends
+// it. runsInside(target) tells whether the code running was called, however deep, from the
+// function `target`.
+extern const char* const strikingFinalizer;
+
 } // namespace KorvTest
