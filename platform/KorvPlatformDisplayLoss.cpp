@@ -1,9 +1,8 @@
 #include "KorvPlatform.h"
 
-#include "KorvBackgroundSync.h"
+#include "KorvLogFile.h"
 
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -36,14 +35,9 @@ int endOnDisplayLoss(Display* display)
     const std::size_t size = length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof line - 1);
     const DisplayLoss& loss = displayLoss();
     ssize_t ignored = write(STDERR_FILENO, line, size);
-    if (*loss.logPath) {
-        const int log = open(loss.logPath, O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (log >= 0)
-            ignored = write(log, line, size);
-    }
+    if (*loss.logPath)
+        Korvid::LogFile::appendTo(loss.logPath, line, size);
     (void)ignored;
-    // The saves on their way reach their files first.
-    Korvid::BackgroundSync::finish();
     _exit(loss.status);
 }
 

@@ -53,12 +53,7 @@ terminal_auto* terminal_auto::_singleton = nullptr;
 terminal_auto::terminal_auto()
     : enabled(debugMode)
 {
-    errno = 0;
-    // Emptied, then written at its end: a line another writer appends (the quit watch's) stays.
-    log.open(log_path, std::ios::out | std::ios::trunc);
-    log.close();
-    log.open(log_path, std::ios::app);
-    if (!log.is_open())
+    if (!log.isOpen())
         Korvid::Logger::log("%s cannot be written (%s); script messages go to the error stream instead\n", log_path,
             errno ? std::strerror(errno) : "not opened");
     _singleton = this;
@@ -81,7 +76,6 @@ terminal_auto::~terminal_auto()
         _singleton = nullptr;
     }
     delete screen;
-    log.close();
 }
 
 terminal_auto* terminal_auto::singleton()
@@ -97,12 +91,10 @@ void terminal_auto::writeGameLog(const char* line)
 
 void terminal_auto::write_log(const std::string& record)
 {
-    if (!log.is_open()) {
+    if (!log.isOpen())
         Korvid::Logger::log("%s\n", record.c_str());
-        return;
-    }
-    log << record << '\n';
-    log.flush();
+    else
+        log.append(record);
 }
 
 void terminal_auto::insert()

@@ -2,9 +2,9 @@
 
 #include "KorvColor.h"
 #include "KorvFollowed.h"
+#include "KorvLogFile.h"
 #include "program.h"
 
-#include <fstream>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -87,7 +87,7 @@ public:
     void report_repeating_failure(int status, const std::string& message, Korvid::EventHandler* handler = nullptr);
     // The handler ran without failing: the counts of its failures end.
     void end_repeats_of(Korvid::EventHandler* handler);
-    // Writes one record and a line end to the log (or the error stream) and flushes it.
+    // Writes one record and a line end to the log (or the error stream), whole, from any thread.
     void write_log(const std::string& record);
 
     // Console.
@@ -136,7 +136,7 @@ public:
     Korvid::Color pendingColor;
     int lineCount = 0;
     bool resetPending = false;
-    std::ofstream log;
+    Korvid::LogFile log{log_path};
     double line_height = 0;
     int max_width = 0;
     int max_height = 0;
