@@ -1,4 +1,3 @@
-#include "KorvBackgroundSync.h"
 #include "KorvBenchInterleaved.h"
 #include "KorvBenchRatios.h"
 #include "KorvReplacingFile.h"
@@ -8,30 +7,26 @@
 #include <lua.hpp>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 // What a small save costs the frame that makes it, beside what a plain write of the same bytes
-// (fopen, fwrite, fclose) costs it, in the same run and the same folder: a table of about a
-// kilobyte saved with saveTableIntoFile, and its bytes put in place by ReplacingFile. A save waits
-// until the disk has its file while the disk's time stays within the saves' budget: the rows of a
-// save now and then (a few milliseconds apart, the budget whole at each) show what one save costs,
-// the others what saves one after the other cost. The cost is the system calls' latency, so the
-// rows are wall time, the median of interleaved repetitions.
+// (fopen, fwrite, fclose) costs it and what the same write synced to the disk (fsync) costs, in the
+// same run and the same folder: a table of about a kilobyte saved with saveTableIntoFile, and its
+// bytes put in place by ReplacingFile. A save returns once its file is synced, in place and its
+// folder synced. The cost is the system calls' latency, so the rows are wall time, the median of
+// interleaved repetitions.
 
 namespace {
 
 constexpr int kRepetitions = 45;
 constexpr double kSecondsPerRepetition = 0.1;
-constexpr std::chrono::milliseconds kPauseBetweenSaves{5};
 
 // A game's small save, about a kilobyte as XML.
 constexpr const char* kSave = R"lua(local progress = {player = "one", room = "media/game/level3", items = {}}
@@ -53,7 +48,6 @@ public:
     }
     ~WorkFolder()
     {
-        Korvid::BackgroundSync::finish();
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(path);
     }
@@ -120,39 +114,10 @@ void BM_SaveTable(benchmark::State& state)
     }
 }
 
-// Time enough for the saves' budget to refill what a save takes of it, outside the timing.
-void pauseBetweenSaves(benchmark::State& state)
-{
-    state.PauseTiming();
-    std::this_thread::sleep_for(kPauseBetweenSaves);
-    state.ResumeTiming();
-}
-
-void BM_SaveTableNowAndThen(benchmark::State& state)
-{
-    SavingLua lua;
-    for (auto _ : state) {
-        pauseBetweenSaves(state);
-        if (!lua.save())
-            state.SkipWithError("not saved");
-    }
-}
-
 void BM_Replace(benchmark::State& state)
 {
     const std::string bytes = savedBytes();
     for (auto _ : state) {
-        if (!Korvid::ReplacingFile::replace("replaced.xml", bytes.data(), bytes.size()))
-            state.SkipWithError("not saved");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-
-void BM_ReplaceNowAndThen(benchmark::State& state)
-{
-    const std::string bytes = savedBytes();
-    for (auto _ : state) {
-        pauseBetweenSaves(state);
         if (!Korvid::ReplacingFile::replace("replaced.xml", bytes.data(), bytes.size()))
             state.SkipWithError("not saved");
     }
@@ -170,11 +135,22 @@ void BM_PlainWrite(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+void BM_PlainWriteSynced(benchmark::State& state)
+{
+    const std::string bytes = savedBytes();
+    for (auto _ : state) {
+        FILE* file = std::fopen("synced.xml", "wb");
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0
+            || ::fsync(::fileno(file)) != 0 || std::fclose(file) != 0)
+            state.SkipWithError("not written");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
 const std::vector<KorvBench::Ratio> kRatios = {
+    {"BM_SaveTable", "BM_PlainWriteSynced", 2.5},
+    {"BM_Replace", "BM_PlainWriteSynced", 2.5},
     {"BM_SaveTable", "BM_PlainWrite", 1.5},
-    {"BM_Replace", "BM_PlainWrite", 1.5},
-    {"BM_SaveTableNowAndThen", "BM_PlainWrite", 1.5},
-    {"BM_ReplaceNowAndThen", "BM_PlainWrite", 1.5},
 };
 
 } // namespace
@@ -183,8 +159,7 @@ int main(int argc, char** argv)
 {
     const WorkFolder folder;
     for (auto [name, run] : {std::pair{"BM_SaveTable", BM_SaveTable}, std::pair{"BM_Replace", BM_Replace},
-             std::pair{"BM_SaveTableNowAndThen", BM_SaveTableNowAndThen},
-             std::pair{"BM_ReplaceNowAndThen", BM_ReplaceNowAndThen}, std::pair{"BM_PlainWrite", BM_PlainWrite}}) {
+             std::pair{"BM_PlainWrite", BM_PlainWrite}, std::pair{"BM_PlainWriteSynced", BM_PlainWriteSynced}}) {
         benchmark::RegisterBenchmark(name, run)
             ->Repetitions(kRepetitions)
             ->MinTime(kSecondsPerRepetition)

@@ -1,14 +1,11 @@
 #include "KorvFilePaths.h"
 
-#include "KorvBackgroundSync.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <string_view>
 
 namespace Korvid {
 
@@ -16,8 +13,6 @@ namespace {
 
 // Links followed before a chain counts as a loop, as the system counts them.
 constexpr int MAX_LINKS = 40;
-// Looks for the newest save of a file on its way, each after the one found before was placed.
-constexpr int OPEN_ATTEMPTS = 3;
 
 } // namespace
 
@@ -66,25 +61,6 @@ std::string FilePaths::canonical(const std::string& path)
         return path;
     const std::string prefix(folder);
     return prefix + (prefix.back() == '/' ? "" : "/") + nameOf(path);
-}
-
-FILE* FilePaths::open(const std::string& path, const char* mode)
-{
-    const std::string_view opening(mode);
-    if (opening.find_first_of("wa+") != std::string_view::npos) {
-        BackgroundSync::awaitFile(path);
-        return std::fopen(path.c_str(), mode);
-    }
-    // The newest save on its way may reach its place (or give way to a newer one) before it is
-    // opened: then the file is looked for again.
-    for (int attempt = 0; attempt < OPEN_ATTEMPTS; ++attempt) {
-        const std::string newest = BackgroundSync::fileToRead(path);
-        if (newest == path)
-            break;
-        if (FILE* file = std::fopen(newest.c_str(), mode))
-            return file;
-    }
-    return std::fopen(path.c_str(), mode);
 }
 
 } // namespace Korvid

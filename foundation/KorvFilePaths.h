@@ -1,11 +1,10 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 namespace Korvid {
 
-// Paths of native files, as the file writers and the disk's queue name them.
+// Paths of native files, as the file writers name them.
 class FilePaths {
 public:
     FilePaths() = delete;
@@ -21,10 +20,6 @@ public:
     // One name for the file at `path` whatever path named it: its folder's absolute path with
     // every link resolved, and its own name; `path` itself when its folder cannot be resolved.
     static std::string canonical(const std::string& path);
-
-    // fopen of a native file as the saves on their way to it leave it: reading, the newest of them
-    // (BackgroundSync::fileToRead); writing, once they are in place (BackgroundSync::awaitFile).
-    static FILE* open(const std::string& path, const char* mode);
 };
 
 } // namespace Korvid

@@ -1,10 +1,12 @@
 #include "KorvReplacingFile.h"
 
-#include "KorvBackgroundSync.h"
 #include "KorvFilePaths.h"
+#include "KorvLogger.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +15,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <utility>
 
 namespace Korvid {
@@ -26,6 +31,8 @@ constexpr int NAME_ATTEMPTS = 64;
 constexpr size_t NAME_CHARACTERS_KEPT = 100;
 // How long a pipe or device may take no byte before its save fails.
 constexpr int DIRECT_STALL_MILLISECONDS = 1000;
+// The hexadecimal digits that end the new file's name.
+constexpr size_t SUFFIX_CHARACTERS = 16;
 
 // A suffix no other creation of this process makes, and unlikely in any other process; a
 // clash only costs another attempt.
@@ -34,24 +41,90 @@ std::string uniqueSuffix()
     static std::atomic<uint64_t> made{0};
     const uint64_t ticks = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     const uint64_t mixed = ticks * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(::getpid()) << 32) ^ made++;
-    char text[17];
+    char text[SUFFIX_CHARACTERS + 1];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(mixed));
     return text;
 }
 
-// A new file of that mode beside the target, hidden, its path in `name`; -1 with errno when
-// none can be made.
+// The start of the names of the new files made beside the target: ".name.", then the suffix.
+std::string hiddenPrefix(const std::string& target)
+{
+    return "." + FilePaths::nameOf(target).substr(0, NAME_CHARACTERS_KEPT) + ".";
+}
+
+// A new file of that mode beside the target, hidden and locked while this process writes it, its
+// path in `name`; -1 with errno when none can be made.
 int newFileBeside(const std::string& target, mode_t mode, std::string& name)
 {
-    const std::string prefix =
-        FilePaths::folderOf(target) + "/." + FilePaths::nameOf(target).substr(0, NAME_CHARACTERS_KEPT) + ".";
+    const std::string prefix = FilePaths::folderOf(target) + "/" + hiddenPrefix(target);
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         name = prefix + uniqueSuffix();
         const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor >= 0)
+            ::flock(descriptor, LOCK_EX);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
     return -1;
+}
+
+// Whether the name is one newFileBeside makes with that prefix.
+bool isNewFileName(std::string_view name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + SUFFIX_CHARACTERS || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return name.find_first_not_of("0123456789abcdef", prefix.size()) == std::string_view::npos;
+}
+
+// Removes the new files that saves of the target cut short by a kill or a crash left beside it;
+// a file that a save still writes is locked, and stays. Once per target and process: within a
+// process, every save of the target that ended removed its file.
+void removeLeftovers(const std::string& target)
+{
+    static std::mutex swept;
+    static std::set<std::string> targets;
+    {
+        const std::lock_guard<std::mutex> lock(swept);
+        if (!targets.insert(FilePaths::canonical(target)).second)
+            return;
+    }
+    const std::string folder = FilePaths::folderOf(target);
+    DIR* entries = ::opendir(folder.c_str());
+    if (!entries)
+        return;
+    const std::string prefix = hiddenPrefix(target);
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!isNewFileName(entry->d_name, prefix))
+            continue;
+        const int descriptor =
+            ::openat(::dirfd(entries), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(entries), entry->d_name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(entries);
+}
+
+int synced(int descriptor)
+{
+    int status;
+    do {
+        status = ::fsync(descriptor);
+    } while (status != 0 && errno == EINTR);
+    return status == 0 ? 0 : errno;
+}
+
+// Syncs the folder, so that a rename in it outlives a power cut; the error, or 0.
+int syncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return errno;
+    const int error = synced(descriptor);
+    ::close(descriptor);
+    return error;
 }
 
 // Gives the new file the old one's owner, where the process may, and its mode; false with errno
@@ -125,6 +198,7 @@ void ReplacingFile::create()
         failure = errno;
         return;
     }
+    removeLeftovers(target);
     sink.descriptor = newFileBeside(target, exists ? 0600 : 0666, temporary);
     if (sink.descriptor < 0) {
         const int reason = errno;
@@ -207,15 +281,31 @@ bool ReplacingFile::commit()
     }
     errno = 0;
     const bool flushed = std::fclose(std::exchange(handle.file, nullptr)) == 0 && sink.failure == 0;
-    if (flushed && way != Way::direct)
-        return BackgroundSync::put(std::exchange(sink.descriptor, -1), std::exchange(temporary, {}), target);
-    const int reason = sink.failure ? sink.failure : errno ? errno : EIO;
-    const bool closed = ::close(std::exchange(sink.descriptor, -1)) == 0;
-    if (flushed && closed)
-        return true;
-    discard();
-    errno = flushed ? errno : reason;
-    return false;
+    int error = flushed ? 0 : sink.failure ? sink.failure : errno ? errno : EIO;
+    // A pipe or a device has nothing to sync.
+    if (!error && way != Way::direct)
+        error = synced(sink.descriptor);
+    const int closing = ::close(std::exchange(sink.descriptor, -1)) == 0 ? 0 : errno;
+    error = error ? error : closing;
+    if (!error && way == Way::beside && std::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error) {
+        discard();
+        errno = error;
+        return false;
+    }
+    if (way == Way::beside)
+        syncFolderOfRenamed();
+    temporary.clear();
+    errno = 0;
+    return true;
+}
+
+void ReplacingFile::syncFolderOfRenamed() const
+{
+    if (const int error = syncFolder(FilePaths::folderOf(target)))
+        Logger::logForGame("Error saving %s: %s; its folder was not synced, so a power cut may lose the save\n",
+            target.c_str(), std::strerror(error));
 }
 
 bool ReplacingFile::abandon()

@@ -12,15 +12,17 @@
 namespace Korvid {
 
 // A file written in place of another, its target: the bytes go to a new file in the target's
-// folder, which commit() hands to the disk's queue (BackgroundSync): once the disk has taken the
-// new file's bytes, it is renamed over the target. A kill or a crash at any moment, a full disk or
-// a disk that refuses the bytes leaves the old file or the new one, each whole; the target is never
-// opened for writing. The new file takes the old one's mode and, where the process may, its owner.
-// A target the process may not write is refused (EACCES), as opening it for writing would be, and
-// a name holding a zero byte (EINVAL). A symbolic link stays: the file its chain of links names is
-// replaced, or made when it is not there yet. A device or a pipe, having no file to replace, is
-// written directly, and refuses at once when nothing reads it; one that takes no byte for a second
-// fails the save (EAGAIN).
+// folder, which commit() syncs and then renames over the target, and whose folder it syncs after:
+// when commit() answers true, the file is in place for every reader, and a power cut keeps it. A
+// kill or a crash at any moment, a full disk or a disk that refuses the bytes leaves the old file
+// or the new one, each whole; the target is never opened for writing. A new file that a kill or a
+// crash left beside the target is removed by the process's first save of that target. The new
+// file takes the old one's mode and, where the process may, its owner. A target the process may
+// not write is refused (EACCES), as opening it for writing would be, and a name holding a zero
+// byte (EINVAL). A symbolic link stays: the file its chain of links names is replaced, or made
+// when it is not there yet. A device or a pipe, having no file to replace, is written directly,
+// and refuses at once when nothing reads it; one that takes no byte for a second fails the save
+// (EAGAIN).
 //
 // A folder the process cannot write (EACCES, EPERM) takes no new file: a file already there is
 // then written in place, as a plain write would, and a kill, a crash or a full disk during the
@@ -50,10 +52,10 @@ public:
     FILE* stream() const { return handle.file; }
     OSFILE* file() { return &handle; }
 
-    // Flushes the new file and hands it to the disk's queue, which puts it in place of the target
-    // (see BackgroundSync). False, with errno set to the first failure's own reason (a write's "No
-    // space left on device", the disk's "Input/output error" included), when any step failed: the
-    // new file is then removed and the target is as it was.
+    // Flushes and syncs the new file and renames it over the target. False, with errno set to the
+    // first failure's own reason (a write's "No space left on device", the disk's "Input/output
+    // error" included), when any step failed: the new file is then removed and the target is as it
+    // was. A folder the disk would not sync is said in the game's log, the save standing.
     bool commit();
     // Removes the new file, the target staying as it was, for a writer that could not write all
     // it meant to. Always false, with errno the reason of the creation or of a write that failed,
@@ -74,6 +76,7 @@ private:
     // The stream over the sink's descriptor.
     void openStream();
     void discard();
+    void syncFolderOfRenamed() const;
 
     // The descriptor the stream writes to, with the errno of its first failed write.
     struct Sink {

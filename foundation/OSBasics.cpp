@@ -1,6 +1,5 @@
 #include "OSBasics.h"
 
-#include "KorvFilePaths.h"
 #include "KorvReplacingFile.h"
 #include "KorvXmlTextCheck.h"
 
@@ -46,7 +45,7 @@ bool isNativeFolder(FILE* file)
 
 OSFILE* openNative(const String& path, const String& mode)
 {
-    FILE* stream = FilePaths::open(path.getSTLString(), mode.c_str());
+    FILE* stream = std::fopen(path.c_str(), mode.c_str());
     if (!stream)
         return nullptr;
     // fopen opens folders for reading here; nothing can be read from them as a file.

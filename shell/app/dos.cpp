@@ -1,6 +1,5 @@
 #include "dos.h"
 
-#include "KorvFilePaths.h"
 #include "KorvLogger.h"
 #include "OSBasics.h"
 
@@ -130,7 +129,7 @@ std::string filedrain(FILE* stream)
 
 std::string filedump_external(const std::string& path)
 {
-    return filedrain(Korvid::FilePaths::open(path, "r"));
+    return filedrain(std::fopen(path.c_str(), "r"));
 }
 
 std::string filedump(const std::string& path)

@@ -1,13 +1,12 @@
 #include "quit_watch.h"
 
-#include "KorvBackgroundSync.h"
+#include "KorvLogFile.h"
 #include "activity_record.h"
 #include "linger_watch.h"
 #include "quit_request.h"
 #include "quit_signals.h"
 #include "terminal.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -117,10 +116,6 @@ void QuitWatch::endOverdue()
         ownQuit ? "stopping its script after its own quit" : "the quit request", doing);
     const std::size_t length = std::strlen(line);
     writeAll(STDERR_FILENO, line, length);
-    const int log = open(terminal_auto::log_path, O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (log >= 0)
-        writeAll(log, line, length);
-    // However late, the saves on their way reach their files first.
-    Korvid::BackgroundSync::finish();
+    Korvid::LogFile::appendTo(terminal_auto::log_path, line, length);
     _exit(ownQuit ? 0 : kOverdueStatus);
 }

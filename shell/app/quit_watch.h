@@ -19,8 +19,8 @@
 // running on after the game's own quit (linger_watch), which a finalizer or a call into C may keep
 // from stopping. Once kDeadline has passed since the first of these (or the close the watch took)
 // and the process still runs, it writes one line saying what the main thread was doing
-// (read_activity) to the error stream and the game log, each through its own write, lets the saves
-// on their way reach their files (BackgroundSync::finish), and ends the process: with
+// (read_activity) to the error stream and the game log, each through its own write, and ends the
+// process: with
 // kOverdueStatus after a request from outside, with 0 after the game's own quit alone. Both times
 // are the main thread's own (UndelayedClock): on a busy machine, the time it waits for a CPU does
 // not count. One per process, made on the main thread: on WinMain's stack from before the window to

@@ -1,6 +1,5 @@
 #include "save_file.h"
 
-#include "KorvFilePaths.h"
 #include "KorvLogger.h"
 #include "KorvObject.h"
 #include "activity_record.h"
@@ -23,7 +22,7 @@ constexpr const char* kRootName = "marrowby_save";
 // opens, but reads as nothing) included.
 FILE* openForReading(const char* path)
 {
-    FILE* stream = Korvid::FilePaths::open(path, "rb");
+    FILE* stream = std::fopen(path, "rb");
     struct stat status;
     if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
         std::fclose(stream);

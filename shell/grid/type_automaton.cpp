@@ -1,6 +1,5 @@
 #include "type_automaton.h"
 
-#include "KorvFilePaths.h"
 #include "KorvLogger.h"
 #include "KorvReplacingFile.h"
 #include "KorvidTemplateApp.h"
@@ -211,7 +210,7 @@ void type_automaton::load_text(const Korvid::String& path)
 void type_automaton::load_text_external(const char* path)
 {
     screen_dirty = true;
-    FILE* file = path ? Korvid::FilePaths::open(path, "rb") : nullptr;
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
     if (!file)
         return;
     std::fread(cells.data(), 1, cells.size(), file);

@@ -6,12 +6,14 @@
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -196,39 +198,101 @@ TEST(GameSaves, ASaveWhoseBytesTheDiskRefusesFailsSaysWhyAndLeavesTheOldFile)
     EXPECT_EQ(after, before) << "no new file is left beside the old ones";
 }
 
-// Three hundred saves of their own files; the burst says how many saved, and what the last file
-// reads back.
-const char* const kBurst = R"lua(local bridge = project_bridge()
-local saved = 0
-for i = 1, 300 do
-	if bridge:saveTableIntoFile("burst" .. i .. ".xml", "t", {n = i}) then saved = saved + 1 end
+// On a disk slow to take each file, the game saves and then does to its files what games do:
+// removes one, rotates a backup, writes one itself with Lua's io, renames the folder of one, and
+// reads one back through the engine. It logs what it reads at once.
+const char* const kSavesThenFileOperations = R"lua(local bridge = project_bridge()
+local function save(path, value) return bridge:saveTableIntoFile(path, "t", {v = value}) end
+local function read(path)
+	local file = io.open(path, "rb")
+	if not file then return "nothing" end
+	local text = file:read("*a")
+	file:close()
+	return text
 end
-debugPrint("burst saved " .. saved)
-debugPrint("read back " .. bridge:loadTableFromFile("burst300.xml", true).n)
+save("first.xml", "first")
+save("deleted.xml", "deleted")
+os.remove("deleted.xml")
+debugPrint("deleted.xml holds " .. read("deleted.xml"))
+save("slot.xml", "A")
+os.rename("slot.xml", "slot.bak")
+save("slot.xml", "B")
+save("mine.xml", "engine")
+local mine = io.open("mine.xml", "wb")
+mine:write("written by the game")
+mine:close()
+save("folder/inner.xml", "inner")
+os.rename("folder", "moved")
+save("again.xml", "again")
+debugPrint("again.xml reads back " .. bridge:loadTableFromFile("again.xml", true).v)
+debugPrint("file operations done")
 )lua";
 
-// With every sync taking three seconds, a burst that waited for the disk would take a quarter of
-// an hour: it takes the game no wait beyond a moment, a file of it reads back at once, and every
-// file is in place once the game ends.
-TEST(GameSaves, ABurstOfSavesOnASlowDiskHoldsTheGameNoLongerThanItsWritesAndEveryFileArrives)
+// What a save that said true wrote is in place at once, for Lua's io and os as for the engine:
+// a slow disk delays the game, never the order of its saves and its own file operations.
+TEST(GameSaves, OnASlowDiskEverySaveIsInPlaceWhenItReturnsBeforeTheGamesNextFileOperation)
 {
     TanselSession::Setup setup = TanselSession::debugMode();
     setup.faults = true;
     TanselSession session(setup);
-    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kBurst}});
-    session.setFaults("sync delay 3000");
+    session.folder().write("folder/kept.txt", "kept");
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kSavesThenFileOperations}});
+    session.setFaults("sync delay 300");
     session.start();
-    ASSERT_TRUE(session.waitForLog("burst saved 300")) << session.output() << session.log();
-    EXPECT_TRUE(session.waitForLog("read back 300")) << session.log();
+    ASSERT_TRUE(session.waitForLog("file operations done")) << session.output() << session.log();
     session.setFaults("");
+    EXPECT_NE(session.log().find("deleted.xml holds nothing"), std::string::npos) << session.log();
+    EXPECT_NE(session.log().find("again.xml reads back again"), std::string::npos) << session.log();
     session.expectCleanQuit();
-    for (int i = 1; i <= 300; ++i) {
-        const std::string file = "burst" + std::to_string(i) + ".xml";
-        EXPECT_NE(
-            KorvTest::readFile(session.folder().file(file)).find("n=\"" + std::to_string(i) + "\""), std::string::npos)
-            << file;
-    }
+
+    const auto holds = [&](const std::string& name, const std::string& value) {
+        return KorvTest::readFile(session.folder().file(name)).find("v=\"" + value + "\"") != std::string::npos;
+    };
+    EXPECT_FALSE(fs::exists(session.folder().file("deleted.xml"))) << "a removed save stays removed";
+    EXPECT_TRUE(holds("slot.bak", "A")) << KorvTest::readFile(session.folder().file("slot.bak"));
+    EXPECT_TRUE(holds("slot.xml", "B")) << KorvTest::readFile(session.folder().file("slot.xml"));
+    EXPECT_EQ(KorvTest::readFile(session.folder().file("mine.xml")), "written by the game");
+    EXPECT_FALSE(fs::exists(session.folder().file("folder")));
+    EXPECT_TRUE(holds("moved/inner.xml", "inner"));
+    EXPECT_EQ(namesIn(session.folder().file("moved")), (std::set<std::string>{"inner.xml", "kept.txt"}));
     EXPECT_EQ(session.log().find("Error saving"), std::string::npos) << session.log();
+}
+
+// New files that saves cut short by a kill left beside a target (hidden, named for it) are
+// removed by the next save of that target; a file that another program's save still writes (it
+// holds its lock), a file of another target and the game's own hidden files stay.
+TEST(GameSaves, TheNextSaveOfAFileRemovesWhatKilledSavesOfItLeftBesideIt)
+{
+    TanselSession session(TanselSession::debugMode());
+    const std::vector<std::string> leftovers = {".slot.xml.0123456789abcdef", ".slot.xml.fedcba9876543210"};
+    const std::set<std::string> kept = {
+        ".slot.xml.0123456789abcdeg", ".slot.xml.keep", ".other.xml.0123456789abcdef", ".slot.xml.00000000000000001"};
+    for (const std::string& name : leftovers)
+        session.folder().write(name, "<t v=\"cut sho");
+    for (const std::string& name : kept)
+        session.folder().write(name, "mine");
+    const std::string writing = ".slot.xml.aaaaaaaaaaaaaaaa";
+    session.folder().write(writing, "being written");
+    const int lock = open(session.folder().file(writing).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    session.writeRoom("g",
+        {{"screen", "Screen"},
+            {"onLoad.lua",
+                "debugPrint('saved ' .. tostring(project_bridge():saveTableIntoFile("
+                "'slot.xml', 't', {v = 1})))\n"}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("saved true")) << session.output() << session.log();
+    session.expectCleanQuit();
+    close(lock);
+    std::set<std::string> expected = kept;
+    expected.insert(writing);
+    for (const std::string& name : namesIn(session.folder().path())) {
+        if (name[0] == '.') {
+            EXPECT_TRUE(expected.erase(name)) << name << " was left";
+        }
+    }
+    EXPECT_TRUE(expected.empty()) << "a file that was not a leftover was removed";
 }
 
 // A table of about 200 kB saved when S is pressed, as "big.xml", logging the result and then that

@@ -200,20 +200,10 @@ TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFile
         const int generation = wholeTableGeneration(target);
         EXPECT_TRUE(generation == 1 || generation == 2) << sizeOf(target) << " bytes left of " << old.size();
         EXPECT_TRUE(KorvTest::readFile(link) == old) << "the old file was written into";
-        // A save that returned put its file in place; or, on a disk slow to take it, it left the new
-        // file whole beside the old one, on its way, and nothing else.
+        // A save that returned put its file in place, and left no other file.
         if (saved) {
-            std::vector<std::string> added;
-            for (const std::string& name : namesIn(session.folder().path())) {
-                if (!before.count(name))
-                    added.push_back(name);
-            }
-            if (generation == 2) {
-                EXPECT_TRUE(added.empty()) << "no file but the saved one is left after a save";
-            } else {
-                ASSERT_EQ(added.size(), 1u);
-                EXPECT_EQ(wholeTableGeneration(session.folder().file(added.front())), 2);
-            }
+            EXPECT_EQ(generation, 2);
+            EXPECT_EQ(namesIn(session.folder().path()), before) << "no file but the saved one is left after a save";
         }
     }
 }

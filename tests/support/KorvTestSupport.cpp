@@ -1,7 +1,5 @@
 #include "KorvTestSupport.h"
 
-#include "KorvBackgroundSync.h"
-
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -44,7 +42,6 @@ void TempDir::write(const std::string& name, const std::string& bytes) const
 
 Bytes readFile(const std::string& path)
 {
-    Korvid::BackgroundSync::finish();
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
@@ -53,7 +50,6 @@ Bytes readFile(const std::string& path)
 
 std::set<std::string> namesIn(const std::string& folder)
 {
-    Korvid::BackgroundSync::finish();
     std::set<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(folder))
         names.insert(item.path().filename().string());

@@ -28,12 +28,10 @@ private:
 
 using Bytes = std::string;
 
-// The whole file's bytes as they are on disk once this process's saves on their way have reached
-// their files (BackgroundSync::finish); empty when it cannot be read.
+// The whole file's bytes as they are on disk; empty when it cannot be read.
 Bytes readFile(const std::string& path);
 
-// The names of what a folder holds, once this process's saves on their way have reached their
-// files.
+// The names of what a folder holds.
 std::set<std::string> namesIn(const std::string& folder);
 
 // How many times `part` occurs in `text`, counting occurrences that do not overlap.
