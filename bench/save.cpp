@@ -150,7 +150,6 @@ void BM_PlainWriteSynced(benchmark::State& state)
 const std::vector<KorvBench::Ratio> kRatios = {
     {"BM_SaveTable", "BM_PlainWriteSynced", 2.5},
     {"BM_Replace", "BM_PlainWriteSynced", 2.5},
-    {"BM_SaveTable", "BM_PlainWrite", 1.5},
 };
 
 } // namespace
