@@ -143,6 +143,25 @@ TEST_F(LuaTableRoundTrip, GeneratedTablesComeBackEqualEveryWay)
     }
 }
 
+// Whatever bytes and numbers a table holds, the writer writes it as one well-formed XML document, to
+// a file and as text.
+TEST_F(LuaTableRoundTrip, GeneratedTablesAreWrittenAsOneWellFormedXmlDocument)
+{
+    ASSERT_EQ(lua.run(kRandomTables), "");
+    std::vector<std::string> tables{"tricky()"};
+    for (int seed = 1; seed <= 200; ++seed)
+        tables.push_back("randomRoot(" + std::to_string(seed) + ")");
+    for (const std::string& table : tables) {
+        ASSERT_EQ(lua.run("saved = " + table
+                      + "\nassert(bridge:saveTableIntoFile('t.xml', 'saved', saved))\n"
+                        "text = bridge:saveTableIntoXml('saved', saved)"),
+            "")
+            << table;
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(folder.file("t.xml")))) << table;
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(lua.eval("text"))) << table;
+    }
+}
+
 TEST_F(LuaTableRoundTrip, ManyFieldsAndLongNamesComeBackWhole)
 {
     ASSERT_EQ(lua.run(std::string("roundTrip = ") + kWays[0].roundTrip), "");
