@@ -167,7 +167,16 @@ size_t utf8Length(std::string_view text)
     return 0;
 }
 
-// Whether the parser gives the text back byte for byte in that place, as the library writes it.
+// Whether the byte is a control character below the space that XML has no character for, not
+// even as a character reference (the library writes "&#x01;", which strict readers refuse); tab,
+// line feed and carriage return are characters.
+bool isNoXmlCharacter(char byte)
+{
+    return static_cast<unsigned char>(byte) < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+// Whether the parser gives the text back byte for byte in that place, as the library writes it,
+// in a well-formed document.
 bool keptAsWritten(std::string_view text, TextPlace place)
 {
     // The parser reads white space, in any encoding, at the start of a text as the
@@ -179,7 +188,7 @@ bool keptAsWritten(std::string_view text, TextPlace place)
     }
     for (size_t i = 0; i < text.size();) {
         const size_t length = utf8Length(text.substr(i));
-        if (length == 0 || text[i] == '\0')
+        if (length == 0 || isNoXmlCharacter(text[i]))
             return false;
         i += length;
     }

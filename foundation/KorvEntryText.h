@@ -25,7 +25,8 @@ enum class TextPlace { attribute, element };
 // takes its leading number ("3.5kg" is 3.5, "12abc" 12), "true" and "false" are booleans, and
 // the rest strings. The writer adds the type word to the name where the plain text would read
 // as another value ("korvstring:" for "007"), and writes a string that the parser would not
-// give back byte for byte under "korvbytes:", its bytes escaped as %XX.
+// give back byte for byte, or that holds a character XML has none for, under "korvbytes:", its
+// bytes escaped as %XX.
 //
 // A name is the key of the entry in its parent's table. A string key that is a plain XML name
 // is written as it is, any other under "korvkey:" with its bytes outside letters, digits, '-'

@@ -114,12 +114,12 @@ void ElementWriter::writeChildren(TiXmlElement& element, const ObjectEntry& entr
     }
 }
 
-// The entry's element as a part at the top level, and the empty element naming it.
+// The entry's element as a part beside the root's, and the empty element naming it.
 std::unique_ptr<TiXmlElement> ElementWriter::newPart(const ObjectEntry& entry, NamePlace place)
 {
     const size_t index = parts.size();
     parts.emplace_back();
-    std::unique_ptr<TiXmlElement> part = newElement(entry, place, 1);
+    std::unique_ptr<TiXmlElement> part = newElement(entry, place, XmlTreeParts::ROOT_LEVEL);
     parts[index] = std::move(part);
     // The root's element stands before the parts.
     return std::make_unique<TiXmlElement>(XmlTreeParts::referenceName(index + 1));
@@ -348,9 +348,8 @@ bool Object::saveToXML(const String& fileName) const
 void Object::writeElements(TiXmlDocument& document) const
 {
     ElementWriter writer;
-    document.LinkEndChild(writer.newElement(root, NamePlace::alone, 1).release());
-    for (std::unique_ptr<TiXmlElement>& part : writer.parts)
-        document.LinkEndChild(part.release());
+    std::unique_ptr<TiXmlElement> rootElement = writer.newElement(root, NamePlace::alone, XmlTreeParts::ROOT_LEVEL);
+    XmlTreeParts::lay(document, std::move(rootElement), std::move(writer.parts));
 }
 
 bool Object::loadFromBinary(const String& fileName)

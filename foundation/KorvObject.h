@@ -98,12 +98,12 @@ public:
     // and the reason in the game's log and the file as it was, when it is not all in place.
     bool saveToXML(const String& fileName) const;
 
-    // Links the tree's elements into the document: the root's, then its parts (see
-    // XmlTreeParts). What it writes, loading reads back as the same script values under the same
-    // keys. An element takes a scalar child as an attribute only while the XML check counts
-    // little work for it, and no element stands deeper than the check counts little work for, so
-    // the check never refuses what this writes and both directions take time linear in the size.
-    // A scalar entry's children are not written.
+    // Links the tree's elements into the document as one element: the root's, or the one holding
+    // it and its parts (see XmlTreeParts). What it writes, loading reads back as the same script
+    // values under the same keys. An element takes a scalar child as an attribute only while the
+    // XML check counts little work for it, and no element stands deeper than the check counts
+    // little work for, so the check never refuses what this writes and both directions take time
+    // linear in the size. A scalar entry's children are not written.
     void writeElements(TiXmlDocument& document) const;
 
     bool loadFromBinary(const String& fileName);

@@ -11,6 +11,8 @@ namespace Korvid {
 namespace {
 
 constexpr std::string_view REFERENCE_MARK = "korvpart:";
+// No name the writer gives an entry: no type word is "korvparts".
+constexpr char HOLDER_NAME[] = "korvparts:tree";
 
 } // namespace
 
@@ -19,11 +21,28 @@ std::string XmlTreeParts::referenceName(size_t place)
     return std::string(REFERENCE_MARK) + std::to_string(place);
 }
 
+void XmlTreeParts::lay(
+    TiXmlDocument& document, std::unique_ptr<TiXmlElement> root, std::vector<std::unique_ptr<TiXmlElement>> parts)
+{
+    if (parts.empty()) {
+        document.LinkEndChild(root.release());
+        return;
+    }
+    auto holder = std::make_unique<TiXmlElement>(HOLDER_NAME);
+    holder->LinkEndChild(root.release());
+    for (std::unique_ptr<TiXmlElement>& part : parts)
+        holder->LinkEndChild(part.release());
+    document.LinkEndChild(holder.release());
+}
+
 XmlTreeParts::XmlTreeParts(const TiXmlDocument& document)
 {
-    for (const TiXmlElement* element = document.FirstChildElement(); element; element = element->NextSiblingElement())
-        topLevel.push_back(element);
-    takenAt.assign(topLevel.size(), false);
+    const TiXmlElement* first = document.FirstChildElement();
+    const bool held = first && first->ValueStr() == HOLDER_NAME;
+    const TiXmlNode& top = held ? static_cast<const TiXmlNode&>(*first) : document;
+    for (const TiXmlElement* element = top.FirstChildElement(); element; element = element->NextSiblingElement())
+        placed.push_back(element);
+    takenAt.assign(placed.size(), false);
 }
 
 std::optional<size_t> XmlTreeParts::placeNamed(const TiXmlElement* element)
@@ -45,16 +64,16 @@ const TiXmlElement* XmlTreeParts::take(const TiXmlElement* element)
     const std::optional<size_t> place = placeNamed(element);
     if (!place)
         return element;
-    if (*place == 0 || *place >= topLevel.size() || takenAt[*place])
+    if (*place == 0 || *place >= placed.size() || takenAt[*place])
         return nullptr;
     takenAt[*place] = true;
-    return topLevel[*place];
+    return placed[*place];
 }
 
 const TiXmlElement* XmlTreeParts::taken(const TiXmlElement* element) const
 {
     const std::optional<size_t> place = placeNamed(element);
-    return place ? topLevel[*place] : element;
+    return place ? placed[*place] : element;
 }
 
 } // namespace Korvid

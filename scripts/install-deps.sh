@@ -15,7 +15,7 @@ build)
     build-essential cmake ninja-build pkg-config
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
-    xvfb xauth fonts-dejavu-core libxtst-dev
+    xvfb xauth fonts-dejavu-core libxtst-dev libexpat1-dev
     # engine libraries
     liblua5.1-0-dev libtinyxml-dev libphysfs-dev libpng-dev zlib1g-dev
     libfreetype-dev libvorbis-dev libogg-dev libopenal-dev

@@ -1,7 +1,10 @@
 #include "KorvObject.h"
+#include "KorvXmlDocument.h"
 #include "KorvXmlTextCheck.h"
+#include "KorvXmlTreeParts.h"
 #include "OSBasics.h"
 
+#include "KorvStrictXml.h"
 #include "KorvTestObjects.h"
 #include "KorvTestSupport.h"
 
@@ -175,9 +178,10 @@ TEST(ObjectNesting, PackedLoaderTakesTheLimitAndRefusesDeeperLeavingTheTree)
     }
 }
 
-// Whatever a tree holds at whatever depth the writer keeps, the XML check counts no more work for
-// what the writer makes of it than the check allows its pieces, and it reads back whole.
-TEST(ObjectNesting, WrittenTreesPassTheXmlCheckOnTheirPiecesAllowanceAndReadBackWhole)
+// Whatever a tree holds at whatever depth the writer keeps, what the writer makes of it is one XML
+// document with no element deeper than the parts' level, for which the XML check counts no more
+// work than it allows its pieces, and it reads back whole.
+TEST(ObjectNesting, WrittenTreesAreOneShallowDocumentPassingTheXmlCheckOnTheirPiecesAllowanceAndReadBackWhole)
 {
     const struct {
         const char* name;
@@ -188,6 +192,7 @@ TEST(ObjectNesting, WrittenTreesPassTheXmlCheckOnTheirPiecesAllowanceAndReadBack
         {"a bare chain at the limit", Object::MAX_DEPTH, 0, 0},
         {"a chain laden at every level", Object::MAX_DEPTH - 2, 50, 20},
         {"one wide level", 1, 20000, 20000},
+        {"a chain as deep as the deepest level", XmlTreeParts::DEEPEST_LEVEL, 0, 0},
     };
     KorvTest::TempDir dir;
     for (const auto& c : cases) {
@@ -195,7 +200,12 @@ TEST(ObjectNesting, WrittenTreesPassTheXmlCheckOnTheirPiecesAllowanceAndReadBack
         Tree written;
         buildLadenChain(written.root, c.levels, c.fields, c.items);
         ASSERT_TRUE(written.saveToXML(dir.file("laden.xml")));
-        const XmlTextCheck check(KorvTest::readFile(dir.file("laden.xml")), OSBasics::MAX_XML_DEPTH);
+        const std::string text = KorvTest::readFile(dir.file("laden.xml"));
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(text));
+        XmlDocument document;
+        ASSERT_TRUE(OSBasics::parseXMLText(document, text, TIXML_ENCODING_UTF8));
+        EXPECT_LE(document.elementLevels(), XmlTreeParts::DEEPEST_LEVEL);
+        const XmlTextCheck check(text, OSBasics::MAX_XML_DEPTH);
         EXPECT_EQ(check.refusal(), XmlTextRefusal::none);
         EXPECT_LE(check.workCounted(), check.workAllowed() - XmlTextCheck::WORK_ALLOWANCE);
         Tree back;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 using namespace Korvid;
 using KorvTest::addEntry;
@@ -293,37 +294,64 @@ TEST(ObjectXml, LoadingAddsToTheTreeAndFailuresLeaveItAlone)
     EXPECT_EQ(tree.root.name, "r");
 }
 
-// A part of a tree stands at the top level of the document and is read in the place of the one
-// element naming it; a document whose elements name a part it lacks, or one part twice, is
-// refused with a line saying so and the tree left as it was.
+// Where the parts of a tree stand: held in one element after the root's, or, in files written
+// before, after the root at the top level.
+const struct PartsLayout {
+    const char* name;
+    std::string (*document)(const std::string& rootAndParts);
+} PARTS_LAYOUTS[] = {
+    {"held", [](const std::string& rootAndParts) { return "<korvparts:tree>" + rootAndParts + "</korvparts:tree>"; }},
+    {"at the top level", [](const std::string& rootAndParts) { return rootAndParts; }},
+};
+
+// A load of the text refused with the line saying that an element names a part of the tree that
+// the file lacks or another element names.
+void expectPartsRefused(Tree& tree, const std::string& xml)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(tree.loadFromXMLString(xml)) << xml;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Error loading xml string: an element names a part of the tree that the file lacks or another element "
+        "names\n")
+        << xml;
+}
+
+// A part of a tree is read in the place of the one element naming it, in either layout; a
+// document whose elements name a part it lacks, or one part twice, is refused with a line saying
+// so and the tree left as it was. The holder's name and a part's name below the top of the
+// document, and a name without a part's place, keep the old reading.
 TEST(ObjectXml, PartsAreReadWhereTheyAreNamedAndOnlyThere)
 {
-    Tree tree;
-    ASSERT_TRUE(tree.loadFromXMLString("<r><korvpart:2/><korvpart:x>1</korvpart:x></r><unread/><korvarray:list><nil>1</"
-                                       "nil><nil>2</nil></korvarray:list>"));
-    ASSERT_EQ(tree.root.children.size(), 2u);
-    EXPECT_EQ(tree.root.children[0]->name, "list");
-    EXPECT_EQ(tree.root.children[0]->type, ENTRY_ARRAY);
-    EXPECT_EQ(tree.root.children[0]->children.size(), 2u);
-    EXPECT_EQ(tree.root.children[1]->name, "x") << "a name without a part's place keeps the old reading";
+    for (const PartsLayout& layout : PARTS_LAYOUTS) {
+        SCOPED_TRACE(layout.name);
+        Tree tree;
+        ASSERT_TRUE(tree.loadFromXMLString(
+            layout.document("<r><korvpart:2/><korvpart:x>1</korvpart:x><korvparts:tree a=\"1\"/></r><unread/>"
+                            "<korvarray:list><nil>1</nil><nil>2</nil></korvarray:list>")));
+        ASSERT_EQ(tree.root.children.size(), 3u);
+        EXPECT_EQ(tree.root.name, "r");
+        EXPECT_EQ(tree.root.children[0]->name, "list");
+        EXPECT_EQ(tree.root.children[0]->type, ENTRY_ARRAY);
+        EXPECT_EQ(tree.root.children[0]->children.size(), 2u);
+        EXPECT_EQ(tree.root.children[1]->name, "x");
+        EXPECT_EQ(tree.root.children[2]->name, "tree");
+        ASSERT_EQ(tree.root.children[2]->children.size(), 1u);
+        EXPECT_EQ(tree.root.children[2]->children[0]->intVal, 1);
 
-    const char* const refused[] = {
-        "<r><korvpart:2/></r><a/>",
-        "<r><korvpart:1/><korvpart:1/></r><a/>",
-        "<r><a><korvpart:1/></a><korvpart:1/></r><a/>",
-        "<r><korvpart:1/></r><a><korvpart:1/></a>",
-        "<r><korvpart:0/></r>",
-        "<r><korvpart:99999999999999999999999/></r><a/>",
-    };
-    for (const char* xml : refused) {
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(tree.loadFromXMLString(xml)) << xml;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error loading xml string: an element names a part of the tree that the file lacks or another element "
-            "names\n")
-            << xml;
+        const char* const refused[] = {
+            "<r><korvpart:2/></r><a/>",
+            "<r><korvpart:1/><korvpart:1/></r><a/>",
+            "<r><a><korvpart:1/></a><korvpart:1/></r><a/>",
+            "<r><korvpart:1/></r><a><korvpart:1/></a>",
+            "<r><korvpart:0/></r>",
+            "<r><korvpart:99999999999999999999999/></r><a/>",
+        };
+        for (const char* rootAndParts : refused)
+            expectPartsRefused(tree, layout.document(rootAndParts));
+        EXPECT_EQ(tree.root.children.size(), 3u);
     }
-    EXPECT_EQ(tree.root.children.size(), 2u);
+    Tree tree;
+    expectPartsRefused(tree, "<korvparts:tree><r><korvpart:1/></r></korvparts:tree><a/>");
 }
 
 TEST(ObjectXml, FailedSaveSaysSo)

@@ -2,6 +2,7 @@
 // give, names that would take the interpreter too long, and errors the interpreter raises in
 // the middle of a conversion.
 #include "BridgeLua.h"
+#include "KorvStrictXml.h"
 #include "KorvTestSupport.h"
 #include "RaisingFinalizer.h"
 #include "ShellTestFixture.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -141,6 +143,25 @@ TEST_F(LuaTableRoundTrip, GeneratedTablesComeBackEqualEveryWay)
     }
 }
 
+// Whatever bytes and numbers a table holds, the writer writes it as one well-formed XML document, to
+// a file and as text.
+TEST_F(LuaTableRoundTrip, GeneratedTablesAreWrittenAsOneWellFormedXmlDocument)
+{
+    ASSERT_EQ(lua.run(kRandomTables), "");
+    std::vector<std::string> tables{"tricky()"};
+    for (int seed = 1; seed <= 200; ++seed)
+        tables.push_back("randomRoot(" + std::to_string(seed) + ")");
+    for (const std::string& table : tables) {
+        ASSERT_EQ(lua.run("saved = " + table
+                      + "\nassert(bridge:saveTableIntoFile('t.xml', 'saved', saved))\n"
+                        "text = bridge:saveTableIntoXml('saved', saved)"),
+            "")
+            << table;
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(folder.file("t.xml")))) << table;
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(lua.eval("text"))) << table;
+    }
+}
+
 TEST_F(LuaTableRoundTrip, ManyFieldsAndLongNamesComeBackWhole)
 {
     ASSERT_EQ(lua.run(std::string("roundTrip = ") + kWays[0].roundTrip), "");
@@ -214,40 +235,89 @@ TEST_F(LuaTableRoundTrip, ADeepHistoryComesBackEqualEveryWayFromAFileOfItsConten
     EXPECT_LT(deepSize, 2 * flatSize) << deepSize << " bytes nested, " << flatSize << " side by side";
 }
 
-// The history as the engine wrote it before: every scalar of a table an attribute, each element on
-// a line indented by its level.
-std::string olderHistoryXml(int steps, int fields)
+// The opening tag of one step of the history as the engine wrote it before, with the list it
+// holds: every scalar an attribute, each element on a line indented by its level.
+std::string olderStepOpening(int step, int fields, const std::string& name, const std::string& indent)
 {
-    std::string opening = "<?xml version=\"1.0\" ?>\n";
-    std::string closing;
-    for (int step = steps; step >= 1; --step) {
-        const std::string indent(static_cast<size_t>(4 * (steps - step)), ' ');
-        const std::string name = step == steps ? "history" : "previous";
-        opening += indent + "<" + name;
-        for (int field = 1; field <= fields; ++field) {
-            const int kind = field % 3;
-            const std::string value = kind == 0 ? std::to_string(step * field) + ".5"
-                : kind == 1                     ? "value " + std::to_string(step) + "/" + std::to_string(field)
-                                                : ((step + field) % 2 == 0 ? "true" : "false");
-            opening += " field" + std::to_string(field) + "=\"" + value + "\"";
-        }
-        opening += ">\n" + indent + "    <korvarray:selection>\n";
-        for (int item = step; item <= step + 2; ++item)
-            opening += indent + "        <nil>" + std::to_string(item) + "</nil>\n";
-        opening += indent + "    </korvarray:selection>\n";
-        closing = indent + "</" + name + ">\n" + closing;
+    std::string opening = indent + "<" + name;
+    for (int field = 1; field <= fields; ++field) {
+        const int kind = field % 3;
+        const std::string value = kind == 0 ? std::to_string(step * field) + ".5"
+            : kind == 1                     ? "value " + std::to_string(step) + "/" + std::to_string(field)
+                                            : ((step + field) % 2 == 0 ? "true" : "false");
+        opening += " field" + std::to_string(field) + "=\"" + value + "\"";
     }
-    return opening + closing;
+    opening += ">\n" + indent + "    <korvarray:selection>\n";
+    for (int item = step; item <= step + 2; ++item)
+        opening += indent + "        <nil>" + std::to_string(item) + "</nil>\n";
+    return opening + indent + "    </korvarray:selection>\n";
 }
 
+// The history as the engine wrote it before. With `partSteps`, as it wrote parts: the steps past
+// each `partSteps` stand at the top level after the root's element, as a part that an empty
+// element in the last step before them names by its place; without, nested whole.
+std::string olderHistoryXml(int steps, int fields, int partSteps = 0)
+{
+    const int perPart = partSteps > 0 ? partSteps : steps;
+    std::string text = "<?xml version=\"1.0\" ?>\n";
+    for (int top = steps, place = 1; top >= 1; top -= perPart, ++place) {
+        const int bottom = std::max(top - perPart + 1, 1);
+        std::string opening;
+        std::string closing;
+        for (int step = top; step >= bottom; --step) {
+            const std::string indent(static_cast<size_t>(4 * (top - step)), ' ');
+            const std::string name = step == steps ? "history" : "previous";
+            opening += olderStepOpening(step, fields, name, indent);
+            closing = indent + "</" + name + ">\n" + closing;
+        }
+        if (bottom > 1)
+            opening += std::string(static_cast<size_t>(4 * (top - bottom + 1)), ' ')
+                + "<korvpart:" + std::to_string(place) + " />\n";
+        text += opening + closing;
+    }
+    return text;
+}
+
+// Files of a deep history in the layouts the engine wrote before load, and saved again come back
+// equal from one XML document.
 TEST_F(LuaTableRoundTrip, AnOlderFileOfADeepHistoryLoadsAndSavedAgainComesBackEqual)
 {
+    const struct {
+        const char* name;
+        int partSteps;
+    } layouts[] = {
+        {"nested whole", 0},
+        {"in parts after the root", 14},
+    };
     ASSERT_EQ(lua.run(KorvTest::kHistory), "");
-    folder.write("older.xml", olderHistoryXml(900, 50));
-    EXPECT_EQ(lua.eval("differs(history(900, 50), bridge:loadTableFromFile('older.xml', true))"), "nil");
-    ASSERT_EQ(
-        lua.run("bridge:saveTableIntoFile('again.xml', 'history', bridge:loadTableFromFile('older.xml', true))"), "");
-    EXPECT_EQ(lua.eval("differs(history(900, 50), bridge:loadTableFromFile('again.xml', true))"), "nil");
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        folder.write("older.xml", olderHistoryXml(900, 50, layout.partSteps));
+        EXPECT_EQ(lua.eval("differs(history(900, 50), bridge:loadTableFromFile('older.xml', true))"), "nil");
+        ASSERT_EQ(
+            lua.run("bridge:saveTableIntoFile('again.xml', 'history', bridge:loadTableFromFile('older.xml', true))"),
+            "");
+        EXPECT_EQ(lua.eval("differs(history(900, 50), bridge:loadTableFromFile('again.xml', true))"), "nil");
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(folder.file("again.xml"))));
+    }
+}
+
+// Tables as deep as the writer keeps them are written as one XML document, to a file and as text,
+// and come back equal from either.
+TEST_F(LuaTableRoundTrip, DeepTablesAreWrittenAsOneXmlDocumentAndComeBackEqual)
+{
+    ASSERT_EQ(lua.run(std::string(KorvTest::kHistory) + KorvTest::kChain), "");
+    for (const char* deep : {"history(900, 50)", "chain(1000)"}) {
+        SCOPED_TRACE(deep);
+        ASSERT_EQ(lua.run(std::string("deep = ") + deep
+                      + "\nassert(bridge:saveTableIntoFile('deep.xml', 'deep', deep))\n"
+                        "text = bridge:saveTableIntoXml('deep', deep)"),
+            "");
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(folder.file("deep.xml"))));
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(lua.eval("text")));
+        EXPECT_EQ(lua.eval("differs(deep, bridge:loadTableFromFile('deep.xml', true))"), "nil");
+        EXPECT_EQ(lua.eval("differs(deep, bridge:loadTableFromXml(text))"), "nil");
+    }
 }
 
 // Names of one shape as games make them: paths and journal lines that differ only in a counter.

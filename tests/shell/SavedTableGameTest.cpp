@@ -2,6 +2,7 @@
 // saved; killed in the middle of a save (or ended there by a write past a file size limit), the
 // file is the old table or the new one, whole, and the old file is never written into.
 #include "KorvObject.h"
+#include "KorvStrictXml.h"
 #include "TableCases.h"
 #include "TanselSession.h"
 
@@ -135,8 +136,9 @@ TEST(SavedTableRoundTripGame, ATableSavedToAFileLoadsBackEqual)
     session.expectCleanQuit();
 }
 
-// Saves tables that the checks before reading once refused, names of one shape and a history as
-// deep as the writer keeps tables, loads each back and logs what it got.
+// Saves tables that the checks before reading once refused, names of one shape, a history as
+// deep as the writer keeps tables and a chain at the nesting limit, loads each back and logs what
+// it got.
 const char* const kShapedAndDeepRoom = R"lua(local bridge = project_bridge()
 local function roundTrip(name, saved)
 	local wrote = bridge:saveTableIntoFile(name .. '.xml', name, saved)
@@ -148,20 +150,25 @@ local regions = {}
 for i = 1, 40000 do regions[string.format('saves/profile_1/worlds/world_%05d/region.dat', i)] = true end
 roundTrip('regions', regions)
 roundTrip('history', history(900, 50))
+roundTrip('chain', chain(1000))
 debugPrint('done')
 )lua";
 
-TEST(SavedTableRoundTripGame, NamesOfOneShapeAndADeepHistorySavedToFilesLoadBackEqual)
+TEST(SavedTableRoundTripGame, NamesOfOneShapeAndDeepTablesSavedToFilesLoadBackEqualFromOneXmlDocumentEach)
 {
     TanselSession session(TanselSession::debugMode());
-    session.writeRoom(
-        "saving", {{"onLoad.lua", std::string(KorvTest::kDeepCompare) + KorvTest::kHistory + kShapedAndDeepRoom}});
+    session.writeRoom("saving",
+        {{"onLoad.lua",
+            std::string(KorvTest::kDeepCompare) + KorvTest::kHistory + KorvTest::kChain + kShapedAndDeepRoom}});
     session.start();
     ASSERT_TRUE(session.waitForLog("done")) << session.output() << session.log();
     const std::string log = session.log();
-    EXPECT_NE(log.find("regions: saved true, difference nil"), std::string::npos) << log;
-    EXPECT_NE(log.find("history: saved true, difference nil"), std::string::npos) << log;
+    const std::string saved[] = {"regions", "history", "chain"};
+    for (const std::string& name : saved)
+        EXPECT_NE(log.find(name + ": saved true, difference nil"), std::string::npos) << log;
     session.expectCleanQuit();
+    for (const std::string& name : saved)
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(session.folder().file(name + ".xml")))) << name;
 }
 
 TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFileUnwritten)

@@ -84,4 +84,14 @@ function history(steps, fields)
 end
 )lua";
 
+// Defines `chain(levels)`: tables nested `levels` deep, each holding the next under `next` and its
+// level under `at`, the innermost empty.
+inline const char* const kChain = R"lua(
+function chain(levels)
+	local link = {}
+	for level = levels - 1, 1, -1 do link = {next = link, at = level} end
+	return link
+end
+)lua";
+
 } // namespace KorvTest
