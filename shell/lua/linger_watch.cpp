@@ -51,9 +51,8 @@ watch_thread& watcher()
     return *shared;
 }
 
-// Main thread only; no one else writes these.
+// Main thread only; no one else writes this.
 std::uint64_t callsBegun = 0;
-int saveDepth = 0;
 
 std::int64_t nanoseconds(clockid_t clock)
 {
@@ -153,18 +152,13 @@ std::int64_t linger_watch::stoppedAt()
     return counts().stopped.load();
 }
 
-linger_watch::script_save::script_save()
-    : outermost(saveDepth++ == 0)
+void linger_watch::saveBegins()
 {
-    if (outermost)
-        counts().saveBegan.store(mainThreadTime());
+    counts().saveBegan.store(mainThreadTime());
 }
 
-linger_watch::script_save::~script_save()
+void linger_watch::saveEnds()
 {
-    --saveDepth;
-    if (!outermost)
-        return;
     shared_counts& shared = counts();
     shared.saved.fetch_add(mainThreadTime() - shared.saveBegan.load());
     shared.saveBegan.store(0);

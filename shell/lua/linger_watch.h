@@ -29,18 +29,7 @@ public:
     // When SIGNAL was first raised, on steady_now's clock; 0 before. Any thread.
     static std::int64_t stoppedAt();
 
-    // Leaves the time a save that a script called takes out of the call's count, for as long as it
-    // lives. Main thread.
-    class script_save {
-    public:
-        script_save();
-        ~script_save();
-        script_save(const script_save&) = delete;
-        script_save& operator=(const script_save&) = delete;
-
-    private:
-        bool outermost;
-    };
+    // The outermost save a script called begins, or ends (script_save).
+    static void saveBegins();
+    static void saveEnds();
 };
-
-using script_save = linger_watch::script_save;

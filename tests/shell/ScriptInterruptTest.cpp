@@ -1,7 +1,7 @@
 // The host's script calls under a quit request: what is interrupted, and what runs on.
 #include "ShellTestFixture.h"
-#include "linger_watch.h"
 #include "script_interrupt.h"
+#include "script_save.h"
 #include "terminal.h"
 
 #include <lua.hpp>
@@ -45,7 +45,7 @@ void spin(double seconds)
 // thread's processor time).
 int longSave(lua_State*)
 {
-    const script_save saving;
+    const script_save saving("long.xml");
     spin(0.6);
     return 0;
 }
