@@ -2,8 +2,8 @@
 
 #include "activity_record.h"
 
-// A save a script called, for as long as it lives: after the game's own quit its time is left out
-// of the script's (linger_watch), and the main thread is "saving <file>" meanwhile
+// A save a script called, for as long as it lives: after the game's own quit its time counts apart
+// from the script's (linger_watch), and the main thread is "saving <file>" meanwhile
 // (activity_guard). Saves nest: only the outermost counts. Main thread.
 class script_save {
 public:
