@@ -2,7 +2,7 @@
 
 #include "KorvScriptValues.h"
 #include "dos.h"
-#include "linger_watch.h"
+#include "script_save.h"
 
 #include <cstdio>
 #include <exception>
@@ -361,13 +361,28 @@ inline bool refusedFileName(lua_State* L)
     return false;
 }
 
-// Leaves the time a save takes out of the time a script runs after the game's own quit.
+// The file a save names: its last text argument from 2 on ("a file" for none).
+inline const char* savedFileName(lua_State* L)
+{
+    for (int index = lua_gettop(L); index >= 2; --index) {
+        if (lua_type(L, index) == LUA_TSTRING)
+            return lua_tostring(L, index);
+    }
+    return "a file";
+}
+
+// Marks a save for as long as it runs (script_save).
 template <Action What>
 struct SaveMark {
+    explicit SaveMark(lua_State*) {}
 };
 
 template <>
 struct SaveMark<Action::SavesFile> {
+    explicit SaveMark(lua_State* L)
+        : saving(savedFileName(L))
+    {
+    }
     script_save saving;
 };
 
@@ -376,8 +391,8 @@ struct SaveMark<Action::SavesFile> {
 // A member of `Class` (which may be a class derived from the member's own): the object at 1,
 // the arguments from 2. A virtual member runs the override of the object's class. A member that
 // saves a file answers whether it saved; a file name holding a zero byte is refused (false, and
-// a line in the game's log), and the save's time does not count toward a script's allowance after
-// the game's own quit (script_save).
+// a line in the game's log), and the save's time counts apart from the script's after the game's
+// own quit, the save named by its last text argument (script_save).
 template <class Class, auto Member, const auto& Optionals = noDefaults, Result Results = Result::Object,
     Action What = Action::Answers>
 int methodOf(lua_State* L)
@@ -395,7 +410,7 @@ int methodOf(lua_State* L)
             return 1;
     }
     return guarded(L, [](lua_State* L) {
-        [[maybe_unused]] const Detail::SaveMark<What> mark;
+        [[maybe_unused]] const Detail::SaveMark<What> mark(L);
         // The member is called on the part of the object that declares it.
         typename Traits::Class* self = Detail::selfAt<Class>(L);
         return Args::run(L, [self](lua_State* L, const auto& handOver, auto&... args) {

@@ -16,8 +16,8 @@
 // a quit request. It touches no interpreter: the main thread makes each request
 // (ask_main_thread_to_quit). The game's own quit is no request here: a request from outside (a
 // signal, or a close that is not the game's own) starts the deadline, as does a script stopped for
-// running on after the game's own quit (linger_watch), which a finalizer or a call into C may keep
-// from stopping. Once kDeadline has passed since the first of these (or the close the watch took)
+// running on after the game's own quit (linger_watch), which a finalizer, a call into C or a save
+// may keep from stopping. Once kDeadline has passed since the first of these (or the close the watch took)
 // and the process still runs, it writes one line saying what the main thread was doing
 // (read_activity) to the error stream and the game log, each through its own write, and ends the
 // process: with

@@ -60,6 +60,7 @@ void save_file::load()
 
 bool save_file::save()
 {
+    const activity_guard saving("saving", PATH);
     Korvid::Object record;
     record.root.name = kRootName;
     record.root.type = Korvid::ENTRY_CONTAINER;

@@ -7,9 +7,9 @@
 #include "KorvObject.h"
 #include "bridge_objects.h"
 #include "dos.h"
-#include "linger_watch.h"
 #include "luatable.h"
 #include "protected_call.h"
+#include "script_save.h"
 
 #include <lua.hpp>
 #include <tinyxml.h>
@@ -200,10 +200,7 @@ int project_bridge::saveTableIntoXml(lua_State* L)
     const char* rootName = checkText(L, 2, nullptr);
     const int tableIndex = lua_gettop(L);
     luaL_checktype(L, tableIndex, LUA_TTABLE);
-    return finishConversion(L, 1, [L, tableIndex, rootName] {
-        const script_save saving;
-        return pushPrintedTable(L, tableIndex, rootName);
-    });
+    return finishConversion(L, 1, [L, tableIndex, rootName] { return pushPrintedTable(L, tableIndex, rootName); });
 }
 
 int project_bridge::saveTableIntoFile(lua_State* L)
@@ -214,7 +211,7 @@ int project_bridge::saveTableIntoFile(lua_State* L)
     const int tableIndex = lua_gettop(L);
     luaL_checktype(L, tableIndex, LUA_TTABLE);
     return finishConversion(L, 1, [L, path, length, rootName, tableIndex] {
-        const script_save saving;
+        const script_save saving(path);
         return saveTableFile(L, std::string(path, length), rootName, tableIndex);
     });
 }

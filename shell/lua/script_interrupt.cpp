@@ -107,7 +107,7 @@ void watch(lua_State* L, lua_Debug*)
     lua_error(L);
 }
 
-// The lingering watch's signal, on the main thread: the outermost call has run its allowance since
+// The lingering watch's signal, on the main thread: the outermost call has run an allowance since
 // the game's own quit. It is interrupted whatever hook it set, and no script call starts after it.
 void interruptLingering(int)
 {

@@ -19,9 +19,9 @@ struct lua_State;
 // ends those. A hook a script set itself is left alone by a request from outside.
 //
 // The game's own quit interrupts nothing at once (linger_script_calls): a thread of its own
-// (linger_watch) counts the main thread's processor time of each outermost call, leaving out the
-// saves it called, and interrupts only a call that runs on past its allowance, whatever it runs:
-// a loop under a hook of its own (which ours then replaces), a loop of calls into C.
+// (linger_watch) counts the time of each outermost call's script and, apart, of the saves it
+// called, and interrupts only a call that runs on past either allowance, whatever it runs: a loop
+// under a hook of its own (which ours then replaces), a loop of calls into C or of saves.
 
 // Watches the engine's calls into the interpreter of main state L and replaces its coroutine.resume
 // and coroutine.wrap.
@@ -35,11 +35,12 @@ lua_State* watched_interpreter();
 void interrupt_script_call();
 
 // From the game's own quit on, an outermost script call (the one in progress counted from now) that
-// has run half a second of the main thread's processor time (linger_watch::ALLOWANCE; a busy
-// machine's waits do not count, nor does the time its saves took, see script_save) is interrupted
-// as above, and no script call starts after it (refuse_script_calls). So a save of any size runs
-// on, and the lines after it run within the call's allowance. Later calls change nothing. Main
-// thread.
+// has run half a second of the main thread's processor time outside its saves (linger_watch::
+// ALLOWANCE; a busy machine's waits do not count), or five seconds of the main thread's own time
+// in its saves (SAVE_ALLOWANCE, see script_save), is interrupted as above, and no script call
+// starts after it (refuse_script_calls). A save under way then runs on, as no hook reaches it, and
+// the call stops at its next step; until then the lines after a save run. Later calls change
+// nothing. Main thread.
 void linger_script_calls();
 
 // From a quit request on, no new script call of the engine starts: host_pcall, event deliveries

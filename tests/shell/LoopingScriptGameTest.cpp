@@ -2,6 +2,7 @@
 // of the window) interrupts it with an error that names its file and line, and the program quits
 // as for the request. Where nothing can interrupt it (a finalizer, a long call into C, a long load),
 // the program ends all the same, with one line saying what it was doing.
+#include "RaisingFinalizer.h"
 #include "TanselSession.h"
 #include "quit_watch.h"
 
@@ -45,6 +46,8 @@ struct LoopingCase {
     const char* where;
     // The program has a tenth of a CPU from the loop on (TanselSession::starve), as on a busy machine.
     bool starved = false;
+    // A file the loop saves again and again, whole when the program has ended.
+    const char* saved = nullptr;
 };
 
 const char* const kCoroutine = R"lua(-- a coroutine that spins once resumed
@@ -90,6 +93,15 @@ const char* const kFinalizer =
     "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end p = nil collectgarbage()";
 const char* const kPrintingFinalizer = "local p = newproxy(true) getmetatable(p).__gc = function() while true do "
                                        "debugPrint(\"finalizing\") end end p = nil collectgarbage()";
+// Rows that save as about a megabyte, made as the room loads.
+const char* const kRows = "rows = {} for i = 1, 50000 do rows[i] = \"row \" .. i end\n";
+const char* const kSavingFinalizer = "local p = newproxy(true) getmetatable(p).__gc = function() while true do "
+                                     "project_bridge():saveTableIntoFile(\"loop.xml\", \"rows\", rows) end end "
+                                     "p = nil collectgarbage()";
+// A finalizer that spins once it runs inside saveTableIntoXml (strikingFinalizer), then the call.
+const char* const kFinalizerInsideTheXmlText =
+    "strikeWhen(function() return runsInside(Project.project_bridge_saveTableIntoXml) end, "
+    "function() while true do end end) project_bridge():saveTableIntoXml(\"rows\", {1})";
 const char* const kLongCall = "string.find(string.rep(\"a\", 5000), string.rep(\".-\", 8) .. \"x\")";
 
 const LoopingCase kCases[] = {
@@ -154,6 +166,27 @@ const LoopingCase kCases[] = {
     {"the game's quit, then a loop in a finalizer",
         {{"onUpdate.lua", spinning(std::string("project_bridge():Quit() ") + kFinalizer)}}, {}, Request::Itself,
         Ending::OverdueAfterItsQuit, "running media/loop/onUpdate.lua"},
+    {"the game's quit, then a loop making XML text of a megabyte",
+        {{"onLoad.lua", kRows},
+            {"onUpdate.lua",
+                spinning(
+                    "project_bridge():Quit() while true do project_bridge():saveTableIntoXml(\"rows\", rows) end")}},
+        {}, Request::Itself, Ending::Interrupted, "media/loop/onUpdate.lua:3"},
+    {"the game's quit, then a loop of saves of a megabyte",
+        {{"onLoad.lua", kRows},
+            {"onUpdate.lua",
+                spinning("project_bridge():Quit() while true do "
+                         "project_bridge():saveTableIntoFile(\"loop.xml\", \"rows\", rows) end")}},
+        {}, Request::Itself, Ending::Interrupted, "media/loop/onUpdate.lua:3", false, "loop.xml"},
+    {"the game's quit, then a loop in a finalizer inside the making of XML text",
+        {{"onLoad.lua", KorvTest::strikingFinalizer},
+            {"onUpdate.lua", spinning(std::string("project_bridge():Quit() ") + kFinalizerInsideTheXmlText)}},
+        {}, Request::Itself, Ending::OverdueAfterItsQuit, "running media/loop/onUpdate.lua"},
+    {"the game's quit, then a finalizer that loops saving",
+        {{"onLoad.lua", kRows}, {"onUpdate.lua", spinning(std::string("project_bridge():Quit() ") + kSavingFinalizer)}},
+        {}, Request::Itself, Ending::OverdueAfterItsQuit, "saving loop.xml", false, "loop.xml"},
+    {"a finalizer that loops saving, SIGTERM", {{"onLoad.lua", kRows}, {"onUpdate.lua", spinning(kSavingFinalizer)}},
+        {}, Request::Terminate, Ending::Overdue, "saving loop.xml", false, "loop.xml"},
     {"the game's quit, then a loop in the next listener",
         {{"onLoad.lua", spinningAfterTheQuit("while true do turns = turns + 1 end")}}, {}, Request::Itself,
         Ending::Interrupted, "media/loop/onLoad.lua:3"},
@@ -191,13 +224,20 @@ std::string overdueLine(bool ownQuit, const std::string& doing)
         + "; it ends now\n";
 }
 
-// The save file, written by rename, is whole whenever the program ended.
-void expectWholeSave(const TanselSession& session, int level)
+// The file, written by rename, is whole whenever the program ended: its text, checked.
+std::string wholeFile(const TanselSession& session, const std::string& path)
 {
-    const std::string text = KorvTest::readFile(session.folder().file("save.xml"));
+    const std::string text = KorvTest::readFile(session.folder().file(path));
     TiXmlDocument document;
     document.Parse(text.c_str());
-    EXPECT_FALSE(document.Error()) << text;
+    EXPECT_FALSE(text.empty()) << path;
+    EXPECT_FALSE(document.Error()) << path << ": " << text.substr(0, 200);
+    return text;
+}
+
+void expectWholeSave(const TanselSession& session, int level)
+{
+    const std::string text = wholeFile(session, "save.xml");
     EXPECT_NE(text.find("priority=\"" + std::to_string(level) + "\""), std::string::npos) << text;
 }
 
@@ -235,6 +275,8 @@ TEST_P(LoopingScript, AQuitRequestEndsTheProgramNamingWhatItRan)
         EXPECT_EQ(occurrences(session.log(), "did not end"), 1) << session.log();
         expectWholeSave(session, 7);
     }
+    if (looping.saved)
+        wholeFile(session, looping.saved);
     // Nothing ran the loop again after the request: no frame, no other handler.
     EXPECT_LE(occurrences(session.log(), "interrupted"), 1) << session.log();
     EXPECT_EQ(occurrences(session.log(), "spinning"), 1) << session.log();

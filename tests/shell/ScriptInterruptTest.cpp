@@ -1,7 +1,7 @@
 // The host's script calls under a quit request: what is interrupted, and what runs on.
 #include "ShellTestFixture.h"
-#include "linger_watch.h"
 #include "script_interrupt.h"
+#include "script_save.h"
 #include "terminal.h"
 
 #include <lua.hpp>
@@ -41,13 +41,25 @@ void spin(double seconds)
     for (const double started = cpuTime(); cpuTime() < started + seconds;) {}
 }
 
-// Script global "save": a save that runs longer than a call may linger (half a second of the
-// thread's processor time).
+// Script global "save": a save that runs longer than a call's script may linger (half a second of
+// the thread's processor time).
 int longSave(lua_State*)
 {
-    const script_save saving;
+    const script_save saving("long.xml");
     spin(0.6);
     return 0;
+}
+
+// Script global "saveCalling": a save inside which the function it is given runs, as a finalizer
+// may run inside a save; its error is raised again once the save has ended.
+int saveCalling(lua_State* L)
+{
+    int status = 0;
+    {
+        const script_save saving("calling.xml");
+        status = lua_pcall(L, 0, 0, 0);
+    }
+    return status == 0 ? 0 : lua_error(L);
 }
 
 // Script global "inC": a call into C that runs a tenth of what a call may linger.
@@ -69,6 +81,7 @@ protected:
         lua_register(console->lua(), "signal", signalQuit);
         lua_register(console->lua(), "quit", quitByGame);
         lua_register(console->lua(), "save", longSave);
+        lua_register(console->lua(), "saveCalling", saveCalling);
         lua_register(console->lua(), "inC", callIntoC);
     }
 };
@@ -125,8 +138,8 @@ TEST_F(ScriptInterrupt, AfterTheGamesQuitCallsRunOnThroughLongSaves)
     EXPECT_THAT(logText(), Not(HasSubstr("interrupted")));
 }
 
-// A loop after the game's quit, however it is run and whatever it runs (calls into C, under a hook
-// of its own), is interrupted naming its line, and no script call runs after it.
+// A loop after the game's quit, however it is run and whatever it runs (calls into C, saves, under a
+// hook of its own, inside a save), is interrupted naming its line, and no script call runs after it.
 TEST_F(ScriptInterrupt, AfterTheGamesQuitALoopIsInterruptedAndNoCallRunsAfterIt)
 {
     for (const char* loop :
@@ -134,6 +147,7 @@ TEST_F(ScriptInterrupt, AfterTheGamesQuitALoopIsInterruptedAndNoCallRunsAfterIt)
             "coroutine.wrap(function() quit() while true do end end)()",
             "quit() coroutine.resume(coroutine.create(function() while true do string.rep('x', 100) end end))",
             "quit() while true do inC() end", "quit() while true do local s = string.rep('x', 8000000) end",
+            "quit() while true do save() end", "quit() saveCalling(function() while true do end end)",
             "quit() debug.sethook(function() end, '', 1000000) while true do end",
             "quit() coroutine.wrap(function() debug.sethook(function() end, '', 1000) while true do end end)()"}) {
         SCOPED_TRACE(loop);
