@@ -48,6 +48,8 @@ struct LoopingCase {
     bool starved = false;
     // A file the loop saves again and again, whole when the program has ended.
     const char* saved = nullptr;
+    // The disk's faults the program meets (tests/preload), none when empty.
+    const char* faults = "";
 };
 
 const char* const kCoroutine = R"lua(-- a coroutine that spins once resumed
@@ -187,6 +189,9 @@ const LoopingCase kCases[] = {
         {}, Request::Itself, Ending::OverdueAfterItsQuit, "saving loop.xml", false, "loop.xml"},
     {"a finalizer that loops saving, SIGTERM", {{"onLoad.lua", kRows}, {"onUpdate.lua", spinning(kSavingFinalizer)}},
         {}, Request::Terminate, Ending::Overdue, "saving loop.xml", false, "loop.xml"},
+    {"a finalizer that loops saving on a slow disk, SIGTERM",
+        {{"onLoad.lua", kRows}, {"onUpdate.lua", spinning(kSavingFinalizer)}}, {}, Request::Terminate, Ending::Overdue,
+        "saving loop.xml", false, "loop.xml", "sync delay 50"},
     {"the game's quit, then a loop in the next listener",
         {{"onLoad.lua", spinningAfterTheQuit("while true do turns = turns + 1 end")}}, {}, Request::Itself,
         Ending::Interrupted, "media/loop/onLoad.lua:3"},
@@ -246,7 +251,11 @@ class LoopingScript : public testing::TestWithParam<LoopingCase> {};
 TEST_P(LoopingScript, AQuitRequestEndsTheProgramNamingWhatItRan)
 {
     const LoopingCase& looping = GetParam();
-    TanselSession session({});
+    TanselSession::Setup setup;
+    setup.faults = *looping.faults != '\0';
+    TanselSession session(setup);
+    if (setup.faults)
+        session.setFaults(looping.faults);
     TanselSession::Files room = {{"scene", "Scene"}};
     room.insert(room.end(), looping.room.begin(), looping.room.end());
     session.writeRoom("loop", room);
