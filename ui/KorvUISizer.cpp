@@ -103,20 +103,9 @@ void UISizer::sizeShape(ScreenShape* shape, double size) const
         shape->setShapeSize(breadth(), size);
 }
 
-bool UISizer::holds(const UIElement* pane) const
-{
-    if (!paneHolder)
-        return false;
-    for (unsigned int i = 0; i < paneHolder->getNumChildren(); ++i) {
-        if (paneHolder->getChildAtIndex(i) == pane)
-            return true;
-    }
-    return false;
-}
-
 void UISizer::layPane(Watched<UIElement>& pane, double offset, double size)
 {
-    if (pane && !holds(pane))
+    if (pane && pane->getParentEntity() != paneHolder)
         pane.reset();
     if (!pane)
         return;
@@ -150,12 +139,26 @@ void UISizer::setPane(Watched<UIElement>& pane, UIElement* element)
 {
     if (!paneHolder)
         return;
+    const bool listed = element && element->getParentEntity() == paneHolder;
+    if (!listed && !moveIntoHolder(element))
+        return;
+    Watched<UIElement>& otherPane = &pane == &firstPane ? secondPane : firstPane;
+    if (element && otherPane == element)
+        otherPane.reset();
+    pane = element;
+    updateSizer();
+}
+
+bool UISizer::moveIntoHolder(UIElement* element)
+{
+    Entity* former = element ? element->getParentEntity() : nullptr;
     paneHolder->addChild(element);
     // The holder refuses the sizer itself or one of its ancestors (with a log line).
     if (element && element->getParentEntity() != paneHolder)
-        return;
-    pane = element;
-    updateSizer();
+        return false;
+    if (former)
+        former->removeChild(element);
+    return true;
 }
 
 void UISizer::setMainSize(double size)
