@@ -276,7 +276,8 @@ bool UITree::deselectAllBut(UITree* except)
 {
     if (!except)
         return true;
-    if (this != except) {
+    // Only a node whose selection changes lays out: each layout climbs to the root.
+    if (this != except && selected) {
         selected = false;
         if (!layOut(nullptr))
             return false;

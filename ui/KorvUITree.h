@@ -46,7 +46,8 @@ public:
     bool isCollapsed() const { return collapsed; }
     // Selects this node; the root then deselects every other node and reports it.
     void setSelected();
-    // Deselects and lays out this node and its whole subtree, except `except`; null does nothing.
+    // Deselects this node and its whole subtree, except `except`, laying out the nodes that were
+    // selected; null does nothing.
     void clearSelection(UITree* except);
     // The node selected last; kept on the root only.
     UITree* getSelectedNode() const { return selectedNode; }
