@@ -399,6 +399,8 @@ void UITree::handleChildEvent(UITree* child, Event* event)
 {
     // Anyone may dispatch from a node: an event of another class carries no node.
     auto* treeEvent = dynamic_cast<UITreeEvent*>(event);
+    if (treeEvent && !treeEvent->firstAnswerBy(this))
+        return;
     UITree* node = treeEvent ? treeEvent->treeNode : nullptr;
     switch (event->getEventCode()) {
     case UITREEEVENT_NEED_REFRESH:

@@ -384,6 +384,27 @@ TEST_F(Tree, SelectingANodeLaysOutOnlyTheNodesWhoseSelectionChanged)
     }
 }
 
+// A script may register any handler on a node, its parent too, once more: the parent still
+// answers each report once, so one layout or selection at the bottom climbs once.
+TEST_F(Tree, AParentRegisteredAgainOnItsChildAnswersEachReportOnce)
+{
+    UITree* root = makeRoot();
+    const std::vector<UITree*> chain = grow(root, 10, true);
+    for (size_t i = 1; i < chain.size(); ++i) {
+        for (int code :
+            {UITREEEVENT_NEED_REFRESH, UITREEEVENT_SELECTED, UITREEEVENT_EXECUTED, UITREEEVENT_DRAG_STARTED})
+            chain[i]->addEventListener(chain[i - 1], code);
+    }
+    recorder.listen(root, {UITREEEVENT_NEED_REFRESH, UITREEEVENT_SELECTED});
+    chain.back()->refreshTree();
+    EXPECT_EQ(recorder.count(root, UITREEEVENT_NEED_REFRESH), 1);
+
+    clearReports();
+    chain.back()->setSelected();
+    EXPECT_EQ(recorder.count(root, UITREEEVENT_SELECTED), 1);
+    EXPECT_EQ(root->getSelectedNode(), chain.back());
+}
+
 TEST_F(Tree, LayoutReportsCarryNoNodeAndClimbToTheRoot)
 {
     UITree* root = makeRoot();
