@@ -6,6 +6,8 @@
 #include "KorvInputEvent.h"
 #include "KorvScreenShape.h"
 
+#include <cmath>
+
 namespace Korvid {
 
 namespace {
@@ -17,6 +19,12 @@ constexpr int VERTICAL_RESIZE_CURSOR = 5;
 void setCursor(int kind)
 {
     CoreServices::getInstance()->getCore()->setCursor(kind);
+}
+
+// Lengths that lay out alike: equal, or both no number.
+bool sameLength(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 } // namespace
 
@@ -118,6 +126,8 @@ void UISizer::layPane(Watched<UIElement>& pane, double offset, double size)
 
 void UISizer::updateSizer()
 {
+    laidWidth = width;
+    laidHeight = height;
     const double split = mainFirst ? mainSize : length() - mainSize;
     layPane(firstPane, 0, split);
     layPane(secondPane, split + 1, length() - split - 1);
@@ -132,7 +142,8 @@ void UISizer::Resize(double newWidth, double newHeight)
     width = newWidth;
     height = newHeight;
     dirtyMatrix(true);
-    updateSizer();
+    if (!sameLength(newWidth, laidWidth) || !sameLength(newHeight, laidHeight))
+        updateSizer();
 }
 
 void UISizer::setPane(Watched<UIElement>& pane, UIElement* element)

@@ -19,9 +19,11 @@ public:
 
     ~UISizer() override;
 
-    // Sets the size, keeps the main size and the hit rectangle, and lays out again.
+    // Sets the size, keeps the main size and the hit rectangle, and lays out again unless the
+    // sizer was last laid out at that size: a chain of sizers built upwards, each new one sizing
+    // the one below, is walked only as far down as the sizes change.
     void Resize(double newWidth, double newHeight) override;
-    // Places the panes, the divider and the grab strip.
+    // Places the panes, the divider and the grab strip, whatever the size.
     void updateSizer();
     // Follows the grab strip and, for the drag, every mouse move of the input state.
     void handleEvent(Event* event) override;
@@ -66,6 +68,9 @@ private:
     Axis axis;
     // The hub's input state, only compared with the sources of events.
     const CoreInput* coreInput;
+    // The size of the last layout.
+    double laidWidth = 0;
+    double laidHeight = 0;
     bool dragging = false;
     double lastMouse = 0;
     double dragStartMainSize = 0;

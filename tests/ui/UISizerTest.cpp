@@ -5,6 +5,7 @@
 #include "KorvUIVSizer.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -267,6 +268,34 @@ TEST_F(Sizer, AResizeOfAChainOfSizersLaysEachOutOnce)
         EXPECT_EQ(tally.layouts, sizers);
         EXPECT_EQ(leaf->layouts, 1);
     }
+}
+
+// A sizer resized to the size it was last laid out at has nothing to change: a chain built
+// upwards, each new sizer sizing the one below to what that one gives its own pane, walks one
+// level down, not the whole chain.
+TEST_F(Sizer, AResizeToTheSizeOfTheLastLayoutWalksNothingBelow)
+{
+    constexpr int SIZERS = 30;
+    LayoutTally tally;
+    auto* leaf = new CountingPane();
+    auto* below = new CountingSizer(tally);
+    below->addLeftChild(leaf);
+    for (int i = 1; i < SIZERS; ++i) {
+        auto* above = new CountingSizer(tally);
+        above->addLeftChild(below);
+        below = above;
+    }
+    const std::unique_ptr<CountingSizer> top(below);
+    EXPECT_EQ(tally.layouts, 1 + 2 * (SIZERS - 2))
+        << "each new sizer resizes the one below, whose own pane keeps its size of 10 x 200";
+
+    tally.layouts = 0;
+    leaf->layouts = 0;
+    top->Resize(300, 200);
+    EXPECT_EQ(tally.layouts, 1);
+    EXPECT_EQ(leaf->layouts, 0);
+    top->updateSizer();
+    EXPECT_EQ(tally.layouts, 2) << "updateSizer lays out whatever the size";
 }
 
 // A widget is the pane of one sizer: setting it as a pane elsewhere moves it out of the list
