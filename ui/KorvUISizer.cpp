@@ -6,6 +6,8 @@
 #include "KorvInputEvent.h"
 #include "KorvScreenShape.h"
 
+#include <cmath>
+
 namespace Korvid {
 
 namespace {
@@ -17,6 +19,12 @@ constexpr int VERTICAL_RESIZE_CURSOR = 5;
 void setCursor(int kind)
 {
     CoreServices::getInstance()->getCore()->setCursor(kind);
+}
+
+// Lengths that lay out alike: equal, or both no number.
+bool sameLength(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 } // namespace
 
@@ -103,20 +111,9 @@ void UISizer::sizeShape(ScreenShape* shape, double size) const
         shape->setShapeSize(breadth(), size);
 }
 
-bool UISizer::holds(const UIElement* pane) const
-{
-    if (!paneHolder)
-        return false;
-    for (unsigned int i = 0; i < paneHolder->getNumChildren(); ++i) {
-        if (paneHolder->getChildAtIndex(i) == pane)
-            return true;
-    }
-    return false;
-}
-
 void UISizer::layPane(Watched<UIElement>& pane, double offset, double size)
 {
-    if (pane && !holds(pane))
+    if (pane && pane->getParentEntity() != paneHolder)
         pane.reset();
     if (!pane)
         return;
@@ -129,6 +126,8 @@ void UISizer::layPane(Watched<UIElement>& pane, double offset, double size)
 
 void UISizer::updateSizer()
 {
+    laidWidth = width;
+    laidHeight = height;
     const double split = mainFirst ? mainSize : length() - mainSize;
     layPane(firstPane, 0, split);
     layPane(secondPane, split + 1, length() - split - 1);
@@ -143,19 +142,34 @@ void UISizer::Resize(double newWidth, double newHeight)
     width = newWidth;
     height = newHeight;
     dirtyMatrix(true);
-    updateSizer();
+    if (!sameLength(newWidth, laidWidth) || !sameLength(newHeight, laidHeight))
+        updateSizer();
 }
 
 void UISizer::setPane(Watched<UIElement>& pane, UIElement* element)
 {
     if (!paneHolder)
         return;
+    const bool listed = element && element->getParentEntity() == paneHolder;
+    if (!listed && !moveIntoHolder(element))
+        return;
+    Watched<UIElement>& otherPane = &pane == &firstPane ? secondPane : firstPane;
+    if (element && otherPane == element)
+        otherPane.reset();
+    pane = element;
+    updateSizer();
+}
+
+bool UISizer::moveIntoHolder(UIElement* element)
+{
+    Entity* former = element ? element->getParentEntity() : nullptr;
     paneHolder->addChild(element);
     // The holder refuses the sizer itself or one of its ancestors (with a log line).
     if (element && element->getParentEntity() != paneHolder)
-        return;
-    pane = element;
-    updateSizer();
+        return false;
+    if (former)
+        former->removeChild(element);
+    return true;
 }
 
 void UISizer::setMainSize(double size)

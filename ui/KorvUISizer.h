@@ -19,9 +19,11 @@ public:
 
     ~UISizer() override;
 
-    // Sets the size, keeps the main size and the hit rectangle, and lays out again.
+    // Sets the size, keeps the main size and the hit rectangle, and lays out again unless the
+    // sizer was last laid out at that size: a chain of sizers built upwards, each new one sizing
+    // the one below, is walked only as far down as the sizes change.
     void Resize(double newWidth, double newHeight) override;
-    // Places the panes, the divider and the grab strip.
+    // Places the panes, the divider and the grab strip, whatever the size.
     void updateSizer();
     // Follows the grab strip and, for the drag, every mouse move of the input state.
     void handleEvent(Event* event) override;
@@ -32,8 +34,10 @@ protected:
     // With ownsChildren set, the pane holder deletes the panes: they end with the sizer.
     void leaveHoldersAtEnd() override;
 
-    // Makes the widget the first (left or top) or second pane and lays out again; a widget
-    // the pane holder refuses as a child (this sizer or an ancestor) is left out.
+    // Makes the widget the first (left or top) or second pane and lays out again. A widget holds
+    // one pane at most: the other pane lets go of it. One listed elsewhere moves here: it leaves
+    // the child list its parent link names (another sizer's pane too). A widget the pane holder
+    // refuses as a child (this sizer or an ancestor) is left where it was; null empties the pane.
     void setPane(Watched<UIElement>& pane, UIElement* element);
     void setMainSize(double size);
 
@@ -53,14 +57,20 @@ private:
     // left out.
     void place(ScreenEntity* entity, double offset) const;
     void sizeShape(ScreenShape* shape, double size) const;
-    // Whether the pane is still in the holder's child list. A pane that left it (a script
-    // took it out, or deleted it) is forgotten, never touched.
-    bool holds(const UIElement* pane) const;
+    // Lists the widget in the pane holder and takes it out of the list its parent link named;
+    // false when the holder refuses it.
+    bool moveIntoHolder(UIElement* element);
+    // A pane whose parent link no longer names the holder (a script took it out, added it
+    // elsewhere, or deleted it) is forgotten, never touched: a widget is laid out by one sizer,
+    // once, however many lists hold it.
     void layPane(Watched<UIElement>& pane, double offset, double size);
 
     Axis axis;
     // The hub's input state, only compared with the sources of events.
     const CoreInput* coreInput;
+    // The size of the last layout.
+    double laidWidth = 0;
+    double laidHeight = 0;
     bool dragging = false;
     double lastMouse = 0;
     double dragStartMainSize = 0;

@@ -276,7 +276,8 @@ bool UITree::deselectAllBut(UITree* except)
 {
     if (!except)
         return true;
-    if (this != except) {
+    // Only a node whose selection changes lays out: each layout climbs to the root.
+    if (this != except && selected) {
         selected = false;
         if (!layOut(nullptr))
             return false;
@@ -398,6 +399,8 @@ void UITree::handleChildEvent(UITree* child, Event* event)
 {
     // Anyone may dispatch from a node: an event of another class carries no node.
     auto* treeEvent = dynamic_cast<UITreeEvent*>(event);
+    if (treeEvent && !treeEvent->firstAnswerBy(this))
+        return;
     UITree* node = treeEvent ? treeEvent->treeNode : nullptr;
     switch (event->getEventCode()) {
     case UITREEEVENT_NEED_REFRESH:

@@ -14,4 +14,12 @@ UITreeEvent::UITreeEvent(UITree* node)
 
 UITreeEvent::~UITreeEvent() = default;
 
+bool UITreeEvent::firstAnswerBy(UITree* node)
+{
+    if (answeredBy == node)
+        return false;
+    answeredBy = node;
+    return true;
+}
+
 } // namespace Korvid

@@ -27,6 +27,14 @@ public:
     ~UITreeEvent() override;
 
     Watched<UITree> treeNode;
+
+    // True the first time a node asks, false for the same node after that: a parent registered on
+    // its child more than once answers each report of it once, so the climbs to the root stay
+    // one per report.
+    bool firstAnswerBy(UITree* node);
+
+private:
+    Watched<UITree> answeredBy;
 };
 
 } // namespace Korvid

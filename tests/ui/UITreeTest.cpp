@@ -81,6 +81,16 @@ protected:
 
     static bool isSelected(UITree* node) { return part(node, SELECTOR)->visible; }
 
+    // The root, then `count` nodes below it: each the only child of the one before (a chain), or
+    // all children of the root (a fan).
+    static std::vector<UITree*> grow(UITree* root, int count, bool chain)
+    {
+        std::vector<UITree*> grown{root};
+        for (int i = 0; i < count; ++i)
+            grown.push_back((chain ? grown.back() : root)->addTreeChild(FILE_ICON, "node"));
+        return grown;
+    }
+
     std::vector<UITree*> nodes;
 };
 
@@ -354,6 +364,45 @@ TEST_F(Tree, SelectingAnyNodeDeselectsTheOthersAndReportsOnceAtTheRoot)
     root->clearSelection(a);
     EXPECT_FALSE(isSelected(root));
     EXPECT_TRUE(recorder.events.empty()) << "clearing reports no selection";
+}
+
+// Each layout climbs to the root: a deselection that laid out every node of a deep tree would
+// climb once per node.
+TEST_F(Tree, SelectingANodeLaysOutOnlyTheNodesWhoseSelectionChanged)
+{
+    for (const bool chain : {true, false}) {
+        SCOPED_TRACE(chain ? "a chain of 40" : "a fan of 40");
+        UITree* root = makeRoot();
+        const std::vector<UITree*> tree = grow(root, 40, chain);
+        tree.back()->setSelected();
+        recorder.listen(root, {UITREEEVENT_NEED_REFRESH});
+        root->setSelected();
+        EXPECT_EQ(recorder.count(root, UITREEEVENT_NEED_REFRESH), 2)
+            << "the root's own layout and the one of the node it deselected";
+        EXPECT_TRUE(isSelected(root));
+        EXPECT_FALSE(isSelected(tree.back()));
+    }
+}
+
+// A script may register any handler on a node, its parent too, once more: the parent still
+// answers each report once, so one layout or selection at the bottom climbs once.
+TEST_F(Tree, AParentRegisteredAgainOnItsChildAnswersEachReportOnce)
+{
+    UITree* root = makeRoot();
+    const std::vector<UITree*> chain = grow(root, 10, true);
+    for (size_t i = 1; i < chain.size(); ++i) {
+        for (int code :
+            {UITREEEVENT_NEED_REFRESH, UITREEEVENT_SELECTED, UITREEEVENT_EXECUTED, UITREEEVENT_DRAG_STARTED})
+            chain[i]->addEventListener(chain[i - 1], code);
+    }
+    recorder.listen(root, {UITREEEVENT_NEED_REFRESH, UITREEEVENT_SELECTED});
+    chain.back()->refreshTree();
+    EXPECT_EQ(recorder.count(root, UITREEEVENT_NEED_REFRESH), 1);
+
+    clearReports();
+    chain.back()->setSelected();
+    EXPECT_EQ(recorder.count(root, UITREEEVENT_SELECTED), 1);
+    EXPECT_EQ(root->getSelectedNode(), chain.back());
 }
 
 TEST_F(Tree, LayoutReportsCarryNoNodeAndClimbToTheRoot)
