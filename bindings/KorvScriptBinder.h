@@ -1,7 +1,7 @@
 #pragma once
 
+#include "KorvFileName.h"
 #include "KorvScriptValues.h"
-#include "dos.h"
 #include "linger_watch.h"
 
 #include <cstdio>
@@ -347,13 +347,14 @@ constexpr Sig Class::*overload(Sig Class::*member)
 namespace Detail {
 
 // Whether a text argument from 2 on holds a zero byte, which the file layer would read up to,
-// naming another file: then the refusal is in the game's log (names_a_file) and false pushed.
+// naming another file: then the refusal is in the game's log (FileName::namesAFile) and false
+// pushed.
 inline bool refusedFileName(lua_State* L)
 {
     for (int index = 2; index <= lua_gettop(L); ++index) {
         std::size_t length = 0;
         const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
-        if (text && !names_a_file(std::string(text, length), "write")) {
+        if (text && !FileName::namesAFile(std::string(text, length), "write")) {
             lua_pushboolean(L, 0);
             return true;
         }
