@@ -1,6 +1,7 @@
 #include "KorvFilePaths.h"
 
 #include "KorvBackgroundSync.h"
+#include "KorvReadableFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,10 +82,10 @@ FILE* FilePaths::open(const std::string& path, const char* mode)
         const std::string newest = BackgroundSync::fileToRead(path);
         if (newest == path)
             break;
-        if (FILE* file = std::fopen(newest.c_str(), mode))
+        if (FILE* file = ReadableFile::openNative(newest, mode))
             return file;
     }
-    return std::fopen(path.c_str(), mode);
+    return ReadableFile::openNative(path, mode);
 }
 
 } // namespace Korvid

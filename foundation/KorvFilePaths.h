@@ -23,7 +23,8 @@ public:
     static std::string canonical(const std::string& path);
 
     // fopen of a native file as the saves on their way to it leave it: reading, the newest of them
-    // (BackgroundSync::fileToRead); writing, once they are in place (BackgroundSync::awaitFile).
+    // (BackgroundSync::fileToRead), and only a file (ReadableFile::openNative); writing, once they
+    // are in place (BackgroundSync::awaitFile).
     static FILE* open(const std::string& path, const char* mode);
 };
 
