@@ -2,6 +2,7 @@
 
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
+#include "KorvReadableFile.h"
 
 #include <physfs.h>
 
@@ -53,7 +54,7 @@ void ResourceManager::deleteResources()
 
 bool ResourceManager::addArchive(const String& path)
 {
-    if (!PHYSFS_mount(path.c_str(), nullptr, 1)) {
+    if (!ReadableFile::mount(path.getSTLString(), nullptr, true)) {
         Logger::log("Error adding archive to resource manager... %s\n", archiveLayerError());
         return false;
     }

@@ -3,6 +3,7 @@
 #include "KorvFileName.h"
 #include "KorvFilePaths.h"
 #include "KorvLogger.h"
+#include "KorvReadableFile.h"
 #include "OSBasics.h"
 
 #include <physfs.h>
@@ -136,7 +137,7 @@ std::string filedump_external(const std::string& path)
 
 std::string filedump(const std::string& path)
 {
-    PHYSFS_File* file = PHYSFS_openRead(path.c_str());
+    PHYSFS_File* file = Korvid::ReadableFile::openArchived(path);
     if (!file)
         return std::string();
     std::string text = drainBlocks(

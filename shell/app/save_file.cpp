@@ -3,10 +3,9 @@
 #include "KorvFilePaths.h"
 #include "KorvLogger.h"
 #include "KorvObject.h"
+#include "KorvReadableFile.h"
 #include "activity_record.h"
 #include "dos.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,28 +18,15 @@ namespace {
 
 constexpr const char* kRootName = "marrowby_save";
 
-// The file opened for reading; null with errno set when it cannot be, a folder (which
-// opens, but reads as nothing) included.
-FILE* openForReading(const char* path)
-{
-    FILE* stream = Korvid::FilePaths::open(path, "rb");
-    struct stat status;
-    if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(stream);
-        errno = EISDIR;
-        return nullptr;
-    }
-    return stream;
-}
-
 } // namespace
 
 void save_file::load()
 {
     const activity_guard reading("reading", PATH);
-    FILE* stream = openForReading(PATH);
+    FILE* stream = Korvid::FilePaths::open(PATH, "rb");
     if (!stream) {
-        if (errno != ENOENT)
+        // A file that is no file (a pipe, a device) has been refused in a line of its own.
+        if (errno != ENOENT && errno != Korvid::ReadableFile::REFUSED)
             Korvid::Logger::log("Error reading save file %s: %s\n", PATH, std::strerror(errno));
         return;
     }

@@ -3,7 +3,6 @@
 // before the entry raises an error the conversion met (luatable.h).
 #include "bridge.h"
 
-#include "KorvFileName.h"
 #include "KorvLogger.h"
 #include "KorvObject.h"
 #include "bridge_objects.h"
@@ -86,7 +85,7 @@ int pushFileTable(lua_State* L, const std::string& source, bool external)
 {
     OwnedTree tree;
     bool loaded;
-    if (external ? !safe_read_path(source) : !Korvid::FileName::namesAFile(source, "read")) {
+    if (external && !safe_read_path(source)) {
         lua_pushnil(L);
         return 0;
     }

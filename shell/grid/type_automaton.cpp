@@ -2,6 +2,7 @@
 
 #include "KorvFilePaths.h"
 #include "KorvLogger.h"
+#include "KorvReadableFile.h"
 #include "KorvReplacingFile.h"
 #include "KorvidTemplateApp.h"
 #include "dos.h"
@@ -194,7 +195,7 @@ double type_automaton::factor()
 void type_automaton::load_text(const char* path)
 {
     screen_dirty = true;
-    PHYSFS_File* file = path ? PHYSFS_openRead(path) : nullptr;
+    PHYSFS_File* file = path ? Korvid::ReadableFile::openArchived(path) : nullptr;
     if (!file)
         return;
     const PHYSFS_sint64 count = PHYSFS_readBytes(file, cells.data(), cells.size());

@@ -4,6 +4,7 @@
 #include "module_loader.h"
 
 #include "KorvLogger.h"
+#include "KorvReadableFile.h"
 #include "OSBasics.h"
 #include "dos.h"
 
@@ -264,7 +265,7 @@ void append(lua_State* L)
 
 bool mount_class_library(const char* source)
 {
-    if (!PHYSFS_mount(source, kClassLibraryMount, 0)) {
+    if (!Korvid::ReadableFile::mount(source, kClassLibraryMount, false)) {
         Korvid::Logger::log(
             "Error adding archive to resource manager... %s\n", PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return false;
