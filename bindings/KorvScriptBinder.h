@@ -545,7 +545,7 @@ int set(lua_State* L)
         else if constexpr (kind == Detail::Kind::Bool)
             self->*Field = lua_toboolean(L, 2) != 0;
         else if constexpr (kind == Detail::Kind::Text)
-            self->*Field = Detail::textAt(L, 2);
+            self->*Field = Detail::textAt<V>(L, 2);
         else
             self->*Field = *fromWord<V>(Detail::wordAt(L, 2));
         return 0;

@@ -194,19 +194,19 @@ double type_automaton::factor()
 
 void type_automaton::load_text(const char* path)
 {
+    load_text(Korvid::FileName(path ? path : ""));
+}
+
+void type_automaton::load_text(const Korvid::FileName& path)
+{
     screen_dirty = true;
-    PHYSFS_File* file = path ? Korvid::ReadableFile::openArchived(path) : nullptr;
+    PHYSFS_File* file = Korvid::ReadableFile::openArchived(path.getSTLString());
     if (!file)
         return;
     const PHYSFS_sint64 count = PHYSFS_readBytes(file, cells.data(), cells.size());
     if (count < 0)
-        Korvid::Logger::log("Grid file %s could not be read\n", path);
+        Korvid::Logger::log("Grid file %s could not be read\n", path.c_str());
     PHYSFS_close(file);
-}
-
-void type_automaton::load_text(const Korvid::String& path)
-{
-    load_text(path.c_str());
 }
 
 void type_automaton::load_text_external(const char* path)

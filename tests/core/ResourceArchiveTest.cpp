@@ -180,6 +180,24 @@ TEST_F(ResourceArchiveTest, WhatIsNeitherAFolderNorAFileIsRefusedBeforeItIsOpene
     EXPECT_EQ(readThroughFileLayer("media/stone.png"), "") << "nothing was mounted";
 }
 
+// A name holding a zero byte takes nothing off the search path, nor registers a folder's
+// resources: the bytes before it name another archive or folder.
+TEST_F(ResourceArchiveTest, NoArchiveOrFolderIsNamedByAPathHoldingAZeroByte)
+{
+    using namespace std::string_literals;
+    std::string log;
+    ASSERT_TRUE(mount(zipPath, &log));
+    dir.write("plain/notes.txt", "");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(manager->removeArchive(zipPath + "\0two.zip"s));
+    manager->addDirResource(dir.file("plain\0two"s));
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log,
+        "Refused to unmount \"" + zipPath + "\\0two.zip\": a file name cannot hold a zero byte\n" + "Refused to read \""
+            + dir.file("plain\\0two") + "\": a file name cannot hold a zero byte\n");
+    EXPECT_EQ(readThroughFileLayer("media/stone.png"), "stone pixels") << "the archive is still mounted";
+}
+
 TEST_F(ResourceArchiveTest, DestroyingTheManagerUnmountsEverything)
 {
     std::string log;

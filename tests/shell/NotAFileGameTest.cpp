@@ -1,7 +1,9 @@
 // What a game maker meets when a path the game reads names no file, in the real program: a pipe, a
 // device or a socket in a file's place is not read (a pipe that nothing writes into would hold the
-// game for ever, /dev/zero keep it reading, /dev/urandom fill its memory); each refusal is one line
-// naming the path and the reason, and the game runs on.
+// game for ever, /dev/zero keep it reading, /dev/urandom fill its memory), nor is a path holding a
+// zero byte (which would name the file before that byte); each refusal is one line naming the
+// path and the reason, and the game runs on.
+#include "KorvImage.h"
 #include "TanselSession.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +135,63 @@ TEST(NotAFileGame, ReadsOfWhatIsNoFileGiveNothingAndOneLineEach)
          })
         EXPECT_EQ(occurrences(log, line), 1) << line << "in:\n" << log;
     EXPECT_EQ(occurrences(log, "Refused to read"), 9) << log;
+    session.expectCleanQuit();
+}
+
+// Each entry that reads a file, given a path holding a zero byte: the file the bytes before it
+// name ("slot", with an XML table in it, on the search path and in the run folder) is not read.
+const char* const kZeroBytes = R"lua(-- each entry refuses a file name holding a zero byte
+local bridge = project_bridge()
+local function said(what, value) debugPrint(what .. " gives " .. tostring(value)) end
+said("Data:loadFromFile", Data():loadFromFile("slot\0Data"))
+said("Config:loadConfig", Config():loadConfig("game", "slot\0Config"))
+said("Image", Image("shot\0Image"):isLoaded())
+said("Sound", Sound("slot\0Sound"):getFileName() == "slot")
+said("filedump", "[" .. bridge:filedump("slot\0filedump") .. "]")
+said("filedump_external", "[" .. bridge:filedump_external("slot\0filedump_external") .. "]")
+said("loadTableFromFile", bridge:loadTableFromFile("slot\0loadTableFromFile"))
+said("loadTableFromFile, external", bridge:loadTableFromFile("slot\0external", true))
+local loaded, message = pcall(require, "slot\0require")
+said("require", tostring(loaded) .. ", " .. tostring(message))
+debugPrint("every entry called")
+)lua";
+
+TEST(NotAFileGame, EveryEntryRefusesAFileNameHoldingAZeroByte)
+{
+    TanselSession session(TanselSession::debugMode());
+    const std::string table = "<t a=\"1\"/>";
+    session.writeMod({
+        {"media/init.txt", "media/g"},
+        {"media/g/screen", "Screen"},
+        {"media/g/onLoad.lua", kZeroBytes},
+        {"slot", table},
+        {"slot.lua", "debugPrint('slot.lua ran')\n"},
+    });
+    session.folder().write("slot", table);
+    ASSERT_TRUE(Korvid::Image(2, 2, Korvid::Image::IMAGE_RGBA).savePNG(session.folder().file("shot")));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("every entry called")) << session.output() << session.log();
+    const std::string log = session.log();
+    for (const char* entry :
+        {"Data", "Config", "Sound", "filedump", "filedump_external", "loadTableFromFile", "external"}) {
+        const std::string line =
+            "Refused to read \"slot\\0" + std::string(entry) + "\": a file name cannot hold a zero byte\n";
+        EXPECT_EQ(occurrences(log, line), 1) << line << "in:\n" << log;
+    }
+    for (const char* line : {
+             "Refused to read \"shot\\0Image\": a file name cannot hold a zero byte\n",
+             "Data:loadFromFile gives false\n",
+             "Config:loadConfig gives false\n",
+             "Image gives false\n",
+             "Sound gives false\n",
+             "filedump gives []\n",
+             "filedump_external gives []\n",
+             "loadTableFromFile gives nil\n",
+             "loadTableFromFile, external gives nil\n",
+             "require gives false, module 'slot\\0require' not found: a module name cannot hold a zero byte\n",
+         })
+        EXPECT_EQ(occurrences(log, line), 1) << line << "in:\n" << log;
+    EXPECT_EQ(occurrences(log, "slot.lua ran"), 0) << log;
     session.expectCleanQuit();
 }
 
