@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvFileName.h"
 #include "KorvScriptValues.h"
 #include "dos.h"
 #include "script_save.h"
@@ -347,13 +348,14 @@ constexpr Sig Class::*overload(Sig Class::*member)
 namespace Detail {
 
 // Whether a text argument from 2 on holds a zero byte, which the file layer would read up to,
-// naming another file: then the refusal is in the game's log (names_a_file) and false pushed.
+// naming another file: then the refusal is in the game's log (FileName::namesAFile) and false
+// pushed.
 inline bool refusedFileName(lua_State* L)
 {
     for (int index = 2; index <= lua_gettop(L); ++index) {
         std::size_t length = 0;
         const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
-        if (text && !names_a_file(std::string(text, length), "write")) {
+        if (text && !FileName::namesAFile(std::string(text, length), "write")) {
             lua_pushboolean(L, 0);
             return true;
         }
@@ -559,7 +561,7 @@ int set(lua_State* L)
         else if constexpr (kind == Detail::Kind::Bool)
             self->*Field = lua_toboolean(L, 2) != 0;
         else if constexpr (kind == Detail::Kind::Text)
-            self->*Field = Detail::textAt(L, 2);
+            self->*Field = Detail::textAt<V>(L, 2);
         else
             self->*Field = *fromWord<V>(Detail::wordAt(L, 2));
         return 0;

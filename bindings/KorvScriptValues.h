@@ -2,6 +2,7 @@
 
 #include "KorvAdopted.h"
 #include "KorvBoundClasses.h"
+#include "KorvFileName.h"
 #include "KorvMade.h"
 #include "KorvScriptBytes.h"
 #include "KorvScriptHandle.h"
@@ -81,7 +82,7 @@ constexpr Kind kindOf()
         return Kind::Real;
     else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
         return Kind::Integer;
-    else if constexpr (std::is_same_v<V, String>)
+    else if constexpr (std::is_same_v<V, String> || std::is_same_v<V, FileName>)
         return Kind::Text;
     else if constexpr (std::is_pointer_v<V>)
         return std::is_class_v<std::remove_pointer_t<V>> ? Kind::ClassPointer : Kind::DataPointer;
@@ -110,17 +111,24 @@ V toInteger(lua_State* L, int index)
     return static_cast<V>(static_cast<std::int32_t>(lua_tointeger(L, index)));
 }
 
-// The text of the string at `index` up to its first zero byte, or of the number there as the
-// interpreter writes it; empty for anything else. A number is not converted in place, which
-// would make a string: that could start a collector step, whose finalizers may delete an
-// object the entry has already read.
-inline String textAt(lua_State* L, int index)
+// The text of the string at `index` up to its first zero byte (or whole, as a file's name), or
+// of the number there as the interpreter writes it; empty for anything else. A number is not
+// converted in place, which would make a string: that could start a collector step, whose
+// finalizers may delete an object the entry has already read.
+template <class V>
+V textAt(lua_State* L, int index)
 {
-    if (lua_type(L, index) != LUA_TNUMBER)
-        return String(lua_tostring(L, index));
+    if (lua_type(L, index) != LUA_TNUMBER) {
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        if constexpr (std::is_same_v<V, FileName>)
+            return text ? V(text, length) : V();
+        else
+            return V(text);
+    }
     char digits[LUAI_MAXNUMBER2STR];
     std::snprintf(digits, sizeof digits, LUA_NUMBER_FMT, lua_tonumber(L, index));
-    return String(digits);
+    return V(digits);
 }
 
 // One parameter type: `check` raises the argument error (it runs before any C++ object
@@ -157,7 +165,9 @@ struct Arg<V, Kind::Bool> {
     static bool get(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
 };
 
-// Text is read as a zero-terminated string: bytes after an embedded zero are dropped.
+// Text is read as a zero-terminated string: bytes after an embedded zero are dropped. A file's
+// name is read whole, so that the file layer refuses one holding a zero byte rather than open
+// the file that the bytes before it name.
 template <class V>
 struct Arg<V, Kind::Text> {
     static void check(lua_State* L, int i)
@@ -166,7 +176,7 @@ struct Arg<V, Kind::Text> {
             luaL_typerror(L, i, "string");
     }
     static bool present(lua_State* L, int i) { return lua_isstring(L, i); }
-    static String get(lua_State* L, int i) { return textAt(L, i); }
+    static V get(lua_State* L, int i) { return textAt<V>(L, i); }
 };
 
 template <class V>

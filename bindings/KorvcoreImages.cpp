@@ -120,7 +120,7 @@ constexpr auto pasteDefaults = defaults(optional<3>(0), optional<4>(1.0));
 } // namespace
 
 const luaL_Reg imageRows[] = {
-    {"Image", construct<Image, String>},
+    {"Image", construct<Image, FileName>},
     {"Image_createEmpty", method<&Image::createEmpty>},
     {"Image_getType", method<&Image::getType>},
     {"Image_isLoaded", method<&Image::isLoaded>},

@@ -141,7 +141,7 @@ const luaL_Reg fontRows[] = {
 };
 
 const luaL_Reg meshRows[] = {
-    {"Font", construct<Font, String>},
+    {"Font", construct<Font, FileName>},
     {"Font_get_loaded", fontLoaded},
     {"Font_set_loaded", setFontLoaded},
     {"Font_getFace", viewMethod<&Font::getFace>},

@@ -70,7 +70,8 @@ const luaL_Reg particleRows[] = {
 
 const luaL_Reg particleEmitterRows[] = {
     {"ParticleEmitter",
-        construct<ParticleEmitter, String, Mesh*, int, int, double, unsigned int, Vector3, Vector3, Vector3, Vector3>},
+        construct<ParticleEmitter, FileName, Mesh*, int, int, double, unsigned int, Vector3, Vector3, Vector3,
+            Vector3>},
     {"ParticleEmitter_get_particleSpeedMod", get<&ParticleEmitter::particleSpeedMod>},
     {"ParticleEmitter_set_particleSpeedMod", set<&ParticleEmitter::particleSpeedMod>},
     {"ParticleEmitter_get_brightnessDeviation", get<&ParticleEmitter::brightnessDeviation>},
@@ -164,8 +165,8 @@ const luaL_Reg sceneParticleEmitterRows[] = {
 
 const luaL_Reg screenParticleEmitterRows[] = {
     {"ScreenParticleEmitter",
-        constructWith<ScreenParticleEmitter, emitterDefaults, String, int, int, double, unsigned int, Vector3, Vector3,
-            Vector3, Vector3, Mesh*, ScreenMesh*>},
+        constructWith<ScreenParticleEmitter, emitterDefaults, FileName, int, int, double, unsigned int, Vector3,
+            Vector3, Vector3, Vector3, Mesh*, ScreenMesh*>},
     {"ScreenParticleEmitter_getEmitter",
         methodOf<ScreenParticleEmitter, &ScreenParticleEmitter::getEmitter, noDefaults, Result::ViewOfObject>},
     {"ScreenParticleEmitter_dispatchTriggerCompleteEvent",

@@ -92,7 +92,7 @@ const luaL_Reg sceneLineRows[] = {
 };
 
 const luaL_Reg sceneMeshRows[] = {
-    {"SceneMesh", construct<SceneMesh, String>},
+    {"SceneMesh", construct<SceneMesh, FileName>},
     {"SceneMesh_get_lightmapIndex", get<&SceneMesh::lightmapIndex>},
     {"SceneMesh_set_lightmapIndex", set<&SceneMesh::lightmapIndex>},
     {"SceneMesh_get_showVertexNormals", get<&SceneMesh::showVertexNormals>},
@@ -135,7 +135,7 @@ const luaL_Reg scenePrimitiveRows[] = {
 };
 
 const luaL_Reg sceneSoundRows[] = {
-    {"SceneSound", constructWith<SceneSound, soundDefaults, String, double, double, bool>},
+    {"SceneSound", constructWith<SceneSound, soundDefaults, FileName, double, double, bool>},
     {"SceneSound_Update", method<&SceneSound::Update>},
     {"SceneSound_getSound", method<&SceneSound::getSound>},
     {"delete_SceneSound", destroy<SceneSound>},

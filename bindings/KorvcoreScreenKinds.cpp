@@ -55,7 +55,7 @@ const luaL_Reg screenShapeRows[] = {
 };
 
 const luaL_Reg screenImageRows[] = {
-    {"ScreenImage", construct<ScreenImage, String>},
+    {"ScreenImage", construct<ScreenImage, FileName>},
     {"ScreenImage_setImageCoordinates", method<&ScreenImage::setImageCoordinates>},
     {"ScreenImage_getImageWidth", method<&ScreenImage::getImageWidth>},
     {"ScreenImage_getImageHeight", method<&ScreenImage::getImageHeight>},
@@ -77,7 +77,7 @@ const luaL_Reg screenLabelRows[] = {
 };
 
 const luaL_Reg screenMeshRows[] = {
-    {"ScreenMesh", construct<ScreenMesh, String>},
+    {"ScreenMesh", construct<ScreenMesh, FileName>},
     {"ScreenMesh_get_lineSmooth", get<&ScreenMesh::lineSmooth>},
     {"ScreenMesh_set_lineSmooth", set<&ScreenMesh::lineSmooth>},
     {"ScreenMesh_get_lineWidth", get<&ScreenMesh::lineWidth>},
@@ -89,7 +89,7 @@ const luaL_Reg screenMeshRows[] = {
     {"ScreenMesh_Render", method<&ScreenMesh::Render>},
     {"ScreenMesh_getMesh", method<&ScreenMesh::getMesh>},
     {"ScreenMesh_getTexture", method<&ScreenMesh::getTexture>},
-    {"ScreenMesh_loadTexture", method<overload<void(const String&)>(&ScreenMesh::loadTexture)>},
+    {"ScreenMesh_loadTexture", method<overload<void(const FileName&)>(&ScreenMesh::loadTexture)>},
     {"ScreenMesh_setTexture", method<&ScreenMesh::setTexture>},
     {"ScreenMesh_updateHitBox", method<&ScreenMesh::updateHitBox>},
     {"delete_ScreenMesh", destroy<ScreenMesh>},
@@ -115,7 +115,7 @@ const luaL_Reg screenCurveRows[] = {
 };
 
 const luaL_Reg screenSpriteRows[] = {
-    {"ScreenSprite", construct<ScreenSprite, String>},
+    {"ScreenSprite", construct<ScreenSprite, FileName>},
     {"ScreenSprite_addAnimation", method<&ScreenSprite::addAnimation>},
     {"ScreenSprite_showFrame", method<&ScreenSprite::showFrame>},
     {"ScreenSprite_playAnimation", method<&ScreenSprite::playAnimation>},
@@ -135,7 +135,7 @@ const luaL_Reg screenSpriteRows[] = {
 };
 
 const luaL_Reg screenSoundRows[] = {
-    {"ScreenSound", construct<ScreenSound, String, double, double>},
+    {"ScreenSound", construct<ScreenSound, FileName, double, double>},
     {"ScreenSound_Update", method<&ScreenSound::Update>},
     {"ScreenSound_getSound", method<&ScreenSound::getSound>},
     {"delete_ScreenSound", destroy<ScreenSound>},
@@ -150,7 +150,7 @@ const luaL_Reg screenSoundListenerRows[] = {
 };
 
 const luaL_Reg screenEntityInstanceRows[] = {
-    {"ScreenEntityInstance", construct<ScreenEntityInstance, String>},
+    {"ScreenEntityInstance", construct<ScreenEntityInstance, FileName>},
     {"ScreenEntityInstance_parseObjectIntoCurve", method<&ScreenEntityInstance::parseObjectIntoCurve>},
     {"ScreenEntityInstance_applyScreenShape", method<&ScreenEntityInstance::applyScreenShape>},
     {"ScreenEntityInstance_loadObjectEntryIntoEntity", method<&ScreenEntityInstance::loadObjectEntryIntoEntity>},

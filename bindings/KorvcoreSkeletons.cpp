@@ -88,7 +88,7 @@ const luaL_Reg boneTrackRows[] = {
 };
 
 const luaL_Reg skeletonRows[] = {
-    {"Skeleton", construct<Skeleton, String>},
+    {"Skeleton", construct<Skeleton, FileName>},
     {"Skeleton_loadSkeleton", method<&Skeleton::loadSkeleton>},
     {"Skeleton_playAnimation", method<&Skeleton::playAnimation, playOnceDefaults>},
     {"Skeleton_playAnimationByIndex", method<&Skeleton::playAnimationByIndex, playOnceDefaults>},

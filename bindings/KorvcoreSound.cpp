@@ -70,7 +70,7 @@ const luaL_Reg resourceRows[] = {
 };
 
 const luaL_Reg soundRows[] = {
-    {"Sound", construct<Sound, String>},
+    {"Sound", construct<Sound, FileName>},
     {"Sound_loadFile", method<&Sound::loadFile>},
     {"Sound_Play", method<&Sound::Play, playOnceByDefault>},
     {"Sound_Stop", method<&Sound::Stop>},

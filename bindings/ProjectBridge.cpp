@@ -24,6 +24,8 @@
 #include "scriptarray.h"
 #include "type_automaton.h"
 
+#include <initializer_list>
+
 namespace Korvid::Project {
 
 namespace {
@@ -31,7 +33,17 @@ namespace {
 using namespace Script;
 
 // The bridge operations that take text as `const char*`, reached with the text read as the
-// other entries read it.
+// other entries read it. A file's path is read whole: one holding a zero byte, which the C text
+// would end at, is refused (FileName::namesAFile) and the operation not run.
+bool namesFiles(std::initializer_list<const FileName*> paths)
+{
+    for (const FileName* path : paths) {
+        if (!FileName::namesAFile(path->getSTLString(), "read"))
+            return false;
+    }
+    return true;
+}
+
 Entity* roomId(project_bridge* bridge, const String& name)
 {
     return bridge->room_id(name.c_str());
@@ -42,19 +54,21 @@ void registerRoomName(project_bridge* bridge, Entity* entity, const String& name
     bridge->register_room_name(entity, name.c_str());
 }
 
-Screen* standaloneScreen(project_bridge* bridge, const String& path, const String& overlay, bool physics)
+Screen* standaloneScreen(project_bridge* bridge, const FileName& path, const FileName& overlay, bool physics)
 {
-    return bridge->standalone_screen(path.c_str(), overlay.c_str(), physics);
+    return namesFiles({&path, &overlay}) ? bridge->standalone_screen(path.c_str(), overlay.c_str(), physics) : nullptr;
 }
 
-void loadRoom(project_bridge* bridge, const String& list)
+void loadRoom(project_bridge* bridge, const FileName& list)
 {
-    bridge->load_room(list.c_str());
+    if (namesFiles({&list}))
+        bridge->load_room(list.c_str());
 }
 
-void loadRoomTxt(project_bridge* bridge, const String& path)
+void loadRoomTxt(project_bridge* bridge, const FileName& path)
 {
-    bridge->load_room_txt(path.c_str());
+    if (namesFiles({&path}))
+        bridge->load_room_txt(path.c_str());
 }
 
 void termSetLine(project_bridge* bridge, int index, const String& text)
@@ -67,14 +81,14 @@ void termSetEntry(project_bridge* bridge, const String& text)
     bridge->term_setEntry(text.c_str());
 }
 
-String filedump(project_bridge* bridge, const String& path)
+String filedump(project_bridge* bridge, const FileName& path)
 {
-    return bridge->filedump(path.c_str());
+    return namesFiles({&path}) ? bridge->filedump(path.c_str()) : String();
 }
 
-String filedumpExternal(project_bridge* bridge, const String& path)
+String filedumpExternal(project_bridge* bridge, const FileName& path)
 {
-    return bridge->filedump_external(path.c_str());
+    return namesFiles({&path}) ? bridge->filedump_external(path.c_str()) : String();
 }
 
 String help(project_bridge* bridge, const String& topic)

@@ -59,7 +59,7 @@ const luaL_Reg gridRows[] = {
         method<overload<void(int, int, int, int, const String&, bool)>(&type_automaton::fill), fillDefaults>},
     {"type_automaton_scroll", method<&type_automaton::scroll>},
     {"type_automaton_rscroll", method<&type_automaton::rscroll>},
-    {"type_automaton_load_text", method<overload<void(const String&)>(&type_automaton::load_text)>},
+    {"type_automaton_load_text", method<overload<void(const FileName&)>(&type_automaton::load_text)>},
     {"type_automaton_save_text", saveMethod<overload<bool(const String&)>(&type_automaton::save_text)>},
     {"type_automaton_dump", method<&type_automaton::dump>},
     {"type_automaton_apply_offset", method<&type_automaton::apply_offset>},
@@ -119,7 +119,8 @@ const luaL_Reg pixelRows[] = {
     {"gfxcontainer_pxcopy_blend", method<&gfxcontainer::pxcopy_blend, copyDefaults>},
     {"gfxcontainer_pxcopy_threshold", method<&gfxcontainer::pxcopy_threshold, thresholdDefaults>},
     {"gfxcontainer_pxswap", method<&gfxcontainer::pxswap, copyDefaults>},
-    {"gfxcontainer_load_image", method<overload<void(const String&, bool)>(&gfxcontainer::load_image), imageDefaults>},
+    {"gfxcontainer_load_image",
+        method<overload<void(const FileName&, bool)>(&gfxcontainer::load_image), imageDefaults>},
     {"gfxcontainer_save_image", saveImage},
     {nullptr, nullptr},
 };

@@ -17,7 +17,7 @@ constexpr auto childDefaults = defaults(optional<2>(nullptr));
 } // namespace
 
 const luaL_Reg treeRows[] = {
-    {"UITree", constructWith<UITree, nodeDefaults, String, String, double, double>},
+    {"UITree", constructWith<UITree, nodeDefaults, FileName, String, double, double>},
     {"UITree_addTreeChild", method<&UITree::addTreeChild, childDefaults>},
     {"UITree_removeTreeChild", method<&UITree::removeTreeChild>},
     {"UITree_clearTree", method<&UITree::clearTree>},
@@ -41,7 +41,7 @@ const luaL_Reg treeRows[] = {
     {"UITree_get_handleRotation", get<&UITree::handleRotation>},
     {"UITree_set_handleRotation", set<&UITree::handleRotation>},
     {"delete_UITree", destroy<UITree>},
-    {"UITreeContainer", construct<UITreeContainer, String, String, double, double>},
+    {"UITreeContainer", construct<UITreeContainer, FileName, String, double, double>},
     {"UITreeContainer_getRootNode", method<&UITreeContainer::getRootNode>},
     {"UITreeContainer_Resize", method<&UITreeContainer::Resize>},
     {"delete_UITreeContainer", destroy<UITreeContainer>},

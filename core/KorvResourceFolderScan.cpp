@@ -66,8 +66,10 @@ MaterialManager* materialManager()
 
 } // namespace
 
-void ResourceManager::addDirResource(const String& folder, bool recursive)
+void ResourceManager::addDirResource(const FileName& folder, bool recursive)
 {
+    if (!FileName::namesAFile(folder.getSTLString(), "read"))
+        return;
     parseTextures(folder, recursive, String());
     parsePrograms(folder, recursive);
     parseShaders(folder, recursive);
@@ -76,7 +78,7 @@ void ResourceManager::addDirResource(const String& folder, bool recursive)
     parseOthers(folder, recursive);
 }
 
-void ResourceManager::parseTextures(const String& folder, bool recursive, const String& prefix)
+void ResourceManager::parseTextures(const FileName& folder, bool recursive, const String& prefix)
 {
     forEachFile(
         folder, recursive,
@@ -93,7 +95,7 @@ void ResourceManager::parseTextures(const String& folder, bool recursive, const 
         prefix);
 }
 
-void ResourceManager::parsePrograms(const String& folder, bool recursive)
+void ResourceManager::parsePrograms(const FileName& folder, bool recursive)
 {
     forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         for (KorvidShaderModule* module : shaderModules) {
@@ -109,7 +111,7 @@ void ResourceManager::parsePrograms(const String& folder, bool recursive)
     });
 }
 
-void ResourceManager::parseShaders(const String& folder, bool recursive)
+void ResourceManager::parseShaders(const FileName& folder, bool recursive)
 {
     forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
@@ -127,7 +129,7 @@ void ResourceManager::parseShaders(const String& folder, bool recursive)
     });
 }
 
-void ResourceManager::parseCubemaps(const String& folder, bool recursive)
+void ResourceManager::parseCubemaps(const FileName& folder, bool recursive)
 {
     forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
@@ -140,7 +142,7 @@ void ResourceManager::parseCubemaps(const String& folder, bool recursive)
     });
 }
 
-void ResourceManager::parseMaterials(const String& folder, bool recursive)
+void ResourceManager::parseMaterials(const FileName& folder, bool recursive)
 {
     forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
@@ -153,7 +155,7 @@ void ResourceManager::parseMaterials(const String& folder, bool recursive)
     });
 }
 
-void ResourceManager::parseOthers(const String& folder, bool recursive)
+void ResourceManager::parseOthers(const FileName& folder, bool recursive)
 {
     forEachFile(folder, recursive, [](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "ttf"))

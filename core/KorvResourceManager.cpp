@@ -2,6 +2,7 @@
 
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
+#include "KorvReadableFile.h"
 
 #include <physfs.h>
 
@@ -51,9 +52,9 @@ void ResourceManager::deleteResources()
     }
 }
 
-bool ResourceManager::addArchive(const String& path)
+bool ResourceManager::addArchive(const FileName& path)
 {
-    if (!PHYSFS_mount(path.c_str(), nullptr, 1)) {
+    if (!ReadableFile::mount(path.getSTLString(), nullptr, true)) {
         Logger::log("Error adding archive to resource manager... %s\n", archiveLayerError());
         return false;
     }
@@ -61,9 +62,9 @@ bool ResourceManager::addArchive(const String& path)
     return true;
 }
 
-bool ResourceManager::removeArchive(const String& path)
+bool ResourceManager::removeArchive(const FileName& path)
 {
-    return PHYSFS_unmount(path.c_str()) != 0;
+    return FileName::namesAFile(path.getSTLString(), "unmount") && PHYSFS_unmount(path.c_str()) != 0;
 }
 
 void ResourceManager::addResource(Resource* resource)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvFileName.h"
 #include "KorvObject.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
@@ -54,7 +55,7 @@ private:
 // `success` false and the tree untouched.
 class BinaryObjectReader : public ObjectLife {
 public:
-    BinaryObjectReader(const String& fileName, Object* object);
+    BinaryObjectReader(const FileName& fileName, Object* object);
 
     bool readFile();
     // Reads one record with its subtree into the entry.

@@ -1,5 +1,7 @@
 #include "OSBasics.h"
 
+#include "KorvFileName.h"
+#include "KorvReadableFile.h"
 #include "KorvReplacingFile.h"
 #include "KorvXmlTextCheck.h"
 
@@ -34,25 +36,15 @@ bool archiveKnowsFile(const String& path)
 
 bool opensForWriting(const String& mode)
 {
-    return mode.find("w") != String::npos || mode.find("a") != String::npos;
-}
-
-bool isNativeFolder(FILE* file)
-{
-    struct stat status;
-    return fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode);
+    return mode.find("w") != String::npos || mode.find("a") != String::npos || mode.find("+") != String::npos;
 }
 
 OSFILE* openNative(const String& path, const String& mode)
 {
-    FILE* stream = std::fopen(path.c_str(), mode.c_str());
+    FILE* stream = opensForWriting(mode) ? std::fopen(path.c_str(), mode.c_str())
+                                         : ReadableFile::openNative(path.getSTLString(), mode.c_str());
     if (!stream)
         return nullptr;
-    // fopen opens folders for reading here; nothing can be read from them as a file.
-    if (isNativeFolder(stream)) {
-        std::fclose(stream);
-        return nullptr;
-    }
     OSFILE* handle = new OSFILE;
     handle->fileType = OS_FILE_NATIVE;
     handle->file = stream;
@@ -61,7 +53,7 @@ OSFILE* openNative(const String& path, const String& mode)
 
 OSFILE* openArchive(const String& path)
 {
-    PHYSFS_File* archiveFile = PHYSFS_openRead(path.c_str());
+    PHYSFS_File* archiveFile = ReadableFile::openArchived(path.getSTLString());
     if (!archiveFile) {
         std::printf("Error opening file from archive (%s)\n", path.c_str());
         return nullptr;
@@ -262,6 +254,8 @@ void OSFileEntry::init(const String& basePath, const String& name, int32_t type)
 
 OSFILE* OSBasics::open(const String& path, const String& mode)
 {
+    if (!FileName::namesAFile(path.getSTLString(), opensForWriting(mode) ? "write" : "read"))
+        return nullptr;
     if (!opensForWriting(mode) && archiveKnowsFile(path))
         return openArchive(path);
     return openNative(path, mode);
@@ -340,6 +334,8 @@ int32_t OSBasics::fileLength(OSFILE* file)
 
 std::vector<OSFileEntry> OSBasics::parseFolder(const String& path, bool showHidden)
 {
+    if (!FileName::namesAFile(path.getSTLString(), "read"))
+        return {};
     bool fromArchive = path != "/" && path.size() < ARCHIVE_LISTING_PATH_LIMIT && PHYSFS_isInit()
         && PHYSFS_exists(path.c_str()) && archiveKnowsFolder(path);
     return fromArchive ? parsePhysFSFolder(path, showHidden) : parseNativeFolder(path, showHidden);

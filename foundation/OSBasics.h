@@ -65,6 +65,8 @@ class OSBasics {
 public:
     OSBasics() = delete;
 
+    // Null for a path holding a zero byte, and when reading for anything but a file (see
+    // ReadableFile), either with a line in the game's log.
     static OSFILE* open(const String& path, const String& mode);
     // Frees the handle; answers the kind's own close result (native 0, archive
     // nonzero on success).
@@ -82,6 +84,7 @@ public:
     // it cannot be told.
     static int32_t fileLength(OSFILE* file);
 
+    // Empty for a path holding a zero byte, with a line in the game's log.
     static std::vector<OSFileEntry> parseFolder(const String& path, bool showHidden);
     static std::vector<OSFileEntry> parsePhysFSFolder(const String& path, bool showHidden);
 

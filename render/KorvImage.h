@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -27,7 +28,7 @@ public:
 
     Image();
     // Loads a PNG file; isLoaded() tells whether that worked.
-    explicit Image(const String& path);
+    explicit Image(const FileName& path);
     // Every byte 0 (transparent black).
     Image(int width, int height, PixelType type);
     // Copies width x height pixels of the given type from the caller's buffer.
@@ -97,8 +98,8 @@ public:
 
     void perlinNoise(int seed, bool alpha);
 
-    bool loadPNG(const String& path);
-    bool loadImage(const String& path);
+    bool loadPNG(const FileName& path);
+    bool loadImage(const FileName& path);
     // RGBA images become RGBA PNG files, RGB images RGB files; float images are refused. The
     // file is replaced whole (see ReplacingFile): on failure it is as it was, and a line naming
     // it and the reason is in the game's log.

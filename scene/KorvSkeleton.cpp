@@ -117,7 +117,7 @@ double randomShare()
 
 Skeleton::Skeleton() = default;
 
-Skeleton::Skeleton(const String& fileName)
+Skeleton::Skeleton(const FileName& fileName)
 {
     loadSkeleton(fileName);
 }
@@ -127,7 +127,7 @@ Skeleton::~Skeleton()
     announceEnd();
 }
 
-bool Skeleton::loadSkeleton(const String& fileName)
+bool Skeleton::loadSkeleton(const FileName& fileName)
 {
     std::string bytes;
     if (!ByteReader::readWholeFile(fileName, bytes))

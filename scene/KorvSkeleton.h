@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvFileName.h"
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
 #include "KorvWatchedOwned.h"
@@ -27,13 +28,13 @@ public:
     static constexpr uint32_t MAX_NAME_LENGTH = 1024;
 
     Skeleton();
-    explicit Skeleton(const String& fileName);
+    explicit Skeleton(const FileName& fileName);
     ~Skeleton() override;
 
     // Reads a skeleton file. A file that cannot be opened changes nothing silently; a
     // corrupt one (lengths, counts or parent ids out of range, parent cycles, truncation)
     // changes nothing and is logged. A skeleton loads one file only.
-    bool loadSkeleton(const String& fileName);
+    bool loadSkeleton(const FileName& fileName);
     // The same from the file's bytes; `source` names the file in log lines.
     bool loadSkeletonFromBytes(const std::string& bytes, const String& source);
 
@@ -49,7 +50,7 @@ public:
 
     // Reads an animation file into a new animation of that name; a file that cannot be
     // opened adds nothing silently, a corrupt one adds nothing and is logged.
-    bool addAnimation(const String& name, const String& fileName);
+    bool addAnimation(const String& name, const FileName& fileName);
     bool addAnimationFromBytes(const String& name, const std::string& bytes, const String& source);
     SkeletonAnimation* getAnimation(const String& name) const;
     SkeletonAnimation* getCurrentAnimation() const { return currentAnimation; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvFileName.h"
 #include "KorvFollowed.h"
 #include "KorvMade.h"
 #include "KorvScreenEntity.h"
@@ -22,7 +23,7 @@ public:
     // A new empty mesh of that mesh type; the hit box keeps the entity default.
     explicit ScreenMesh(int meshType);
     // A mesh read from a mesh file; the hit box keeps the entity default.
-    explicit ScreenMesh(const String& fileName);
+    explicit ScreenMesh(const FileName& fileName);
     ~ScreenMesh() override;
     ScreenMesh(const ScreenMesh&) = delete;
     ScreenMesh& operator=(const ScreenMesh&) = delete;
@@ -36,7 +37,7 @@ public:
     // drawn untextured.
     void setTexture(Texture* newTexture);
     // Through the material manager: one texture per file, the default one for an unreadable file.
-    void loadTexture(const String& fileName);
+    void loadTexture(const FileName& fileName);
     void loadTexture(Image* image);
     // The hit box becomes the bounding rectangle of the vertices; unchanged without vertices.
     void updateHitBox();

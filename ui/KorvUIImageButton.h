@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvFileName.h"
 #include "KorvUIElement.h"
 #include "KorvWatchedOwned.h"
 
@@ -12,7 +13,7 @@ class ScreenShape;
 // while pressed, and reports a click (UIEVENT_CLICK) for a press and release on it.
 class UIImageButton : public UIElement {
 public:
-    explicit UIImageButton(String imageName);
+    explicit UIImageButton(const FileName& imageName);
     ~UIImageButton() override;
 
     // Follows the presses, releases and crossings of the input rectangle.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvFileName.h"
 #include "KorvString.h"
 #include "KorvUIElement.h"
 #include "KorvWatchedOwned.h"
@@ -16,7 +17,7 @@ class UITree;
 class UITreeContainer : public UIElement {
 public:
     // A root node with that icon and label, as wide as the container.
-    UITreeContainer(String icon, String text, double width, double height);
+    UITreeContainer(const FileName& icon, String text, double width, double height);
     ~UITreeContainer() override;
 
     // Null once the root node is deleted.

@@ -1,6 +1,8 @@
 #include "dos.h"
 
+#include "KorvFileName.h"
 #include "KorvLogger.h"
+#include "KorvReadableFile.h"
 #include "OSBasics.h"
 
 #include <physfs.h>
@@ -129,12 +131,12 @@ std::string filedrain(FILE* stream)
 
 std::string filedump_external(const std::string& path)
 {
-    return filedrain(std::fopen(path.c_str(), "r"));
+    return filedrain(Korvid::ReadableFile::openNative(path, "r"));
 }
 
 std::string filedump(const std::string& path)
 {
-    PHYSFS_File* file = PHYSFS_openRead(path.c_str());
+    PHYSFS_File* file = Korvid::ReadableFile::openArchived(path);
     if (!file)
         return std::string();
     std::string text = drainBlocks(
@@ -175,18 +177,9 @@ std::string xml_text_problem(const std::string& text)
 
 namespace {
 
-// The path as a log line shows it: a zero byte as \0.
-std::string shown_path(const std::string& path)
-{
-    std::string shown;
-    for (const char byte : path)
-        shown += byte ? std::string(1, byte) : std::string("\\0");
-    return shown;
-}
-
 bool confined_path(const std::string& path, const char* action)
 {
-    if (!names_a_file(path, action))
+    if (!Korvid::FileName::namesAFile(path, action))
         return false;
     bool inside = !path.empty() && path[0] != '/' && path[0] != '\\' && path.find(':') == std::string::npos;
     std::size_t start = 0;
@@ -201,15 +194,6 @@ bool confined_path(const std::string& path, const char* action)
 }
 
 } // namespace
-
-bool names_a_file(const std::string& path, const char* action)
-{
-    if (path.find('\0') == std::string::npos)
-        return true;
-    Korvid::Logger::logForGame(
-        "Refused to %s \"%s\": a file name cannot hold a zero byte\n", action, shown_path(path).c_str());
-    return false;
-}
 
 bool safe_write_path(const std::string& path)
 {

@@ -18,7 +18,7 @@ extern SettingsTree debugSettingsObject;
 // Root entries of the parsed settings files; null when a file was missing or unparsable.
 extern Korvid::ObjectEntry* userSettings;
 extern Korvid::ObjectEntry* debugSettings;
-// True when "debug.xml" could be opened, parsable or not.
+// True when "debug.xml" could be opened as a file, parsable or not.
 extern bool debugMode;
 extern int fullscreen_width;
 extern int fullscreen_height;
@@ -62,10 +62,6 @@ std::string room_list_file(const std::string& path);
 std::string xml_file_problem(const std::string& path);
 std::string xml_text_problem(const std::string& text);
 
-// Whether a path that a script chose names a file at all: one holding a zero byte, which the
-// system would read up to that byte, is refused with a line in the game's log ("Refused to
-// <action> ...").
-bool names_a_file(const std::string& path, const char* action);
 // Whether a native path that a script chose for writing (or reading) stays inside the working
 // folder: empty paths, absolute paths, ".." elements and zero bytes are refused with a line in the
 // game's log.

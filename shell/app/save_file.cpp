@@ -2,10 +2,9 @@
 
 #include "KorvLogger.h"
 #include "KorvObject.h"
+#include "KorvReadableFile.h"
 #include "activity_record.h"
 #include "dos.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,28 +17,15 @@ namespace {
 
 constexpr const char* kRootName = "marrowby_save";
 
-// The file opened for reading; null with errno set when it cannot be, a folder (which
-// opens, but reads as nothing) included.
-FILE* openForReading(const char* path)
-{
-    FILE* stream = std::fopen(path, "rb");
-    struct stat status;
-    if (stream && fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(stream);
-        errno = EISDIR;
-        return nullptr;
-    }
-    return stream;
-}
-
 } // namespace
 
 void save_file::load()
 {
     const activity_guard reading("reading", PATH);
-    FILE* stream = openForReading(PATH);
+    FILE* stream = Korvid::ReadableFile::openNative(PATH, "rb");
     if (!stream) {
-        if (errno != ENOENT)
+        // A file that is no file (a pipe, a device) has been refused in a line of its own.
+        if (errno != ENOENT && errno != Korvid::ReadableFile::REFUSED)
             Korvid::Logger::log("Error reading save file %s: %s\n", PATH, std::strerror(errno));
         return;
     }
@@ -60,7 +46,6 @@ void save_file::load()
 
 bool save_file::save()
 {
-    const activity_guard saving("saving", PATH);
     Korvid::Object record;
     record.root.name = kRootName;
     record.root.type = Korvid::ENTRY_CONTAINER;

@@ -12,7 +12,8 @@ public:
     save_file() = default;
 
     // Reads "save.xml"; a missing file leaves both fields as they are, an unreadable or
-    // unparsable one does too, with a log line.
+    // unparsable one does too, with a log line, and so does one that is no file (a pipe, a
+    // device: see Korvid::ReadableFile).
     void load();
     // Puts the record in place of "save.xml" (see Korvid::ReplacingFile), so a crash mid-write
     // leaves the previous record whole. True when the new record is in place; else the old

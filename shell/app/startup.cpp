@@ -2,6 +2,7 @@
 
 #include "KorvCoreServices.h"
 #include "KorvLogger.h"
+#include "KorvReadableFile.h"
 #include "KorvResourceManager.h"
 #include "activity_record.h"
 #include "dos.h"
@@ -18,13 +19,13 @@
 
 namespace {
 
-// Reads one settings file of the working folder. False when it cannot be opened. An empty
-// file says nothing; one that does not parse leaves `root` null, logged with the reason and
-// `outcome`.
+// Reads one settings file of the working folder. False when it cannot be opened or is no file
+// (a pipe, a device: see ReadableFile). An empty file says nothing; one that does not parse
+// leaves `root` null, logged with the reason and `outcome`.
 bool read_settings_file(const char* path, Korvid::Object& tree, Korvid::ObjectEntry*& root, const char* outcome)
 {
     const activity_guard reading("reading", path);
-    FILE* stream = std::fopen(path, "r");
+    FILE* stream = Korvid::ReadableFile::openNative(path, "r");
     if (!stream)
         return false;
     const std::string text = filedrain(stream);
@@ -146,8 +147,8 @@ WindowChoice choose_window(Korvid::ObjectEntry* settings, int desktopWidth, int 
 
 void mount_content()
 {
-    mountGame(
-        "mod", "neither a folder nor an archive", [](const char* path) { return PHYSFS_mount(path, nullptr, 1); });
+    mountGame("mod", "neither a folder nor an archive",
+        [](const char* path) { return Korvid::ReadableFile::mount(path, nullptr, true); });
     Korvid::ResourceManager* resources = Korvid::CoreServices::getInstance()->getResourceManager();
     mountGame("mod.zip", "not an archive", [resources](const char* path) { return resources->addArchive(path); });
     resources->addArchive("Internal/default.pak");

@@ -19,7 +19,7 @@ struct WindowChoice {
 
 // Reads "settings.xml" and "debug.xml" of the working folder into the shell's globals:
 // userSettings, debugSettings (null when missing, empty or unparsable, the last logged with
-// the reason) and debugMode (the presence of "debug.xml").
+// the reason) and debugMode (a "debug.xml" that opens as a file).
 void read_settings_files();
 
 // Full screen and vertical synchronisation from "fullscreen" and "aa" (on unless 0);

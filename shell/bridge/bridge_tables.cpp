@@ -85,7 +85,7 @@ int pushFileTable(lua_State* L, const std::string& source, bool external)
 {
     OwnedTree tree;
     bool loaded;
-    if (external ? !safe_read_path(source) : !names_a_file(source, "read")) {
+    if (external && !safe_read_path(source)) {
         lua_pushnil(L);
         return 0;
     }

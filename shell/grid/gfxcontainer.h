@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KorvColor.h"
+#include "KorvFileName.h"
 #include "KorvString.h"
 
 #include <cstdint>
@@ -61,7 +62,7 @@ public:
     // with `resize` the buffer takes the image's size first. Sets gfx_dirty even when the
     // image does not load, and leaves the pixels alone then.
     void load_image(const char* path, bool resize);
-    void load_image(const Korvid::String& path, bool resize);
+    void load_image(const Korvid::FileName& path, bool resize);
     // Does nothing.
     void save_image(const char* path) const;
 

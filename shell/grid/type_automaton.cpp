@@ -1,6 +1,7 @@
 #include "type_automaton.h"
 
 #include "KorvLogger.h"
+#include "KorvReadableFile.h"
 #include "KorvReplacingFile.h"
 #include "KorvidTemplateApp.h"
 #include "dos.h"
@@ -192,25 +193,25 @@ double type_automaton::factor()
 
 void type_automaton::load_text(const char* path)
 {
+    load_text(Korvid::FileName(path ? path : ""));
+}
+
+void type_automaton::load_text(const Korvid::FileName& path)
+{
     screen_dirty = true;
-    PHYSFS_File* file = path ? PHYSFS_openRead(path) : nullptr;
+    PHYSFS_File* file = Korvid::ReadableFile::openArchived(path.getSTLString());
     if (!file)
         return;
     const PHYSFS_sint64 count = PHYSFS_readBytes(file, cells.data(), cells.size());
     if (count < 0)
-        Korvid::Logger::log("Grid file %s could not be read\n", path);
+        Korvid::Logger::log("Grid file %s could not be read\n", path.c_str());
     PHYSFS_close(file);
-}
-
-void type_automaton::load_text(const Korvid::String& path)
-{
-    load_text(path.c_str());
 }
 
 void type_automaton::load_text_external(const char* path)
 {
     screen_dirty = true;
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    FILE* file = path ? Korvid::ReadableFile::openNative(path, "rb") : nullptr;
     if (!file)
         return;
     std::fread(cells.data(), 1, cells.size(), file);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KorvFileName.h"
 #include "KorvString.h"
 #include "KorvWatchedOwned.h"
 #include "gfxcontainer.h"
@@ -73,7 +74,7 @@ public:
     // Reads up to 960 bytes of a file of the archive search path into the cells; sets
     // screen_dirty whether or not it opened.
     void load_text(const char* path);
-    void load_text(const Korvid::String& path);
+    void load_text(const Korvid::FileName& path);
     // The same from a native file relative to the working folder.
     void load_text_external(const char* path);
     // Puts the 960 cells in place of a native file inside the working folder (see

@@ -4,6 +4,7 @@
 #include "module_loader.h"
 
 #include "KorvLogger.h"
+#include "KorvReadableFile.h"
 #include "OSBasics.h"
 #include "dos.h"
 
@@ -177,6 +178,22 @@ void findLoader(lua_State* L, const char* name)
 
 int requireModule(lua_State* L);
 
+// Raises the error of a module name holding a zero byte, which would name the file of the bytes
+// before it; the message shows the zero byte as \0.
+int refuseNameWithZeroByte(lua_State* L, const char* name, std::size_t length)
+{
+    luaL_Buffer shown;
+    luaL_buffinit(L, &shown);
+    for (std::size_t i = 0; i < length; ++i) {
+        if (name[i])
+            luaL_addchar(&shown, name[i]);
+        else
+            luaL_addstring(&shown, "\\0");
+    }
+    luaL_pushresult(&shown);
+    return luaL_error(L, "module '%s' not found: a module name cannot hold a zero byte", lua_tostring(L, -1));
+}
+
 // Whether a require of the name runs on the thread, below the running function when the thread
 // is the caller's: a frame of requireModule whose first argument is that name. Pushes at most one
 // value on the thread (a thread that resumed the caller is inside a C function, with room for it).
@@ -214,10 +231,13 @@ bool loadUnderWay(lua_State* L, const char* name)
 // "loop or previous error", which only a module that requires itself while it loads meets. The
 // module runs unprotected, so that an error reaches the caller's message handler through the
 // module's frames. One that returns nothing is loaded as true, unless it set package.loaded
-// itself.
+// itself. A name holding a zero byte is refused.
 int requireModule(lua_State* L)
 {
-    const char* name = luaL_checkstring(L, 1);
+    std::size_t length = 0;
+    const char* name = luaL_checklstring(L, 1, &length);
+    if (std::strlen(name) != length)
+        return refuseNameWithZeroByte(L, name, length);
     lua_settop(L, 1);
     lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
     lua_getfield(L, 2, name);
@@ -264,7 +284,7 @@ void append(lua_State* L)
 
 bool mount_class_library(const char* source)
 {
-    if (!PHYSFS_mount(source, kClassLibraryMount, 0)) {
+    if (!Korvid::ReadableFile::mount(source, kClassLibraryMount, false)) {
         Korvid::Logger::log(
             "Error adding archive to resource manager... %s\n", PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
         return false;

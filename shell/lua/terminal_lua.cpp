@@ -4,6 +4,7 @@
 
 #include "KorvLogger.h"
 #include "KorvLuaEventHandler.h"
+#include "KorvReadableFile.h"
 #include "KorvScriptHandle.h"
 #include "KorvScriptModuleList.h"
 #include "activity_record.h"
@@ -270,7 +271,7 @@ void terminal_auto::lua_require(const char* name)
 void terminal_auto::lua_require_all(const std::string& listPath)
 {
     const std::string path = std::string(kClassLibraryMount) + "/" + listPath;
-    PHYSFS_File* list = PHYSFS_openRead(path.c_str());
+    PHYSFS_File* list = Korvid::ReadableFile::openArchived(path);
     if (!list)
         return;
     std::vector<std::string> names(1);

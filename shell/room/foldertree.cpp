@@ -3,6 +3,7 @@
 #include "dos.h"
 
 #include "KorvObject.h"
+#include "KorvReadableFile.h"
 
 #include <physfs.h>
 
@@ -23,7 +24,7 @@ void loadFolder(Korvid::ObjectEntry& entry, const std::string& path)
 
 void loadFile(Korvid::ObjectEntry& entry, const std::string& path)
 {
-    PHYSFS_File* file = PHYSFS_isInit() ? PHYSFS_openRead(path.c_str()) : nullptr;
+    PHYSFS_File* file = Korvid::ReadableFile::openArchived(path);
     if (!file) {
         entry.type = Korvid::ENTRY_UNSET;
         return;

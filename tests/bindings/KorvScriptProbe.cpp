@@ -81,6 +81,7 @@ const luaL_Reg probeRows[] = {
     {"Probe_describe", method<&Probe::describe, describeDefaults>},
     {"Probe_greet", method<&Probe::greet, greetDefaults>},
     {"Probe_measure", method<&Probe::measure>},
+    {"Probe_measurePath", method<&Probe::measurePath>},
     {"Probe_withZero", method<&Probe::withZero>},
     {"Probe_allBits", method<&Probe::allBits>},
     {"Probe_low", method<&Probe::low>},

@@ -143,6 +143,16 @@ TEST_F(ScriptBinder, NumbersCrossAsRealsOrThirtyTwoBitIntegersAndTextStopsAtZero
     EXPECT_EQ(lua.compare("P.Probe_withZero(p)", "'ab'"), "ok");
 }
 
+// A text stops at its first zero byte; a file's name crosses whole, so that the file layer can
+// refuse it rather than open the file its first bytes name. It is checked as text is.
+TEST_F(ScriptBinder, AFileNameCrossesWholeWithItsZeroBytes)
+{
+    EXPECT_EQ(lua.compare("P.Probe_measurePath(p, 'ab\\0cd')", "5"), "ok");
+    EXPECT_EQ(lua.compare("P.Probe_measurePath(p, 'abcd')", "4"), "ok");
+    EXPECT_EQ(lua.errorOf("P.Probe_measurePath(p, 42)"),
+        "bad argument #2 to 'Probe_measurePath' (string expected, got number)");
+}
+
 TEST_F(ScriptBinder, PointerResultsAreBorrowedHandlesOrNilAndPointerVectorsBecomeTables)
 {
     EXPECT_EQ(lua.compare("P.Probe_nothing(p)", "nil"), "ok");

@@ -1,4 +1,5 @@
 #include "KorvResourceManager.h"
+#include "KorvSpecialFiles.h"
 #include "KorvTestArchive.h"
 #include "KorvTestSupport.h"
 #include "OSBasics.h"
@@ -69,7 +70,7 @@ protected:
     bool mount(const std::string& path, std::string* log)
     {
         testing::internal::CaptureStderr();
-        const bool mounted = manager->addArchive(path.c_str());
+        const bool mounted = manager->addArchive(path);
         *log = testing::internal::GetCapturedStderr();
         return mounted;
     }
@@ -150,6 +151,51 @@ TEST_F(ResourceArchiveTest, AnArchiveThatCannotBeMountedIsReported)
     dir.write("not-a-zip.zip", "PK but not really an archive");
     EXPECT_FALSE(mount(dir.file("not-a-zip.zip"), &log));
     EXPECT_EQ(log.rfind("Error adding archive to resource manager... ", 0), 0u) << log;
+}
+
+// The archive layer would open whatever the path names (a pipe would hold the open for ever):
+// what is neither a folder nor a file, and a path holding a zero byte (which would name the file
+// before it), are refused first, each with a line naming the path.
+TEST_F(ResourceArchiveTest, WhatIsNeitherAFolderNorAFileIsRefusedBeforeItIsOpened)
+{
+    using namespace std::string_literals;
+    const KorvTest::SocketFile socketFile(dir.file("socket.zip"));
+    ASSERT_TRUE(socketFile.made());
+    struct Case {
+        std::string path;
+        std::string line;
+    };
+    const Case cases[] = {
+        {dir.file("socket.zip"), "Refused to read \"" + dir.file("socket.zip") + "\": a socket, not a regular file\n"},
+        {zipPath + "\0two.zip"s,
+            "Refused to read \"" + zipPath + "\\0two.zip\": a file name cannot hold a zero byte\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string log;
+        EXPECT_FALSE(mount(c.path, &log));
+        EXPECT_EQ(log.rfind(c.line, 0), 0u) << log;
+        EXPECT_EQ(KorvTest::occurrences(log, "\n"), 2) << "the refusal, then the failed mount\n" << log;
+    }
+    EXPECT_EQ(readThroughFileLayer("media/stone.png"), "") << "nothing was mounted";
+}
+
+// A name holding a zero byte takes nothing off the search path, nor registers a folder's
+// resources: the bytes before it name another archive or folder.
+TEST_F(ResourceArchiveTest, NoArchiveOrFolderIsNamedByAPathHoldingAZeroByte)
+{
+    using namespace std::string_literals;
+    std::string log;
+    ASSERT_TRUE(mount(zipPath, &log));
+    dir.write("plain/notes.txt", "");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(manager->removeArchive(zipPath + "\0two.zip"s));
+    manager->addDirResource(dir.file("plain\0two"s));
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log,
+        "Refused to unmount \"" + zipPath + "\\0two.zip\": a file name cannot hold a zero byte\n" + "Refused to read \""
+            + dir.file("plain\\0two") + "\": a file name cannot hold a zero byte\n");
+    EXPECT_EQ(readThroughFileLayer("media/stone.png"), "stone pixels") << "the archive is still mounted";
 }
 
 TEST_F(ResourceArchiveTest, DestroyingTheManagerUnmountsEverything)

@@ -1,5 +1,7 @@
 #include "OSBasics.h"
 
+#include "KorvGameLog.h"
+#include "KorvSpecialFiles.h"
 #include "KorvTestArchive.h"
 #include "KorvTestSupport.h"
 
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace Korvid;
@@ -93,6 +96,81 @@ TEST_F(FileLayer, FailedOpensGiveNullAndOnlyArchiveFailuresPrint)
     EXPECT_EQ(OSBasics::open(native.path(), "rb"), nullptr);
     EXPECT_EQ(OSBasics::open(native.file("mounted"), "r"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A pipe, a device or a socket in a file's place, native or in a folder on the search path, is
+// not read: a pipe nothing writes into would hold the open or the read for ever, a device such as
+// /dev/zero gives bytes without end. One line of the game's log names it.
+TEST_F(FileLayer, OpensNothingButFilesAndSaysWhatElseAPathNamed)
+{
+    const KorvTest::HeldPipe nativePipe(native.file("pipe.xml"));
+    const KorvTest::HeldPipe mountedPipe(native.file("mounted/pipe.xml"));
+    const KorvTest::SocketFile socketFile(native.file("socket.xml"));
+    ASSERT_TRUE(nativePipe.made() && mountedPipe.made() && socketFile.made());
+    ASSERT_EQ(symlink("/dev/zero", native.file("zero.xml").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/urandom", native.file("random.xml").c_str()), 0);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {native.file("pipe.xml"), "a named pipe, not a regular file"},
+        {native.file("zero.xml"), "a character device, not a regular file"},
+        {native.file("random.xml"), "a character device, not a regular file"},
+        {native.file("socket.xml"), "a socket, not a regular file"},
+        {"loose/pipe.xml", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const KorvTest::GameLog log;
+        OSFILE* file = OSBasics::open(c.path, "rb");
+        EXPECT_EQ(file, nullptr);
+        if (file)
+            OSBasics::close(file);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{"Refused to read \"" + c.path + "\": " + c.reason});
+    }
+    const KorvTest::GameLog log;
+    EXPECT_EQ(OSBasics::open(native.file("mounted"), "rb"), nullptr);
+    EXPECT_TRUE(log.lines().empty()) << "a folder is no file, and the layer always said so by null alone";
+}
+
+// A path that holds a zero byte names no file: the system would take the bytes before it, another
+// file's name. Opening it, for reading or writing, and listing it are refused with one line.
+TEST_F(FileLayer, RefusesAPathHoldingAZeroByteWithOneLine)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string path;
+        // The path as the line shows it.
+        std::string shown;
+        const char* action;
+        std::function<bool(const String&)> refused;
+    };
+    const auto opens = [](const char* mode) {
+        return [mode](const String& path) {
+            OSFILE* file = OSBasics::open(path, mode);
+            if (file)
+                OSBasics::close(file);
+            return file == nullptr;
+        };
+    };
+    const auto lists = [](const String& path) { return OSBasics::parseFolder(path, false).empty(); };
+    const Case cases[] = {
+        {native.file("plain.txt\0two.xml"s), native.file("plain.txt\\0two.xml"), "read", opens("rb")},
+        {"data/a.txt\0two.xml"s, "data/a.txt\\0two.xml", "read", opens("rb")},
+        {native.file("written.txt\0two.xml"s), native.file("written.txt\\0two.xml"), "write", opens("wb")},
+        {"data\0two"s, "data\\0two", "read", lists},
+        {native.file("mounted\0two"s), native.file("mounted\\0two"), "read", lists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const KorvTest::GameLog log;
+        EXPECT_TRUE(c.refused(String(c.path)));
+        const std::string line =
+            "Refused to " + std::string(c.action) + " \"" + c.shown + "\": a file name cannot hold a zero byte";
+        EXPECT_EQ(log.lines(), std::vector<std::string>{line});
+    }
+    EXPECT_FALSE(std::ifstream(native.file("written.txt")).good()) << "no file was written under the name's start";
 }
 
 TEST_F(FileLayer, WritingAPathTheSearchPathHoldsGoesToTheNativeFile)

@@ -5,6 +5,8 @@
 //   sync delay N  fsync and fdatasync take N milliseconds longer, as a slow disk's do
 //   kill-at N S   a write that would take a file whose path holds S past N bytes writes up to
 //                 byte N and then ends the program by SIGKILL, as a kill at that moment would
+//   read stall S  a read of a file whose path holds S waits for as long as the line stays, as a
+//                 read of a disk that does not answer
 // The calls go to the system by their own numbers, so nothing here calls what it replaces.
 #include <fcntl.h>
 #include <signal.h>
@@ -25,6 +27,7 @@ struct Faults {
     long syncDelay = 0;
     long long killAt = -1;
     char killedPath[256] = {};
+    char stalledPath[256] = {};
 };
 
 Faults readFaults()
@@ -46,6 +49,7 @@ Faults readFaults()
             faults.syncFails = true;
         std::sscanf(line, "sync delay %ld", &faults.syncDelay);
         std::sscanf(line, "kill-at %lld %255s", &faults.killAt, faults.killedPath);
+        std::sscanf(line, "read stall %255s", faults.stalledPath);
     }
     return faults;
 }
@@ -64,23 +68,38 @@ int syncFault()
     return -1;
 }
 
-// The bytes of a write that may go before the program ends, or -1 when it does not end.
-long long killingWrite(int descriptor, size_t count)
+// Whether the path of the descriptor's file holds `part`.
+bool pathHolds(int descriptor, const char* part)
 {
-    const Faults faults = readFaults();
-    if (faults.killAt < 0)
-        return -1;
     char link[64];
     char path[4096];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
     const long length = syscall(SYS_readlinkat, AT_FDCWD, link, path, sizeof path - 1);
     if (length <= 0)
-        return -1;
+        return false;
     path[length] = '\0';
+    return std::strstr(path, part) != nullptr;
+}
+
+// The bytes of a write that may go before the program ends, or -1 when it does not end.
+long long killingWrite(int descriptor, size_t count)
+{
+    const Faults faults = readFaults();
+    if (faults.killAt < 0 || !pathHolds(descriptor, faults.killedPath))
+        return -1;
     const long long offset = syscall(SYS_lseek, descriptor, 0, SEEK_CUR);
-    if (!std::strstr(path, faults.killedPath) || offset < 0 || offset + static_cast<long long>(count) <= faults.killAt)
+    if (offset < 0 || offset + static_cast<long long>(count) <= faults.killAt)
         return -1;
     return faults.killAt > offset ? faults.killAt - offset : 0;
+}
+
+// Waits while reads of the descriptor's file stall.
+void awaitStalledRead(int descriptor)
+{
+    constexpr timespec pause{0, 50'000'000};
+    for (Faults faults = readFaults(); *faults.stalledPath && pathHolds(descriptor, faults.stalledPath);
+         faults = readFaults())
+        nanosleep(&pause, nullptr);
 }
 
 } // namespace
@@ -93,6 +112,12 @@ extern "C" int fsync(int descriptor)
 extern "C" int fdatasync(int descriptor)
 {
     return syncFault() != 0 ? -1 : static_cast<int>(syscall(SYS_fdatasync, descriptor));
+}
+
+extern "C" ssize_t read(int descriptor, void* bytes, size_t count)
+{
+    awaitStalledRead(descriptor);
+    return syscall(SYS_read, descriptor, bytes, count);
 }
 
 extern "C" ssize_t write(int descriptor, const void* bytes, size_t count)

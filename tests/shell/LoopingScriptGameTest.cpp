@@ -10,10 +10,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <sys/stat.h>
-
 #include <csignal>
-#include <filesystem>
 
 namespace {
 
@@ -325,12 +322,13 @@ TEST(LoopingScriptGame, InputWaitingWhileAScriptIsBusyReachesTheGameAfterIt)
 
 TEST(LoopingScriptGame, AQuitRequestDuringALongLoadOfADrawingEndsTheProgramNamingTheDrawing)
 {
-    TanselSession session({});
+    TanselSession::Setup setup;
+    setup.faults = true;
+    TanselSession session(setup);
     // The entry before the drawing, which names nothing, says so just before the drawing loads. The
-    // drawing is a pipe nothing writes into: its load lasts as long as the session.
-    session.writeMod({{"media/init.txt", "media/big/nothing,media/big/room.svg"}});
-    std::filesystem::create_directories(session.folder().file("mod/media/big"));
-    ASSERT_EQ(mkfifo(session.folder().file("mod/media/big/room.svg").c_str(), 0644), 0);
+    // drawing lies on a disk that does not answer: its load lasts as long as the session.
+    session.writeMod({{"media/init.txt", "media/big/nothing,media/big/room.svg"}, {"media/big/room.svg", "<svg/>"}});
+    session.setFaults("read stall media/big/room.svg");
     session.start();
     ASSERT_TRUE(session.waitForOutput("Room entry \"media/big/nothing\" not loaded: not found\n")) << session.output();
     EXPECT_EQ(session.endBySignal(SIGTERM), QuitWatch::kOverdueStatus) << session.output();

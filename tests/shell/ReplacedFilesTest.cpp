@@ -8,8 +8,8 @@
 #include "KorvConfig.h"
 #include "KorvData.h"
 #include "KorvFileScene.h"
+#include "KorvGameLog.h"
 #include "KorvImage.h"
-#include "KorvLogger.h"
 #include "KorvMesh.h"
 #include "KorvObject.h"
 #include "KorvSceneMesh.h"
@@ -35,6 +35,7 @@
 namespace {
 
 using KorvTest::Bytes;
+using KorvTest::GameLog;
 using KorvTest::namesIn;
 using KorvTest::readFile;
 namespace fs = std::filesystem;
@@ -248,31 +249,6 @@ TEST_F(ReplacedFiles, AProcessKilledAtAnyByteOfASaveLeavesTheOldFileOrTheNewWhol
         }
     }
 }
-
-// The lines the engine gives the game's log (Logger::logForGame) while one lives.
-class GameLog {
-public:
-    GameLog()
-        : previous(Korvid::Logger::setGameLog(keep))
-    {
-        kept().clear();
-    }
-    ~GameLog() { Korvid::Logger::setGameLog(previous); }
-    GameLog(const GameLog&) = delete;
-    GameLog& operator=(const GameLog&) = delete;
-
-    const std::vector<std::string>& lines() const { return kept(); }
-
-private:
-    static std::vector<std::string>& kept()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    static void keep(const char* line) { kept().push_back(line); }
-
-    void (*previous)(const char*);
-};
 
 // The save, run by `save`, fails and says so in one line of the game's log naming the path
 // and the reason.
