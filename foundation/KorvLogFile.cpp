@@ -36,9 +36,13 @@ bool writeWhole(int descriptor, iovec* parts, int count)
 
 } // namespace
 
+// A pipe that nothing reads refuses the open at once instead of holding it; once open, writes
+// wait as they do on a file.
 LogFile::LogFile(const char* path)
-    : descriptor(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666))
+    : descriptor(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666))
 {
+    if (descriptor >= 0)
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
 }
 
 LogFile::~LogFile()

@@ -11,7 +11,8 @@ namespace Korvid {
 // between the threads that write.
 class LogFile {
 public:
-    // Opens the file at `path`, emptied; isOpen() tells whether it could be, with errno the reason.
+    // Opens the file at `path`, emptied; isOpen() tells whether it could be, with errno the reason
+    // (a named pipe that nothing reads is refused at once).
     explicit LogFile(const char* path);
     ~LogFile();
     LogFile(const LogFile&) = delete;

@@ -84,6 +84,21 @@ TEST_P(StartupFile, TheFirstRoomShowsAndTheRefusalIsSaidOnce)
 INSTANTIATE_TEST_SUITE_P(NotAFileGame, StartupFile, testing::ValuesIn(kStartupCases),
     [](const testing::TestParamInfo<StartupCase>& info) { return KorvTest::caseNameOf(info.param.name); });
 
+// The game's log as a named pipe that nothing reads holds nothing up: the program says once that
+// it cannot write the log, and its lines go to the error stream instead.
+TEST(NotAFileGame, TheLogAsANamedPipeThatNothingReadsSendsTheLinesToTheErrorStream)
+{
+    TanselSession session({});
+    const std::string log = session.folder().file("debug_log.txt");
+    std::filesystem::remove(log);
+    makePipe(log);
+    session.start();
+    ASSERT_TRUE(session.waitForOutput("Demo room running")) << session.output();
+    EXPECT_EQ(occurrences(session.output(), "debug_log.txt cannot be written (No such device or address)"), 1)
+        << session.output();
+    EXPECT_EQ(session.endBySignal(SIGTERM), 0) << session.output();
+}
+
 // Reads a room makes and the reads of its script, each of something that is no file.
 const char* const kReads = R"lua(-- each read of something that is no file gives nothing
 local bridge = project_bridge()
