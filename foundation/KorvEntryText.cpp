@@ -142,151 +142,22 @@ bool readsAsValueOf(const Reading& reading, const ObjectEntry& entry)
     return entry.type == ENTRY_STRING && reading.type == ENTRY_STRING;
 }
 
-// The length of the well-formed UTF-8 character at the start of `text`; 0 for none.
-size_t utf8Length(std::string_view text)
-{
-    const auto byte = [&text](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    const auto follows = [&byte](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-        return byte(i) >= low && byte(i) <= high;
-    };
-    const unsigned lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return follows(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(1, low, high) && follows(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
-    }
-    return 0;
-}
-
-// Whether the byte is a control character below the space that XML has no character for, not
-// even as a character reference (the library writes "&#x01;", which strict readers refuse); tab,
-// line feed and carriage return are characters.
-bool isNoXmlCharacter(char byte)
-{
-    return static_cast<unsigned char>(byte) < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
-}
-
-// Whether the parser gives the text back byte for byte in that place, as the library writes it,
-// in a well-formed document.
-bool keptAsWritten(std::string_view text, TextPlace place)
-{
-    // The parser reads white space, in any encoding, at the start of a text as the
-    // zero-width characters U+FEFF, U+FFFE and U+FFFF; some versions of the library's writer
-    // pass a character reference ("&#x41;") through unescaped.
-    for (const std::string_view lost : {"\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "&#"}) {
-        if (text.find(lost) != std::string_view::npos)
-            return false;
-    }
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = utf8Length(text.substr(i));
-        if (length == 0 || isNoXmlCharacter(text[i]))
-            return false;
-        i += length;
-    }
-    if (place == TextPlace::attribute || text.empty())
-        return true;
-    // The parser drops an element's text that is all white space, even when written as
-    // character references.
-    const bool blank = text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
-    return !blank && text.front() != ' ' && text.back() != ' ' && text.find("  ") == std::string_view::npos;
-}
-
-constexpr char HEX_DIGITS[] = "0123456789abcdef";
-
-int hexValue(char digit)
-{
-    if (digit >= '0' && digit <= '9')
-        return digit - '0';
-    if (digit >= 'a' && digit <= 'f')
-        return digit - 'a' + 10;
-    if (digit >= 'A' && digit <= 'F')
-        return digit - 'A' + 10;
-    return -1;
-}
-
-// Every byte that `keeps` refuses becomes `mark` and two hex digits.
-template <typename Keeps>
-std::string escaped(std::string_view text, char mark, Keeps keeps)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (const char byte : text) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (keeps(code)) {
-            result.push_back(byte);
-        } else {
-            result.push_back(mark);
-            result.push_back(HEX_DIGITS[code >> 4]);
-            result.push_back(HEX_DIGITS[code & 15]);
-        }
-    }
-    return result;
-}
-
-// The bytes `escaped` wrote; a mark without two hex digits after it stands for itself.
-std::string unescaped(std::string_view text, char mark)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == mark && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            result.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            result.push_back(text[i]);
-        }
-    }
-    return result;
-}
-
-bool isAsciiLetter(char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-bool isAsciiDigit(char byte)
-{
-    return byte >= '0' && byte <= '9';
-}
-
 bool keptInKey(unsigned char byte)
 {
-    return isAsciiLetter(static_cast<char>(byte)) || isAsciiDigit(static_cast<char>(byte)) || byte == '-'
-        || byte == '.';
-}
-
-bool keptInBytes(unsigned char byte)
-{
-    return byte > ' ' && byte < 0x7F && byte != '%' && byte != '&';
+    const char character = static_cast<char>(byte);
+    return XmlText::isAsciiLetter(character) || XmlText::isAsciiDigit(character) || byte == '-' || byte == '.';
 }
 
 // A name written as it is: an XML name of ASCII letters, digits, '_', '-' and '.' that the
 // reader takes for nothing else.
 bool isPlainName(std::string_view name)
 {
-    if (name.empty() || name == "nil" || !(isAsciiLetter(name[0]) || name[0] == '_'))
-        return false;
-    for (const char byte : name) {
-        if (!(isAsciiLetter(byte) || isAsciiDigit(byte) || byte == '_' || byte == '-' || byte == '.'))
-            return false;
-    }
-    return true;
+    return name != "nil" && XmlText::isAsciiName(name);
 }
 
 std::string markedKey(std::string_view mark, std::string_view key)
 {
-    return std::string(mark) + escaped(key, '_', keptInKey);
+    return std::string(mark) + XmlText::escaped(key, '_', keptInKey);
 }
 
 // The name part of an entry's typed name, as typedName describes it.
@@ -364,8 +235,8 @@ bool EntryText::write(const ObjectEntry& entry, TextPlace place, std::string& te
     if (!isNumberType(type) && type != ENTRY_BOOL && type != ENTRY_STRING)
         return false;
     text = scalarText(entry);
-    if (type == ENTRY_STRING && !keptAsWritten(text, place)) {
-        text = escaped(text, '%', keptInBytes);
+    if (type == ENTRY_STRING && !XmlText::keptAsWritten(text, place)) {
+        text = XmlText::escapedBytes(text);
         typeWord = BYTES_WORD;
     } else if (!readsAsValueOf(classify(text.c_str(), place), entry)) {
         typeWord = wordOf(type);
@@ -398,7 +269,7 @@ const char* EntryText::readTypedName(ObjectEntry& entry, std::string_view typedN
         {std::pair{STRING_KEY_MARK, EntryKey::string}, {NUMBER_KEY_MARK, EntryKey::number}}) {
         if (rest.substr(0, mark.size()) == mark) {
             entry.key = key;
-            entry.name = unescaped(rest.substr(mark.size()), '_');
+            entry.name = XmlText::unescaped(rest.substr(mark.size()), '_');
             return word;
         }
     }
@@ -411,7 +282,7 @@ void EntryText::applyTypeWord(ObjectEntry& entry, const char* typeWord)
     if (typeWord == FLOAT_WORD)
         entry.setNumber(std::strtod(entry.stringVal.c_str(), nullptr));
     else if (typeWord == BYTES_WORD)
-        entry.stringVal = unescaped(entry.stringVal.getSTLString(), '%');
+        entry.stringVal = XmlText::unescapedBytes(entry.stringVal.getSTLString());
 }
 
 std::string EntryText::numberText(double value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvXmlText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,11 +12,6 @@ class ObjectEntry;
 
 // Where an entry stands: alone (a document's root), or a child of a container or an array.
 enum class NamePlace { alone, inContainer, inArray };
-
-// Where a value's text stands in the XML form. The parser keeps an attribute's value byte for
-// byte; it drops the white space at the ends of an element's text, condenses runs of it, and
-// reads no text at all in an element holding only white space.
-enum class TextPlace { attribute, element };
 
 // The texts of an entry's value and name in the XML form, read and written by one set of rules:
 // what the writer writes, the reader gives back as the same script value under the same key.
