@@ -32,8 +32,19 @@ constexpr TypeWord TYPE_WORDS[] = {
     {BYTES_WORD, ENTRY_STRING},
 };
 
-constexpr std::string_view STRING_KEY_MARK = "korvkey:";
-constexpr std::string_view NUMBER_KEY_MARK = "korvnum:";
+// The marks of a key's text, each a prefix of its own or after a type word and '.' in one.
+struct KeyMark {
+    std::string_view word;
+    EntryKey key;
+};
+
+constexpr KeyMark KEY_MARKS[] = {
+    {"korvkey", EntryKey::string},
+    {"korvnum", EntryKey::number},
+};
+
+// The key's text of the empty key, which has no byte to begin with.
+constexpr std::string_view EMPTY_KEY = "_";
 
 // What a value's text reads as: the entry's type and values, the flag set only where it has
 // always been (element text, and the words "true" and "false").
@@ -148,35 +159,61 @@ bool keptInKey(unsigned char byte)
     return XmlText::isAsciiLetter(character) || XmlText::isAsciiDigit(character) || byte == '-' || byte == '.';
 }
 
+bool keptFirstInKey(unsigned char byte)
+{
+    return XmlText::isAsciiLetter(static_cast<char>(byte));
+}
+
 // A name written as it is: an XML name of ASCII letters, digits, '_', '-' and '.' that the
-// reader takes for nothing else.
+// reader takes for nothing else, nor readers of namespaces for a declaration.
 bool isPlainName(std::string_view name)
 {
-    return name != "nil" && XmlText::isAsciiName(name);
+    return name != "nil" && name != "xmlns" && XmlText::isAsciiName(name);
 }
 
-std::string markedKey(std::string_view mark, std::string_view key)
+const KeyMark* markOf(EntryKey key)
 {
-    return std::string(mark) + XmlText::escaped(key, '_', keptInKey);
+    for (const KeyMark& known : KEY_MARKS) {
+        if (known.key == key)
+            return &known;
+    }
+    return nullptr;
 }
 
-// The name part of an entry's typed name, as typedName describes it.
-std::string keyText(const ObjectEntry& entry, NamePlace place)
+// The mark the entry's name stands under in that place, as typedName describes it; null for a
+// plain name written as it is, and for "nil".
+const KeyMark* keyMarkIn(const ObjectEntry& entry, NamePlace place, bool plain)
 {
-    const std::string_view name = entry.name.getSTLString();
-    const bool plain = isPlainName(name);
     switch (entry.key) {
     case EntryKey::number:
-        return markedKey(NUMBER_KEY_MARK, name);
+        return markOf(EntryKey::number);
     case EntryKey::string:
-        return place != NamePlace::inArray && plain ? std::string(name) : markedKey(STRING_KEY_MARK, name);
+        return place != NamePlace::inArray && plain ? nullptr : markOf(EntryKey::string);
     case EntryKey::nameOrPosition:
         break;
     }
-    if (plain)
-        return std::string(name);
-    const bool unnamed = place == NamePlace::inArray || (place == NamePlace::alone && name.empty());
-    return unnamed ? "nil" : markedKey(STRING_KEY_MARK, name);
+    const bool unnamed = place == NamePlace::inArray || (place == NamePlace::alone && entry.name.size() == 0);
+    return plain || unnamed ? nullptr : markOf(EntryKey::string);
+}
+
+// Appends a key's text under its mark, a name as readers of namespaces take one.
+void appendMarkedKey(std::string& name, std::string_view key)
+{
+    if (key.empty()) {
+        name += EMPTY_KEY;
+        return;
+    }
+    XmlText::appendEscaped(name, key.substr(0, 1), '_', keptFirstInKey);
+    XmlText::appendEscaped(name, key.substr(1), '_', keptInKey);
+}
+
+const KeyMark* keyMarkNamed(std::string_view word)
+{
+    for (const KeyMark& known : KEY_MARKS) {
+        if (word == known.word)
+            return &known;
+    }
+    return nullptr;
 }
 
 const TypeWord* typeWordNamed(std::string_view word)
@@ -246,34 +283,53 @@ bool EntryText::write(const ObjectEntry& entry, TextPlace place, std::string& te
 
 std::string EntryText::typedName(const ObjectEntry& entry, const char* typeWord, NamePlace place)
 {
-    const std::string key = keyText(entry, place);
-    return typeWord ? std::string(typeWord) + ":" + key : key;
+    const std::string_view key = entry.name.getSTLString();
+    const bool plain = isPlainName(key);
+    const KeyMark* mark = keyMarkIn(entry, place, plain);
+    std::string name;
+    if (typeWord)
+        name += typeWord;
+    if (typeWord && mark)
+        name += '.';
+    if (mark)
+        name += mark->word;
+    if (!name.empty())
+        name += ':';
+    if (mark)
+        appendMarkedKey(name, key);
+    else
+        name += plain ? key : std::string_view("nil");
+    return name;
 }
 
 const char* EntryText::readTypedName(ObjectEntry& entry, std::string_view typedName)
 {
     std::string_view rest = typedName;
     const char* word = nullptr;
+    const KeyMark* mark = nullptr;
     const size_t colon = rest.find(':');
-    const bool marked = rest.substr(0, STRING_KEY_MARK.size()) == STRING_KEY_MARK
-        || rest.substr(0, NUMBER_KEY_MARK.size()) == NUMBER_KEY_MARK;
-    if (colon != std::string_view::npos && !marked) {
-        if (const TypeWord* known = typeWordNamed(rest.substr(0, colon))) {
+    if (colon != std::string_view::npos) {
+        // "word", "mark" or "word.mark" before the colon.
+        std::string_view prefix = rest.substr(0, colon);
+        rest.remove_prefix(colon + 1);
+        const size_t dot = prefix.find('.');
+        mark = keyMarkNamed(dot == std::string_view::npos ? prefix : prefix.substr(dot + 1));
+        if (mark)
+            prefix = dot == std::string_view::npos ? std::string_view() : prefix.substr(0, dot);
+        if (const TypeWord* known = typeWordNamed(prefix)) {
             entry.type = known->type;
             word = known->word;
         }
-        rest.remove_prefix(colon + 1);
+        // Earlier builds wrote a type word and a mark each before a colon of its own.
+        const size_t second = mark ? std::string_view::npos : rest.find(':');
+        if (second != std::string_view::npos && (mark = keyMarkNamed(rest.substr(0, second))))
+            rest.remove_prefix(second + 1);
     }
-    entry.key = EntryKey::nameOrPosition;
-    for (const auto& [mark, key] :
-        {std::pair{STRING_KEY_MARK, EntryKey::string}, {NUMBER_KEY_MARK, EntryKey::number}}) {
-        if (rest.substr(0, mark.size()) == mark) {
-            entry.key = key;
-            entry.name = XmlText::unescaped(rest.substr(mark.size()), '_');
-            return word;
-        }
-    }
-    entry.name = rest == "nil" ? std::string() : std::string(rest);
+    entry.key = mark ? mark->key : EntryKey::nameOrPosition;
+    if (mark)
+        entry.name = rest == EMPTY_KEY ? std::string() : XmlText::unescaped(rest, '_');
+    else
+        entry.name = rest == "nil" ? std::string() : std::string(rest);
     return word;
 }
 

@@ -91,21 +91,19 @@ bool XmlText::keptAsWritten(std::string_view text, TextPlace place)
     return !blank && text.front() != ' ' && text.back() != ' ' && text.find("  ") == std::string_view::npos;
 }
 
-std::string XmlText::escaped(std::string_view bytes, char mark, bool (*keeps)(unsigned char byte))
+void XmlText::appendEscaped(std::string& text, std::string_view bytes, char mark, bool (*keeps)(unsigned char byte))
 {
-    std::string result;
-    result.reserve(bytes.size());
+    text.reserve(text.size() + bytes.size());
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
         if (keeps(code)) {
-            result.push_back(byte);
+            text.push_back(byte);
         } else {
-            result.push_back(mark);
-            result.push_back(HEX_DIGITS[code >> 4]);
-            result.push_back(HEX_DIGITS[code & 15]);
+            text.push_back(mark);
+            text.push_back(HEX_DIGITS[code >> 4]);
+            text.push_back(HEX_DIGITS[code & 15]);
         }
     }
-    return result;
 }
 
 std::string XmlText::unescaped(std::string_view text, char mark)
@@ -127,7 +125,9 @@ std::string XmlText::unescaped(std::string_view text, char mark)
 
 std::string XmlText::escapedBytes(std::string_view bytes)
 {
-    return escaped(bytes, '%', keptInBytes);
+    std::string text;
+    appendEscaped(text, bytes, '%', keptInBytes);
+    return text;
 }
 
 } // namespace Korvid

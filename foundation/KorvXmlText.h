@@ -22,9 +22,9 @@ public:
     // it, in a well-formed document: well-formed UTF-8 of characters XML has.
     static bool keptAsWritten(std::string_view text, TextPlace place);
 
-    // Every byte that `keeps` refuses written as `mark` and two hex digits.
-    static std::string escaped(std::string_view bytes, char mark, bool (*keeps)(unsigned char byte));
-    // The bytes `escaped` wrote; a mark without two hex digits after it stands for itself.
+    // Appends the bytes to the text, each one that `keeps` refuses as `mark` and two hex digits.
+    static void appendEscaped(std::string& text, std::string_view bytes, char mark, bool (*keeps)(unsigned char byte));
+    // The bytes `appendEscaped` wrote; a mark without two hex digits after it stands for itself.
     static std::string unescaped(std::string_view text, char mark);
 
     // The bytes as a text kept as written in either place: printable ASCII but the space, '%' and
