@@ -1,11 +1,14 @@
 #include "KorvConfig.h"
 
 #include "KorvLogger.h"
+#include "KorvXmlText.h"
 #include "OSBasics.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include <tinyxml.h>
 
@@ -13,9 +16,42 @@ namespace Korvid {
 
 namespace {
 
+// The element of an entry whose key is no name or whose text the parser would not give back:
+// both escaped in its attributes. Files of earlier builds have no attributes on entries.
+constexpr char ESCAPED_ENTRY[] = "korventry";
+constexpr char ESCAPED_KEY[] = "key";
+constexpr char ESCAPED_TEXT[] = "text";
+
 String savedText(const ConfigEntry& entry)
 {
     return entry.isString ? entry.stringValue : String::NumberToString(entry.numberValue);
+}
+
+// The entry's element: named by its key holding its text where the two are kept as written, else
+// an escaped entry.
+TiXmlElement* newElement(const std::string& key, const std::string& text)
+{
+    if (XmlText::isAsciiName(key) && XmlText::keptAsWritten(text, TextPlace::element)) {
+        auto* element = new TiXmlElement(key);
+        element->LinkEndChild(new TiXmlText(text));
+        return element;
+    }
+    auto* element = new TiXmlElement(ESCAPED_ENTRY);
+    element->SetAttribute(ESCAPED_KEY, XmlText::escapedBytes(key));
+    element->SetAttribute(ESCAPED_TEXT, XmlText::escapedBytes(text));
+    return element;
+}
+
+// The key and the text the element holds, as newElement wrote them.
+std::pair<std::string, std::string> keyAndText(const TiXmlElement& element)
+{
+    const char* escapedKey = element.ValueStr() == ESCAPED_ENTRY ? element.Attribute(ESCAPED_KEY) : nullptr;
+    if (escapedKey) {
+        const char* escapedText = element.Attribute(ESCAPED_TEXT);
+        return {XmlText::unescapedBytes(escapedKey), XmlText::unescapedBytes(escapedText ? escapedText : "")};
+    }
+    const char* text = element.GetText();
+    return {element.ValueStr(), text ? text : ""};
 }
 
 } // namespace
@@ -76,9 +112,9 @@ bool Config::loadConfig(const String& nameSpace, const FileName& fileName)
     if (!root)
         return true;
     for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
-        const char* text = element->GetText();
-        ConfigEntry* entry = getEntry(nameSpace, element->Value());
-        entry->stringValue = text ? text : "";
+        const auto [key, text] = keyAndText(*element);
+        ConfigEntry* entry = getEntry(nameSpace, key);
+        entry->stringValue = text;
         entry->numberValue = std::atof(entry->stringValue.c_str());
         entry->isString = true;
     }
@@ -94,9 +130,7 @@ bool Config::saveConfig(const String& nameSpace, const String& fileName)
     for (const ConfigEntry* entry : entries) {
         if (entry->nameSpace != nameSpace)
             continue;
-        TiXmlElement* element = new TiXmlElement(entry->key.c_str());
-        element->LinkEndChild(new TiXmlText(savedText(*entry).c_str()));
-        root->LinkEndChild(element);
+        root->LinkEndChild(newElement(entry->key.getSTLString(), savedText(*entry).getSTLString()));
     }
     if (!OSBasics::saveXMLDocument(document, fileName)) {
         Logger::logForGame("Error saving config file: %s: %s\n", fileName.c_str(), std::strerror(errno));

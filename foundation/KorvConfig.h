@@ -20,8 +20,10 @@ public:
     bool isString = false;
 };
 
-// The store of named settings. A namespace loads from and saves to an XML file whose
-// root element holds one element per key.
+// The store of named settings. A namespace loads from and saves to an XML file whose root
+// element holds one element per key: named by the key and holding its text, or, where the key is
+// no XML name or the text one the parser would not give back, an element holding both escaped.
+// Any key and text save as one well-formed document that loads back equal.
 class Config : public ObjectLife {
 public:
     Config() = default;

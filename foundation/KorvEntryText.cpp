@@ -32,8 +32,19 @@ constexpr TypeWord TYPE_WORDS[] = {
     {BYTES_WORD, ENTRY_STRING},
 };
 
-constexpr std::string_view STRING_KEY_MARK = "korvkey:";
-constexpr std::string_view NUMBER_KEY_MARK = "korvnum:";
+// The marks of a key's text, each a prefix of its own or after a type word and '.' in one.
+struct KeyMark {
+    std::string_view word;
+    EntryKey key;
+};
+
+constexpr KeyMark KEY_MARKS[] = {
+    {"korvkey", EntryKey::string},
+    {"korvnum", EntryKey::number},
+};
+
+// The key's text of the empty key, which has no byte to begin with.
+constexpr std::string_view EMPTY_KEY = "_";
 
 // What a value's text reads as: the entry's type and values, the flag set only where it has
 // always been (element text, and the words "true" and "false").
@@ -142,170 +153,67 @@ bool readsAsValueOf(const Reading& reading, const ObjectEntry& entry)
     return entry.type == ENTRY_STRING && reading.type == ENTRY_STRING;
 }
 
-// The length of the well-formed UTF-8 character at the start of `text`; 0 for none.
-size_t utf8Length(std::string_view text)
-{
-    const auto byte = [&text](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
-    const auto follows = [&byte](size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-        return byte(i) >= low && byte(i) <= high;
-    };
-    const unsigned lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return follows(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(1, low, high) && follows(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(1, low, high) && follows(2) && follows(3) ? 4 : 0;
-    }
-    return 0;
-}
-
-// Whether the byte is a control character below the space that XML has no character for, not
-// even as a character reference (the library writes "&#x01;", which strict readers refuse); tab,
-// line feed and carriage return are characters.
-bool isNoXmlCharacter(char byte)
-{
-    return static_cast<unsigned char>(byte) < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
-}
-
-// Whether the parser gives the text back byte for byte in that place, as the library writes it,
-// in a well-formed document.
-bool keptAsWritten(std::string_view text, TextPlace place)
-{
-    // The parser reads white space, in any encoding, at the start of a text as the
-    // zero-width characters U+FEFF, U+FFFE and U+FFFF; some versions of the library's writer
-    // pass a character reference ("&#x41;") through unescaped.
-    for (const std::string_view lost : {"\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "&#"}) {
-        if (text.find(lost) != std::string_view::npos)
-            return false;
-    }
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = utf8Length(text.substr(i));
-        if (length == 0 || isNoXmlCharacter(text[i]))
-            return false;
-        i += length;
-    }
-    if (place == TextPlace::attribute || text.empty())
-        return true;
-    // The parser drops an element's text that is all white space, even when written as
-    // character references.
-    const bool blank = text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
-    return !blank && text.front() != ' ' && text.back() != ' ' && text.find("  ") == std::string_view::npos;
-}
-
-constexpr char HEX_DIGITS[] = "0123456789abcdef";
-
-int hexValue(char digit)
-{
-    if (digit >= '0' && digit <= '9')
-        return digit - '0';
-    if (digit >= 'a' && digit <= 'f')
-        return digit - 'a' + 10;
-    if (digit >= 'A' && digit <= 'F')
-        return digit - 'A' + 10;
-    return -1;
-}
-
-// Every byte that `keeps` refuses becomes `mark` and two hex digits.
-template <typename Keeps>
-std::string escaped(std::string_view text, char mark, Keeps keeps)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (const char byte : text) {
-        const auto code = static_cast<unsigned char>(byte);
-        if (keeps(code)) {
-            result.push_back(byte);
-        } else {
-            result.push_back(mark);
-            result.push_back(HEX_DIGITS[code >> 4]);
-            result.push_back(HEX_DIGITS[code & 15]);
-        }
-    }
-    return result;
-}
-
-// The bytes `escaped` wrote; a mark without two hex digits after it stands for itself.
-std::string unescaped(std::string_view text, char mark)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const int high = text[i] == mark && i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low >= 0) {
-            result.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            result.push_back(text[i]);
-        }
-    }
-    return result;
-}
-
-bool isAsciiLetter(char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-bool isAsciiDigit(char byte)
-{
-    return byte >= '0' && byte <= '9';
-}
-
 bool keptInKey(unsigned char byte)
 {
-    return isAsciiLetter(static_cast<char>(byte)) || isAsciiDigit(static_cast<char>(byte)) || byte == '-'
-        || byte == '.';
+    const char character = static_cast<char>(byte);
+    return XmlText::isAsciiLetter(character) || XmlText::isAsciiDigit(character) || byte == '-' || byte == '.';
 }
 
-bool keptInBytes(unsigned char byte)
+bool keptFirstInKey(unsigned char byte)
 {
-    return byte > ' ' && byte < 0x7F && byte != '%' && byte != '&';
+    return XmlText::isAsciiLetter(static_cast<char>(byte));
 }
 
 // A name written as it is: an XML name of ASCII letters, digits, '_', '-' and '.' that the
-// reader takes for nothing else.
+// reader takes for nothing else, nor readers of namespaces for a declaration.
 bool isPlainName(std::string_view name)
 {
-    if (name.empty() || name == "nil" || !(isAsciiLetter(name[0]) || name[0] == '_'))
-        return false;
-    for (const char byte : name) {
-        if (!(isAsciiLetter(byte) || isAsciiDigit(byte) || byte == '_' || byte == '-' || byte == '.'))
-            return false;
+    return name != "nil" && name != "xmlns" && XmlText::isAsciiName(name);
+}
+
+const KeyMark* markOf(EntryKey key)
+{
+    for (const KeyMark& known : KEY_MARKS) {
+        if (known.key == key)
+            return &known;
     }
-    return true;
+    return nullptr;
 }
 
-std::string markedKey(std::string_view mark, std::string_view key)
+// The mark the entry's name stands under in that place, as typedName describes it; null for a
+// plain name written as it is, and for "nil".
+const KeyMark* keyMarkIn(const ObjectEntry& entry, NamePlace place, bool plain)
 {
-    return std::string(mark) + escaped(key, '_', keptInKey);
-}
-
-// The name part of an entry's typed name, as typedName describes it.
-std::string keyText(const ObjectEntry& entry, NamePlace place)
-{
-    const std::string_view name = entry.name.getSTLString();
-    const bool plain = isPlainName(name);
     switch (entry.key) {
     case EntryKey::number:
-        return markedKey(NUMBER_KEY_MARK, name);
+        return markOf(EntryKey::number);
     case EntryKey::string:
-        return place != NamePlace::inArray && plain ? std::string(name) : markedKey(STRING_KEY_MARK, name);
+        return place != NamePlace::inArray && plain ? nullptr : markOf(EntryKey::string);
     case EntryKey::nameOrPosition:
         break;
     }
-    if (plain)
-        return std::string(name);
-    const bool unnamed = place == NamePlace::inArray || (place == NamePlace::alone && name.empty());
-    return unnamed ? "nil" : markedKey(STRING_KEY_MARK, name);
+    const bool unnamed = place == NamePlace::inArray || (place == NamePlace::alone && entry.name.size() == 0);
+    return plain || unnamed ? nullptr : markOf(EntryKey::string);
+}
+
+// Appends a key's text under its mark, a name as readers of namespaces take one.
+void appendMarkedKey(std::string& name, std::string_view key)
+{
+    if (key.empty()) {
+        name += EMPTY_KEY;
+        return;
+    }
+    XmlText::appendEscaped(name, key.substr(0, 1), '_', keptFirstInKey);
+    XmlText::appendEscaped(name, key.substr(1), '_', keptInKey);
+}
+
+const KeyMark* keyMarkNamed(std::string_view word)
+{
+    for (const KeyMark& known : KEY_MARKS) {
+        if (word == known.word)
+            return &known;
+    }
+    return nullptr;
 }
 
 const TypeWord* typeWordNamed(std::string_view word)
@@ -364,8 +272,8 @@ bool EntryText::write(const ObjectEntry& entry, TextPlace place, std::string& te
     if (!isNumberType(type) && type != ENTRY_BOOL && type != ENTRY_STRING)
         return false;
     text = scalarText(entry);
-    if (type == ENTRY_STRING && !keptAsWritten(text, place)) {
-        text = escaped(text, '%', keptInBytes);
+    if (type == ENTRY_STRING && !XmlText::keptAsWritten(text, place)) {
+        text = XmlText::escapedBytes(text);
         typeWord = BYTES_WORD;
     } else if (!readsAsValueOf(classify(text.c_str(), place), entry)) {
         typeWord = wordOf(type);
@@ -375,34 +283,53 @@ bool EntryText::write(const ObjectEntry& entry, TextPlace place, std::string& te
 
 std::string EntryText::typedName(const ObjectEntry& entry, const char* typeWord, NamePlace place)
 {
-    const std::string key = keyText(entry, place);
-    return typeWord ? std::string(typeWord) + ":" + key : key;
+    const std::string_view key = entry.name.getSTLString();
+    const bool plain = isPlainName(key);
+    const KeyMark* mark = keyMarkIn(entry, place, plain);
+    std::string name;
+    if (typeWord)
+        name += typeWord;
+    if (typeWord && mark)
+        name += '.';
+    if (mark)
+        name += mark->word;
+    if (!name.empty())
+        name += ':';
+    if (mark)
+        appendMarkedKey(name, key);
+    else
+        name += plain ? key : std::string_view("nil");
+    return name;
 }
 
 const char* EntryText::readTypedName(ObjectEntry& entry, std::string_view typedName)
 {
     std::string_view rest = typedName;
     const char* word = nullptr;
+    const KeyMark* mark = nullptr;
     const size_t colon = rest.find(':');
-    const bool marked = rest.substr(0, STRING_KEY_MARK.size()) == STRING_KEY_MARK
-        || rest.substr(0, NUMBER_KEY_MARK.size()) == NUMBER_KEY_MARK;
-    if (colon != std::string_view::npos && !marked) {
-        if (const TypeWord* known = typeWordNamed(rest.substr(0, colon))) {
+    if (colon != std::string_view::npos) {
+        // "word", "mark" or "word.mark" before the colon.
+        std::string_view prefix = rest.substr(0, colon);
+        rest.remove_prefix(colon + 1);
+        const size_t dot = prefix.find('.');
+        mark = keyMarkNamed(dot == std::string_view::npos ? prefix : prefix.substr(dot + 1));
+        if (mark)
+            prefix = dot == std::string_view::npos ? std::string_view() : prefix.substr(0, dot);
+        if (const TypeWord* known = typeWordNamed(prefix)) {
             entry.type = known->type;
             word = known->word;
         }
-        rest.remove_prefix(colon + 1);
+        // Earlier builds wrote a type word and a mark each before a colon of its own.
+        const size_t second = mark ? std::string_view::npos : rest.find(':');
+        if (second != std::string_view::npos && (mark = keyMarkNamed(rest.substr(0, second))))
+            rest.remove_prefix(second + 1);
     }
-    entry.key = EntryKey::nameOrPosition;
-    for (const auto& [mark, key] :
-        {std::pair{STRING_KEY_MARK, EntryKey::string}, {NUMBER_KEY_MARK, EntryKey::number}}) {
-        if (rest.substr(0, mark.size()) == mark) {
-            entry.key = key;
-            entry.name = unescaped(rest.substr(mark.size()), '_');
-            return word;
-        }
-    }
-    entry.name = rest == "nil" ? std::string() : std::string(rest);
+    entry.key = mark ? mark->key : EntryKey::nameOrPosition;
+    if (mark)
+        entry.name = rest == EMPTY_KEY ? std::string() : XmlText::unescaped(rest, '_');
+    else
+        entry.name = rest == "nil" ? std::string() : std::string(rest);
     return word;
 }
 
@@ -411,7 +338,7 @@ void EntryText::applyTypeWord(ObjectEntry& entry, const char* typeWord)
     if (typeWord == FLOAT_WORD)
         entry.setNumber(std::strtod(entry.stringVal.c_str(), nullptr));
     else if (typeWord == BYTES_WORD)
-        entry.stringVal = unescaped(entry.stringVal.getSTLString(), '%');
+        entry.stringVal = XmlText::unescapedBytes(entry.stringVal.getSTLString());
 }
 
 std::string EntryText::numberText(double value)

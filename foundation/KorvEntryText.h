@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KorvXmlText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,11 +12,6 @@ class ObjectEntry;
 
 // Where an entry stands: alone (a document's root), or a child of a container or an array.
 enum class NamePlace { alone, inContainer, inArray };
-
-// Where a value's text stands in the XML form. The parser keeps an attribute's value byte for
-// byte; it drops the white space at the ends of an element's text, condenses runs of it, and
-// reads no text at all in an element holding only white space.
-enum class TextPlace { attribute, element };
 
 // The texts of an entry's value and name in the XML form, read and written by one set of rules:
 // what the writer writes, the reader gives back as the same script value under the same key.
@@ -31,7 +28,10 @@ enum class TextPlace { attribute, element };
 // A name is the key of the entry in its parent's table. A string key that is a plain XML name
 // is written as it is, any other under "korvkey:" with its bytes outside letters, digits, '-'
 // and '.' escaped as _xx ("korvkey:my_20key"), and a number key under "korvnum:" with its
-// number's text escaped alike ("korvnum:1e_2b300"); a type word goes before either mark.
+// number's text escaped alike; a first byte that is no letter is escaped too ("korvnum:_342"),
+// and the empty key is "korvkey:_". A type word goes before either mark in one prefix
+// ("korvstring.korvkey:my_20key"). So every name is one that readers of namespaces take once its
+// prefix is declared (see XmlNamespaces): one ':' at most, a name on either side.
 class EntryText {
 public:
     // Gives the entry the value its text reads as in that place: its type, stringVal (the text),
@@ -48,9 +48,10 @@ public:
     // position, whatever its name ("nil" for none); an entry alone without a name is "nil".
     static std::string typedName(const ObjectEntry& entry, const char* typeWord, NamePlace place);
 
-    // Reads a name as typedName writes it into the entry's name, key and type; files written
-    // before keys were marked read as they always did ("nil" is no name, an unknown prefix
-    // before ':' is dropped). Answers the type word found, or null.
+    // Reads a name as typedName writes it into the entry's name, key and type; names as earlier
+    // builds wrote them read as they did (a type word and a mark each before a ':' of its own,
+    // "korvkey:" for the empty key, "nil" for no name, an unknown prefix before ':' dropped).
+    // Answers the type word found, or null.
     static const char* readTypedName(ObjectEntry& entry, std::string_view typedName);
 
     // After the whole entry is read: sets the value its type word says from the text where the

@@ -4,6 +4,7 @@
 #include "KorvEntryText.h"
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
+#include "KorvXmlNamespaces.h"
 #include "KorvXmlTextCheck.h"
 #include "KorvXmlTreeParts.h"
 #include "OSBasics.h"
@@ -31,9 +32,26 @@ void readTypedNameAndValue(ObjectEntry& entry, const char* typedName)
     EntryText::applyTypeWord(entry, EntryText::readTypedName(entry, typedName));
 }
 
+// Whether the attribute is an entry, not the declaration of a prefix.
+bool isEntry(const TiXmlAttribute* attribute)
+{
+    return !XmlNamespaces::isDeclaration(attribute->NameTStr());
+}
+
+bool holdsEntryAttributes(const TiXmlElement* element)
+{
+    for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        if (isEntry(attribute))
+            return true;
+    }
+    return false;
+}
+
 void readAttributes(const TiXmlElement* element, ObjectEntry* entry)
 {
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        if (!isEntry(attribute))
+            continue;
         ObjectEntry* child = new ObjectEntry;
         EntryText::read(*child, attribute->Value(), TextPlace::attribute);
         readTypedNameAndValue(*child, attribute->Name());
@@ -72,6 +90,8 @@ public:
 
     // The parts written, in their places after the root's element.
     std::vector<std::unique_ptr<TiXmlElement>> parts;
+    // The prefixes of the names written.
+    XmlNamespaces namespaces;
 
 private:
     void writeChildren(TiXmlElement& element, const ObjectEntry& entry, int level);
@@ -86,6 +106,7 @@ std::unique_ptr<TiXmlElement> ElementWriter::newElement(const ObjectEntry& entry
     if (!scalar && !entry.children.empty() && level >= XmlTreeParts::DEEPEST_LEVEL)
         return newPart(entry, place);
     auto element = std::make_unique<TiXmlElement>(EntryText::typedName(entry, typeWord, place));
+    namespaces.note(element->ValueStr());
     if (!text.empty())
         element->LinkEndChild(new TiXmlText(text));
     if (!scalar)
@@ -106,6 +127,7 @@ void ElementWriter::writeChildren(TiXmlElement& element, const ObjectEntry& entr
         if (!inArray && EntryText::write(*child, TextPlace::attribute, text, typeWord)) {
             const std::string name = EntryText::typedName(*child, typeWord, place);
             if (budget.admits(name.size())) {
+                namespaces.note(name);
                 element.SetAttribute(name, text);
                 continue;
             }
@@ -122,7 +144,9 @@ std::unique_ptr<TiXmlElement> ElementWriter::newPart(const ObjectEntry& entry, N
     std::unique_ptr<TiXmlElement> part = newElement(entry, place, XmlTreeParts::ROOT_LEVEL);
     parts[index] = std::move(part);
     // The root's element stands before the parts.
-    return std::make_unique<TiXmlElement>(XmlTreeParts::referenceName(index + 1));
+    auto reference = std::make_unique<TiXmlElement>(XmlTreeParts::referenceName(index + 1));
+    namespaces.note(reference->ValueStr());
+    return reference;
 }
 
 // The levels of the tree under and including `top`, walked without recursion.
@@ -155,7 +179,7 @@ int32_t entryDepthOf(XmlTreeParts& parts)
             if (read)
                 visit(read);
         }
-        return element->FirstAttribute() ? 1 : 0;
+        return holdsEntryAttributes(element) ? 1 : 0;
     });
     return whole ? depth : 0;
 }
@@ -349,7 +373,11 @@ void Object::writeElements(TiXmlDocument& document) const
 {
     ElementWriter writer;
     std::unique_ptr<TiXmlElement> rootElement = writer.newElement(root, NamePlace::alone, XmlTreeParts::ROOT_LEVEL);
-    XmlTreeParts::lay(document, std::move(rootElement), std::move(writer.parts));
+    TiXmlElement& top = XmlTreeParts::lay(document, std::move(rootElement), std::move(writer.parts));
+    // Beside the attributes the budget admitted, the few declarations cost the parser work well
+    // within the check's allowance for any text.
+    writer.namespaces.note(top.ValueStr());
+    writer.namespaces.declareOn(top);
 }
 
 bool Object::loadFromBinary(const String& fileName)

@@ -99,7 +99,9 @@ public:
     bool saveToXML(const String& fileName) const;
 
     // Links the tree's elements into the document as one element: the root's, or the one holding
-    // it and its parts (see XmlTreeParts). What it writes, loading reads back as the same script
+    // it and its parts (see XmlTreeParts), which declares the prefixes of the names written (see
+    // XmlNamespaces), so that readers of namespaces take the document too; loading takes no
+    // declaration for an entry. What it writes, loading reads back as the same script
     // values under the same keys. An element takes a scalar child as an attribute only while the
     // XML check counts little work for it, and no element stands deeper than the check counts
     // little work for, so the check never refuses what this writes and both directions take time

@@ -11,6 +11,9 @@ namespace Korvid {
 namespace {
 
 constexpr std::string_view REFERENCE_MARK = "korvpart:";
+// Before the place's digits, so that the name after the mark is a name ("korvpart:p2"); earlier
+// builds wrote the digits alone.
+constexpr char PLACE_LETTER = 'p';
 // No name the writer gives an entry: no type word is "korvparts".
 constexpr char HOLDER_NAME[] = "korvparts:tree";
 
@@ -18,21 +21,23 @@ constexpr char HOLDER_NAME[] = "korvparts:tree";
 
 std::string XmlTreeParts::referenceName(size_t place)
 {
-    return std::string(REFERENCE_MARK) + std::to_string(place);
+    return std::string(REFERENCE_MARK) + PLACE_LETTER + std::to_string(place);
 }
 
-void XmlTreeParts::lay(
+TiXmlElement& XmlTreeParts::lay(
     TiXmlDocument& document, std::unique_ptr<TiXmlElement> root, std::vector<std::unique_ptr<TiXmlElement>> parts)
 {
-    if (parts.empty()) {
-        document.LinkEndChild(root.release());
-        return;
+    std::unique_ptr<TiXmlElement> top = std::move(root);
+    if (!parts.empty()) {
+        auto holder = std::make_unique<TiXmlElement>(HOLDER_NAME);
+        holder->LinkEndChild(top.release());
+        for (std::unique_ptr<TiXmlElement>& part : parts)
+            holder->LinkEndChild(part.release());
+        top = std::move(holder);
     }
-    auto holder = std::make_unique<TiXmlElement>(HOLDER_NAME);
-    holder->LinkEndChild(root.release());
-    for (std::unique_ptr<TiXmlElement>& part : parts)
-        holder->LinkEndChild(part.release());
-    document.LinkEndChild(holder.release());
+    TiXmlElement& element = *top;
+    document.LinkEndChild(top.release());
+    return element;
 }
 
 XmlTreeParts::XmlTreeParts(const TiXmlDocument& document)
@@ -48,10 +53,14 @@ XmlTreeParts::XmlTreeParts(const TiXmlDocument& document)
 std::optional<size_t> XmlTreeParts::placeNamed(const TiXmlElement* element)
 {
     const std::string_view name = element->ValueStr();
-    if (name.size() <= REFERENCE_MARK.size() || name.compare(0, REFERENCE_MARK.size(), REFERENCE_MARK) != 0)
+    if (name.compare(0, REFERENCE_MARK.size(), REFERENCE_MARK) != 0)
         return std::nullopt;
     // Digits alone; past the largest place, a place no document has.
-    const std::string_view digits = name.substr(REFERENCE_MARK.size());
+    std::string_view digits = name.substr(REFERENCE_MARK.size());
+    if (!digits.empty() && digits.front() == PLACE_LETTER)
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return std::nullopt;
     size_t place = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), place);
     if (end != digits.data() + digits.size())

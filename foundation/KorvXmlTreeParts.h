@@ -14,8 +14,9 @@ namespace Korvid {
 // Where the elements of an object tree's XML form stand. The parser walks up to the document
 // from every node it builds, so a node costs it its level; the writer writes no element below
 // DEEPEST_LEVEL. A table that would nest deeper is written as a part: its element stands beside
-// the root's, and an empty element named for the part's place ("korvpart:2", the root's place
-// being 0) stands where its element would have been. A document without parts is the root's
+// the root's, and an empty element named for the part's place ("korvpart:p2", the root's place
+// being 0; earlier builds wrote "korvpart:2", which reads alike) stands where its element would
+// have been. A document without parts is the root's
 // element alone; one with parts is one element, the holder, whose children are the root's
 // element and then the parts, so the root's and the parts' elements stand at ROOT_LEVEL. Files
 // written before the holder stood the parts after the root at the top level; they read alike.
@@ -30,8 +31,9 @@ public:
     static std::string referenceName(size_t place);
 
     // Links the root's element into the document, alone when there are no parts, else in the
-    // holder before the parts (written at ROOT_LEVEL) in their places.
-    static void lay(
+    // holder before the parts (written at ROOT_LEVEL) in their places; answers the document's
+    // element, the root's or the holder.
+    static TiXmlElement& lay(
         TiXmlDocument& document, std::unique_ptr<TiXmlElement> root, std::vector<std::unique_ptr<TiXmlElement>> parts);
 
     // The root and the parts of a parsed document; it must outlast this.

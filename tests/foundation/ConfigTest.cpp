@@ -1,5 +1,6 @@
 #include "KorvConfig.h"
 
+#include "KorvStrictXml.h"
 #include "KorvTestArchive.h"
 #include "KorvTestSupport.h"
 
@@ -7,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 using namespace Korvid;
 
@@ -58,6 +60,87 @@ TEST(Config, SavesOneNamespaceAsTextsOrTwoDecimalNumbers)
         "</KorvConfig>\n");
     ASSERT_TRUE(config.saveConfig("n", native.file("n.xml")));
     EXPECT_NE(KorvTest::readFile(native.file("n.xml")).find("<k>5</k>"), std::string::npos);
+}
+
+// Keys and texts of any bytes a script can give, in namespaces of any name.
+const struct {
+    const char* what;
+    std::string key;
+    std::string text;
+} kAnyBytes[] = {
+    {"a name", "volume", "0.5"},
+    {"a space in the key", "high score", "10"},
+    {"markup in the key", "<a b=\"c\">&amp;", "x"},
+    {"a colon in the key", "a:b", "1"},
+    {"a key of digits", "1st", "first"},
+    {"the empty key", "", "no name"},
+    {"control bytes", "tab\there\001", "bell\007 and escape\033[0m"},
+    {"zero bytes", std::string("a\0b", 3), std::string("c\0d", 3)},
+    {"bytes that are no UTF-8", "\xFF\xFE", "caf\xE9"},
+    {"UTF-8", "caf\xC3\xA9", "\xE2\x82\xAC 5"},
+    {"markup in the text", "markup", "<tag attr=\"v\"> & ]]>"},
+    {"spaces the parser folds", "padded", "  two  spaces  "},
+    {"the empty text", "empty", ""},
+    {"white space alone", "blank", " \t\n"},
+    {"a character reference", "reference", "&#x41;"},
+    {"line ends", "lines", "a\r\nb\rc"},
+    {"the escaped entry's name", "korventry", "plain"},
+};
+
+TEST(Config, AnyKeysAndTextsSaveAsOneXmlDocumentThatLoadsBackEqual)
+{
+    KorvTest::TempDir native;
+    for (const std::string nameSpace : {"game", "odd <&> \001 \xFF namespace"}) {
+        SCOPED_TRACE(nameSpace);
+        Config config;
+        for (const auto& c : kAnyBytes)
+            config.setStringValue(nameSpace, c.key, c.text);
+        config.setNumericValue(nameSpace, "best time", 12.5);
+        config.setStringValue("other", "not saved", "x");
+        ASSERT_TRUE(config.saveConfig(nameSpace, native.file("any.xml")));
+        const std::string saved = KorvTest::readFile(native.file("any.xml"));
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(saved)) << saved;
+        EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(saved)) << saved;
+
+        Config loaded;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(loaded.loadConfig(nameSpace, native.file("any.xml")));
+        testing::internal::GetCapturedStderr();
+        for (const auto& c : kAnyBytes)
+            EXPECT_EQ(loaded.getStringValue(nameSpace, c.key), c.text) << c.what;
+        EXPECT_EQ(loaded.getNumericValue(nameSpace, "best time"), 12.5);
+        EXPECT_EQ(loaded.entries.size(), std::size(kAnyBytes) + 1);
+    }
+}
+
+// Keys that are XML names are written as they always were, and the names of files written before
+// escaped entries existed load as they did, ':' and all.
+TEST(Config, NamesAreWrittenAsBeforeAndOlderFilesLoadAsTheyDid)
+{
+    KorvTest::TempDir native;
+    Config config;
+    config.setStringValue("n", "_level-2.b", "3");
+    config.setStringValue("n", "nil", "x");
+    ASSERT_TRUE(config.saveConfig("n", native.file("names.xml")));
+    EXPECT_EQ(KorvTest::readFile(native.file("names.xml")),
+        "<?xml version=\"1.0\" ?>\n"
+        "<KorvConfig>\n"
+        "    <_level-2.b>3</_level-2.b>\n"
+        "    <nil>x</nil>\n"
+        "</KorvConfig>\n");
+
+    native.write("older.xml",
+        "<?xml version=\"1.0\" ?>\n<KorvConfig><a:b>1</a:b><korventry>x</korventry>"
+        "<caf\xC3\xA9>y</caf\xC3\xA9><korventry.key>z</korventry.key></KorvConfig>\n");
+    Config older;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(older.loadConfig("n", native.file("older.xml")));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(older.getStringValue("n", "a:b"), "1");
+    EXPECT_EQ(older.getStringValue("n", "korventry"), "x");
+    EXPECT_EQ(older.getStringValue("n", "caf\xC3\xA9"), "y");
+    EXPECT_EQ(older.getStringValue("n", "korventry.key"), "z");
+    EXPECT_EQ(older.entries.size(), 4u);
 }
 
 TEST(Config, LoadsIntoANamespaceAsTextsWithTheirLeadingNumbers)

@@ -1,6 +1,7 @@
 #include "KorvEntryText.h"
 
 #include "KorvObject.h"
+#include "KorvStrictXml.h"
 #include "KorvTestObjects.h"
 #include "KorvXmlTextCheck.h"
 #include "OSBasics.h"
@@ -25,6 +26,19 @@ ObjectEntry keyed(EntryKey key, const std::string& name)
     return entry;
 }
 
+// The name alone in an element and as an attribute, its prefix declared, as a reader of namespaces
+// takes them.
+testing::AssertionResult isNamespacedName(const std::string& name)
+{
+    const size_t colon = name.find(':');
+    const std::string declaration =
+        colon == std::string::npos ? "" : " xmlns:" + name.substr(0, colon) + "=\"urn:test\"";
+    const testing::AssertionResult asElement = KorvTest::isOneNamespacedXmlDocument("<" + name + declaration + "/>");
+    return asElement ? KorvTest::isOneNamespacedXmlDocument("<r" + declaration + " " + name + "=\"\"/>") : asElement;
+}
+
+// Each name the writer writes is one that readers of namespaces take (a type word and a key's mark
+// in one prefix, a key's text beginning with a letter or '_'), and reads back as its key.
 TEST(EntryText, NamesThatAreNoPlainStringKeysAreMarkedAndReadBack)
 {
     const struct {
@@ -32,41 +46,94 @@ TEST(EntryText, NamesThatAreNoPlainStringKeysAreMarkedAndReadBack)
         const char* name;
         NamePlace place;
         const char* written;
+        // With the type word "korvstring".
+        const char* typed;
         // What the name reads back as, where it is not the name with its key.
         EntryKey readKey;
     } cases[] = {
-        {EntryKey::string, "level", NamePlace::inContainer, "level", EntryKey::nameOrPosition},
-        {EntryKey::string, "level", NamePlace::inArray, "korvkey:level", EntryKey::string},
-        {EntryKey::string, "my key", NamePlace::inContainer, "korvkey:my_20key", EntryKey::string},
-        {EntryKey::string, "", NamePlace::inContainer, "korvkey:", EntryKey::string},
-        {EntryKey::string, "nil", NamePlace::inContainer, "korvkey:nil", EntryKey::string},
-        {EntryKey::string, "1abc", NamePlace::inContainer, "korvkey:1abc", EntryKey::string},
-        {EntryKey::string, "a:b_c", NamePlace::inContainer, "korvkey:a_3ab_5fc", EntryKey::string},
-        {EntryKey::string, "korvstring:x", NamePlace::inContainer, "korvkey:korvstring_3ax", EntryKey::string},
-        {EntryKey::string, "caf\xC3\xA9", NamePlace::inContainer, "korvkey:caf_c3_a9", EntryKey::string},
-        {EntryKey::number, "42", NamePlace::inContainer, "korvnum:42", EntryKey::number},
-        {EntryKey::number, "1e+300", NamePlace::inArray, "korvnum:1e_2b300", EntryKey::number},
-        {EntryKey::number, "-0.5", NamePlace::inContainer, "korvnum:-0.5", EntryKey::number},
-        {EntryKey::nameOrPosition, "", NamePlace::inArray, "nil", EntryKey::nameOrPosition},
-        {EntryKey::nameOrPosition, "", NamePlace::alone, "nil", EntryKey::nameOrPosition},
-        {EntryKey::nameOrPosition, "", NamePlace::inContainer, "korvkey:", EntryKey::string},
-        {EntryKey::nameOrPosition, "item", NamePlace::inArray, "item", EntryKey::nameOrPosition},
-        {EntryKey::nameOrPosition, "a b", NamePlace::inArray, "nil", EntryKey::nameOrPosition},
-        {EntryKey::nameOrPosition, "a b", NamePlace::inContainer, "korvkey:a_20b", EntryKey::string},
+        {EntryKey::string, "level", NamePlace::inContainer, "level", "korvstring:level", EntryKey::nameOrPosition},
+        {EntryKey::string, "level", NamePlace::inArray, "korvkey:level", "korvstring.korvkey:level", EntryKey::string},
+        {EntryKey::string, "my key", NamePlace::inContainer, "korvkey:my_20key", "korvstring.korvkey:my_20key",
+            EntryKey::string},
+        {EntryKey::string, "", NamePlace::inContainer, "korvkey:_", "korvstring.korvkey:_", EntryKey::string},
+        {EntryKey::string, "_", NamePlace::inContainer, "_", "korvstring:_", EntryKey::nameOrPosition},
+        {EntryKey::string, "_", NamePlace::inArray, "korvkey:_5f", "korvstring.korvkey:_5f", EntryKey::string},
+        {EntryKey::string, "nil", NamePlace::inContainer, "korvkey:nil", "korvstring.korvkey:nil", EntryKey::string},
+        {EntryKey::string, "xmlns", NamePlace::inContainer, "korvkey:xmlns", "korvstring.korvkey:xmlns",
+            EntryKey::string},
+        {EntryKey::string, "1abc", NamePlace::inContainer, "korvkey:_31abc", "korvstring.korvkey:_31abc",
+            EntryKey::string},
+        {EntryKey::string, ".5", NamePlace::inContainer, "korvkey:_2e5", "korvstring.korvkey:_2e5", EntryKey::string},
+        {EntryKey::string, "a:b_c", NamePlace::inContainer, "korvkey:a_3ab_5fc", "korvstring.korvkey:a_3ab_5fc",
+            EntryKey::string},
+        {EntryKey::string, "korvstring:x", NamePlace::inContainer, "korvkey:korvstring_3ax",
+            "korvstring.korvkey:korvstring_3ax", EntryKey::string},
+        {EntryKey::string, "caf\xC3\xA9", NamePlace::inContainer, "korvkey:caf_c3_a9", "korvstring.korvkey:caf_c3_a9",
+            EntryKey::string},
+        {EntryKey::number, "42", NamePlace::inContainer, "korvnum:_342", "korvstring.korvnum:_342", EntryKey::number},
+        {EntryKey::number, "1e+300", NamePlace::inArray, "korvnum:_31e_2b300", "korvstring.korvnum:_31e_2b300",
+            EntryKey::number},
+        {EntryKey::number, "-0.5", NamePlace::inContainer, "korvnum:_2d0.5", "korvstring.korvnum:_2d0.5",
+            EntryKey::number},
+        {EntryKey::number, "inf", NamePlace::inContainer, "korvnum:inf", "korvstring.korvnum:inf", EntryKey::number},
+        {EntryKey::nameOrPosition, "", NamePlace::inArray, "nil", "korvstring:nil", EntryKey::nameOrPosition},
+        {EntryKey::nameOrPosition, "", NamePlace::alone, "nil", "korvstring:nil", EntryKey::nameOrPosition},
+        {EntryKey::nameOrPosition, "", NamePlace::inContainer, "korvkey:_", "korvstring.korvkey:_", EntryKey::string},
+        {EntryKey::nameOrPosition, "item", NamePlace::inArray, "item", "korvstring:item", EntryKey::nameOrPosition},
+        {EntryKey::nameOrPosition, "a b", NamePlace::inArray, "nil", "korvstring:nil", EntryKey::nameOrPosition},
+        {EntryKey::nameOrPosition, "a b", NamePlace::inContainer, "korvkey:a_20b", "korvstring.korvkey:a_20b",
+            EntryKey::string},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written);
         const ObjectEntry entry = keyed(c.key, c.name);
         const std::string written = EntryText::typedName(entry, nullptr, c.place);
         EXPECT_EQ(written, c.written);
-        EXPECT_EQ(EntryText::typedName(entry, "korvstring", c.place), std::string("korvstring:") + c.written);
-        ObjectEntry read;
-        EXPECT_EQ(EntryText::readTypedName(read, "korvstring:" + written), std::string("korvstring"));
-        EXPECT_EQ(read.type, ENTRY_STRING);
-        EXPECT_EQ(read.key, c.readKey);
-        if (c.written != std::string("nil")) {
-            EXPECT_EQ(read.name, c.name);
+        EXPECT_TRUE(isNamespacedName(written));
+        const std::string typed = EntryText::typedName(entry, "korvstring", c.place);
+        EXPECT_EQ(typed, c.typed);
+        EXPECT_TRUE(isNamespacedName(typed));
+        for (const std::string& name : {written, typed}) {
+            ObjectEntry read;
+            read.type = ENTRY_INT;
+            const char* typeWord = EntryText::readTypedName(read, name);
+            EXPECT_EQ(typeWord ? std::string(typeWord) : "none", name == typed ? "korvstring" : "none");
+            EXPECT_EQ(read.type, name == typed ? ENTRY_STRING : ENTRY_INT);
+            EXPECT_EQ(read.key, c.readKey);
+            if (c.written != std::string("nil")) {
+                EXPECT_EQ(read.name, c.name);
+            }
         }
+    }
+}
+
+// Names as files of earlier builds hold them: a type word and a key's mark each before a ':' of
+// their own, a key's text as it was escaped then.
+TEST(EntryText, NamesOfEarlierBuildsReadAsTheyDid)
+{
+    const struct {
+        const char* written;
+        int32_t type;
+        EntryKey key;
+        const char* name;
+    } cases[] = {
+        {"korvstring:korvkey:my_20key", ENTRY_STRING, EntryKey::string, "my key"},
+        {"korvarray:korvnum:42", ENTRY_ARRAY, EntryKey::number, "42"},
+        {"korvkey:", ENTRY_INT, EntryKey::string, ""},
+        {"korvkey:1abc", ENTRY_INT, EntryKey::string, "1abc"},
+        {"korvnum:-0.5", ENTRY_INT, EntryKey::number, "-0.5"},
+        {"korvbool:nil", ENTRY_BOOL, EntryKey::nameOrPosition, ""},
+        {"a:b", ENTRY_INT, EntryKey::nameOrPosition, "b"},
+        {"a:b:c", ENTRY_INT, EntryKey::nameOrPosition, "b:c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        ObjectEntry read;
+        read.type = ENTRY_INT;
+        EntryText::readTypedName(read, c.written);
+        EXPECT_EQ(read.type, c.type);
+        EXPECT_EQ(read.key, c.key);
+        EXPECT_EQ(read.name, c.name);
     }
 }
 

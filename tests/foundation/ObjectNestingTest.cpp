@@ -179,8 +179,8 @@ TEST(ObjectNesting, PackedLoaderTakesTheLimitAndRefusesDeeperLeavingTheTree)
 }
 
 // Whatever a tree holds at whatever depth the writer keeps, what the writer makes of it is one XML
-// document with no element deeper than the parts' level, for which the XML check counts no more
-// work than it allows its pieces, and it reads back whole.
+// document, also to readers of namespaces, with no element deeper than the parts' level, for which the XML check counts
+// no more work than it allows its pieces, and it reads back whole.
 TEST(ObjectNesting, WrittenTreesAreOneShallowDocumentPassingTheXmlCheckOnTheirPiecesAllowanceAndReadBackWhole)
 {
     const struct {
@@ -202,6 +202,7 @@ TEST(ObjectNesting, WrittenTreesAreOneShallowDocumentPassingTheXmlCheckOnTheirPi
         ASSERT_TRUE(written.saveToXML(dir.file("laden.xml")));
         const std::string text = KorvTest::readFile(dir.file("laden.xml"));
         EXPECT_TRUE(KorvTest::isOneXmlDocument(text));
+        EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(text));
         XmlDocument document;
         ASSERT_TRUE(OSBasics::parseXMLText(document, text, TIXML_ENCODING_UTF8));
         EXPECT_LE(document.elementLevels(), XmlTreeParts::DEEPEST_LEVEL);

@@ -61,7 +61,8 @@ TEST(ObjectXml, WritesValuesAsAttributesAndTextAndTypesInNames)
     ASSERT_TRUE(tree.saveToXML(native.file("sample.xml")));
     EXPECT_EQ(KorvTest::readFile(native.file("sample.xml")),
         "<?xml version=\"1.0\" ?>\n"
-        "<sample half=\"0.5\" count=\"3\" on=\"true\" title=\"a&lt;b\" blank=\"\">\n"
+        "<sample half=\"0.5\" count=\"3\" on=\"true\" title=\"a&lt;b\" blank=\"\" "
+        "xmlns:korvarray=\"urn:korvid:korvarray\">\n"
         "    <korvarray:none />\n"
         "    <korvarray:list>\n"
         "        <item>1</item>\n"
@@ -230,6 +231,15 @@ TEST(ObjectXml, NamesCarryTypesAndLoseOtherPrefixes)
     EXPECT_EQ(root["k"]->type, ENTRY_INT);
     EXPECT_EQ(root["k"]->intVal, 2);
 
+    Tree declared;
+    ASSERT_TRUE(declared.loadFromXMLString("<r xmlns:korvint=\"urn:korvid:korvint\" xmlns:x=\"urn:x\" xmlns=\"d\" "
+                                           "korvint:k=\"2\"><e xmlns:y=\"urn:y\"/></r>"));
+    ASSERT_EQ(declared.root.children.size(), 3u) << "declarations of prefixes are no entries";
+    EXPECT_EQ(declared.root.children[0]->name, "xmlns");
+    EXPECT_EQ(declared.root.children[1]->name, "k");
+    EXPECT_EQ(declared.root.children[2]->name, "e");
+    EXPECT_TRUE(declared.root.children[2]->children.empty());
+
     ObjectEntry unnamed;
     EXPECT_EQ(unnamed.getTypedName(), "nil");
     unnamed.type = ENTRY_ARRAY;
@@ -325,18 +335,23 @@ TEST(ObjectXml, PartsAreReadWhereTheyAreNamedAndOnlyThere)
     for (const PartsLayout& layout : PARTS_LAYOUTS) {
         SCOPED_TRACE(layout.name);
         Tree tree;
-        ASSERT_TRUE(tree.loadFromXMLString(
-            layout.document("<r><korvpart:2/><korvpart:x>1</korvpart:x><korvparts:tree a=\"1\"/></r><unread/>"
-                            "<korvarray:list><nil>1</nil><nil>2</nil></korvarray:list>")));
-        ASSERT_EQ(tree.root.children.size(), 3u);
+        ASSERT_TRUE(tree.loadFromXMLString(layout.document(
+            "<r><korvpart:p2/><korvpart:x>1</korvpart:x><korvpart:p/><korvparts:tree a=\"1\"/></r><unread/>"
+            "<korvarray:list><nil>1</nil><nil>2</nil></korvarray:list>")));
+        ASSERT_EQ(tree.root.children.size(), 4u);
         EXPECT_EQ(tree.root.name, "r");
         EXPECT_EQ(tree.root.children[0]->name, "list");
         EXPECT_EQ(tree.root.children[0]->type, ENTRY_ARRAY);
         EXPECT_EQ(tree.root.children[0]->children.size(), 2u);
         EXPECT_EQ(tree.root.children[1]->name, "x");
-        EXPECT_EQ(tree.root.children[2]->name, "tree");
-        ASSERT_EQ(tree.root.children[2]->children.size(), 1u);
-        EXPECT_EQ(tree.root.children[2]->children[0]->intVal, 1);
+        EXPECT_EQ(tree.root.children[2]->name, "p");
+        EXPECT_EQ(tree.root.children[3]->name, "tree");
+        ASSERT_EQ(tree.root.children[3]->children.size(), 1u);
+        EXPECT_EQ(tree.root.children[3]->children[0]->intVal, 1);
+        Tree older;
+        ASSERT_TRUE(older.loadFromXMLString(layout.document("<r><korvpart:2/></r><a/><b x=\"1\"/>")));
+        ASSERT_EQ(older.root.children.size(), 1u) << "the place in digits alone, as earlier builds wrote it";
+        EXPECT_EQ(older.root.children[0]->name, "b");
 
         const char* const refused[] = {
             "<r><korvpart:2/></r><a/>",
@@ -345,10 +360,13 @@ TEST(ObjectXml, PartsAreReadWhereTheyAreNamedAndOnlyThere)
             "<r><korvpart:1/></r><a><korvpart:1/></a>",
             "<r><korvpart:0/></r>",
             "<r><korvpart:99999999999999999999999/></r><a/>",
+            "<r><korvpart:p2/></r><a/>",
+            "<r><korvpart:p1/><korvpart:1/></r><a/>",
+            "<r><korvpart:p0/></r>",
         };
         for (const char* rootAndParts : refused)
             expectPartsRefused(tree, layout.document(rootAndParts));
-        EXPECT_EQ(tree.root.children.size(), 3u);
+        EXPECT_EQ(tree.root.children.size(), 4u);
     }
     Tree tree;
     expectPartsRefused(tree, "<korvparts:tree><r><korvpart:1/></r></korvparts:tree><a/>");

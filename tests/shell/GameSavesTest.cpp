@@ -1,6 +1,7 @@
 // What a game maker sees of a script's saves in the real program: each save says whether it
 // saved, a failed one says why in one line of the log (and nowhere else), and a save replaces
 // only what it should.
+#include "KorvStrictXml.h"
 #include "TanselSession.h"
 
 #include <X11/keysym.h>
@@ -375,6 +376,42 @@ TEST(GameSaves, WhatASaveCannotKeepIsSaidInTheGamesLog)
     EXPECT_NE(log.find("\nloop saved true\n"), std::string::npos) << log;
     EXPECT_NE(log.find("A table that contains itself is converted without its inner copy"), std::string::npos) << log;
     session.expectCleanQuit();
+}
+
+// A config of keys and texts of every kind a script gives, saved and loaded back by a new config;
+// each text that comes back otherwise is logged.
+const char* const kAnyConfig = R"lua(local cases = {
+	{'high score', '10'}, {'<b a="1">&amp;', '<i>'}, {'a:b', 'x'}, {'', 'no name'}, {'1st', 'first'},
+	{'tab\there\1', 'bell\7 and escape\27[0m'}, {'\255\254', 'caf\233'}, {'caf\195\169', '\226\130\172 5'},
+	{'padded', '  two  spaces  '}, {'empty', ''}, {'level', '3'},
+}
+local config = Config()
+for _, case in ipairs(cases) do config:setStringValue('scores', case[1], case[2]) end
+local saved = config:saveConfig('scores', 'scores.xml')
+local loaded = Config()
+local read = loaded:loadConfig('scores', 'scores.xml')
+local differing = 0
+for _, case in ipairs(cases) do
+	local back = loaded:getStringValue('scores', case[1])
+	if back ~= case[2] then
+		differing = differing + 1
+		debugPrint(string.format('%q came back as %q', case[2], back))
+	end
+end
+debugPrint('config saved ' .. tostring(saved) .. ', loaded ' .. tostring(read) .. ', ' .. differing .. ' differing')
+)lua";
+
+TEST(GameSaves, AConfigOfAnyKeysAndTextsIsOneXmlDocumentThatLoadsBackEqual)
+{
+    TanselSession session(TanselSession::debugMode());
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kAnyConfig}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("config saved")) << session.output() << session.log();
+    EXPECT_NE(session.log().find("config saved true, loaded true, 0 differing"), std::string::npos) << session.log();
+    session.expectCleanQuit();
+    const std::string saved = KorvTest::readFile(session.folder().file("scores.xml"));
+    EXPECT_TRUE(KorvTest::isOneXmlDocument(saved)) << saved;
+    EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(saved)) << saved;
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(LuaTableRoundTrip, GeneratedTablesComeBackEqualEveryWay)
 }
 
 // Whatever bytes and numbers a table holds, the writer writes it as one well-formed XML document, to
-// a file and as text.
+// a file and as text, that readers of namespaces take too.
 TEST_F(LuaTableRoundTrip, GeneratedTablesAreWrittenAsOneWellFormedXmlDocument)
 {
     ASSERT_EQ(lua.run(kRandomTables), "");
@@ -157,8 +157,10 @@ TEST_F(LuaTableRoundTrip, GeneratedTablesAreWrittenAsOneWellFormedXmlDocument)
                         "text = bridge:saveTableIntoXml('saved', saved)"),
             "")
             << table;
-        EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(folder.file("t.xml")))) << table;
-        EXPECT_TRUE(KorvTest::isOneXmlDocument(lua.eval("text"))) << table;
+        for (const std::string& text : {KorvTest::readFile(folder.file("t.xml")), lua.eval("text")}) {
+            EXPECT_TRUE(KorvTest::isOneXmlDocument(text)) << table;
+            EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(text)) << table;
+        }
     }
 }
 
@@ -204,6 +206,9 @@ TEST_F(LuaTableRoundTrip, OlderFilesLoadAsTheyDid)
             "{n = 42, f = 2.5, h = 16, s = '3.5kg', b = false}"},
         {"<save big=\"3e+09\" tiny=\"1e-07\" wide=\"99999999999\"><e>1e300</e><w>-99999999999</w></save>",
             "{big = 3e9, tiny = 1e-7, wide = 99999999999, e = 1e300, w = -99999999999}"},
+        {"<save korvstring:korvkey:my_20key=\"007\" korvnum:-1=\"minus\" korvkey:=\"empty\" korvkey:1st=\"x\">"
+         "<korvarray:korvnum:2><nil>1</nil><nil>2</nil></korvarray:korvnum:2></save>",
+            "{['my key'] = '007', [-1] = 'minus', [''] = 'empty', ['1st'] = 'x', [2] = {1, 2}}"},
     };
     for (const auto& c : cases) {
         const std::string xml = c.xml;
@@ -299,22 +304,29 @@ TEST_F(LuaTableRoundTrip, AnOlderFileOfADeepHistoryLoadsAndSavedAgainComesBackEq
             "");
         EXPECT_EQ(lua.eval("differs(history(900, 50), bridge:loadTableFromFile('again.xml', true))"), "nil");
         EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(folder.file("again.xml"))));
+        EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(KorvTest::readFile(folder.file("again.xml"))));
     }
 }
 
-// Tables as deep as the writer keeps them are written as one XML document, to a file and as text,
-// and come back equal from either.
+// Tables as deep as the writer keeps them, with tables of every kind of key and value deep in their
+// parts, are written as one XML document, to a file and as text, that readers of namespaces take
+// too, and come back equal from either.
 TEST_F(LuaTableRoundTrip, DeepTablesAreWrittenAsOneXmlDocumentAndComeBackEqual)
 {
-    ASSERT_EQ(lua.run(std::string(KorvTest::kHistory) + KorvTest::kChain), "");
-    for (const char* deep : {"history(900, 50)", "chain(1000)"}) {
+    ASSERT_EQ(lua.run(std::string(KorvTest::kHistory) + KorvTest::kChain
+                  + "function trickyAt(level) local t = chain(level) local link = t "
+                    "for i = 2, level - 1 do link = link.next end link.next = tricky() return t end"),
+        "");
+    for (const char* deep : {"history(900, 50)", "chain(1000)", "trickyAt(40)"}) {
         SCOPED_TRACE(deep);
         ASSERT_EQ(lua.run(std::string("deep = ") + deep
                       + "\nassert(bridge:saveTableIntoFile('deep.xml', 'deep', deep))\n"
                         "text = bridge:saveTableIntoXml('deep', deep)"),
             "");
-        EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(folder.file("deep.xml"))));
-        EXPECT_TRUE(KorvTest::isOneXmlDocument(lua.eval("text")));
+        for (const std::string& text : {KorvTest::readFile(folder.file("deep.xml")), lua.eval("text")}) {
+            EXPECT_TRUE(KorvTest::isOneXmlDocument(text));
+            EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(text));
+        }
         EXPECT_EQ(lua.eval("differs(deep, bridge:loadTableFromFile('deep.xml', true))"), "nil");
         EXPECT_EQ(lua.eval("differs(deep, bridge:loadTableFromXml(text))"), "nil");
     }

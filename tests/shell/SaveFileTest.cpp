@@ -1,3 +1,4 @@
+#include "KorvStrictXml.h"
 #include "KorvTestArchive.h"
 #include "KorvTestSupport.h"
 #include "save_file.h"
@@ -62,6 +63,35 @@ TEST_F(SaveFileTest, WrittenRecordIsReadBackWithItsListIntact)
     for (const auto& entry : std::filesystem::directory_iterator(folder.file("")))
         EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "save.xml")
             << "left beside it: " << entry.path();
+}
+
+// A room's file list of any bytes makes a record that is one XML document, also to readers of
+// namespaces, and reads back equal.
+TEST_F(SaveFileTest, ARecordOfAnyListIsOneXmlDocumentAndReadsBackEqual)
+{
+    const std::string lists[] = {
+        "",
+        "media/a b.svg,media/c.svg",
+        "<a href=\"x\">&amp;</a>",
+        "tab\tbell\007 escape\033[0m",
+        std::string("zero\0byte", 10),
+        "\xFF\xFE no UTF-8",
+        "caf\xC3\xA9",
+        "007",
+        "true",
+        "  padded  ",
+        "&#x41;",
+    };
+    for (const std::string& list : lists) {
+        SCOPED_TRACE(list);
+        saveRecord(7, list);
+        const std::string text = KorvTest::readFile(folder.file("save.xml"));
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(text)) << text;
+        EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(text)) << text;
+        const save_file again = loaded();
+        EXPECT_EQ(again.priority, 7);
+        EXPECT_EQ(again.file, list);
+    }
 }
 
 TEST_F(SaveFileTest, AttributesMayAlsoBeChildElementsAndEitherMayBeMissing)

@@ -121,6 +121,7 @@ debugPrint(string.format('seen: %s %s, %s %s, %.17g, %d %s, %q, %s', type(back.s
 	type(back.strings[3]), back.strings[3], back.numbers[3], #back.mixed, back.mixed.y, back.list[1], back[''] ))
 )lua";
 
+// The file is one XML document, also to readers of namespaces.
 TEST(SavedTableRoundTripGame, ATableSavedToAFileLoadsBackEqual)
 {
     TanselSession session(TanselSession::debugMode());
@@ -134,6 +135,9 @@ TEST(SavedTableRoundTripGame, ATableSavedToAFileLoadsBackEqual)
         log.find("seen: string 007, string true, 3000000000, 3 two, \"  padded  \", empty key"), std::string::npos)
         << log;
     session.expectCleanQuit();
+    const std::string text = KorvTest::readFile(session.folder().file("tricky.xml"));
+    EXPECT_TRUE(KorvTest::isOneXmlDocument(text));
+    EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(text));
 }
 
 // Saves tables that the checks before reading once refused, names of one shape, a history as
@@ -167,8 +171,11 @@ TEST(SavedTableRoundTripGame, NamesOfOneShapeAndDeepTablesSavedToFilesLoadBackEq
     for (const std::string& name : saved)
         EXPECT_NE(log.find(name + ": saved true, difference nil"), std::string::npos) << log;
     session.expectCleanQuit();
-    for (const std::string& name : saved)
-        EXPECT_TRUE(KorvTest::isOneXmlDocument(KorvTest::readFile(session.folder().file(name + ".xml")))) << name;
+    for (const std::string& name : saved) {
+        const std::string text = KorvTest::readFile(session.folder().file(name + ".xml"));
+        EXPECT_TRUE(KorvTest::isOneXmlDocument(text)) << name;
+        EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(text)) << name;
+    }
 }
 
 TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFileUnwritten)

@@ -6,9 +6,12 @@
 
 namespace KorvTest {
 
-testing::AssertionResult isOneXmlDocument(const std::string& text)
+namespace {
+
+// Whether the parser made takes the text whole.
+testing::AssertionResult parsesWhole(XML_Parser made, const std::string& text)
 {
-    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(made, XML_ParserFree);
     if (!parser)
         return testing::AssertionFailure() << "no XML reader could be made";
     if (XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK)
@@ -16,6 +19,18 @@ testing::AssertionResult isOneXmlDocument(const std::string& text)
     return testing::AssertionFailure() << XML_ErrorString(XML_GetErrorCode(parser.get())) << " at line "
                                        << XML_GetCurrentLineNumber(parser.get()) << ", column "
                                        << XML_GetCurrentColumnNumber(parser.get()) << " of " << text.size() << " bytes";
+}
+
+} // namespace
+
+testing::AssertionResult isOneXmlDocument(const std::string& text)
+{
+    return parsesWhole(XML_ParserCreate(nullptr), text);
+}
+
+testing::AssertionResult isOneNamespacedXmlDocument(const std::string& text)
+{
+    return parsesWhole(XML_ParserCreateNS(nullptr, ' '), text);
 }
 
 } // namespace KorvTest

@@ -12,4 +12,9 @@ namespace KorvTest {
 // says the reader's error and where.
 testing::AssertionResult isOneXmlDocument(const std::string& text);
 
+// Whether a strict reader of namespaces (expat with namespaces) takes the text as one document:
+// besides, every name is one of namespaces (no more than one ':', between names that hold none),
+// every prefix is declared, and no element holds an attribute twice under one namespace.
+testing::AssertionResult isOneNamespacedXmlDocument(const std::string& text);
+
 } // namespace KorvTest
