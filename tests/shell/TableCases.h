@@ -19,23 +19,24 @@ local function sameNumber(a, b)
 	if a == 0 and b == 0 then return 1 / a == 1 / b end
 	return a == b
 end
-function differs(a, b, at)
-	at = at or ''
-	if type(a) ~= type(b) then return at .. ': ' .. type(a) .. ' ' .. show(a) .. ' became ' .. type(b) .. ' ' .. show(b) end
+function differs(a, b)
+	if type(a) ~= type(b) then return ': ' .. type(a) .. ' ' .. show(a) .. ' became ' .. type(b) .. ' ' .. show(b) end
 	if type(a) == 'number' then
 		if sameNumber(a, b) then return nil end
-		return at .. ': ' .. show(a) .. ' became ' .. show(b)
+		return ': ' .. show(a) .. ' became ' .. show(b)
 	end
 	if type(a) ~= 'table' then
 		if a == b then return nil end
-		return at .. ': ' .. show(a) .. ' became ' .. show(b)
+		return ': ' .. show(a) .. ' became ' .. show(b)
 	end
+	-- The path is written only on the way back from a difference: making a text for every key
+	-- would make the interpreter walk chains as long as the table's names share.
 	for k, v in pairs(a) do
-		local d = differs(v, rawget(b, k), at .. '[' .. show(k) .. ']')
-		if d then return d end
+		local d = differs(v, rawget(b, k))
+		if d then return '[' .. show(k) .. ']' .. d end
 	end
 	for k, v in pairs(b) do
-		if rawget(a, k) == nil then return at .. '[' .. show(k) .. ']: nothing became ' .. show(v) end
+		if rawget(a, k) == nil then return '[' .. show(k) .. ']: nothing became ' .. show(v) end
 	end
 	return nil
 end
