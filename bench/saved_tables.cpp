@@ -5,6 +5,8 @@
 #include "KorvXmlTextCheck.h"
 #include "KorvidLUA.h"
 #include "OSBasics.h"
+#include "TableCases.h"
+#include "chaincosts.h"
 #include "keychains.h"
 #include "luastringtable.h"
 #include "luatable.h"
@@ -31,8 +33,8 @@
 // What the checks before reading cost beside the work they guard, on tables saved so: the count
 // of what the interpreter's hash chains cost beside making the table of the tree read from the
 // file, and the XML check beside the parse. The tables are ordinary records (about 1 MB), 100,000
-// names of one shape (paths of which Lua's hash samples two digits of the counter) and an undo
-// history 900 levels deep.
+// names of one shape (paths of which Lua's hash samples two digits of the counter), the shapes
+// games make whose names share chains more (TableCases.h) and an undo history 900 levels deep.
 //
 // What the interpreter's own walks along chains made for it take, beside what the count makes of
 // them: the figures ChainCosts is calibrated by.
@@ -54,6 +56,15 @@ for i = 1, 4500 do
 end)lua";
 const char* const kNamesOfOneShape = "saved = {} for i = 1, 100000 do "
                                      "saved[string.format('saves/profile_1/worlds/world_%06d/region.dat', i)] = i end";
+// Makes `saved` of the shapes games make, the one at `index` (from 1).
+std::string gameShape(int index)
+{
+    return std::string(KorvTest::kShapesGamesMake) + "saved = make(shapes[" + std::to_string(index) + "])";
+}
+const std::string kDialogueKeys = gameShape(1);
+const std::string kJournalLines = gameShape(2);
+const std::string kAssetPaths = gameShape(3);
+const std::string kQuestKeys = gameShape(4);
 const char* const kDeepHistory = R"lua(saved = nil
 for s = 1, 900 do
 	local step = {previous = saved, selection = {s, s + 1, s + 2}}
@@ -184,8 +195,10 @@ void BM_ParseXml(benchmark::State& state, const char* make)
 
 // Each row of the checks for each saved table.
 const bool kCheckRowsRegistered = [] {
-    const std::pair<const char*, const char*> tables[] = {
-        {"records", kRecords}, {"names_of_one_shape", kNamesOfOneShape}, {"deep_history", kDeepHistory}};
+    const std::pair<const char*, const char*> tables[] = {{"records", kRecords},
+        {"names_of_one_shape", kNamesOfOneShape}, {"dialogue_keys", kDialogueKeys.c_str()},
+        {"journal_lines", kJournalLines.c_str()}, {"asset_paths", kAssetPaths.c_str()},
+        {"quest_keys", kQuestKeys.c_str()}, {"deep_history", kDeepHistory}};
     const std::pair<const char*, void (*)(benchmark::State&, const char*)> rows[] = {
         {"BM_LoadSavedTable", BM_LoadSavedTable},
         {"BM_CountKeyChains", BM_CountKeyChains},
