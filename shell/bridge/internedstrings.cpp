@@ -59,6 +59,7 @@ InternedStrings::InternedStrings(const HeldStrings& held, size_t strings)
     , chainBytes(chainSizes.size(), 0)
     , madeIn(chainSizes.size(), 0)
     , foundIn(chainSizes.size(), 0)
+    , chainsRead(held.chains(), false)
 {
 }
 
@@ -93,9 +94,11 @@ uint64_t InternedStrings::findingCost(Known& string, size_t chain)
         steps -= foundIn[chain]++;
     }
     const uint64_t byte = byteCost(chain);
-    return ChainCosts::sumOf(ChainCosts::stepsOf(steps, ChainCosts::STRING_STEP),
-        ChainCosts::sumOf(ChainCosts::stepsOf(steps - 1, byte * prefixes.compareBound(string.text, true)),
-            ChainCosts::stepsOf(string.text.size(), byte)));
+    const uint64_t cost = ChainCosts::sumOf(
+        ChainCosts::stepsOf(steps, ChainCosts::STRING_STEP), ChainCosts::stepsOf(string.text.size(), byte));
+    if (steps == 1)
+        return cost;
+    return ChainCosts::sumOf(cost, ChainCosts::stepsOf(steps - 1, byte * prefixes.compareBound(string.text, true)));
 }
 
 uint64_t InternedStrings::byteCost(size_t chain) const
@@ -105,20 +108,20 @@ uint64_t InternedStrings::byteCost(size_t chain) const
 
 bool InternedStrings::overwhelmed() const
 {
-    return probesExceeded || prefixes.overwhelmed() || chainsRead.overwhelmed();
+    return probesExceeded || prefixes.overwhelmed();
 }
 
 size_t InternedStrings::probes() const
 {
-    return probed + prefixes.probes() + chainsRead.probes();
+    return probed + prefixes.probes();
 }
 
 void InternedStrings::readHeld(uint32_t hash)
 {
     const uint32_t chain = hash & (held.chains() - 1);
-    if (chainsRead.count(chain) != 0)
+    if (chainsRead[chain])
         return;
-    chainsRead.add(chain);
+    chainsRead[chain] = true;
     heldChain.clear();
     held.read(chain, heldChain);
     for (const HeldStrings::Held& string : heldChain) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "flatcounts.h"
 #include "heldstrings.h"
 #include "sharedprefixes.h"
 
@@ -100,8 +99,8 @@ private:
     std::vector<Known> known;
     // Indexes into `known` plus one; 0 for an empty slot. Never more than half full.
     std::vector<uint32_t> slots = std::vector<uint32_t>(64, 0);
-    // The chains of the held table read so far.
-    FlatCounts chainsRead;
+    // Whether each chain of the held table was read.
+    std::vector<bool> chainsRead;
     std::vector<HeldStrings::Held> heldChain;
     SharedPrefixes prefixes;
     size_t probed = 0;

@@ -21,14 +21,14 @@ SharedPrefixes::Marks SharedPrefixes::marksOf(std::string_view text)
     return marks;
 }
 
-void SharedPrefixes::add(std::string_view text)
+void SharedPrefixes::addMarks(std::string_view text)
 {
     const Marks marks = marksOf(text);
     for (size_t i = 0; i < marks.count; ++i)
         this->marks.add(marks.at[i]);
 }
 
-size_t SharedPrefixes::compareBound(std::string_view text, bool added)
+size_t SharedPrefixes::markedBound(std::string_view text, bool added)
 {
     const Marks marks = marksOf(text);
     const uint32_t own = added ? 1 : 0;

@@ -14,10 +14,17 @@
 // bound. The marks take as many probes as checkpoints, and the hashing reads each byte once.
 class SharedPrefixes {
 public:
-    void add(std::string_view text);
+    void add(std::string_view text)
+    {
+        if (text.size() > FIRST_CHECKPOINT)
+            addMarks(text);
+    }
     // The bytes a compare of the text with any other added string of its length reads at most;
     // `added` tells whether the text is one of them.
-    size_t compareBound(std::string_view text, bool added);
+    size_t compareBound(std::string_view text, bool added)
+    {
+        return text.size() > FIRST_CHECKPOINT ? markedBound(text, added) : text.size();
+    }
 
     bool overwhelmed() const { return marks.overwhelmed(); }
     size_t probes() const { return marks.probes(); }
@@ -31,6 +38,8 @@ private:
         size_t count = 0;
     };
     static Marks marksOf(std::string_view text);
+    void addMarks(std::string_view text);
+    size_t markedBound(std::string_view text, bool added);
 
     FlatCounts marks;
 };
