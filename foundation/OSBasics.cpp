@@ -36,13 +36,15 @@ bool archiveKnowsFile(const String& path)
 
 bool opensForWriting(const String& mode)
 {
-    return mode.find("w") != String::npos || mode.find("a") != String::npos || mode.find("+") != String::npos;
+    return mode.find("w") != String::npos || mode.find("a") != String::npos;
 }
 
 OSFILE* openNative(const String& path, const String& mode)
 {
-    FILE* stream = opensForWriting(mode) ? std::fopen(path.c_str(), mode.c_str())
-                                         : ReadableFile::openNative(path.getSTLString(), mode.c_str());
+    // A mode that writes opens what the path names, as a save would; a reading one only a file.
+    const bool writes = opensForWriting(mode) || mode.find("+") != String::npos;
+    FILE* stream = writes ? std::fopen(path.c_str(), mode.c_str())
+                          : ReadableFile::openNative(path.getSTLString(), mode.c_str());
     if (!stream)
         return nullptr;
     OSFILE* handle = new OSFILE;

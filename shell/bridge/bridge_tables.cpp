@@ -56,7 +56,7 @@ int finishConversion(lua_State* L, int results, Convert convert)
 // its keys would take the interpreter too long. Answers the status of the conversion.
 int pushTable(lua_State* L, const Korvid::ObjectEntry* entry, const char* source)
 {
-    if (!pushes_quickly(entry)) {
+    if (!pushes_quickly(L, entry)) {
         Korvid::Logger::logForGame(
             "Refused to read %s: too many of its names share a hash chain of the interpreter to read quickly\n",
             source);
@@ -98,11 +98,12 @@ int pushFileTable(lua_State* L, const std::string& source, bool external)
     return pushTable(L, loaded ? &tree.object.root : nullptr, source.c_str());
 }
 
-// Whether the tree reads back as a table: one whose names would take the interpreter too long to
-// make keys of (see pushTable) is not written, with a log line naming `target`.
-bool readsBack(const Korvid::ObjectEntry& root, const char* target)
+// Whether the tree reads back as a table into L's interpreter as it is: one whose names would take
+// the interpreter too long to make keys of (see pushTable) is not written, with a log line naming
+// `target`.
+bool readsBack(lua_State* L, const Korvid::ObjectEntry& root, const char* target)
 {
-    if (pushes_quickly(&root))
+    if (pushes_quickly(L, &root))
         return true;
     Korvid::Logger::logForGame(
         "Refused to write %s: too many of its names share a hash chain of the interpreter to read back quickly\n",
@@ -117,7 +118,7 @@ int pushPrintedTable(lua_State* L, int tableIndex, const char* rootName)
         OwnedTree tree;
         if (const int status = buildTree(L, tableIndex, rootName, tree.object))
             return status;
-        if (!readsBack(tree.object.root, "a table as XML text")) {
+        if (!readsBack(L, tree.object.root, "a table as XML text")) {
             lua_pushnil(L);
             return 0;
         }
@@ -144,8 +145,8 @@ int saveTableFile(lua_State* L, const std::string& target, const char* rootName,
         OwnedTree tree;
         if (const int status = buildTree(L, tableIndex, rootName, tree.object))
             return status;
-        saved =
-            readsBack(tree.object.root, target.c_str()) && tree.object.saveToXML(Korvid::String(externalPath(target)));
+        saved = readsBack(L, tree.object.root, target.c_str())
+            && tree.object.saveToXML(Korvid::String(externalPath(target)));
     }
     lua_pushboolean(L, saved);
     return 0;

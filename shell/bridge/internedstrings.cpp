@@ -1,7 +1,21 @@
 #include "internedstrings.h"
 
+#include "chaincosts.h"
+
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+uint64_t powerOfTwoAtLeast(uint64_t count)
+{
+    uint64_t power = 1;
+    while (power < count)
+        power *= 2;
+    return power;
+}
+
+} // namespace
 
 uint32_t InternedStrings::luaHash(std::string_view text)
 {
@@ -36,26 +50,109 @@ uint64_t InternedStrings::strongHash(std::string_view text)
     return hash ^ (hash >> 32);
 }
 
+InternedStrings::InternedStrings(const HeldStrings& held, size_t strings)
+    : held(held)
+    , tableChains(held.chains())
+    , tableStrings(held.count())
+    , finestChains(std::max<uint64_t>(32, powerOfTwoAtLeast(2 * uint64_t{strings})))
+    , chainSizes(std::min(tableChains, finestChains), 0)
+    , chainBytes(chainSizes.size(), 0)
+    , madeIn(chainSizes.size(), 0)
+    , foundIn(chainSizes.size(), 0)
+    , chainsRead(held.chains(), false)
+{
+}
+
 InternedStrings::Interned InternedStrings::intern(std::string_view text)
 {
     const uint32_t hash = luaHash(text);
-    if (probesExceeded)
+    readHeld(hash);
+    if (overwhelmed())
         return {hash, 0};
     const uint64_t strong = strongHash(text);
     const size_t slot = slotOf(text, strong);
-    uint32_t& chainSize = chainSizes[hash & (chainSizes.size() - 1)];
-    const Interned interned{hash, chainSize};
-    if (slots[slot] == 0 && !probesExceeded) {
-        known.push_back({text, strong, hash});
-        slots[slot] = static_cast<uint32_t>(known.size());
-        ++chainSize;
-        // The interpreter doubles its chains once it holds more strings than chains.
-        if (known.size() > chainSizes.size())
-            growChains();
-        if (known.size() * 2 > slots.size())
-            growSlots();
+    if (probesExceeded)
+        return {hash, 0};
+    const size_t chain = hash & (chainSizes.size() - 1);
+    if (slots[slot] != 0)
+        return {hash, findingCost(known[slots[slot] - 1], chain)};
+    const uint64_t stepCost = ChainCosts::STRING_STEP + byteCost(chain) * prefixes.compareBound(text, false);
+    const uint64_t cost = ChainCosts::stepsOf(chainSizes[chain], stepCost);
+    makeRoom();
+    add({text, strong, hash, growths, 0, ++madeIn[hash & (madeIn.size() - 1)]}, slot);
+    return {hash, cost};
+}
+
+// The string's chain holds it: the walk compares the strings before it with it, then its own bytes.
+uint64_t InternedStrings::findingCost(Known& string, size_t chain)
+{
+    uint64_t steps = chainSizes[chain];
+    if (string.madeAt == growths) {
+        steps = 1 + madeIn[chain] - string.madeBefore;
+    } else if (string.foundAt != growths) {
+        string.foundAt = growths;
+        steps -= foundIn[chain]++;
     }
-    return interned;
+    const uint64_t byte = byteCost(chain);
+    const uint64_t cost = ChainCosts::sumOf(
+        ChainCosts::stepsOf(steps, ChainCosts::STRING_STEP), ChainCosts::stepsOf(string.text.size(), byte));
+    if (steps == 1)
+        return cost;
+    return ChainCosts::sumOf(cost, ChainCosts::stepsOf(steps - 1, byte * prefixes.compareBound(string.text, true)));
+}
+
+uint64_t InternedStrings::byteCost(size_t chain) const
+{
+    return chainBytes[chain] > ChainCosts::CACHED_CHAIN_BYTES ? ChainCosts::UNCACHED_BYTE : ChainCosts::COMPARED_BYTE;
+}
+
+bool InternedStrings::overwhelmed() const
+{
+    return probesExceeded || prefixes.overwhelmed();
+}
+
+size_t InternedStrings::probes() const
+{
+    return probed + prefixes.probes();
+}
+
+void InternedStrings::readHeld(uint32_t hash)
+{
+    const uint32_t chain = hash & (held.chains() - 1);
+    if (chainsRead[chain])
+        return;
+    chainsRead[chain] = true;
+    heldChain.clear();
+    held.read(chain, heldChain);
+    for (const HeldStrings::Held& string : heldChain) {
+        const uint64_t strong = strongHash(string.text);
+        const size_t slot = slotOf(string.text, strong);
+        if (probesExceeded)
+            return;
+        if (slots[slot] == 0)
+            add({string.text, strong, string.hash, 0, 0, 0}, slot);
+    }
+}
+
+void InternedStrings::makeRoom()
+{
+    if (tableStrings++ < tableChains)
+        return;
+    tableChains *= 2;
+    ++growths;
+    countChains();
+}
+
+void InternedStrings::add(const Known& string, size_t slot)
+{
+    known.push_back(string);
+    slots[slot] = static_cast<uint32_t>(known.size());
+    const size_t chain = string.hash & (chainSizes.size() - 1);
+    ++chainSizes[chain];
+    chainBytes[chain] += string.text.size();
+    prefixes.add(string.text);
+    if (known.size() * 2 > slots.size())
+        growSlots();
 }
 
 size_t InternedStrings::slotOf(std::string_view text, uint64_t strong)
@@ -88,10 +185,19 @@ void InternedStrings::growSlots()
     slots.swap(grown);
 }
 
-void InternedStrings::growChains()
+// Counts the strings of each chain again once the table grew; the strings made and found since are
+// none.
+void InternedStrings::countChains()
 {
-    chainSizes.assign(chainSizes.size() * 2, 0);
-    const size_t mask = chainSizes.size() - 1;
-    for (const Known& string : known)
-        ++chainSizes[string.hash & mask];
+    const auto chains = static_cast<size_t>(std::min(tableChains, finestChains));
+    if (chains != chainSizes.size()) {
+        chainSizes.assign(chains, 0);
+        chainBytes.assign(chains, 0);
+        for (const Known& string : known) {
+            ++chainSizes[string.hash & (chains - 1)];
+            chainBytes[string.hash & (chains - 1)] += string.text.size();
+        }
+    }
+    madeIn.assign(chains, 0);
+    foundIn.assign(chains, 0);
 }

@@ -1,22 +1,14 @@
 #include "keychains.h"
 
+#include "chaincosts.h"
+
 #include <cstring>
 
 namespace {
 
-// The node count Lua gives a table made with room for `count` keys: the power of two at or
-// above it.
-size_t nodeCount(size_t count)
-{
-    size_t nodes = 1;
-    while (nodes < count)
-        nodes *= 2;
-    return count == 0 ? 0 : nodes;
-}
-
 // Lua 5.1's main position of a number key among `nodes` nodes: the two words of the double
 // added, modulo the largest odd number below the node count; zeros of either sign at 0.
-uint32_t numberPosition(double key, size_t nodes)
+size_t numberPosition(double key, size_t nodes)
 {
     if (key == 0)
         return 0;
@@ -27,51 +19,56 @@ uint32_t numberPosition(double key, size_t nodes)
 
 } // namespace
 
+KeyChains::KeyChains(const HeldStrings& held, size_t strings)
+    : strings(held, strings)
+{
+}
+
 void KeyChains::addString(std::string_view text)
 {
-    ++pieces;
-    steps += strings.intern(text).steps;
+    charge(strings.intern(text).cost);
 }
 
 void KeyChains::startTable(size_t room)
 {
-    const size_t nodes = room > SMALL_TABLE ? nodeCount(room) : 0;
-    open.push_back({nodes, 0, keysAt.size()});
-    keysAt.resize(keysAt.size() + nodes, 0);
+    OpenTable& table = open.emplace_back();
+    if (room > SMALL_TABLE)
+        table.nodes.emplace(room);
 }
 
 void KeyChains::addKey(std::string_view key)
 {
-    ++pieces;
     const InternedStrings::Interned interned = strings.intern(key);
-    steps += interned.steps;
-    const size_t nodes = open.back().nodes;
-    place(nodes == 0 ? 0 : interned.hash & static_cast<uint32_t>(nodes - 1));
+    charge(interned.cost);
+    const std::optional<TableNodes>& nodes = open.back().nodes;
+    placeAt(nodes ? interned.hash & (nodes->count() - 1) : 0);
 }
 
 void KeyChains::addKey(double key)
 {
-    const size_t nodes = open.back().nodes;
-    place(nodes == 0 ? 0 : numberPosition(key, nodes));
+    const std::optional<TableNodes>& nodes = open.back().nodes;
+    placeAt(nodes ? numberPosition(key, nodes->count()) : 0);
 }
 
-void KeyChains::place(uint32_t position)
+void KeyChains::placeAt(size_t position)
 {
     OpenTable& table = open.back();
-    ++pieces;
     ++table.keys;
-    // The k-th key of a main position walks past the k - 1 before it; in a small table, past
-    // every key before it at most.
-    steps += table.nodes == 0 ? table.keys : ++keysAt[table.firstCount + position];
+    const size_t visited = table.nodes ? table.nodes->place(position) : table.keys;
+    charge(ChainCosts::stepsOf(visited, ChainCosts::TABLE_STEP));
 }
 
 void KeyChains::endTable()
 {
-    keysAt.resize(open.back().firstCount);
     open.pop_back();
+}
+
+void KeyChains::charge(uint64_t cost)
+{
+    total = ChainCosts::sumOf(total, cost);
 }
 
 bool KeyChains::shortEnough() const
 {
-    return !strings.overwhelmed() && steps <= STEP_ALLOWANCE + STEPS_PER_PIECE * pieces;
+    return !strings.overwhelmed() && total <= ChainCosts::ALLOWANCE;
 }

@@ -1,21 +1,27 @@
 #pragma once
 
 #include "internedstrings.h"
+#include "tablenodes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
-// What making a tree's strings and table keys costs the interpreter, counted in the order it
-// makes them. Strings cost what InternedStrings counts. The keys of a table sit in chains by main
-// position among its nodes, the power of two at or above the keys it is made with room for; each
-// new key walks its chain. Names that share a chain, such as names of one length that differ only
-// in bytes Lua's hash skips, cost time growing with the square of their number: a game that made
-// them paid that too, names made to share one chain cost far more. The count takes time and
-// memory linear in the number of strings and keys, whatever they are.
+// What making a tree's strings and table keys costs the interpreter (ChainCosts), counted in the
+// order it makes them, from the strings it holds already. Strings cost what InternedStrings
+// counts; a table's keys what TableNodes counts for a table made with room for them. Names that
+// share a chain, such as names of one length that differ only in bytes Lua's hash skips, cost time
+// growing with the square of their number, and with the bytes their compares read: a game that
+// made them paid that too. One load may cost the allowance, whatever its size. The count takes
+// time and memory linear in the strings and keys, and in the held strings of the chains they
+// fall in.
 class KeyChains {
 public:
+    // A count from the strings `held` shows, for a tree of at most `strings` strings and keys.
+    KeyChains(const HeldStrings& held, size_t strings);
+
     // A string that is made or looked up, the texts of keys among them. The text must outlast
     // the count.
     void addString(std::string_view text);
@@ -26,46 +32,29 @@ public:
     void addKey(double key);
     void endTable();
 
-    // Whether the steps along chains stay within an allowance for any count plus one for each
-    // string and key, so that making them all takes time linear in their number.
+    // What the strings and keys counted so far cost, at most ChainCosts::CEILING.
+    uint64_t cost() const { return total; }
+    // Whether they cost no more than the allowance of one load, and the model vouches for them.
     bool shortEnough() const;
-    // Whether so few strings and keys stay within the allowance however they fall, so that
-    // they need no count.
-    static constexpr bool fewEnough(size_t pieces) { return pieces <= FEW_PIECES; }
 
     // The slots the count probed to tell strings apart: its own work.
     size_t probes() const { return strings.probes(); }
 
-    // Steps allowed for any count: about a twentieth of a second of the interpreter's walking.
-    static constexpr size_t STEP_ALLOWANCE = size_t(1) << 24;
-    // Steps allowed for each string and key. 100,000 paths that differ in a counter of which
-    // Lua's hash samples two digits take about 500 a piece; names made to share one chain pass
-    // it from a few thousand on.
-    static constexpr size_t STEPS_PER_PIECE = 1024;
-    // No arrangement of this many strings and keys takes more steps than the allowance for any
-    // count: each walks past fewer than that many others.
-    static constexpr size_t FEW_PIECES = 4096;
-    static_assert(FEW_PIECES * FEW_PIECES <= STEP_ALLOWANCE);
-
-    // Tables of at most this many keys are not counted: their steps are taken at their most,
-    // whatever their room.
+    // Tables of at most this many keys are not laid out: each key is counted as walking past every
+    // key before it.
     static constexpr size_t SMALL_TABLE = 16;
 
 private:
     struct OpenTable {
-        // The table's nodes; 0 for a small table.
-        size_t nodes;
-        size_t keys;
-        // Where its counts of keys by main position start in keysAt.
-        size_t firstCount;
+        size_t keys = 0;
+        // Laid out for a table of more than SMALL_TABLE keys.
+        std::optional<TableNodes> nodes;
     };
-    void place(uint32_t position);
+    void placeAt(size_t position);
+    void charge(uint64_t cost);
 
     InternedStrings strings;
     // The tables started and not ended, the innermost last.
     std::vector<OpenTable> open;
-    // The keys at each main position of the open tables that are counted, the innermost last.
-    std::vector<uint32_t> keysAt;
-    size_t steps = 0;
-    size_t pieces = 0;
+    uint64_t total = 0;
 };

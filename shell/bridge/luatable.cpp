@@ -6,6 +6,7 @@
 #include "KorvWatchOnFirstEnd.h"
 #include "KorvWatched.h"
 #include "keychains.h"
+#include "luastringtable.h"
 #include "protected_call.h"
 
 #include <lua.hpp>
@@ -369,7 +370,8 @@ size_t piecesBelow(const ObjectEntry& table, int depth)
     return pieces;
 }
 
-// Counts the strings and keys pushing the entry makes, in the order pushEntry makes them.
+// Counts the strings and keys pushing the entry makes, in the order pushEntry makes them; stops
+// once they cost more than a load may.
 void countChains(KeyChains& chains, const ObjectEntry* entry, int depth)
 {
     if (!entry || depth > Korvid::Object::MAX_DEPTH)
@@ -389,17 +391,20 @@ void countChains(KeyChains& chains, const ObjectEntry* entry, int depth)
             chains.addKey(key.number);
         if (key.kind != Kind::none)
             countChains(chains, child, depth + 1);
+        if (!chains.shortEnough())
+            break;
     }
     chains.endTable();
 }
 
 } // namespace
 
-bool pushes_quickly(const ObjectEntry* entry)
+bool pushes_quickly(lua_State* L, const ObjectEntry* entry)
 {
-    if (!entry || !isTable(*entry) || KeyChains::fewEnough(piecesBelow(*entry, 1)))
+    if (!entry || !isTable(*entry))
         return true;
-    KeyChains chains;
+    const LuaStringTable held(L);
+    KeyChains chains(held, piecesBelow(*entry, 1));
     countChains(chains, entry, 1);
     return chains.shortEnough();
 }

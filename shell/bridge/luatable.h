@@ -20,9 +20,11 @@ class ObjectEntry;
 // error object pushed.
 int push_objectentry(lua_State* L, const Korvid::ObjectEntry* entry);
 
-// Whether pushing the entry takes the interpreter time linear in the entry's size: too many of
-// its strings and keys sharing the interpreter's hash chains would take it far longer.
-bool pushes_quickly(const Korvid::ObjectEntry* entry);
+// Whether pushing the entry costs L's interpreter at most the allowance of one load along its hash
+// chains (KeyChains), counting the strings it holds already: names that share its chains too much,
+// with each other or with those strings, would take it longer. Reads the interpreter's table of
+// strings and nothing else; calls nothing in it.
+bool pushes_quickly(lua_State* L, const Korvid::ObjectEntry* entry);
 
 // Converts the value on top of the stack into `entry` and pops it. A table whose [1] is not
 // nil becomes an array: its list from 1 up to the first nil, in order, then its other keys; any

@@ -2,6 +2,7 @@
 // give, names that would take the interpreter too long, and errors the interpreter raises in
 // the middle of a conversion.
 #include "BridgeLua.h"
+#include "CraftedNames.h"
 #include "KorvStrictXml.h"
 #include "KorvTestSupport.h"
 #include "RaisingFinalizer.h"
@@ -429,35 +430,128 @@ TEST_F(LuaTableRoundTrip, NamesSharingAHashChainAreRefusedAtOnceWithALogLine)
     EXPECT_NE(log.find("Refused to read debug.xml"), std::string::npos) << log;
 }
 
-// What a load would refuse is not written: a table of names sharing one chain of the interpreter
-// is not saved, as a file or as text, while the same number of names spread over the chains is.
+// What a load would refuse is not written: a list of names sharing one chain of the interpreter so
+// much that reading it back would take it seconds is not saved, as a file or as text, while names
+// of one shape spread over ten chains are.
 TEST_F(LuaTableRoundTrip, ATableOfNamesSharingAHashChainIsNotSavedAndSaysSo)
 {
-    ASSERT_EQ(lua.run("function names(sharingAHash)\n"
+    // Names of 2,000 bytes whose hash reads every 63rd byte: a counter in the four bytes before the
+    // last, which it skips, or one whose last digit it reads.
+    ASSERT_EQ(lua.run("function names(sharingAChain, count)\n"
                       "  local t = {}\n"
-                      "  for i = 0, 7999 do\n"
-                      "    local bytes, rest = {}, i\n"
-                      "    for b = 1, 32 do bytes[b] = 'x' end\n"
-                      "    for digit = 0, 15 do\n"
-                      "      bytes[2 * digit + (sharingAHash and 1 or 2)] = string.char(97 + rest % 26)\n"
+                      "  for i = 0, count - 1 do\n"
+                      "    local counter, rest = {}, i\n"
+                      "    for digit = 1, 4 do\n"
+                      "      counter[digit] = string.char(97 + rest % 26)\n"
                       "      rest = math.floor(rest / 26)\n"
                       "    end\n"
-                      "    t[table.concat(bytes)] = i\n"
+                      "    t[i + 1] = sharingAChain and string.rep('x', 1995) .. table.concat(counter) .. 'x'\n"
+                      "      or string.rep('x', 1992) .. string.format('%08d', i)\n"
                       "  end\n"
                       "  return t\n"
-                      "end"),
+                      "end\n"
+                      "sharing = names(true, 6000)"),
         "");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('names.xml', 'names', names(true))"), "false");
-    EXPECT_EQ(lua.eval("bridge:saveTableIntoXml('names', names(true))"), "nil");
-    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('spread.xml', 'names', names(false))"), "true");
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('names.xml', 'names', sharing)"), "false");
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoXml('names', sharing)"), "nil");
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('spread.xml', 'names', names(false, 1000))"), "true");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
         "Refused to write names.xml: too many of its names share a hash chain of the interpreter to read back "
         "quickly\n"
         "Refused to write a table as XML text: too many of its names share a hash chain of the interpreter to read "
         "back quickly\n");
     EXPECT_FALSE(std::filesystem::exists(folder.file("names.xml")));
-    EXPECT_EQ(lua.eval("differs(names(false), bridge:loadTableFromFile('spread.xml', true))"), "nil");
+    EXPECT_EQ(lua.eval("differs(names(false, 1000), bridge:loadTableFromFile('spread.xml', true))"), "nil");
+}
+
+// Names of every shape games make: of 1 to 300 bytes, with counters of 1 to 8 digits at their
+// start, in their middle or at their end, dates, times and ids; of the shapes whose names share
+// chains, as many as the interpreter makes in a fraction of a second here (KeyChainsTest weighs
+// their full counts).
+const Shape kEveryShape[] = {
+    {"100,000 short keys", "for i = 1, 100000 do t['k' .. i] = i end"},
+    {"every name of one and of two bytes",
+        "for i = 1, 255 do t[string.char(i)] = i end "
+        "for i = 0, 65535 do t[string.char(i % 256, math.floor(i / 256))] = -i end"},
+    {"100,000 ids of eight digits", "for i = 1, 100000 do t[string.format('%08d', i)] = i end"},
+    {"100,000 ids of 31 bytes",
+        "for i = 1, 100000 do t[string.format('%08x-4a1b-9c2d-%012x', i * 2654435761 % 4294967296, i)] = i end"},
+    {"6,000 names of 300 bytes with an eight-digit counter at their start",
+        "for i = 1, 6000 do t[string.format('%08d', i) .. string.rep('_', 292)] = i end"},
+    {"3,000 names of 300 bytes with an eight-digit counter in their middle",
+        "for i = 1, 3000 do t[string.rep('_', 146) .. string.format('%08d', i) .. string.rep('_', 146)] = i end"},
+    {"6,000 names of 300 bytes with an eight-digit counter at their end",
+        "for i = 1, 6000 do t[string.rep('_', 292) .. string.format('%08d', i)] = i end"},
+    {"30,000 names of 101 to 105 bytes ending in a counter of 1 to 5 digits",
+        "for i = 1, 30000 do t[string.rep('p', 100) .. i] = i end"},
+    {"a list of 50,000 lines of 41 to 45 bytes beginning with a counter",
+        "for i = 1, 50000 do t[i] = i .. string.rep('.', 40) end"},
+    {"a list of 10,000 lines of 201 to 205 bytes ending in a counter",
+        "for i = 1, 10000 do t[i] = string.rep('v', 200) .. i end"},
+    {"30,000 paths of 64 bytes with a six-digit counter",
+        "for i = 1, 30000 do t[string.format('media/levels/world_01/stage_%06d/background_layer_far_away.png', i)] "
+        "= i end"},
+    {"30,000 paths of 73 bytes with an eight-digit counter",
+        "for i = 1, 30000 do "
+        "t[string.format('levels/procedural/seed_%08d/generated/terrain_heights_and_normals.raw', i)] = i end"},
+    {"100,000 save names with a date and a time",
+        "for i = 1, 100000 do t[os.date('!save_%Y-%m-%d_%H-%M-%S.dat', 1700000000 + 37 * i)] = i end"},
+    {"a list of 100,000 times a millisecond apart",
+        "for i = 1, 100000 do t[i] = string.format('2026-12-17T21:%02d:%02d.%03dZ', "
+        "math.floor(i / 60000) % 60, math.floor(i / 1000) % 60, i % 1000) end"},
+    {"30,000 records keyed by their names",
+        "for i = 1, 30000 do t['entity_' .. i] = {x = i, y = -i, name = 'entity_' .. i} end"},
+};
+
+TEST_F(LuaTableRoundTrip, NamesOfEveryShapeComeBackEqualThroughAnObjectEntry)
+{
+    ASSERT_EQ(lua.run(std::string("roundTrip = ") + kWays[2].roundTrip), "");
+    for (const Shape& shape : kEveryShape) {
+        ASSERT_EQ(lua.run(std::string("shaped = {} local t = shaped ") + shape.fill), "") << shape.name;
+        EXPECT_EQ(lua.eval("differs(shaped, roundTrip(shaped))"), "nil") << shape.name;
+    }
+}
+
+// Names of 4,000 bytes made to share a hash and all but their last bytes: each compare reads them
+// whole, so that 6,000 in one chain would take the interpreter seconds, though fewer steps than
+// names of one shape it reads quickly. Names as long spread over the chains are read.
+TEST_F(LuaTableRoundTrip, LongNamesMadeToShareAChainAreRefusedForTheBytesTheirComparesRead)
+{
+    lua_pushstring(lua.L, KorvTest::listXml(KorvTest::namesOfOneShape(6000, 4000, true)).c_str());
+    lua_setglobal(lua.L, "sharing");
+    lua_pushstring(lua.L, KorvTest::listXml(KorvTest::namesOfOneShape(1000, 4000, true, 'x', true)).c_str());
+    lua_setglobal(lua.L, "spread");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lua.eval("bridge:loadTableFromXml(sharing)"), "nil");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Refused to read an XML text: too many of its names share a hash chain of the interpreter to read quickly\n");
+    EXPECT_EQ(lua.eval("#bridge:loadTableFromXml(spread).list"), "1000");
+}
+
+// A game that keeps what it reads: files of 2,500 names of 2,000 bytes made to share one chain and
+// all but their last bytes. The third file's names would each be compared with the 10 MB of names
+// kept, more than the processor's cache holds, and it is refused, though a new game reads it and
+// though the game read the second file, whose names met half as many.
+TEST_F(LuaTableRoundTrip, AFileWhoseNamesShareAChainWithNamesTheGameKeepsIsRefused)
+{
+    constexpr size_t kNames = 2500;
+    const std::vector<std::string> names = KorvTest::namesOfOneShape(3 * kNames, 2000, true);
+    for (size_t file = 0; file < 3; ++file) {
+        folder.write("names" + std::to_string(file + 1) + ".xml",
+            KorvTest::listXml({names.begin() + file * kNames, names.begin() + (file + 1) * kNames}));
+    }
+    ASSERT_EQ(lua.run("kept = {bridge:loadTableFromFile('names1.xml', true), "
+                      "bridge:loadTableFromFile('names2.xml', true)}"),
+        "");
+    EXPECT_EQ(lua.eval("#kept[1].list + #kept[2].list"), std::to_string(2 * kNames));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(lua.eval("bridge:loadTableFromFile('names3.xml', true)"), "nil");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+        "Refused to read names3.xml: too many of its names share a hash chain of the interpreter to read quickly\n");
+
+    BridgeLua newGame;
+    EXPECT_EQ(newGame.eval("#bridge:loadTableFromFile('names3.xml', true).list"), std::to_string(kNames));
 }
 
 // Each entry that converts, with the arguments a game gives it besides the bridge.

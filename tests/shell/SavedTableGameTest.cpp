@@ -1,6 +1,7 @@
 // A game's table saved with saveTableIntoFile in the real program: loaded back, it is the table
 // saved; killed in the middle of a save (or ended there by a write past a file size limit), the
 // file is the old table or the new one, whole, and the old file is never written into.
+#include "CraftedNames.h"
 #include "KorvObject.h"
 #include "KorvStrictXml.h"
 #include "TableCases.h"
@@ -176,6 +177,57 @@ TEST(SavedTableRoundTripGame, NamesOfOneShapeAndDeepTablesSavedToFilesLoadBackEq
         EXPECT_TRUE(KorvTest::isOneXmlDocument(text)) << name;
         EXPECT_TRUE(KorvTest::isOneNamespacedXmlDocument(text)) << name;
     }
+}
+
+// Saves each shape a game makes (TableCases.h) into its own file and says whether it saved.
+const char* const kSavingShapesRoom = R"lua(local bridge = project_bridge()
+for i, shape in ipairs(shapes) do
+	local saved = bridge:saveTableIntoFile('shape' .. i .. '.xml', 'shape', make(shape))
+	debugPrint(string.format('saved %d: %s', i, tostring(saved)))
+end
+debugPrint('done')
+)lua";
+
+// Reads each shape's file and a file of names made to share a chain, and says what it got.
+const char* const kReadingShapesRoom = R"lua(local bridge = project_bridge()
+for i, shape in ipairs(shapes) do
+	local back = bridge:loadTableFromFile('shape' .. i .. '.xml', true)
+	debugPrint(string.format('read %d: %s', i, tostring(back ~= nil and holds(back, shape))))
+end
+debugPrint('crafted: ' .. tostring(bridge:loadTableFromFile('crafted.xml', true)))
+debugPrint('done')
+)lua";
+
+// Names of one shape that games make are saved, and the game's next run reads them back whole; a
+// file of names made to share one chain, which would take its interpreter seconds, is not read,
+// and the log says so.
+TEST(SavedTableRoundTripGame, NamesOfOneShapeAGameSavedAreReadByItsNextRunAndCraftedOnesAreNot)
+{
+    TanselSession saving(TanselSession::debugMode());
+    saving.writeRoom("saving", {{"onLoad.lua", std::string(KorvTest::kShapesGamesMake) + kSavingShapesRoom}});
+    saving.start();
+    ASSERT_TRUE(saving.waitForLog("done")) << saving.output() << saving.log();
+    const std::string saved = saving.log();
+    const int shapes = KorvTest::occurrences(saved, "saved ");
+    EXPECT_EQ(KorvTest::occurrences(saved, ": true"), shapes) << saved;
+    saving.expectCleanQuit();
+
+    TanselSession reading(TanselSession::debugMode());
+    reading.writeRoom("reading", {{"onLoad.lua", std::string(KorvTest::kShapesGamesMake) + kReadingShapesRoom}});
+    for (int shape = 1; shape <= shapes; ++shape) {
+        const std::string name = "shape" + std::to_string(shape) + ".xml";
+        reading.folder().write(name, KorvTest::readFile(saving.folder().file(name)));
+    }
+    reading.folder().write("crafted.xml", KorvTest::listXml(KorvTest::namesOfOneShape(40000, 32, false)));
+    reading.start();
+    ASSERT_TRUE(reading.waitForLog("done")) << reading.output() << reading.log();
+    const std::string log = reading.log();
+    EXPECT_EQ(KorvTest::occurrences(log, ": true"), shapes) << log;
+    EXPECT_NE(log.find("Refused to read crafted.xml: too many of its names share a hash chain of the interpreter to "
+                       "read quickly\ncrafted: nil"),
+        std::string::npos)
+        << log;
+    reading.expectCleanQuit();
 }
 
 TEST(SavedTableGame, AKillDuringASaveLeavesTheOldTableOrTheNewWholeAndTheOldFileUnwritten)

@@ -19,23 +19,24 @@ local function sameNumber(a, b)
 	if a == 0 and b == 0 then return 1 / a == 1 / b end
 	return a == b
 end
-function differs(a, b, at)
-	at = at or ''
-	if type(a) ~= type(b) then return at .. ': ' .. type(a) .. ' ' .. show(a) .. ' became ' .. type(b) .. ' ' .. show(b) end
+function differs(a, b)
+	if type(a) ~= type(b) then return ': ' .. type(a) .. ' ' .. show(a) .. ' became ' .. type(b) .. ' ' .. show(b) end
 	if type(a) == 'number' then
 		if sameNumber(a, b) then return nil end
-		return at .. ': ' .. show(a) .. ' became ' .. show(b)
+		return ': ' .. show(a) .. ' became ' .. show(b)
 	end
 	if type(a) ~= 'table' then
 		if a == b then return nil end
-		return at .. ': ' .. show(a) .. ' became ' .. show(b)
+		return ': ' .. show(a) .. ' became ' .. show(b)
 	end
+	-- The path is written only on the way back from a difference: making a text for every key
+	-- would make the interpreter walk chains as long as the table's names share.
 	for k, v in pairs(a) do
-		local d = differs(v, rawget(b, k), at .. '[' .. show(k) .. ']')
-		if d then return d end
+		local d = differs(v, rawget(b, k))
+		if d then return '[' .. show(k) .. ']' .. d end
 	end
 	for k, v in pairs(b) do
-		if rawget(a, k) == nil then return at .. '[' .. show(k) .. ']: nothing became ' .. show(v) end
+		if rawget(a, k) == nil then return '[' .. show(k) .. ']: nothing became ' .. show(v) end
 	end
 	return nil
 end
@@ -91,6 +92,53 @@ function chain(levels)
 	local link = {}
 	for level = levels - 1, 1, -1 do link = {next = link, at = level} end
 	return link
+end
+)lua";
+
+// Defines `shapes`: names of one shape as games make them, whose hash Lua reads in one or two
+// bytes of their counters, a digit that barely changes among them, so that many share each of the
+// interpreter's chains; the interpreter makes each table in a fraction of a second, and reads it
+// back as quickly. Each is {name, count, format, keyed}: the names `format` makes of the counters
+// from 1 to `count`, as keys whose values are their counters or as a list. `make(shape)` makes the
+// table, and `holds(t, shape)` tells whether t is it, without making any of the names again.
+inline const char* const kShapesGamesMake = R"lua(
+shapes = {
+	{name = '6,000 keys of 131 bytes whose hash reads one digit of their counter, always 0', count = 6000,
+		keyed = true, format = 'saves/slot_1/story/chapter_2/dialogue/the_old_lighthouse_keeper/said_line_%06d/'
+			.. 'spoken_by_the_keeper_as_the_storm_rolls_in_now.txt'},
+	{name = 'a list of 8,000 lines of 131 bytes whose hash reads one digit of their counter, always 0',
+		count = 8000, keyed = false, format = '[day 1 at the harbour] the caravan from the eastern hills arrived, '
+			.. 'entry #%06d of the merchant guild ledger, every crate counted.'},
+	{name = '30,000 keys of asset paths of 81 bytes', count = 30000, keyed = true,
+		format = 'media/levels/world_01/chapter_two/stage_assets/background_layers/layer_%06d.png'},
+	{name = '30,000 quest keys of 78 bytes with a five-digit counter', count = 30000, keyed = true,
+		format = 'quests/main_story/act_three/the_siege_of_the_northern_keep/obj_%05d/state.dat'},
+}
+function make(shape)
+	local t = {}
+	for i = 1, shape.count do
+		local name = string.format(shape.format, i)
+		if shape.keyed then t[name] = i else t[i] = name end
+	end
+	return t
+end
+-- The format's pattern: its text, and its counter ('%06d') captured.
+local function patternOf(format)
+	local text = format:gsub('%p', '%%%0')
+	return '^' .. text:gsub('%%%%0(%d)d', function(digits) return '(' .. string.rep('%d', digits) .. ')' end) .. '$'
+end
+function holds(t, shape)
+	local pattern, count = patternOf(shape.format), 0
+	for k, v in pairs(t) do
+		local name, counter = v, k
+		if shape.keyed then name, counter = k, v end
+		if type(name) ~= 'string' or type(counter) ~= 'number' or counter < 1 or counter > shape.count
+			or tonumber(name:match(pattern)) ~= counter then
+			return false
+		end
+		count = count + 1
+	end
+	return count == shape.count
 end
 )lua";
 
