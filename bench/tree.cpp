@@ -91,7 +91,7 @@ void runInTurn(benchmark::State& state, std::vector<UITree*> ExpandedTree::*node
     state.SetLabel(shape == FLAT ? "flat" : "50 deep");
 }
 
-// Selects the next bottom node: every node of the tree is deselected and laid out.
+// Selects the next bottom node: every node of the tree is visited, the one selected before laid out.
 void BM_TreeSelect(benchmark::State& state)
 {
     runInTurn(state, &ExpandedTree::leaves, &UITree::setSelected);

@@ -105,10 +105,12 @@ void UISizer::sizeShape(ScreenShape* shape, double size) const
 {
     if (!shape)
         return;
-    if (axis == Axis::Horizontal)
-        shape->setShapeSize(size, breadth());
-    else
-        shape->setShapeSize(breadth(), size);
+    const bool horizontal = axis == Axis::Horizontal;
+    const double shapeWidth = horizontal ? size : breadth();
+    const double shapeHeight = horizontal ? breadth() : size;
+    // Rebuilding the shape is most of a layout's work; across the axis the size rarely changes.
+    if (!sameLength(shape->getWidth(), shapeWidth) || !sameLength(shape->getHeight(), shapeHeight))
+        shape->setShapeSize(shapeWidth, shapeHeight);
 }
 
 void UISizer::layPane(Watched<UIElement>& pane, double offset, double size)

@@ -14,6 +14,7 @@ using namespace Korvid;
 namespace {
 
 using Box = std::pair<double, double>;
+using KorvTest::part;
 
 // Where a pane stands along the sizer's axis and how long it is along it.
 Box span(const UIElement* pane, bool horizontal)
@@ -164,6 +165,31 @@ TEST_F(Sizer, ResizeKeepsTheMainSize)
     EXPECT_EQ(span(first, true), Box(0, 320));
     EXPECT_EQ(span(second, true), Box(321, 79));
     EXPECT_DOUBLE_EQ(second->getHeight(), 100);
+}
+
+// The divider and its grab strip keep their size along the axis and take the sizer's across it,
+// whichever of the two sizes a resize changes.
+TEST_F(Sizer, TheDividerAndItsGrabStripSpanTheSizerAfterEveryResize)
+{
+    struct Case {
+        bool horizontal;
+        double width;
+        double height;
+    };
+    const Case cases[] = {
+        {true, 400, 200}, {true, 400, 100}, {true, 300, 50}, {false, 400, 200}, {false, 120, 200}, {false, 50, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "horizontal " << c.horizontal << ", " << c.width << " x " << c.height);
+        UISizer* sizer = c.horizontal ? static_cast<UISizer*>(placeSizer<UIHSizer>(true))
+                                      : static_cast<UISizer*>(placeSizer<UIVSizer>(true));
+        sizer->Resize(c.width, c.height);
+        const double across = c.horizontal ? c.height : c.width;
+        for (const auto& [index, along] : {std::pair<unsigned, double>{0, 1}, {2, 8}}) {
+            const ScreenEntity* shape = part(sizer, index);
+            EXPECT_EQ(c.horizontal ? shape->getWidth() : shape->getHeight(), along) << "part " << index;
+            EXPECT_EQ(c.horizontal ? shape->getHeight() : shape->getWidth(), across) << "part " << index;
+        }
+    }
 }
 
 TEST_F(Sizer, OwningItsChildrenDeletesPanesAndPartsOnce)
