@@ -26,6 +26,15 @@ constexpr uint64_t TABLE_STEP = 64;
 // What one load may cost: about two seconds.
 constexpr uint64_t ALLOWANCE = 64'000'000'000;
 
+// The interpreter's size for `count` chains or nodes: the power of two at or above it.
+constexpr uint64_t powerOfTwoAtLeast(uint64_t count)
+{
+    uint64_t power = 1;
+    while (power < count)
+        power *= 2;
+    return power;
+}
+
 // Costs are kept at most this, so that no sum of two overflows.
 constexpr uint64_t CEILING = 2 * ALLOWANCE;
 

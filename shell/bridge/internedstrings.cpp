@@ -5,18 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-uint64_t powerOfTwoAtLeast(uint64_t count)
-{
-    uint64_t power = 1;
-    while (power < count)
-        power *= 2;
-    return power;
-}
-
-} // namespace
-
 uint32_t InternedStrings::luaHash(std::string_view text)
 {
     auto hash = static_cast<uint32_t>(text.size());
@@ -54,7 +42,7 @@ InternedStrings::InternedStrings(const HeldStrings& held, size_t strings)
     : held(held)
     , tableChains(held.chains())
     , tableStrings(held.count())
-    , finestChains(std::max<uint64_t>(32, powerOfTwoAtLeast(2 * uint64_t{strings})))
+    , finestChains(std::max<uint64_t>(32, ChainCosts::powerOfTwoAtLeast(2 * uint64_t{strings})))
     , chainSizes(std::min(tableChains, finestChains), 0)
     , chainBytes(chainSizes.size(), 0)
     , madeIn(chainSizes.size(), 0)

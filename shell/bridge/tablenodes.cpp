@@ -1,19 +1,9 @@
 #include "tablenodes.h"
 
-namespace {
-
-size_t nodesFor(size_t room)
-{
-    size_t nodes = 1;
-    while (nodes < room)
-        nodes *= 2;
-    return nodes;
-}
-
-} // namespace
+#include "chaincosts.h"
 
 TableNodes::TableNodes(size_t room)
-    : keysOf(nodesFor(room), 0)
+    : keysOf(ChainCosts::powerOfTwoAtLeast(room), 0)
     , chainOf(keysOf.size(), 0)
     , lastFree(keysOf.size())
 {
