@@ -43,8 +43,8 @@ OSFILE* openNative(const String& path, const String& mode)
 {
     // A mode that writes opens what the path names, as a save would; a reading one only a file.
     const bool writes = opensForWriting(mode) || mode.find("+") != String::npos;
-    FILE* stream = writes ? std::fopen(path.c_str(), mode.c_str())
-                          : ReadableFile::openNative(path.getSTLString(), mode.c_str());
+    FILE* stream =
+        writes ? std::fopen(path.c_str(), mode.c_str()) : ReadableFile::openNative(path.getSTLString(), mode.c_str());
     if (!stream)
         return nullptr;
     OSFILE* handle = new OSFILE;
