@@ -38,14 +38,14 @@ public:
     int layouts = 0;
 };
 
-// How many times the sizers that share it were laid out. Past the budget they lay out no more,
+// How many resizes the sizers that share it were given. Past the budget they lay out no more,
 // so that a walk that would take exponential time ends soon and shows in the count.
 struct LayoutTally {
     int layouts = 0;
     int budget = 10000;
 };
 
-// A horizontal sizer of 300 x 200 with a main pane of 10 on the left that counts its layouts
+// A horizontal sizer of 300 x 200 with a main pane of 10 on the left that counts its resizes
 // in a tally.
 class CountingSizer : public UIHSizer {
 public:
