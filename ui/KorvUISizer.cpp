@@ -21,6 +21,11 @@ void setCursor(int kind)
     CoreServices::getInstance()->getCore()->setCursor(kind);
 }
 
+CoreInput* coreInputNow()
+{
+    return CoreServices::getInstance()->getCore()->getInput();
+}
+
 // Lengths that lay out alike: equal, or both no number.
 bool sameLength(double a, double b)
 {
@@ -55,9 +60,7 @@ UISizer::UISizer(Axis axis, double sizerWidth, double sizerHeight, double mainSi
         grabStrip->addEventListener(this, code);
     grabStrip->visible = false;
 
-    CoreInput* input = CoreServices::getInstance()->getCore()->getInput();
-    input->addEventListener(this, EVENT_MOUSEMOVE);
-    coreInput = input;
+    coreInput = coreInputNow();
 
     grabStrip->processInputEvents = true;
     updateSizer();
@@ -186,12 +189,11 @@ void UISizer::handleEvent(Event* event)
     if (event->getDispatcher() == grabStrip) {
         switch (code) {
         case EVENT_MOUSEDOWN:
-            dragging = true;
-            dragStartMainSize = mainSize;
+            startDrag();
             break;
         case EVENT_MOUSEUP:
         case EVENT_MOUSEUP_OUTSIDE:
-            dragging = false;
+            endDrag();
             break;
         case EVENT_MOUSEMOVE:
         case EVENT_MOUSEOVER:
@@ -206,15 +208,27 @@ void UISizer::handleEvent(Event* event)
         return;
     }
     const InputEvent* input = InputEvent::of(event);
-    if (event->getDispatcher() != coreInput || code != EVENT_MOUSEMOVE || !input)
+    if (!dragging || event->getDispatcher() != coreInput || code != EVENT_MOUSEMOVE || !input)
         return;
-    const double mouse = along(input->getMousePosition());
-    if (!dragging) {
-        lastMouse = mouse;
-        return;
-    }
-    const double moved = mouse - lastMouse;
+    const double moved = along(input->getMousePosition()) - dragStartMouse;
     setMainSize(mainFirst ? dragStartMainSize + moved : dragStartMainSize - moved);
+}
+
+void UISizer::startDrag()
+{
+    CoreInput* input = coreInputNow();
+    if (!dragging)
+        input->addEventListener(this, EVENT_MOUSEMOVE);
+    dragging = true;
+    dragStartMouse = along(input->getMousePosition());
+    dragStartMainSize = mainSize;
+}
+
+void UISizer::endDrag()
+{
+    if (dragging)
+        coreInputNow()->removeEventListener(this, EVENT_MOUSEMOVE);
+    dragging = false;
 }
 
 } // namespace Korvid

@@ -25,7 +25,7 @@ public:
     void Resize(double newWidth, double newHeight) override;
     // Places the panes, the divider and the grab strip, whatever the size.
     void updateSizer();
-    // Follows the grab strip and, for the drag, every mouse move of the input state.
+    // Follows the grab strip and, while it is dragged, every mouse move of the input state.
     void handleEvent(Event* event) override;
 
 protected:
@@ -64,6 +64,10 @@ private:
     // elsewhere, or deleted it) is forgotten, never touched: a widget is laid out by one sizer,
     // once, however many lists hold it.
     void layPane(Watched<UIElement>& pane, double offset, double size);
+    // The sizer hears the input state's mouse moves only while the grab strip is dragged: the
+    // input's list of listeners stays short however many sizers there are.
+    void startDrag();
+    void endDrag();
 
     Axis axis;
     // The hub's input state, only compared with the sources of events.
@@ -72,7 +76,7 @@ private:
     double laidWidth = 0;
     double laidHeight = 0;
     bool dragging = false;
-    double lastMouse = 0;
+    double dragStartMouse = 0;
     double dragStartMainSize = 0;
     WatchedOwned<ScreenShape> grabStrip;
     WatchedOwned<ScreenShape> divider;

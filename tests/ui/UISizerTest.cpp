@@ -1,5 +1,8 @@
 #include "WidgetHarness.h"
 
+#include "KorvCore.h"
+#include "KorvCoreInput.h"
+#include "KorvCoreServices.h"
 #include "KorvUIElement.h"
 #include "KorvUIHSizer.h"
 #include "KorvUIVSizer.h"
@@ -35,14 +38,14 @@ public:
     int layouts = 0;
 };
 
-// How many times the sizers that share it were laid out. Past the budget they lay out no more,
+// How many resizes the sizers that share it were given. Past the budget they lay out no more,
 // so that a walk that would take exponential time ends soon and shows in the count.
 struct LayoutTally {
     int layouts = 0;
     int budget = 10000;
 };
 
-// A horizontal sizer of 300 x 200 with a main pane of 10 on the left that counts its layouts
+// A horizontal sizer of 300 x 200 with a main pane of 10 on the left that counts its resizes
 // in a tally.
 class CountingSizer : public UIHSizer {
 public:
@@ -61,6 +64,25 @@ public:
 
 private:
     LayoutTally& tally;
+};
+
+// A horizontal sizer that counts the mouse moves of the input state it hears.
+class ListeningSizer : public UIHSizer {
+public:
+    ListeningSizer(double width, double height, double mainWidth, bool mainOnLeft)
+        : UIHSizer(width, height, mainWidth, mainOnLeft)
+    {
+    }
+
+    void handleEvent(Event* event) override
+    {
+        if (event->getDispatcher() == CoreServices::getInstance()->getCore()->getInput()
+            && event->getEventCode() == EVENT_MOUSEMOVE)
+            ++movesHeard;
+        UIHSizer::handleEvent(event);
+    }
+
+    int movesHeard = 0;
 };
 
 // How many entries of the sizer's pane holder list the widget.
@@ -144,6 +166,20 @@ TEST_F(Sizer, DraggingTheDividerMovesTheSplit)
 
     world.drag(100 + 150, 150, 100 + 170, 150, 3000);
     EXPECT_DOUBLE_EQ(sizer->getMainWidth(), 110) << "a press away from the divider drags nothing";
+}
+
+// However many sizers a screen holds, a mouse move reaches only the one whose divider is dragged.
+TEST_F(Sizer, TheInputsMouseMovesReachASizerOnlyWhileItsDividerIsDragged)
+{
+    auto* sizer = placeSizer<ListeningSizer>(true);
+    for (int i = 0; i < 10; ++i)
+        world.moveTo(110 + 10 * i, 150, 100 * i);
+    EXPECT_EQ(sizer->movesHeard, 0);
+    world.drag(180, 150, 220, 150, 2000);
+    EXPECT_EQ(sizer->movesHeard, 4);
+    EXPECT_DOUBLE_EQ(sizer->getMainWidth(), 120);
+    world.moveTo(300, 150, 3000);
+    EXPECT_EQ(sizer->movesHeard, 4);
 }
 
 TEST_F(Sizer, DraggingAMainPaneAtTheBottomUpMakesItTaller)
