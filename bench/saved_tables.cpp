@@ -1,14 +1,11 @@
 #include "BridgeLua.h"
-#include "CraftedNames.h"
 #include "KorvLuaEventHandler.h"
 #include "KorvObject.h"
 #include "KorvXmlTextCheck.h"
 #include "KorvidLUA.h"
 #include "OSBasics.h"
 #include "TableCases.h"
-#include "chaincosts.h"
-#include "keychains.h"
-#include "luastringtable.h"
+#include "loadmeter.h"
 #include "luatable.h"
 
 #include <benchmark/benchmark.h>
@@ -16,28 +13,23 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
-#include <vector>
 
 // A game's table saved with saveTableIntoFile and loaded back with loadTableFromFile, from Lua,
 // in a folder of its own: a table of many named fields (the names of one length), and the same
 // fields under numbers in a list. The time grows with the fields and no faster. The named fields
 // saved into an object entry, and read back from one, each on its own.
 //
-// What the checks before reading cost beside the work they guard, on tables saved so: the count
-// of what the interpreter's hash chains cost beside making the table of the tree read from the
-// file, and the XML check beside the parse. The tables are ordinary records (about 1 MB), 100,000
-// names of one shape (paths of which Lua's hash samples two digits of the counter), the shapes
-// games make whose names share chains more (TableCases.h) and an undo history 900 levels deep.
-//
-// What the interpreter's own walks along chains made for it take, beside what the count makes of
-// them: the figures ChainCosts is calibrated by.
+// The parts of a load on tables saved so: the whole load, making the table of the tree read from
+// the file (under the load's meter), the XML check and the parse. The tables are ordinary records
+// (about 1 MB), 100,000 names of one shape (paths of which Lua's hash samples two digits of the
+// counter), the shapes games make whose names share chains more (TableCases.h) and an undo
+// history 900 levels deep.
 
 namespace {
 
@@ -48,12 +40,14 @@ std::string fieldsTable(int fields, bool named)
         + (named ? "string.format('k%06d', i)" : "i") + "] = i * 0.5 end";
 }
 
-// Makes `saved`, each a table whose checks the rows measure.
-const char* const kRecords = R"lua(saved = {player = {name = 'one', level = 12, x = 10.5, y = -3.25}, entities = {}}
-for i = 1, 4500 do
+// Makes `saved`, records of `count` entities: 4,500 make about 1 MB, 45,000 about 10 MB.
+const char* const kRecordsOf = R"lua(saved = {player = {name = 'one', level = 12, x = 10.5, y = -3.25}, entities = {}}
+for i = 1, count do
 	saved.entities[i] = {kind = i % 3 == 0 and 'enemy' or 'crate', name = 'entity' .. i, x = i * 1.5,
 		y = i % 100 - 50.25, hp = i % 17, alive = i % 5 ~= 0, tags = {'red', 'round'}}
 end)lua";
+const std::string kRecords = std::string("local count = 4500 ") + kRecordsOf;
+const std::string kTenTimesTheRecords = std::string("local count = 45000 ") + kRecordsOf;
 const char* const kNamesOfOneShape = "saved = {} for i = 1, 100000 do "
                                      "saved[string.format('saves/profile_1/worlds/world_%06d/region.dat', i)] = i end";
 // Makes `saved` of the shapes games make, the one at `index` (from 1).
@@ -151,20 +145,12 @@ void BM_LoadSavedTable(benchmark::State& state, const char* make)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * saved.text.size()));
 }
 
-void BM_CountKeyChains(benchmark::State& state, const char* make)
-{
-    SavedTable saved(make);
-    for (auto _ : state) {
-        if (!pushes_quickly(saved.game.L, &saved.tree.root))
-            state.SkipWithError("refused");
-    }
-}
-
 void BM_PushTable(benchmark::State& state, const char* make)
 {
     SavedTable saved(make);
     for (auto _ : state) {
-        if (push_objectentry(saved.game.L, &saved.tree.root) != 0)
+        LoadMeter meter;
+        if (push_objectentry(saved.game.L, &saved.tree.root, &meter) != 0)
             state.SkipWithError("not pushed");
         lua_pop(saved.game.L, 1);
     }
@@ -195,13 +181,12 @@ void BM_ParseXml(benchmark::State& state, const char* make)
 
 // Each row of the checks for each saved table.
 const bool kCheckRowsRegistered = [] {
-    const std::pair<const char*, const char*> tables[] = {{"records", kRecords},
-        {"names_of_one_shape", kNamesOfOneShape}, {"dialogue_keys", kDialogueKeys.c_str()},
-        {"journal_lines", kJournalLines.c_str()}, {"asset_paths", kAssetPaths.c_str()},
-        {"quest_keys", kQuestKeys.c_str()}, {"deep_history", kDeepHistory}};
+    const std::pair<const char*, const char*> tables[] = {{"records", kRecords.c_str()},
+        {"records_10_mb", kTenTimesTheRecords.c_str()}, {"names_of_one_shape", kNamesOfOneShape},
+        {"dialogue_keys", kDialogueKeys.c_str()}, {"journal_lines", kJournalLines.c_str()},
+        {"asset_paths", kAssetPaths.c_str()}, {"quest_keys", kQuestKeys.c_str()}, {"deep_history", kDeepHistory}};
     const std::pair<const char*, void (*)(benchmark::State&, const char*)> rows[] = {
         {"BM_LoadSavedTable", BM_LoadSavedTable},
-        {"BM_CountKeyChains", BM_CountKeyChains},
         {"BM_PushTable", BM_PushTable},
         {"BM_CheckXmlText", BM_CheckXmlText},
         {"BM_ParseXml", BM_ParseXml},
@@ -214,79 +199,6 @@ const bool kCheckRowsRegistered = [] {
     return true;
 }();
 
-// Names pushed into a new interpreter as a load pushes them: keys of a table made with room for
-// them, or its list.
-struct ChainWalk {
-    std::vector<std::string> names;
-    bool keys;
-};
-
-// What the count makes of pushing the names into a new interpreter.
-uint64_t countedCost(const ChainWalk& walk)
-{
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    uint64_t cost;
-    {
-        const LuaStringTable held(L);
-        KeyChains chains(held, walk.names.size());
-        chains.startTable(walk.keys ? walk.names.size() : 0);
-        for (const std::string& name : walk.names) {
-            if (walk.keys)
-                chains.addKey(name);
-            else
-                chains.addString(name);
-        }
-        chains.endTable();
-        cost = chains.cost();
-    }
-    lua_close(L);
-    return cost;
-}
-
-// The seconds pushing the names into a new interpreter takes, its collector stopped.
-double pushSeconds(const ChainWalk& walk)
-{
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_gc(L, LUA_GCSTOP, 0);
-    const auto start = std::chrono::steady_clock::now();
-    const int count = static_cast<int>(walk.names.size());
-    lua_createtable(L, walk.keys ? 0 : count, walk.keys ? count : 0);
-    for (int i = 0; i < count; ++i) {
-        const std::string& name = walk.names[static_cast<size_t>(i)];
-        lua_pushlstring(L, name.data(), name.size());
-        if (walk.keys) {
-            lua_pushboolean(L, 1);
-            lua_rawset(L, -3);
-        } else {
-            lua_rawseti(L, -2, i + 1);
-        }
-    }
-    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-    lua_close(L);
-    return seconds.count();
-}
-
-// The interpreter walking the chains that `count` names of `length` bytes made to share one hash
-// make (their counter where the hash skips it, at their start or `late`), less the same pushes of
-// as many names spread over the chains; the counter ns_per_unit is that time for each unit the
-// count makes of the walk, which ChainCosts takes as 1/32 ns.
-void BM_InterpreterChainWalk(benchmark::State& state, size_t count, size_t length, bool late, bool keys)
-{
-    const ChainWalk sharing{KorvTest::namesOfOneShape(count, length, late), keys};
-    const ChainWalk spread{KorvTest::namesOfOneShape(count, length, late, 'x', true), keys};
-    const uint64_t units = countedCost(sharing) - countedCost(spread);
-    double walked = 0;
-    for (auto _ : state) {
-        const double seconds = pushSeconds(sharing) - pushSeconds(spread);
-        state.SetIterationTime(seconds);
-        walked += seconds;
-    }
-    state.counters["units"] = static_cast<double>(units);
-    state.counters["ns_per_unit"] = walked * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(units);
-}
-
 // Runs `conversion` once an iteration, on a game whose global `entry` holds `saved`.
 void convertWithEntry(benchmark::State& state, const char* conversion)
 {
@@ -296,6 +208,20 @@ void convertWithEntry(benchmark::State& state, const char* conversion)
     for (auto _ : state)
         game.run(conversion);
     state.SetItemsProcessed(state.iterations() * fields);
+}
+
+// bridge:userSettings() on the settings the run folder ships, a thousand calls an iteration.
+void BM_UserSettings(benchmark::State& state)
+{
+    if (!userSettingsObject.loadFromXMLString(Korvid::String("<settings fullscreen=\"0\" width=\"1280\" "
+                                                             "height=\"800\" aa=\"1\"/>")))
+        std::abort();
+    userSettings = &userSettingsObject.root;
+    SavingGame game("");
+    for (auto _ : state)
+        game.run("for i = 1, 1000 do local settings = bridge:userSettings() end");
+    userSettings = nullptr;
+    state.SetItemsProcessed(state.iterations() * 1000);
 }
 
 void BM_SaveTableIntoObject(benchmark::State& state)
@@ -316,20 +242,6 @@ BENCHMARK_CAPTURE(BM_SaveAndLoadTable, named_fields, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_SaveAndLoadTable, list, false)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UserSettings)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveTableIntoObject)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadTableFromObject)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_InterpreterChainWalk, list_of_20000_names_of_40_bytes, 20000, 40, false, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_InterpreterChainWalk, keys_of_6000_names_of_40_bytes, 6000, 40, false, true)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_InterpreterChainWalk, list_of_6000_names_of_300_bytes, 6000, 300, true, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_InterpreterChainWalk, list_of_4000_names_of_2000_bytes, 4000, 2000, true, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_InterpreterChainWalk, list_of_6000_names_of_2000_bytes, 6000, 2000, true, false)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);

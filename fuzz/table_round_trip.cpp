@@ -3,6 +3,7 @@
 // converted into a table again: anything but the same table is a fault.
 #include "KorvFuzz.h"
 #include "KorvObject.h"
+#include "loadmeter.h"
 #include "luatable.h"
 
 #include <lua.hpp>
@@ -157,7 +158,8 @@ void KorvFuzz::read(const Bytes& input)
     lua_settop(L, 0);
     TableMaker(L, input).pushTable(1);
     const bool read = converted && writtenAndRead(tree, back, !input.empty() && input[0] & 0x80);
-    const bool equal = read && push_objectentry(L, &back.root) == 0 && same(L, 1, 2);
+    LoadMeter meter;
+    const bool equal = read && push_objectentry(L, &back.root, &meter) == 0 && same(L, 1, 2);
     tree.root.Clear();
     back.root.Clear();
     lua_close(L);

@@ -7,6 +7,7 @@
 #include "KorvObject.h"
 #include "bridge_objects.h"
 #include "dos.h"
+#include "loadmeter.h"
 #include "luatable.h"
 #include "protected_call.h"
 #include "script_save.h"
@@ -52,18 +53,23 @@ int finishConversion(lua_State* L, int results, Convert convert)
     return results;
 }
 
-// Pushes the entry as a table (nil for none); nil with a log line naming `source` where making
-// its keys would take the interpreter too long. Answers the status of the conversion.
-int pushTable(lua_State* L, const Korvid::ObjectEntry* entry, const char* source)
+// Pushes the entry as a table (nil for none), made under the load's meter: nil with a log line
+// naming `source` where the meter stopped it. Answers the status of the conversion.
+int pushTable(lua_State* L, const Korvid::ObjectEntry* entry, const char* source, LoadMeter& meter)
 {
-    if (!pushes_quickly(L, entry)) {
+    const int status = push_objectentry(L, entry, &meter);
+    if (meter.stopped())
         Korvid::Logger::logForGame(
-            "Refused to read %s: too many of its names share a hash chain of the interpreter to read quickly\n",
-            source);
-        lua_pushnil(L);
-        return 0;
-    }
-    return push_objectentry(L, entry);
+            "Refused to read %s: making its table took the interpreter more than %.1f seconds of processor\n", source,
+            meter.allowedSeconds());
+    return status;
+}
+
+// The settings read at start-up, pushed as a table.
+int pushSettingsTable(lua_State* L, const Korvid::ObjectEntry* entry, const char* source)
+{
+    LoadMeter meter;
+    return pushTable(L, entry, source, meter);
 }
 
 // The table at `tableIndex` converted into a tree whose root is named `rootName`; answers the
@@ -83,6 +89,7 @@ std::string externalPath(const std::string& path)
 
 int pushFileTable(lua_State* L, const std::string& source, bool external)
 {
+    LoadMeter meter;
     OwnedTree tree;
     bool loaded;
     if (external && !safe_read_path(source)) {
@@ -95,20 +102,8 @@ int pushFileTable(lua_State* L, const std::string& source, bool external)
     } else {
         loaded = tree.object.loadFromXML(Korvid::String(source));
     }
-    return pushTable(L, loaded ? &tree.object.root : nullptr, source.c_str());
-}
-
-// Whether the tree reads back as a table into L's interpreter as it is: one whose names would take
-// the interpreter too long to make keys of (see pushTable) is not written, with a log line naming
-// `target`.
-bool readsBack(lua_State* L, const Korvid::ObjectEntry& root, const char* target)
-{
-    if (pushes_quickly(L, &root))
-        return true;
-    Korvid::Logger::logForGame(
-        "Refused to write %s: too many of its names share a hash chain of the interpreter to read back quickly\n",
-        target);
-    return false;
+    meter.linearWorkDone();
+    return pushTable(L, loaded ? &tree.object.root : nullptr, source.c_str(), meter);
 }
 
 int pushPrintedTable(lua_State* L, int tableIndex, const char* rootName)
@@ -118,10 +113,6 @@ int pushPrintedTable(lua_State* L, int tableIndex, const char* rootName)
         OwnedTree tree;
         if (const int status = buildTree(L, tableIndex, rootName, tree.object))
             return status;
-        if (!readsBack(L, tree.object.root, "a table as XML text")) {
-            lua_pushnil(L);
-            return 0;
-        }
         TiXmlDocument document;
         document.LinkEndChild(new TiXmlDeclaration("1.0", "", ""));
         tree.object.writeElements(document);
@@ -145,8 +136,7 @@ int saveTableFile(lua_State* L, const std::string& target, const char* rootName,
         OwnedTree tree;
         if (const int status = buildTree(L, tableIndex, rootName, tree.object))
             return status;
-        saved = readsBack(L, tree.object.root, target.c_str())
-            && tree.object.saveToXML(Korvid::String(externalPath(target)));
+        saved = tree.object.saveToXML(Korvid::String(externalPath(target)));
     }
     lua_pushboolean(L, saved);
     return 0;
@@ -156,12 +146,12 @@ int saveTableFile(lua_State* L, const std::string& target, const char* rootName,
 
 int project_bridge::userSettings(lua_State* L)
 {
-    return finishConversion(L, 1, [L] { return pushTable(L, ::userSettings, "settings.xml"); });
+    return finishConversion(L, 1, [L] { return pushSettingsTable(L, ::userSettings, "settings.xml"); });
 }
 
 int project_bridge::debugSettings(lua_State* L)
 {
-    return finishConversion(L, 1, [L] { return pushTable(L, ::debugSettings, "debug.xml"); });
+    return finishConversion(L, 1, [L] { return pushSettingsTable(L, ::debugSettings, "debug.xml"); });
 }
 
 int project_bridge::loadTableFromXml(lua_State* L)
@@ -173,9 +163,11 @@ int project_bridge::loadTableFromXml(lua_State* L)
         return 1;
     }
     return finishConversion(L, 1, [L, text, length] {
+        LoadMeter meter;
         OwnedTree tree;
         const bool loaded = tree.object.loadFromXMLString(Korvid::String(text, length));
-        return pushTable(L, loaded ? &tree.object.root : nullptr, "an XML text");
+        meter.linearWorkDone();
+        return pushTable(L, loaded ? &tree.object.root : nullptr, "an XML text", meter);
     });
 }
 
@@ -193,7 +185,8 @@ int project_bridge::loadTableFromFile(lua_State* L)
 int project_bridge::loadTableFromObject(lua_State* L)
 {
     const Korvid::ObjectEntry* entry = objectFromTable<Korvid::ObjectEntry>(L, 2);
-    return finishConversion(L, 1, [L, entry] { return pushTable(L, entry, "an object entry"); });
+    // What the entry holds, the script made: it is not measured, as a save is not.
+    return finishConversion(L, 1, [L, entry] { return push_objectentry(L, entry, nullptr); });
 }
 
 int project_bridge::saveTableIntoXml(lua_State* L)

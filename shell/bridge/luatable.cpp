@@ -5,8 +5,7 @@
 #include "KorvObject.h"
 #include "KorvWatchOnFirstEnd.h"
 #include "KorvWatched.h"
-#include "keychains.h"
-#include "luastringtable.h"
+#include "loadmeter.h"
 #include "protected_call.h"
 
 #include <lua.hpp>
@@ -23,11 +22,6 @@ using Korvid::ObjectEntry;
 
 // Stack slots one level of either walk takes.
 constexpr int kSlotsPerLevel = 4;
-
-bool isTable(const ObjectEntry& entry)
-{
-    return entry.type == Korvid::ENTRY_ARRAY || entry.type == Korvid::ENTRY_CONTAINER;
-}
 
 // Where a child of a table entry goes in the script table.
 struct ChildKey {
@@ -86,11 +80,13 @@ std::pair<int, int> countKeys(const ObjectEntry& table)
 // their children). The walk copies each text before the push that reads it allocates, and holds
 // the tables it is in as plain pointers until anything ends during it (WatchOnFirstEnd); from
 // then on it watches them, reads a child only while its table lists it where it was (a table
-// that lives lists live children), and gives nil once an entry it was reading ended.
+// that lives lists live children), and gives nil once an entry it was reading ended, as once the
+// load's meter stopped it.
 class PushWalk final : public Korvid::WatchOnFirstEnd {
 public:
-    explicit PushWalk(const ObjectEntry* root)
-        : copy(kCopyStart)
+    PushWalk(const ObjectEntry* root, LoadMeter* meter)
+        : meter(meter)
+        , copy(kCopyStart)
     {
         enter(1, root);
     }
@@ -112,9 +108,11 @@ public:
     const ObjectEntry* at(int depth)
     {
         const auto level = static_cast<std::size_t>(depth);
+        if (ended)
+            return nullptr;
         if (!watching())
             return tables[level];
-        ended = ended || !watches[level];
+        ended = !watches[level];
         return ended ? nullptr : watches[level].get();
     }
 
@@ -130,6 +128,23 @@ public:
     }
 
     bool hasEnded() const { return ended; }
+
+    // A piece is made: false once the meter stopped the load, which ends the walk.
+    bool pieceMade(lua_State* L)
+    {
+        if (!meter)
+            return true;
+        switch (meter->piece()) {
+        case LoadMeter::Verdict::collect:
+            lua_gc(L, LUA_GCCOLLECT, 0);
+            return true;
+        case LoadMeter::Verdict::stop:
+            ended = true;
+            return false;
+        default:
+            return true;
+        }
+    }
 
     // Pushes a copy of the text: the push allocates before it reads the bytes.
     void pushText(lua_State* L, const Korvid::String& text)
@@ -154,6 +169,7 @@ private:
             watches[level] = const_cast<ObjectEntry*>(tables[level]);
     }
 
+    LoadMeter* meter;
     std::vector<const ObjectEntry*> tables;
     std::vector<Korvid::Watched<ObjectEntry>> watches;
     std::vector<char> copy;
@@ -203,7 +219,7 @@ void pushTable(lua_State* L, PushWalk& walk, const ObjectEntry* table, int depth
 
 void pushEntry(lua_State* L, PushWalk& walk, const ObjectEntry* entry, int depth)
 {
-    if (!entry || depth > Korvid::Object::MAX_DEPTH || !lua_checkstack(L, kSlotsPerLevel)) {
+    if (!entry || depth > Korvid::Object::MAX_DEPTH || !walk.pieceMade(L) || !lua_checkstack(L, kSlotsPerLevel)) {
         lua_pushnil(L);
         return;
     }
@@ -340,9 +356,9 @@ void popEntry(lua_State* L, ObjectEntry* entry, PopState& state, int depth)
 
 } // namespace
 
-int push_objectentry(lua_State* L, const ObjectEntry* entry)
+int push_objectentry(lua_State* L, const ObjectEntry* entry, LoadMeter* meter)
 {
-    PushWalk walk(entry);
+    PushWalk walk(entry, meter);
     return protected_call(L, 0, 1, [&walk](lua_State* L) {
         pushEntry(L, walk, walk.at(1), 1);
         if (walk.hasEnded()) {
@@ -351,62 +367,6 @@ int push_objectentry(lua_State* L, const ObjectEntry* entry)
         }
         return 1;
     });
-}
-
-namespace {
-
-// At most the strings and keys pushing the table's children makes: each makes at most a key,
-// its text and its own.
-size_t piecesBelow(const ObjectEntry& table, int depth)
-{
-    size_t pieces = 2 * table.children.size();
-    for (const ObjectEntry* child : table.children) {
-        if (!child)
-            continue;
-        pieces += child->type == Korvid::ENTRY_STRING;
-        if (isTable(*child) && depth < Korvid::Object::MAX_DEPTH)
-            pieces += piecesBelow(*child, depth + 1);
-    }
-    return pieces;
-}
-
-// Counts the strings and keys pushing the entry makes, in the order pushEntry makes them; stops
-// once they cost more than a load may.
-void countChains(KeyChains& chains, const ObjectEntry* entry, int depth)
-{
-    if (!entry || depth > Korvid::Object::MAX_DEPTH)
-        return;
-    if (entry->type == Korvid::ENTRY_STRING)
-        chains.addString(entry->stringVal.getSTLString());
-    if (!isTable(*entry))
-        return;
-    const size_t children = entry->children.size();
-    chains.startTable(children <= KeyChains::SMALL_TABLE ? children : static_cast<size_t>(countKeys(*entry).second));
-    ChildKeys keys(*entry);
-    for (const ObjectEntry* child : entry->children) {
-        const ChildKey key = keys.next(child);
-        if (key.kind == Kind::string)
-            chains.addKey(child->name.getSTLString());
-        else if (key.kind == Kind::number)
-            chains.addKey(key.number);
-        if (key.kind != Kind::none)
-            countChains(chains, child, depth + 1);
-        if (!chains.shortEnough())
-            break;
-    }
-    chains.endTable();
-}
-
-} // namespace
-
-bool pushes_quickly(lua_State* L, const ObjectEntry* entry)
-{
-    if (!entry || !isTable(*entry))
-        return true;
-    const LuaStringTable held(L);
-    KeyChains chains(held, piecesBelow(*entry, 1));
-    countChains(chains, entry, 1);
-    return chains.shortEnough();
 }
 
 int pop_objectEntry(lua_State* L, ObjectEntry* entry)

@@ -1,6 +1,7 @@
 #pragma once
 
 struct lua_State;
+class LoadMeter;
 
 namespace Korvid {
 class ObjectEntry;
@@ -16,15 +17,10 @@ class ObjectEntry;
 // by name; an array's children are its list, in order, up to its `length`, except children
 // keyed by string or number (EntryKey). A finalizer that deletes an entry while the conversion
 // reads it makes the value nil; one that changes entries leaves each as the conversion read it,
-// before the change or after. Answers 0 with the value pushed, or the error status with the
-// error object pushed.
-int push_objectentry(lua_State* L, const Korvid::ObjectEntry* entry);
-
-// Whether pushing the entry costs L's interpreter at most the allowance of one load along its hash
-// chains (KeyChains), counting the strings it holds already: names that share its chains too much,
-// with each other or with those strings, would take it longer. Reads the interpreter's table of
-// strings and nothing else; calls nothing in it.
-bool pushes_quickly(lua_State* L, const Korvid::ObjectEntry* entry);
+// before the change or after. A meter, where one is given, looks at each piece made: once it stops
+// the load, the value is nil, and a collection it asks for runs then. Answers 0 with the value
+// pushed, or the error status with the error object pushed.
+int push_objectentry(lua_State* L, const Korvid::ObjectEntry* entry, LoadMeter* meter);
 
 // Converts the value on top of the stack into `entry` and pops it. A table whose [1] is not
 // nil becomes an array: its list from 1 up to the first nil, in order, then its other keys; any

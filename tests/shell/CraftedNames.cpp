@@ -1,5 +1,13 @@
 #include "CraftedNames.h"
 
+#include "KorvEntryText.h"
+#include "KorvObject.h"
+
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <cstring>
+
 namespace KorvTest {
 
 std::vector<size_t> hashedBytes(size_t length, bool read)
@@ -36,6 +44,33 @@ std::string listXml(const std::vector<std::string>& texts)
     for (const std::string& text : texts)
         xml += "<nil>" + text + "</nil>";
     return xml + "</korvarray:list></saved>";
+}
+
+std::string numberKeysOfOneSlot(size_t count)
+{
+    constexpr uint32_t kSum = 0x40000000;
+    Korvid::Object tree;
+    tree.root.name = "saved";
+    tree.root.type = Korvid::ENTRY_CONTAINER;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t high = 0x3FF00000 + i;
+        const uint64_t bits = high << 32 | static_cast<uint32_t>(kSum - high);
+        double key;
+        std::memcpy(&key, &bits, sizeof key);
+        auto* child = new Korvid::ObjectEntry();
+        child->key = Korvid::EntryKey::number;
+        child->name = Korvid::EntryText::numberText(key);
+        child->type = Korvid::ENTRY_BOOL;
+        child->boolVal = true;
+        tree.root.addChild(child);
+    }
+    TiXmlDocument document;
+    tree.writeElements(document);
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    document.Accept(&printer);
+    tree.root.Clear();
+    return printer.Str();
 }
 
 } // namespace KorvTest

@@ -19,4 +19,8 @@ std::vector<std::string> namesOfOneShape(size_t count, size_t length, bool late,
 // The XML text of a saved table whose `list` holds the texts, which must need no escaping.
 std::string listXml(const std::vector<std::string>& texts);
 
+// The XML text of a saved table of `count` number keys that Lua 5.1 places in one slot of a table
+// of any size: doubles whose two halves add up to one sum.
+std::string numberKeysOfOneSlot(size_t count);
+
 } // namespace KorvTest

@@ -1,5 +1,5 @@
 // Tables saved and loaded back through the bridge's entries: what comes back, what older files
-// give, names that would take the interpreter too long, and errors the interpreter raises in
+// give, loads that would take the interpreter too long, and errors the interpreter raises in
 // the middle of a conversion.
 #include "BridgeLua.h"
 #include "CraftedNames.h"
@@ -9,10 +9,14 @@
 #include "ShellTestFixture.h"
 #include "TableCases.h"
 #include "dos.h"
+#include "loadmeter.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
+#include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -385,90 +389,8 @@ TEST_F(LuaTableRoundTrip, NamesOfOneShapeComeBackEqualEveryOtherWayAndAsSettings
     EXPECT_EQ(lua.eval("differs(shaped, bridge:debugSettings())"), "nil");
 }
 
-// Names of one length that differ only in the bytes Lua's hash skips (every other byte of a name
-// of 32 to 63 bytes): each lands in one chain of the interpreter. The control differs in the
-// other bytes.
-std::string manyEmptyElements(int count, bool sharingAHash)
-{
-    std::string xml = "<names>";
-    for (int i = 0; i < count; ++i) {
-        std::string name(32, 'x');
-        for (int digit = 0, rest = i; digit < 16; ++digit, rest /= 26)
-            name[static_cast<size_t>(sharingAHash ? 2 * digit : 2 * digit + 1)] = static_cast<char>('a' + rest % 26);
-        xml += "<" + name + "/>";
-    }
-    return xml + "</names>";
-}
-
-TEST_F(LuaTableRoundTrip, NamesSharingAHashChainAreRefusedAtOnceWithALogLine)
-{
-    constexpr int kNames = 80000;
-    const std::string colliding = manyEmptyElements(kNames, true);
-    const std::string spread = manyEmptyElements(kNames, false);
-    ASSERT_EQ(colliding.size(), spread.size());
-
-    writeContent("names.xml", colliding);
-    folder.write("names.xml", colliding);
-    folder.write("spread.xml", spread);
-    for (const char* load : {"bridge:loadTableFromFile('names.xml', true)", "bridge:loadTableFromFile('names.xml')"}) {
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(lua.eval(load), "nil") << load;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Refused to read names.xml: too many of its names share a hash chain of the interpreter to read quickly\n")
-            << load;
-    }
-    EXPECT_EQ(lua.eval("(function() local n = 0 for _ in pairs(bridge:loadTableFromFile('spread.xml', true)) do "
-                       "n = n + 1 end return n end)()"),
-        std::to_string(kNames));
-
-    const SettingsFromText settings(colliding);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(lua.eval("bridge:userSettings()"), "nil");
-    EXPECT_EQ(lua.eval("bridge:debugSettings()"), "nil");
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("Refused to read settings.xml"), std::string::npos) << log;
-    EXPECT_NE(log.find("Refused to read debug.xml"), std::string::npos) << log;
-}
-
-// What a load would refuse is not written: a list of names sharing one chain of the interpreter so
-// much that reading it back would take it seconds is not saved, as a file or as text, while names
-// of one shape spread over ten chains are.
-TEST_F(LuaTableRoundTrip, ATableOfNamesSharingAHashChainIsNotSavedAndSaysSo)
-{
-    // Names of 2,000 bytes whose hash reads every 63rd byte: a counter in the four bytes before the
-    // last, which it skips, or one whose last digit it reads.
-    ASSERT_EQ(lua.run("function names(sharingAChain, count)\n"
-                      "  local t = {}\n"
-                      "  for i = 0, count - 1 do\n"
-                      "    local counter, rest = {}, i\n"
-                      "    for digit = 1, 4 do\n"
-                      "      counter[digit] = string.char(97 + rest % 26)\n"
-                      "      rest = math.floor(rest / 26)\n"
-                      "    end\n"
-                      "    t[i + 1] = sharingAChain and string.rep('x', 1995) .. table.concat(counter) .. 'x'\n"
-                      "      or string.rep('x', 1992) .. string.format('%08d', i)\n"
-                      "  end\n"
-                      "  return t\n"
-                      "end\n"
-                      "sharing = names(true, 6000)"),
-        "");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('names.xml', 'names', sharing)"), "false");
-    EXPECT_EQ(lua.eval("bridge:saveTableIntoXml('names', sharing)"), "nil");
-    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('spread.xml', 'names', names(false, 1000))"), "true");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Refused to write names.xml: too many of its names share a hash chain of the interpreter to read back "
-        "quickly\n"
-        "Refused to write a table as XML text: too many of its names share a hash chain of the interpreter to read "
-        "back quickly\n");
-    EXPECT_FALSE(std::filesystem::exists(folder.file("names.xml")));
-    EXPECT_EQ(lua.eval("differs(names(false, 1000), bridge:loadTableFromFile('spread.xml', true))"), "nil");
-}
-
 // Names of every shape games make: of 1 to 300 bytes, with counters of 1 to 8 digits at their
-// start, in their middle or at their end, dates, times and ids; of the shapes whose names share
-// chains, as many as the interpreter makes in a fraction of a second here (KeyChainsTest weighs
-// their full counts).
+// start, in their middle or at their end, dates, times and ids, 100,000 where the shape allows.
 const Shape kEveryShape[] = {
     {"100,000 short keys", "for i = 1, 100000 do t['k' .. i] = i end"},
     {"every name of one and of two bytes",
@@ -489,69 +411,199 @@ const Shape kEveryShape[] = {
         "for i = 1, 50000 do t[i] = i .. string.rep('.', 40) end"},
     {"a list of 10,000 lines of 201 to 205 bytes ending in a counter",
         "for i = 1, 10000 do t[i] = string.rep('v', 200) .. i end"},
-    {"30,000 paths of 64 bytes with a six-digit counter",
-        "for i = 1, 30000 do t[string.format('media/levels/world_01/stage_%06d/background_layer_far_away.png', i)] "
+    {"100,000 paths of 64 bytes with a six-digit counter",
+        "for i = 1, 100000 do t[string.format('media/levels/world_01/stage_%06d/background_layer_far_away.png', i)] "
         "= i end"},
-    {"30,000 paths of 73 bytes with an eight-digit counter",
-        "for i = 1, 30000 do "
+    {"100,000 paths of 73 bytes with an eight-digit counter",
+        "for i = 1, 100000 do "
         "t[string.format('levels/procedural/seed_%08d/generated/terrain_heights_and_normals.raw', i)] = i end"},
+    {"100,000 asset paths of 81 bytes whose hash reads two digits of the counter, one of them always 0",
+        "for i = 1, 100000 do "
+        "t[string.format('media/levels/world_01/chapter_two/stage_assets/background_layers/layer_%06d.png', i)] = i "
+        "end"},
     {"100,000 save names with a date and a time",
         "for i = 1, 100000 do t[os.date('!save_%Y-%m-%d_%H-%M-%S.dat', 1700000000 + 37 * i)] = i end"},
     {"a list of 100,000 times a millisecond apart",
         "for i = 1, 100000 do t[i] = string.format('2026-12-17T21:%02d:%02d.%03dZ', "
         "math.floor(i / 60000) % 60, math.floor(i / 1000) % 60, i % 1000) end"},
+    {"a list of 100,000 journal lines of 131 bytes whose hash reads one digit of their counter",
+        "for i = 1, 100000 do t[i] = string.format('[day 1 at the harbour] the caravan from the eastern hills "
+        "arrived, entry #%06d of the merchant guild ledger, every crate counted.', i) end"},
     {"30,000 records keyed by their names",
         "for i = 1, 30000 do t['entity_' .. i] = {x = i, y = -i, name = 'entity_' .. i} end"},
 };
 
-TEST_F(LuaTableRoundTrip, NamesOfEveryShapeComeBackEqualThroughAnObjectEntry)
+// A suite of its own, which CTest runs beside the others: the names of the shapes whose hash reads
+// one or two digits of their counters take the interpreter seconds to make and to read back.
+class ShapedNames : public LuaTableRoundTrip {
+};
+
+TEST_F(ShapedNames, NamesOfEveryShapeComeBackEqualFromTheirFile)
 {
-    ASSERT_EQ(lua.run(std::string("roundTrip = ") + kWays[2].roundTrip), "");
+    ASSERT_EQ(lua.run(std::string("roundTrip = ") + kWays[0].roundTrip), "");
     for (const Shape& shape : kEveryShape) {
         ASSERT_EQ(lua.run(std::string("shaped = {} local t = shaped ") + shape.fill), "") << shape.name;
         EXPECT_EQ(lua.eval("differs(shaped, roundTrip(shaped))"), "nil") << shape.name;
     }
 }
 
-// Names of 4,000 bytes made to share a hash and all but their last bytes: each compare reads them
-// whole, so that 6,000 in one chain would take the interpreter seconds, though fewer steps than
-// names of one shape it reads quickly. Names as long spread over the chains are read.
-TEST_F(LuaTableRoundTrip, LongNamesMadeToShareAChainAreRefusedForTheBytesTheirComparesRead)
+// Names the game made and dropped, which its interpreter still holds until it collects them, cost a
+// load's names walking past them nothing that stops it.
+TEST_F(LuaTableRoundTrip, NamesOfTheShapeOfNamesTheGameDroppedAreSavedAndComeBackEqual)
 {
-    lua_pushstring(lua.L, KorvTest::listXml(KorvTest::namesOfOneShape(6000, 4000, true)).c_str());
-    lua_setglobal(lua.L, "sharing");
-    lua_pushstring(lua.L, KorvTest::listXml(KorvTest::namesOfOneShape(1000, 4000, true, 'x', true)).c_str());
-    lua_setglobal(lua.L, "spread");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(lua.eval("bridge:loadTableFromXml(sharing)"), "nil");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Refused to read an XML text: too many of its names share a hash chain of the interpreter to read quickly\n");
-    EXPECT_EQ(lua.eval("#bridge:loadTableFromXml(spread).list"), "1000");
+    ASSERT_EQ(
+        lua.run("local format = 'media/levels/world_01/chapter_two/stage_assets/background_layers/layer_%06d.png'\n"
+                "collectgarbage('stop')\n"
+                "local dropped = {}\n"
+                "for i = 1, 60000 do dropped[string.format(format, 100000 + i)] = i end\n"
+                "dropped = nil\n"
+                "paths = {}\n"
+                "for i = 1, 40000 do paths[string.format(format, i)] = i end"),
+        "");
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('paths.xml', 'paths', paths)"), "true");
+    EXPECT_EQ(lua.eval("differs(paths, bridge:loadTableFromFile('paths.xml', true))"), "nil");
+    lua.run("collectgarbage('restart')");
 }
 
-// A game that keeps what it reads: files of 2,500 names of 2,000 bytes made to share one chain and
-// all but their last bytes. The third file's names would each be compared with the 10 MB of names
-// kept, more than the processor's cache holds, and it is refused, though a new game reads it and
-// though the game read the second file, whose names met half as many.
-TEST_F(LuaTableRoundTrip, AFileWhoseNamesShareAChainWithNamesTheGameKeepsIsRefused)
+// What a load costs is what stops it, not its names: names made to share a hash chain of the
+// interpreter are saved like any others, as a file and as text.
+TEST_F(LuaTableRoundTrip, ATableOfNamesSharingAHashChainIsSavedWhole)
 {
-    constexpr size_t kNames = 2500;
-    const std::vector<std::string> names = KorvTest::namesOfOneShape(3 * kNames, 2000, true);
-    for (size_t file = 0; file < 3; ++file) {
-        folder.write("names" + std::to_string(file + 1) + ".xml",
-            KorvTest::listXml({names.begin() + file * kNames, names.begin() + (file + 1) * kNames}));
+    constexpr size_t kNames = 6000;
+    const std::vector<std::string> names = KorvTest::namesOfOneShape(kNames, 2000, true);
+    lua_createtable(lua.L, static_cast<int>(kNames), 0);
+    for (size_t i = 0; i < kNames; ++i) {
+        lua_pushlstring(lua.L, names[i].data(), names[i].size());
+        lua_rawseti(lua.L, -2, static_cast<int>(i + 1));
     }
-    ASSERT_EQ(lua.run("kept = {bridge:loadTableFromFile('names1.xml', true), "
-                      "bridge:loadTableFromFile('names2.xml', true)}"),
-        "");
-    EXPECT_EQ(lua.eval("#kept[1].list + #kept[2].list"), std::to_string(2 * kNames));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(lua.eval("bridge:loadTableFromFile('names3.xml', true)"), "nil");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-        "Refused to read names3.xml: too many of its names share a hash chain of the interpreter to read quickly\n");
+    lua_setglobal(lua.L, "sharing");
+    EXPECT_EQ(lua.eval("bridge:saveTableIntoFile('names.xml', 'names', sharing)"), "true");
+    const std::string listed = KorvTest::listXml(names);
+    for (const std::string& text :
+        {KorvTest::readFile(folder.file("names.xml")), lua.eval("bridge:saveTableIntoXml('names', sharing)")}) {
+        EXPECT_EQ(KorvTest::occurrences(text, "<nil>"), static_cast<int>(kNames));
+        EXPECT_NE(text.find(names.back()), std::string::npos);
+    }
+}
 
-    BridgeLua newGame;
-    EXPECT_EQ(newGame.eval("#bridge:loadTableFromFile('names3.xml', true).list"), std::to_string(kNames));
+// The processor time of the calling thread, in seconds.
+double processorSeconds()
+{
+    timespec time;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+// Loads made to cost the interpreter far more than the meter allows, which the tests lower to a
+// tenth of a second and once what reading and parsing cost, so that each is stopped soon.
+class CraftedLoads : public LuaTableRoundTrip {
+protected:
+    CraftedLoads() { LoadMeter::setAllowance(100'000'000, 1); }
+    ~CraftedLoads() override { LoadMeter::setAllowance(LoadMeter::ALLOWANCE, LoadMeter::LINEAR_MULTIPLE); }
+
+    // Runs the load into the global `back`, which must be a table, or nil with the one line naming
+    // `source` and saying what the load was allowed; either way it cost what it was allowed at most,
+    // and a look of the meter besides. Answers whether it was refused.
+    bool loadWithin(const std::string& load, const std::string& source)
+    {
+        testing::internal::CaptureStderr();
+        const double began = processorSeconds();
+        const std::string error = lua.run("back = " + load);
+        const double cost = processorSeconds() - began;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(error, "") << load;
+        if (lua.eval("type(back)") == "table") {
+            EXPECT_EQ(log, "") << load;
+            return false;
+        }
+        const std::string opening = "Refused to read " + source + ": making its table took the interpreter more than ";
+        EXPECT_EQ(log.rfind(opening, 0), 0u) << log;
+        EXPECT_EQ(KorvTest::occurrences(log, "\n"), 1) << log;
+        const double allowed = std::atof(log.c_str() + std::min(opening.size(), log.size()));
+        EXPECT_GT(allowed, 0.0) << log;
+        EXPECT_LT(cost, allowed + kLook) << load << ": " << log;
+        return true;
+    }
+
+    // What the meter's last look may leave uncounted beside the load's table and the collection.
+    static constexpr double kLook = 0.3;
+};
+
+// Each a text of a table whose names or keys make the interpreter walk one long chain.
+const struct CraftedText {
+    const char* name;
+    std::string (*xml)();
+} kCraftedTexts[] = {
+    {"10,000 names of 40 bytes sharing one hash, each before a string of 300 to 3,000 bytes",
+        [] {
+            std::vector<std::string> texts;
+            for (const std::string& name : KorvTest::namesOfOneShape(10000, 40, false)) {
+                texts.push_back(name);
+                texts.push_back(
+                    std::string(300 + texts.size() * 277 % 2700, static_cast<char>('a' + texts.size() % 26)));
+            }
+            return KorvTest::listXml(texts);
+        }},
+    {"8,000 names of 2,000 bytes sharing one hash and all but their last bytes",
+        [] { return KorvTest::listXml(KorvTest::namesOfOneShape(8000, 2000, true)); }},
+    {"a string of 5,000 bytes, then 60,000 names of 32 bytes sharing one hash",
+        [] {
+            std::vector<std::string> texts{std::string(5000, 'f')};
+            for (const std::string& name : KorvTest::namesOfOneShape(60000, 32, false))
+                texts.push_back(name);
+            return KorvTest::listXml(texts);
+        }},
+    {"40,000 number keys that share one place in a table", [] { return KorvTest::numberKeysOfOneSlot(40000); }},
+};
+
+TEST_F(CraftedLoads, ATableMadeToWalkOneChainIsStoppedOnceItCostsWhatItMayWithALineNamingIt)
+{
+    for (const CraftedText& crafted : kCraftedTexts) {
+        SCOPED_TRACE(crafted.name);
+        const std::string xml = crafted.xml();
+        folder.write("crafted.xml", xml);
+        writeContent("crafted.xml", xml);
+        lua_pushlstring(lua.L, xml.data(), xml.size());
+        lua_setglobal(lua.L, "crafted");
+        EXPECT_TRUE(loadWithin("bridge:loadTableFromXml(crafted)", "an XML text"));
+        EXPECT_TRUE(loadWithin("bridge:loadTableFromFile('crafted.xml', true)", "crafted.xml"));
+        EXPECT_TRUE(loadWithin("bridge:loadTableFromFile('crafted.xml')", "crafted.xml"));
+    }
+    lua_pushnil(lua.L);
+    lua_setglobal(lua.L, "crafted");
+}
+
+TEST_F(CraftedLoads, SettingsMadeToWalkOneChainAreStoppedWithALineNamingThem)
+{
+    const SettingsFromText settings(KorvTest::listXml(KorvTest::namesOfOneShape(60000, 32, false)));
+    EXPECT_TRUE(loadWithin("bridge:userSettings()", "settings.xml"));
+    EXPECT_TRUE(loadWithin("bridge:debugSettings()", "debug.xml"));
+}
+
+// A game that keeps what it reads, file after file of names made to share one chain with the names
+// of the files before: each load is read whole or stopped within what it may cost, however many
+// names the game keeps.
+TEST_F(CraftedLoads, FileAfterFileOfNamesSharingAChainWithTheNamesTheGameKeepsEachCostsWhatItMayAtMost)
+{
+    constexpr size_t kFiles = 40;
+    constexpr size_t kNames = 1000;
+    const std::vector<std::string> names = KorvTest::namesOfOneShape(kFiles * kNames, 2000, true);
+    ASSERT_EQ(lua.run("kept = {}"), "");
+    size_t refused = 0;
+    for (size_t file = 0; file < kFiles; ++file) {
+        const std::string name = "names" + std::to_string(file + 1) + ".xml";
+        const std::string& last = names[(file + 1) * kNames - 1];
+        folder.write(name, KorvTest::listXml({names.begin() + file * kNames, names.begin() + (file + 1) * kNames}));
+        if (loadWithin("bridge:loadTableFromFile('" + name + "', true)", name)) {
+            ++refused;
+            continue;
+        }
+        EXPECT_EQ(lua.eval("#back.list == " + std::to_string(kNames) + " and back.list[#back.list] == '" + last + "'"),
+            "true")
+            << name;
+        ASSERT_EQ(lua.run("kept[#kept + 1] = back"), "");
+    }
+    EXPECT_GT(refused, 0u);
 }
 
 // Each entry that converts, with the arguments a game gives it besides the bridge.

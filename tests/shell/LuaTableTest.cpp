@@ -6,6 +6,7 @@
 #include "ShellTestFixture.h"
 #include "bridge.h"
 #include "dos.h"
+#include "loadmeter.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,8 @@ TEST_F(LuaTables, EntriesBecomeScriptValues)
     add(*list, "", Korvid::ENTRY_INT)->intVal = 20;
     list->length = 5;
 
-    ASSERT_EQ(push_objectentry(lua.L, &root), 0);
+    LoadMeter meter;
+    ASSERT_EQ(push_objectentry(lua.L, &root, &meter), 0);
     lua_setglobal(lua.L, "value");
     EXPECT_EQ(lua.eval("value.n"), "1.5");
     EXPECT_EQ(lua.eval("value.i"), "7");
@@ -161,7 +163,7 @@ TEST_F(LuaTables, EntriesBecomeScriptValues)
     EXPECT_EQ(lua.eval("#value.list .. ':' .. value.list[1] + value.list[2]"), "2:30")
         << "a length beyond the children reads only the children";
 
-    ASSERT_EQ(push_objectentry(lua.L, nullptr), 0);
+    ASSERT_EQ(push_objectentry(lua.L, nullptr, &meter), 0);
     EXPECT_TRUE(lua_isnil(lua.L, -1));
     lua_pop(lua.L, 1);
 }

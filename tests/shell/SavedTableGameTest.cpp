@@ -179,18 +179,34 @@ TEST(SavedTableRoundTripGame, NamesOfOneShapeAndDeepTablesSavedToFilesLoadBackEq
     }
 }
 
-// Saves each shape a game makes (TableCases.h) into its own file and says whether it saved.
+// Defines dropNames(), which makes and drops 60,000 names of the shape of the asset paths: the
+// interpreter holds them until it collects them.
+const char* const kDroppedNames = R"lua(
+function dropNames()
+	local dropped = {}
+	for i = 1, 60000 do
+		dropped[string.format('media/levels/world_01/chapter_two/stage_assets/background_layers/layer_%06d.png',
+			200000 + i)] = i
+	end
+end
+)lua";
+
+// Saves each shape a game makes (TableCases.h) into its own file and says whether it saved, each
+// right after the game dropped names of the shape of one of them.
 const char* const kSavingShapesRoom = R"lua(local bridge = project_bridge()
 for i, shape in ipairs(shapes) do
+	dropNames()
 	local saved = bridge:saveTableIntoFile('shape' .. i .. '.xml', 'shape', make(shape))
 	debugPrint(string.format('saved %d: %s', i, tostring(saved)))
 end
 debugPrint('done')
 )lua";
 
-// Reads each shape's file and a file of names made to share a chain, and says what it got.
+// Reads each shape's file, right after dropping names, and a file of names made to share a chain,
+// and says what it got.
 const char* const kReadingShapesRoom = R"lua(local bridge = project_bridge()
 for i, shape in ipairs(shapes) do
+	dropNames()
 	local back = bridge:loadTableFromFile('shape' .. i .. '.xml', true)
 	debugPrint(string.format('read %d: %s', i, tostring(back ~= nil and holds(back, shape))))
 end
@@ -199,12 +215,13 @@ debugPrint('done')
 )lua";
 
 // Names of one shape that games make are saved, and the game's next run reads them back whole; a
-// file of names made to share one chain, which would take its interpreter seconds, is not read,
-// and the log says so.
+// file of names made to share one chain, which would take its interpreter many seconds, is read
+// until it has cost what a load may and no further, and the log says so.
 TEST(SavedTableRoundTripGame, NamesOfOneShapeAGameSavedAreReadByItsNextRunAndCraftedOnesAreNot)
 {
     TanselSession saving(TanselSession::debugMode());
-    saving.writeRoom("saving", {{"onLoad.lua", std::string(KorvTest::kShapesGamesMake) + kSavingShapesRoom}});
+    saving.writeRoom(
+        "saving", {{"onLoad.lua", std::string(KorvTest::kShapesGamesMake) + kDroppedNames + kSavingShapesRoom}});
     saving.start();
     ASSERT_TRUE(saving.waitForLog("done")) << saving.output() << saving.log();
     const std::string saved = saving.log();
@@ -213,20 +230,21 @@ TEST(SavedTableRoundTripGame, NamesOfOneShapeAGameSavedAreReadByItsNextRunAndCra
     saving.expectCleanQuit();
 
     TanselSession reading(TanselSession::debugMode());
-    reading.writeRoom("reading", {{"onLoad.lua", std::string(KorvTest::kShapesGamesMake) + kReadingShapesRoom}});
+    reading.writeRoom(
+        "reading", {{"onLoad.lua", std::string(KorvTest::kShapesGamesMake) + kDroppedNames + kReadingShapesRoom}});
     for (int shape = 1; shape <= shapes; ++shape) {
         const std::string name = "shape" + std::to_string(shape) + ".xml";
         reading.folder().write(name, KorvTest::readFile(saving.folder().file(name)));
     }
-    reading.folder().write("crafted.xml", KorvTest::listXml(KorvTest::namesOfOneShape(40000, 32, false)));
+    reading.folder().write("crafted.xml", KorvTest::listXml(KorvTest::namesOfOneShape(80000, 32, false)));
     reading.start();
     ASSERT_TRUE(reading.waitForLog("done")) << reading.output() << reading.log();
     const std::string log = reading.log();
     EXPECT_EQ(KorvTest::occurrences(log, ": true"), shapes) << log;
-    EXPECT_NE(log.find("Refused to read crafted.xml: too many of its names share a hash chain of the interpreter to "
-                       "read quickly\ncrafted: nil"),
-        std::string::npos)
+    EXPECT_NE(
+        log.find("Refused to read crafted.xml: making its table took the interpreter more than "), std::string::npos)
         << log;
+    EXPECT_NE(log.find(" seconds of processor\ncrafted: nil"), std::string::npos) << log;
     reading.expectCleanQuit();
 }
 

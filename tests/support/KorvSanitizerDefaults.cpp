@@ -11,9 +11,13 @@
 // whose scan at exit crashes the leak checker's tracer ("Tracer caught signal 11"). Without
 // the record those blocks are no roots of their own: what only they point to would be
 // reported as a leak, never hidden.
+// memcmp is not intercepted: the interpreter, built without the sanitizer, compares each string it
+// makes with those of its hash chain through memcmp, and the interceptor's checks of both ranges
+// made a walk along long chains twice as dear beside reading and parsing a file's text as in the
+// optimised build: the measure of a load would stop in this build what it lets through there.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=1:intercept_tls_get_addr=0";
+    return "detect_leaks=1:strict_string_checks=1:fast_unwind_on_malloc=1:intercept_tls_get_addr=0:intercept_memcmp=0";
 }
 
 extern "C" const char* __ubsan_default_options()
