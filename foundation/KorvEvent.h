@@ -4,6 +4,8 @@
 #include "KorvString.h"
 #include "KorvWatched.h"
 
+#include <cstdint>
+
 namespace Korvid {
 
 // Code of the event a timer sends when it fires.
@@ -36,6 +38,11 @@ public:
 
     const String& getEventType() const { return eventType; }
 
+    // Which send this is: every delivery of an event takes the next number of one count, so a
+    // handler reached more than once in a send tells it from a later send of the same object.
+    // 0 before the first; a send nested in the event's own delivery leaves the later number.
+    std::uint64_t getSendSerial() const { return sendSerial; }
+
     // Kept for scripts and event queues; dispatching never reads it.
     bool deleteOnDispatch = true;
 
@@ -43,8 +50,22 @@ protected:
     String eventType;
 
 private:
+    friend class EventDispatcher;
+    friend class EventSeries;
+
+    // A send begins: the event takes its sender, its code and the next send serial.
+    void address(EventDispatcher* sender, int code)
+    {
+        dispatcher = sender;
+        eventCode = code;
+        sendSerial = ++sends;
+    }
+
+    static inline std::uint64_t sends = 0;
+
     Watched<EventDispatcher> dispatcher;
     int eventCode = 0;
+    std::uint64_t sendSerial = 0;
 };
 
 } // namespace Korvid

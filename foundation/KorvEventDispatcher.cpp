@@ -172,8 +172,7 @@ bool EventDispatcher::startsCutting()
 
 void EventDispatcher::__dispatchEvent(Event* event, int eventCode)
 {
-    event->setDispatcher(this);
-    event->setEventCode(eventCode);
+    event->address(this, eventCode);
     if (!startsDelivery(eventCode))
         return;
     const Watched<EventDispatcher> delivery(this);

@@ -20,8 +20,7 @@ public:
     {
         if (!dispatcher || !event)
             return false;
-        event->setDispatcher(dispatcher);
-        event->setEventCode(eventCode);
+        event->address(dispatcher, eventCode);
         if (dispatcher->startsDelivery(eventCode))
             dispatcher->deliver(event, eventCode, dispatcher, event);
         return dispatcher && event;

@@ -22,8 +22,8 @@ class UIBox;
 // highlight, and the child nodes, stacked below the row while the node is expanded. The
 // node owns its parts and its children. Every layout reports UITREEEVENT_NEED_REFRESH to
 // the parent, which lays itself out in turn, so a layout anywhere climbs to the root;
-// selection, execution and drag reports climb the same way. A parent answers each report of
-// a child once, however often it is registered on it. The root keeps the tree's one
+// selection, execution and drag reports climb the same way. A parent answers each send of
+// a child's report once, however often it is registered on it. The root keeps the tree's one
 // selection. Centre position mode; the parts sit in top-left mode around the node's origin.
 // A child or part someone else deleted leaves the node; listeners of the reports may delete
 // any node, and every climb stops where its node went.

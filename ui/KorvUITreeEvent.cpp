@@ -16,9 +16,10 @@ UITreeEvent::~UITreeEvent() = default;
 
 bool UITreeEvent::firstAnswerBy(UITree* node)
 {
-    if (answeredBy == node)
+    if (answeredBy == node && answeredSend == getSendSerial())
         return false;
     answeredBy = node;
+    answeredSend = getSendSerial();
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "KorvEvent.h"
 #include "KorvWatched.h"
 
+#include <cstdint>
+
 namespace Korvid {
 
 class UITree;
@@ -28,13 +30,14 @@ public:
 
     Watched<UITree> treeNode;
 
-    // True the first time a node asks, false for the same node after that: a parent registered on
-    // its child more than once answers each report of it once, so the climbs to the root stay
-    // one per report.
+    // True the first time a node asks in a send, false for the same node after that in that send:
+    // a parent registered on its child more than once answers each report of it once, so the
+    // climbs to the root stay one per report; every send of a reused event is a report.
     bool firstAnswerBy(UITree* node);
 
 private:
     Watched<UITree> answeredBy;
+    std::uint64_t answeredSend = 0;
 };
 
 } // namespace Korvid

@@ -895,6 +895,26 @@ TEST_F(UIScript, ATreeNodeRefusesAParentBelowItself)
     });
 }
 
+// A script that sends one tree event object again, as a layout and then as a selection, has
+// both answered by the parent, once each although the parent is registered twice on the child.
+TEST_F(UIScript, ATreeEventAScriptSendsAgainIsAnsweredAtEverySend)
+{
+    ASSERT_EQ(lua.run("REFRESH, SELECTED = " + std::to_string(UITREEEVENT_NEED_REFRESH) + ", "
+                  + std::to_string(UITREEEVENT_SELECTED)),
+        "");
+    ASSERT_EQ(lua.run("top = U.UITree(icon, 'top', 200); leaf = U.UITree_addTreeChild(top, icon, 'leaf')\n"
+                      "K.EventDispatcher_addEventListener(leaf, top, REFRESH)\n"
+                      "K.EventDispatcher_addEventListener(leaf, top, SELECTED)\n"
+                      "listen(top, 'top', REFRESH)\n"
+                      "event = U.UITreeEvent(leaf)\n"
+                      "K.EventDispatcher_dispatchEventNoDelete(leaf, event, REFRESH)\n"
+                      "K.EventDispatcher_dispatchEventNoDelete(leaf, event, REFRESH)\n"
+                      "K.EventDispatcher_dispatchEventNoDelete(leaf, event, SELECTED)"),
+        "");
+    EXPECT_EQ(lua.number("count('top', REFRESH)"), 2);
+    EXPECT_EQ(lua.wordOf("U.UITree_getSelectedNode(top)"), lua.wordOf("leaf"));
+}
+
 // Every child of a screen entity is a screen entity: a scene entity offered to a window is
 // refused with one log line (before, the window's press took it for a screen entity), and the
 // window goes on focusing its first focusable child.

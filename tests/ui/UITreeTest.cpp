@@ -405,6 +405,49 @@ TEST_F(Tree, AParentRegisteredAgainOnItsChildAnswersEachReportOnce)
     EXPECT_EQ(root->getSelectedNode(), chain.back());
 }
 
+// A script or engine may send one event object again, with another code or the same: each send
+// is a report of its own, answered once however often the parent is registered on the child.
+TEST_F(Tree, EverySendOfOneEventObjectIsAnsweredOnce)
+{
+    struct Send {
+        int child;
+        int code;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Send> sends;
+        int expectedLayouts;
+        int expectedSelection;
+    };
+    const Case cases[] = {
+        {"a layout, then a selection", {{0, UITREEEVENT_NEED_REFRESH}, {0, UITREEEVENT_SELECTED}}, 1, 0},
+        {"two layouts", {{0, UITREEEVENT_NEED_REFRESH}, {0, UITREEEVENT_NEED_REFRESH}}, 2, -1},
+        {"a selection from each child", {{0, UITREEEVENT_SELECTED}, {1, UITREEEVENT_SELECTED}}, 0, 1},
+        {"a selection, a layout, the selection again",
+            {{1, UITREEEVENT_SELECTED}, {0, UITREEEVENT_NEED_REFRESH}, {0, UITREEEVENT_SELECTED}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearReports();
+        UITree* root = makeRoot();
+        const std::vector<UITree*> children = grow(root, 2, false);
+        for (size_t i = 1; i < children.size(); ++i) {
+            for (int code : {UITREEEVENT_NEED_REFRESH, UITREEEVENT_SELECTED})
+                children[i]->addEventListener(root, code);
+        }
+        recorder.listen(root, {UITREEEVENT_NEED_REFRESH});
+        UITreeEvent event;
+        for (const Send& send : c.sends) {
+            UITree* child = children[static_cast<size_t>(send.child) + 1];
+            event.treeNode = child;
+            child->dispatchEventNoDelete(&event, send.code);
+        }
+        EXPECT_EQ(recorder.count(root, UITREEEVENT_NEED_REFRESH), c.expectedLayouts);
+        EXPECT_EQ(root->getSelectedNode(),
+            c.expectedSelection < 0 ? nullptr : children[static_cast<size_t>(c.expectedSelection) + 1]);
+    }
+}
+
 TEST_F(Tree, LayoutReportsCarryNoNodeAndClimbToTheRoot)
 {
     UITree* root = makeRoot();
