@@ -25,7 +25,8 @@ namespace Korvid {
 
 namespace {
 
-// Names tried for the new file before creation gives up; each is taken only by a race.
+// Names tried for the new file before creation gives up; each is lost only to a race: another
+// file that took the name, or another process's sweep that removed the new file before its lock.
 constexpr int NAME_ATTEMPTS = 64;
 // Characters of the target's name kept in the new file's name, well within any name limit.
 constexpr size_t NAME_CHARACTERS_KEPT = 100;
@@ -52,6 +53,26 @@ std::string hiddenPrefix(const std::string& target)
     return "." + FilePaths::nameOf(target).substr(0, NAME_CHARACTERS_KEPT) + ".";
 }
 
+// Whether the name, in the folder, names the descriptor's file.
+bool namesFileOf(int folder, const char* name, int descriptor)
+{
+    struct stat named, opened;
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(descriptor, &opened) == 0
+        && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Locks the new file until its descriptor closes; whether its name still names it. A sweep removes
+// a file only while it holds its lock, so another process's sweep may have removed the file
+// before the lock, and none can after it.
+bool lockedUnderItsName(int descriptor, const std::string& name)
+{
+    int status;
+    do {
+        status = ::flock(descriptor, LOCK_EX);
+    } while (status != 0 && errno == EINTR);
+    return namesFileOf(AT_FDCWD, name.c_str(), descriptor);
+}
+
 // A new file of that mode beside the target, hidden and locked while this process writes it, its
 // path in `name`; -1 with errno when none can be made.
 int newFileBeside(const std::string& target, mode_t mode, std::string& name)
@@ -60,10 +81,13 @@ int newFileBeside(const std::string& target, mode_t mode, std::string& name)
     for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
         name = prefix + uniqueSuffix();
         const int descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (descriptor >= 0)
-            ::flock(descriptor, LOCK_EX);
-        if (descriptor >= 0 || errno != EEXIST)
+        if (descriptor < 0 && errno != EEXIST)
+            return -1;
+        if (descriptor < 0)
+            continue;
+        if (lockedUnderItsName(descriptor, name))
             return descriptor;
+        ::close(descriptor);
     }
     return -1;
 }
@@ -77,8 +101,9 @@ bool isNewFileName(std::string_view name, const std::string& prefix)
 }
 
 // Removes the new files that saves of the target cut short by a kill or a crash left beside it;
-// a file that a save still writes is locked, and stays. Once per target and process: within a
-// process, every save of the target that ended removed its file.
+// a file that a save still writes is locked, and stays, and a name that no longer names the file
+// the sweep locked stays too. Once per target and process: within a process, every save of the
+// target that ended removed its file.
 void removeLeftovers(const std::string& target)
 {
     static std::mutex swept;
@@ -100,7 +125,7 @@ void removeLeftovers(const std::string& target)
             ::openat(::dirfd(entries), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (descriptor < 0)
             continue;
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && namesFileOf(::dirfd(entries), entry->d_name, descriptor))
             ::unlinkat(::dirfd(entries), entry->d_name, 0);
         ::close(descriptor);
     }
@@ -285,13 +310,18 @@ bool ReplacingFile::commit()
     // A pipe or a device has nothing to sync.
     if (!error && way != Way::direct)
         error = synced(sink.descriptor);
-    const int closing = ::close(std::exchange(sink.descriptor, -1)) == 0 ? 0 : errno;
-    error = error ? error : closing;
+    // The new file is renamed while open, and so locked: no sweep of another process removes it
+    // first. Synced, it leaves its close nothing to report.
     if (!error && way == Way::beside && std::rename(temporary.c_str(), target.c_str()) != 0)
         error = errno;
     if (error) {
         discard();
         errno = error;
+        return false;
+    }
+    const int closing = ::close(std::exchange(sink.descriptor, -1)) == 0 ? 0 : errno;
+    if (closing && way != Way::beside) {
+        errno = closing;
         return false;
     }
     if (way == Way::beside)
@@ -321,11 +351,12 @@ void ReplacingFile::discard()
     const int reason = errno;
     if (handle.file)
         std::fclose(std::exchange(handle.file, nullptr));
-    if (sink.descriptor >= 0)
-        ::close(std::exchange(sink.descriptor, -1));
+    // The new file goes while still locked: no sweep of another process takes it in between.
     if (!temporary.empty())
         ::unlink(temporary.c_str());
     temporary.clear();
+    if (sink.descriptor >= 0)
+        ::close(std::exchange(sink.descriptor, -1));
     errno = reason;
 }
 

@@ -16,13 +16,13 @@ namespace Korvid {
 // when commit() answers true, the file is in place for every reader, and a power cut keeps it. A
 // kill or a crash at any moment, a full disk or a disk that refuses the bytes leaves the old file
 // or the new one, each whole; the target is never opened for writing. A new file that a kill or a
-// crash left beside the target is removed by the process's first save of that target. The new
-// file takes the old one's mode and, where the process may, its owner. A target the process may
-// not write is refused (EACCES), as opening it for writing would be, and a name holding a zero
-// byte (EINVAL). A symbolic link stays: the file its chain of links names is replaced, or made
-// when it is not there yet. A device or a pipe, having no file to replace, is written directly,
-// and refuses at once when nothing reads it; one that takes no byte for a second fails the save
-// (EAGAIN).
+// crash left beside the target is removed by the process's first save of that target; the new file
+// of a save still running, in any process, stays. The new file takes the old one's mode and, where
+// the process may, its owner. A target the process may not write is refused (EACCES), as opening it
+// for writing would be, and a name holding a zero byte (EINVAL). A symbolic link stays: the file
+// its chain of links names is replaced, or made when it is not there yet. A device or a pipe,
+// having no file to replace, is written directly, and refuses at once when nothing reads it; one
+// that takes no byte for a second fails the save (EAGAIN).
 //
 // A folder the process cannot write (EACCES, EPERM) takes no new file: a file already there is
 // then written in place, as a plain write would, and a kill, a crash or a full disk during the

@@ -7,6 +7,11 @@
 //                 byte N and then ends the program by SIGKILL, as a kill at that moment would
 //   read stall S  a read of a file whose path holds S waits for as long as the line stays, as a
 //                 read of a disk that does not answer
+//   lock stall S  an flock of a file whose path holds S waits for as long as the line stays, as
+//                 if the system ran other programs alone just then
+//   rename stall S  a rename whose first path holds S waits the same way
+// A stalled call makes the file "<the faults file>.stalled" as it begins to wait, so that a test
+// acts, as those other programs, within the moment held open.
 // The calls go to the system by their own numbers, so nothing here calls what it replaces.
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -27,7 +33,9 @@ struct Faults {
     long syncDelay = 0;
     long long killAt = -1;
     char killedPath[256] = {};
-    char stalledPath[256] = {};
+    char readStalledPath[256] = {};
+    char lockStalledPath[256] = {};
+    char renameStalledPath[256] = {};
 };
 
 Faults readFaults()
@@ -49,7 +57,9 @@ Faults readFaults()
             faults.syncFails = true;
         std::sscanf(line, "sync delay %ld", &faults.syncDelay);
         std::sscanf(line, "kill-at %lld %255s", &faults.killAt, faults.killedPath);
-        std::sscanf(line, "read stall %255s", faults.stalledPath);
+        std::sscanf(line, "read stall %255s", faults.readStalledPath);
+        std::sscanf(line, "lock stall %255s", faults.lockStalledPath);
+        std::sscanf(line, "rename stall %255s", faults.renameStalledPath);
     }
     return faults;
 }
@@ -93,13 +103,34 @@ long long killingWrite(int descriptor, size_t count)
     return faults.killAt > offset ? faults.killAt - offset : 0;
 }
 
-// Waits while reads of the descriptor's file stall.
-void awaitStalledRead(int descriptor)
+// The test of whether a stall concerns a call on the descriptor's file.
+auto fileHolding(int descriptor)
+{
+    return [descriptor](const char* part) { return pathHolds(descriptor, part); };
+}
+
+// Makes the file that says a call waits.
+void markStall()
+{
+    const char* path = std::getenv("KORV_FAULTS");
+    char marker[4096];
+    std::snprintf(marker, sizeof marker, "%s.stalled", path ? path : "");
+    const long descriptor = syscall(SYS_openat, AT_FDCWD, marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor >= 0)
+        syscall(SYS_close, descriptor);
+}
+
+// Waits while the faults hold, in the member `stalled`, a part that `concerns` finds in the call.
+template <typename Concerns>
+void awaitStall(char (Faults::*stalled)[256], Concerns concerns)
 {
     constexpr timespec pause{0, 50'000'000};
-    for (Faults faults = readFaults(); *faults.stalledPath && pathHolds(descriptor, faults.stalledPath);
-         faults = readFaults())
+    bool marked = false;
+    for (Faults faults = readFaults(); *(faults.*stalled) && concerns(faults.*stalled); faults = readFaults()) {
+        if (!std::exchange(marked, true))
+            markStall();
         nanosleep(&pause, nullptr);
+    }
 }
 
 } // namespace
@@ -116,7 +147,7 @@ extern "C" int fdatasync(int descriptor)
 
 extern "C" ssize_t read(int descriptor, void* bytes, size_t count)
 {
-    awaitStalledRead(descriptor);
+    awaitStall(&Faults::readStalledPath, fileHolding(descriptor));
     return syscall(SYS_read, descriptor, bytes, count);
 }
 
@@ -128,4 +159,16 @@ extern "C" ssize_t write(int descriptor, const void* bytes, size_t count)
     syscall(SYS_write, descriptor, bytes, static_cast<size_t>(allowed));
     syscall(SYS_kill, syscall(SYS_getpid), SIGKILL);
     return -1;
+}
+
+extern "C" int flock(int descriptor, int operation)
+{
+    awaitStall(&Faults::lockStalledPath, fileHolding(descriptor));
+    return static_cast<int>(syscall(SYS_flock, descriptor, operation));
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    awaitStall(&Faults::renameStalledPath, [from](const char* part) { return std::strstr(from, part) != nullptr; });
+    return static_cast<int>(syscall(SYS_rename, from, to));
 }

@@ -1,6 +1,7 @@
 // What a game maker sees of a script's saves in the real program: each save says whether it
 // saved, a failed one says why in one line of the log (and nowhere else), and a save replaces
 // only what it should.
+#include "KorvReplacingFile.h"
 #include "KorvStrictXml.h"
 #include "TanselSession.h"
 
@@ -294,6 +295,70 @@ TEST(GameSaves, TheNextSaveOfAFileRemovesWhatKilledSavesOfItLeftBesideIt)
         }
     }
     EXPECT_TRUE(expected.empty()) << "a file that was not a leftover was removed";
+}
+
+// The game's save of "slot.xml", which logs whether it saved.
+const char* const kSlotSave =
+    "debugPrint('saved ' .. tostring(project_bridge():saveTableIntoFile('slot.xml', 't', {v = 'game'})))\n";
+
+// The game whose save of "slot.xml" meets the fault, as the program starts.
+void startSlotSave(TanselSession& session, const std::string& fault)
+{
+    session.writeRoom("g", {{"screen", "Screen"}, {"onLoad.lua", kSlotSave}});
+    session.setFaults(fault);
+    session.start();
+}
+
+// Debug mode, with the faults of tests/preload.
+TanselSession::Setup withFaults()
+{
+    TanselSession::Setup setup = TanselSession::debugMode();
+    setup.faults = true;
+    return setup;
+}
+
+// Another program's first save of a file, whose sweep of leftovers comes at any moment of the
+// game's save of it (here between the creation of the new file and its lock, and between its sync
+// and its rename), leaves the game's new file: the game's save stands, and comes after the other.
+TEST(GameSaves, AnotherProgramsFirstSaveOfAFileLeavesTheGamesSaveInProgressWhole)
+{
+    for (const std::string moment : {"lock stall .slot.xml.", "rename stall .slot.xml."}) {
+        SCOPED_TRACE(moment);
+        TanselSession session(withFaults());
+        startSlotSave(session, moment);
+        ASSERT_TRUE(session.waitForStall()) << session.output() << session.log();
+        // This test program is the other program.
+        EXPECT_TRUE(Korvid::ReplacingFile::replace(session.folder().file("slot.xml"), "theirs", 6));
+        session.setFaults("");
+        ASSERT_TRUE(session.waitForLog("saved ")) << session.output() << session.log();
+        EXPECT_NE(session.log().find("saved true\n"), std::string::npos) << session.log();
+        EXPECT_NE(KorvTest::readFile(session.folder().file("slot.xml")).find("v=\"game\""), std::string::npos);
+        session.expectCleanQuit();
+        for (const std::string& name : namesIn(session.folder().path()))
+            EXPECT_NE(name[0], '.') << name << " was left";
+    }
+}
+
+// A sweep removes a leftover only while its name still names it: a new file of another program's
+// save that took the name (a clash of the names' random digits) after the sweep opened the
+// leftover stays, though the leftover that the sweep locks is no longer there.
+TEST(GameSaves, TheSweepOfALeftoverLeavesTheNewFileThatTookItsName)
+{
+    TanselSession session(withFaults());
+    const std::string name = ".slot.xml.0123456789abcdef";
+    session.folder().write(name, "<t v=\"cut sho");
+    startSlotSave(session, "lock stall " + name);
+    ASSERT_TRUE(session.waitForStall()) << session.output() << session.log();
+    ASSERT_EQ(unlink(session.folder().file(name).c_str()), 0);
+    session.folder().write(name, "being written");
+    const int lock = open(session.folder().file(name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    session.setFaults("");
+    EXPECT_TRUE(session.waitForLog("saved true\n")) << session.output() << session.log();
+    session.expectCleanQuit();
+    close(lock);
+    EXPECT_EQ(KorvTest::readFile(session.folder().file(name)), "being written");
 }
 
 // A table of about 200 kB saved when S is pressed, as "big.xml", logging the result and then that

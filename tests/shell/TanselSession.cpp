@@ -346,6 +346,12 @@ bool TanselSession::waitForOutput(const std::string& text)
     return waitFor(workFolder.file(kOutputFile), text, 1);
 }
 
+bool TanselSession::waitForStall()
+{
+    const std::string marker = workFolder.file(std::string(kFaultsFile) + ".stalled");
+    return whileRunning([&] { return std::filesystem::exists(marker); });
+}
+
 std::unique_ptr<Korvid::Image> TanselSession::takeScreenshot()
 {
     const auto screenshots = [&] {

@@ -96,14 +96,17 @@ public:
     // system's limit of a file's size makes it.
     void limitFileSize(std::uint64_t bytes);
     // The faults of the disk the program meets from now on, one a line (tests/preload: "sync
-    // fail", "sync delay 100", "kill-at 1000 big.xml"); none for empty text. The session must be
-    // set up with `faults`.
+    // fail", "sync delay 100", "kill-at 1000 big.xml", "lock stall .slot.xml."); none for empty
+    // text. The session must be set up with `faults`.
     void setFaults(const std::string& lines) const;
 
     // Waits until the log holds the text `count` times (or the program ended); true when it does.
     bool waitForLog(const std::string& text, int count = 1);
     // Waits until the error stream holds the text (or the program ended).
     bool waitForOutput(const std::string& text);
+    // Waits until a call of the program waits on a stall of setFaults (or the program ended);
+    // whether one does.
+    bool waitForStall();
     // Presses F8 and waits for the screenshot it writes into the working folder; null when
     // none appeared.
     std::unique_ptr<Korvid::Image> takeScreenshot();
