@@ -92,8 +92,12 @@ int pushResult(lua_State* L, R&& value)
 // vector of them): the script owns the new object.
 enum class Result { Object, ViewOfObject };
 
-// What a member does besides answering: a save into the file its text arguments name.
+// What a member does besides answering: a save into the file its last text argument names.
 enum class Action { Answers, SavesFile };
+
+// How the member's String parameters and result cross: up to their first zero byte, or whole
+// (as WholeText).
+enum class Texts { UpToZero, Whole };
 
 namespace Detail {
 
@@ -276,6 +280,20 @@ int callAndPush(lua_State* L, Call call, const HandOver& handOver)
     }
 }
 
+// The signature with each String parameter or result, however declared, made a WholeText.
+template <class T>
+using WholeTextOf = std::conditional_t<std::is_same_v<Bare<T>, String>, WholeText, T>;
+
+template <class Sig>
+struct WholeTexts;
+template <class R, class... P>
+struct WholeTexts<Signature<R, P...>> {
+    using type = Signature<WholeTextOf<R>, WholeTextOf<P>...>;
+};
+
+template <class Sig, Texts Carried>
+using SignatureCarrying = std::conditional_t<Carried == Texts::Whole, typename WholeTexts<Sig>::type, Sig>;
+
 template <class Sig>
 struct ResultOf;
 template <class R, class... P>
@@ -347,30 +365,36 @@ constexpr Sig Class::*overload(Sig Class::*member)
 
 namespace Detail {
 
-// Whether a text argument from 2 on holds a zero byte, which the file layer would read up to,
-// naming another file: then the refusal is in the game's log (FileName::namesAFile) and false
-// pushed.
-inline bool refusedFileName(lua_State* L)
-{
-    for (int index = 2; index <= lua_gettop(L); ++index) {
-        std::size_t length = 0;
-        const char* text = lua_type(L, index) == LUA_TSTRING ? lua_tolstring(L, index, &length) : nullptr;
-        if (text && !FileName::namesAFile(std::string(text, length), "write")) {
-            lua_pushboolean(L, 0);
-            return true;
-        }
-    }
-    return false;
-}
-
-// The file a save names: its last text argument from 2 on ("a file" for none).
-inline const char* savedFileName(lua_State* L)
+// The stack index of the file a save names: its last text argument from 2 on (0 for none).
+inline int savedFileIndex(lua_State* L)
 {
     for (int index = lua_gettop(L); index >= 2; --index) {
         if (lua_type(L, index) == LUA_TSTRING)
-            return lua_tostring(L, index);
+            return index;
     }
-    return "a file";
+    return 0;
+}
+
+// Whether the file a save names holds a zero byte, which the file layer would read up to, naming
+// another file: then the refusal is in the game's log (FileName::namesAFile) and false pushed.
+inline bool refusedFileName(lua_State* L)
+{
+    const int index = savedFileIndex(L);
+    if (index == 0)
+        return false;
+    std::size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    if (FileName::namesAFile(std::string(text, length), "write"))
+        return false;
+    lua_pushboolean(L, 0);
+    return true;
+}
+
+// The file a save names ("a file" for none).
+inline const char* savedFileName(lua_State* L)
+{
+    const int index = savedFileIndex(L);
+    return index == 0 ? "a file" : lua_tostring(L, index);
 }
 
 // Marks a save for as long as it runs (script_save).
@@ -392,19 +416,20 @@ struct SaveMark<Action::SavesFile> {
 
 // A member of `Class` (which may be a class derived from the member's own): the object at 1,
 // the arguments from 2. A virtual member runs the override of the object's class. A member that
-// saves a file answers whether it saved; a file name holding a zero byte is refused (false, and
-// a line in the game's log), and the save's time counts apart from the script's after the game's
-// own quit, the save named by its last text argument (script_save).
+// saves a file, named by its last text argument, answers whether it saved; a file name holding a
+// zero byte is refused (false, and a line in the game's log), and the save's time counts apart
+// from the script's after the game's own quit (script_save).
 template <class Class, auto Member, const auto& Optionals = noDefaults, Result Results = Result::Object,
-    Action What = Action::Answers>
+    Action What = Action::Answers, Texts Carried = Texts::UpToZero>
 int methodOf(lua_State* L)
 {
     using Traits = Detail::MemberTraits<decltype(Member)>;
     static_assert(std::is_base_of_v<typename Traits::Class, Class>, "the member must belong to the class");
-    using Args = Detail::Params<typename Traits::Sig, Optionals, 2>;
-    using R = typename Detail::ResultOf<typename Traits::Sig>::type;
+    using Sig = Detail::SignatureCarrying<typename Traits::Sig, Carried>;
+    using Args = Detail::Params<Sig, Optionals, 2>;
+    using R = typename Detail::ResultOf<Sig>::type;
     static_assert(What != Action::SavesFile || std::is_same_v<R, bool>, "a save answers whether it saved");
-    (void)Detail::TransfersOf<&methodOf<Class, Member, Optionals, Results, What>, typename Traits::Sig, 2>::listed;
+    (void)Detail::TransfersOf<&methodOf<Class, Member, Optionals, Results, What, Carried>, Sig, 2>::listed;
     checkHandle(L, 1, &scriptClass<Class>);
     Args::check(L);
     if constexpr (What == Action::SavesFile) {
@@ -417,7 +442,7 @@ int methodOf(lua_State* L)
         typename Traits::Class* self = Detail::selfAt<Class>(L);
         return Args::run(L, [self](lua_State* L, const auto& handOver, auto&... args) {
             int results = Detail::callAndPush<R>(
-                L, [&]() -> decltype(auto) { return (self->*Member)(args...); }, handOver);
+                L, [&]() -> R { return (self->*Member)(args...); }, handOver);
             static_assert(!Detail::isViewResult<R>() || Results != Result::Object,
                 "a pointer into the object is declared in its row: viewMethod<&Class::member>");
             static_assert(Detail::isViewResult<R>() || Results != Result::ViewOfObject,
@@ -434,10 +459,15 @@ int methodOf(lua_State* L)
 template <auto Member, const auto& Optionals = noDefaults>
 constexpr lua_CFunction method = methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member, Optionals>;
 
-// A member that saves the file its text arguments name.
-template <auto Member>
+// A member that saves the file its last text argument names.
+template <auto Member, Texts Carried = Texts::UpToZero>
 constexpr lua_CFunction saveMethod = methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member,
-    noDefaults, Result::Object, Action::SavesFile>;
+    noDefaults, Result::Object, Action::SavesFile, Carried>;
+
+// A member whose String parameters and result cross whole, zero bytes included.
+template <auto Member, const auto& Optionals = noDefaults>
+constexpr lua_CFunction wholeTextMethod = methodOf<typename Detail::MemberTraits<decltype(Member)>::Class, Member,
+    Optionals, Result::Object, Action::Answers, Texts::Whole>;
 
 // A member whose pointer result lies in the object: a view of it.
 template <auto Member, const auto& Optionals = noDefaults>

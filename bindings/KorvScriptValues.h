@@ -48,6 +48,17 @@ constexpr Defaults<Optionals...> defaults(Optionals... optionals)
 
 inline constexpr Defaults<> noDefaults{};
 
+// Text that crosses whole both ways, zero bytes included, where a String stops at its first: the
+// parameters and results of an entry whose member keeps its texts as data (see wholeTextMethod).
+class WholeText : public String {
+public:
+    using String::String;
+    WholeText(const String& text)
+        : String(text)
+    {
+    }
+};
+
 namespace Detail {
 
 template <class T>
@@ -82,7 +93,7 @@ constexpr Kind kindOf()
         return Kind::Real;
     else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
         return Kind::Integer;
-    else if constexpr (std::is_same_v<V, String> || std::is_same_v<V, FileName>)
+    else if constexpr (std::is_same_v<V, String> || std::is_same_v<V, FileName> || std::is_same_v<V, WholeText>)
         return Kind::Text;
     else if constexpr (std::is_pointer_v<V>)
         return std::is_class_v<std::remove_pointer_t<V>> ? Kind::ClassPointer : Kind::DataPointer;
@@ -111,20 +122,20 @@ V toInteger(lua_State* L, int index)
     return static_cast<V>(static_cast<std::int32_t>(lua_tointeger(L, index)));
 }
 
-// The text of the string at `index` up to its first zero byte (or whole, as a file's name), or
-// of the number there as the interpreter writes it; empty for anything else. A number is not
-// converted in place, which would make a string: that could start a collector step, whose
-// finalizers may delete an object the entry has already read.
+// The text of the string at `index` up to its first zero byte (or whole, as a file's name or a
+// whole text), or of the number there as the interpreter writes it; empty for anything else. A
+// number is not converted in place, which would make a string: that could start a collector
+// step, whose finalizers may delete an object the entry has already read.
 template <class V>
 V textAt(lua_State* L, int index)
 {
     if (lua_type(L, index) != LUA_TNUMBER) {
         std::size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
-        if constexpr (std::is_same_v<V, FileName>)
-            return text ? V(text, length) : V();
-        else
+        if constexpr (std::is_same_v<V, String>)
             return V(text);
+        else
+            return text ? V(text, length) : V();
     }
     char digits[LUAI_MAXNUMBER2STR];
     std::snprintf(digits, sizeof digits, LUA_NUMBER_FMT, lua_tonumber(L, index));
@@ -167,7 +178,7 @@ struct Arg<V, Kind::Bool> {
 
 // Text is read as a zero-terminated string: bytes after an embedded zero are dropped. A file's
 // name is read whole, so that the file layer refuses one holding a zero byte rather than open
-// the file that the bytes before it name.
+// the file that the bytes before it name; a whole text is read whole.
 template <class V>
 struct Arg<V, Kind::Text> {
     static void check(lua_State* L, int i)
@@ -310,6 +321,16 @@ constexpr bool skipsCall()
         return false;
 }
 
+// Pushes the bytes of a text result of type V: up to the first zero byte, a whole text whole.
+template <class V>
+void pushTextBytes(lua_State* L, const String& text)
+{
+    if constexpr (std::is_same_v<V, WholeText>)
+        lua_pushlstring(L, text.c_str(), text.size());
+    else
+        lua_pushstring(L, text.c_str());
+}
+
 // Pushes a text result. One returned by reference may lie in an object that a finalizer deletes
 // at the collector step the push starts: it is copied first (like any result value, the copy
 // stays unfreed should the push raise).
@@ -318,9 +339,9 @@ void pushText(lua_State* L, const String& value)
 {
     if constexpr (std::is_lvalue_reference_v<R>) {
         const String text = value;
-        lua_pushstring(L, text.c_str());
+        pushTextBytes<Bare<R>>(L, text);
     } else {
-        lua_pushstring(L, value.c_str());
+        pushTextBytes<Bare<R>>(L, value);
     }
 }
 

@@ -170,6 +170,9 @@ TEST(ScriptConfig, ValuesAreReadWrittenAndCarriedThroughAFile)
     ASSERT_EQ(lua.run("c = K.Config()\n"
                       "K.Config_setNumericValue(c, 'game', 'volume', 0.75)\n"
                       "K.Config_setStringValue(c, 'game', 'name', 'Tansel')\n"
+                      "K.Config_setStringValue(c, 'game', 'a', 'plain')\n"
+                      "K.Config_setStringValue(c, 'game', 'a\\0b', 'c\\0d')\n"
+                      "K.Config_setNumericValue(c, 'game\\0two', 'n\\0', 2)\n"
                       "saved = K.Config_saveConfig(c, 'game', '"
                   + path
                   + "')\n"
@@ -178,7 +181,10 @@ TEST(ScriptConfig, ValuesAreReadWrittenAndCarriedThroughAFile)
                   + path
                   + "')\n"
                     "failed = K.Config_loadConfig(loaded, 'game', '"
-                  + path + ".absent')"),
+                  + path
+                  + ".absent')\n"
+                    "two = K.Config_saveConfig(c, 'game\\0two', '"
+                  + path + ".two') and K.Config_loadConfig(loaded, 'game\\0two', '" + path + ".two')"),
         "");
     lua.expectAll({
         {"K.Config_getNumericValue(c, 'game', 'volume')", "0.75"},
@@ -190,8 +196,18 @@ TEST(ScriptConfig, ValuesAreReadWrittenAndCarriedThroughAFile)
         {"failed", "false"},
         {"K.Config_getNumericValue(loaded, 'game', 'volume')", "0.75"},
         {"K.Config_getStringValue(loaded, 'game', 'name')", "'Tansel'"},
+        // Keys, texts and namespaces keep their zero bytes and the bytes after them.
+        {"K.Config_getStringValue(c, 'game', 'a\\0b')", "'c\\0d'"},
+        {"K.Config_getStringValue(c, 'game', 'a')", "'plain'"},
+        {"K.Config_getNumericValue(c, 'game\\0two', 'n\\0')", "2"},
+        {"K.Config_getNumericValue(c, 'game', 'n')", "0"},
+        {"K.Config_getStringValue(loaded, 'game', 'a\\0b')", "'c\\0d'"},
+        {"K.Config_getStringValue(loaded, 'game', 'a')", "'plain'"},
+        {"two", "true"},
+        {"K.Config_getNumericValue(loaded, 'game\\0two', 'n\\0')", "2"},
     });
     std::remove(path.c_str());
+    std::remove((path + ".two").c_str());
 }
 
 TEST(ScriptData, BufferHoldsTextAndSurvivesAFile)

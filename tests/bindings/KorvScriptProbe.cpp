@@ -83,6 +83,8 @@ const luaL_Reg probeRows[] = {
     {"Probe_measure", method<&Probe::measure>},
     {"Probe_measurePath", method<&Probe::measurePath>},
     {"Probe_withZero", method<&Probe::withZero>},
+    {"Probe_measureWhole", wholeTextMethod<&Probe::measure>},
+    {"Probe_withZeroWhole", wholeTextMethod<&Probe::withZero>},
     {"Probe_allBits", method<&Probe::allBits>},
     {"Probe_low", method<&Probe::low>},
     {"Probe_nothing", method<&Probe::nothing>},

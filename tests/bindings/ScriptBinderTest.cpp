@@ -153,6 +153,15 @@ TEST_F(ScriptBinder, AFileNameCrossesWholeWithItsZeroBytes)
         "bad argument #2 to 'Probe_measurePath' (string expected, got number)");
 }
 
+// An entry that keeps its texts as data carries them whole both ways; it checks them as text.
+TEST_F(ScriptBinder, AWholeTextEntryCarriesZeroBytesBothWays)
+{
+    EXPECT_EQ(lua.compare("P.Probe_measureWhole(p, 'ab\\0cd')", "5"), "ok");
+    EXPECT_EQ(lua.compare("P.Probe_withZeroWhole(p)", "'ab\\0cd'"), "ok");
+    EXPECT_EQ(lua.errorOf("P.Probe_measureWhole(p, {})"),
+        "bad argument #2 to 'Probe_measureWhole' (string expected, got table)");
+}
+
 TEST_F(ScriptBinder, PointerResultsAreBorrowedHandlesOrNilAndPointerVectorsBecomeTables)
 {
     EXPECT_EQ(lua.compare("P.Probe_nothing(p)", "nil"), "ok");

@@ -448,7 +448,7 @@ TEST(GameSaves, WhatASaveCannotKeepIsSaidInTheGamesLog)
 const char* const kAnyConfig = R"lua(local cases = {
 	{'high score', '10'}, {'<b a="1">&amp;', '<i>'}, {'a:b', 'x'}, {'', 'no name'}, {'1st', 'first'},
 	{'tab\there\1', 'bell\7 and escape\27[0m'}, {'\255\254', 'caf\233'}, {'caf\195\169', '\226\130\172 5'},
-	{'padded', '  two  spaces  '}, {'empty', ''}, {'level', '3'},
+	{'padded', '  two  spaces  '}, {'empty', ''}, {'level', '3'}, {'zero\0byte', 'nul\0and after'}, {'zero', 'its own'},
 }
 local config = Config()
 for _, case in ipairs(cases) do config:setStringValue('scores', case[1], case[2]) end
