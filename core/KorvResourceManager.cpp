@@ -1,5 +1,6 @@
 #include "KorvResourceManager.h"
 
+#include "KorvArchivedPath.h"
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
 #include "KorvReadableFile.h"
@@ -27,7 +28,7 @@ int archiveLayerUsers = 0;
 
 ResourceManager::ResourceManager()
 {
-    if (archiveLayerUsers++ == 0 && !PHYSFS_init(nullptr)) {
+    if (archiveLayerUsers++ == 0 && !ArchivedPath::startLayer()) {
         Logger::log("Error initialising the archive layer... %s\n", archiveLayerError());
     }
 }

@@ -1,5 +1,6 @@
 #include "KorvReadableFile.h"
 
+#include "KorvArchivedPath.h"
 #include "KorvFileName.h"
 #include "KorvLogger.h"
 
@@ -87,8 +88,7 @@ PHYSFS_File* ReadableFile::openArchived(const std::string& path)
 {
     if (!FileName::namesAFile(path, "read") || !PHYSFS_isInit())
         return nullptr;
-    PHYSFS_Stat status;
-    if (PHYSFS_stat(path.c_str(), &status) != 0 && status.filetype == PHYSFS_FILETYPE_OTHER) {
+    if (ArchivedPath::kindOf(path) == ArchivedPath::Kind::OTHER) {
         refuse(path, NOT_REGULAR);
         PHYSFS_setErrorCode(PHYSFS_ERR_NOT_A_FILE);
         return nullptr;

@@ -26,7 +26,7 @@ public:
     // the look and the open is refused all the same.
     static FILE* openNative(const std::string& path, const char* mode);
     // A file of the archive search path; null when it cannot be opened or is refused. A file of a
-    // mounted folder is looked at before the archive layer opens it.
+    // mounted folder, or what a link there names, is looked at before the archive layer opens it.
     static PHYSFS_File* openArchived(const std::string& path);
     // Mounts a folder or an archive file on the search path (PHYSFS_mount's result); anything
     // else at `path` is refused.

@@ -1,5 +1,6 @@
 #include "OSBasics.h"
 
+#include "KorvArchivedPath.h"
 #include "KorvFileName.h"
 #include "KorvReadableFile.h"
 #include "KorvReplacingFile.h"
@@ -25,8 +26,7 @@ constexpr size_t ARCHIVE_LISTING_PATH_LIMIT = 128;
 
 bool archiveKnowsFolder(const String& path)
 {
-    PHYSFS_Stat status;
-    return PHYSFS_stat(path.c_str(), &status) != 0 && status.filetype == PHYSFS_FILETYPE_DIRECTORY;
+    return ArchivedPath::kindOf(path.getSTLString()) == ArchivedPath::Kind::FOLDER;
 }
 
 bool archiveKnowsFile(const String& path)
@@ -346,16 +346,12 @@ std::vector<OSFileEntry> OSBasics::parseFolder(const String& path, bool showHidd
 std::vector<OSFileEntry> OSBasics::parsePhysFSFolder(const String& path, bool showHidden)
 {
     std::vector<OSFileEntry> entries;
-    char** names = PHYSFS_enumerateFiles(path.c_str());
-    if (!names)
-        return entries;
-    for (char** name = names; *name; ++name) {
-        if (!listsEntry(*name, showHidden))
+    for (const std::string& name : ArchivedPath::namesIn(path.getSTLString())) {
+        if (!listsEntry(name.c_str(), showHidden))
             continue;
-        bool folder = archiveKnowsFolder(path + "/" + *name);
-        entries.emplace_back(path, String(*name), folder ? OS_ENTRY_FOLDER : OS_ENTRY_FILE);
+        bool folder = archiveKnowsFolder(path + "/" + name);
+        entries.emplace_back(path, String(name), folder ? OS_ENTRY_FOLDER : OS_ENTRY_FILE);
     }
-    PHYSFS_freeList(names);
     return entries;
 }
 

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "KorvArchivedPath.h"
 #include "KorvCoreServices.h"
 #include "KorvLogger.h"
 #include "KorvReadableFile.h"
@@ -8,8 +9,6 @@
 #include "dos.h"
 #include "module_loader.h"
 #include "terminal.h"
-
-#include <physfs.h>
 
 #include <algorithm>
 #include <charconv>
@@ -117,6 +116,19 @@ void mountGame(const char* path, const char* kind, Mount mount)
         Korvid::Logger::log("%s is %s the game can read; its files are not used\n", path, kind);
 }
 
+// Why a room list gave no room entry.
+const char* unusedListProblem(const char* list)
+{
+    switch (Korvid::ArchivedPath::kindOf(list)) {
+    case Korvid::ArchivedPath::Kind::FILE:
+        return "names no room entry";
+    case Korvid::ArchivedPath::Kind::MISSING:
+        return "is not found";
+    default:
+        return "is not a file the game can read";
+    }
+}
+
 } // namespace
 
 void read_settings_files()
@@ -169,8 +181,7 @@ std::string first_room_list()
     const std::string list = room_list_file(kList);
     if (list.find_first_not_of(" \t\n\r,") != std::string::npos)
         return list;
-    const bool found = PHYSFS_isInit() && PHYSFS_exists(kList);
-    Korvid::Logger::log("%s %s; the first room is empty\n", kList, found ? "names no room entry" : "is not found");
+    Korvid::Logger::log("%s %s; the first room is empty\n", kList, unusedListProblem(kList));
     return list;
 }
 

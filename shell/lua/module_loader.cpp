@@ -3,6 +3,7 @@
 // before anything is pushed.
 #include "module_loader.h"
 
+#include "KorvArchivedPath.h"
 #include "KorvLogger.h"
 #include "KorvReadableFile.h"
 #include "OSBasics.h"
@@ -111,9 +112,7 @@ bool findLibraryModule(lua_State* L, const char* name)
     lua_pushfstring(L, "%s/API/%s.lua", kClassLibraryMount, name);
     lua_pushfstring(L, "@API/%s.lua", name);
     Korvid::Logger::log("Loading custom class: %s.lua\n", name);
-    PHYSFS_Stat stat;
-    const bool found =
-        PHYSFS_isInit() && PHYSFS_stat(lua_tostring(L, path), &stat) && stat.filetype == PHYSFS_FILETYPE_REGULAR;
+    const bool found = Korvid::ArchivedPath::kindOf(lua_tostring(L, path)) == Korvid::ArchivedPath::Kind::FILE;
     Korvid::OSFILE* file = found ? Korvid::OSBasics::open(lua_tostring(L, path), "rb") : nullptr;
     if (file) {
         compileModule(L, name, path + 1, file);

@@ -2,6 +2,7 @@
 
 #include "dos.h"
 
+#include "KorvArchivedPath.h"
 #include "KorvObject.h"
 #include "KorvReadableFile.h"
 
@@ -14,12 +15,8 @@ constexpr PHYSFS_uint64 kReadPiece = 1024;
 void loadFolder(Korvid::ObjectEntry& entry, const std::string& path)
 {
     entry.type = Korvid::ENTRY_CONTAINER;
-    char** items = PHYSFS_enumerateFiles(path.c_str());
-    if (!items)
-        return;
-    for (char** item = items; *item; ++item)
-        loadFromTree(*entry.addChild(new Korvid::ObjectEntry()), path + "/" + *item);
-    PHYSFS_freeList(items);
+    for (const std::string& item : Korvid::ArchivedPath::namesIn(path))
+        loadFromTree(*entry.addChild(new Korvid::ObjectEntry()), path + "/" + item);
 }
 
 void loadFile(Korvid::ObjectEntry& entry, const std::string& path)
@@ -43,8 +40,7 @@ void loadFile(Korvid::ObjectEntry& entry, const std::string& path)
 
 bool isArchiveFolder(const std::string& path)
 {
-    PHYSFS_Stat status;
-    return PHYSFS_isInit() && PHYSFS_stat(path.c_str(), &status) != 0 && status.filetype == PHYSFS_FILETYPE_DIRECTORY;
+    return Korvid::ArchivedPath::kindOf(path) == Korvid::ArchivedPath::Kind::FOLDER;
 }
 
 void loadFromTree(Korvid::ObjectEntry& entry, const std::string& path)
@@ -68,18 +64,11 @@ void loadFromTree(Korvid::Object& object, const std::string& path)
 
 std::string folderItemPath(const std::string& folder, const std::string& name)
 {
-    std::string found = folder + "/" + name;
-    char** items = PHYSFS_isInit() ? PHYSFS_enumerateFiles(folder.c_str()) : nullptr;
-    if (!items)
-        return found;
-    for (char** item = items; *item; ++item) {
-        std::string baseName = *item;
+    for (const std::string& item : Korvid::ArchivedPath::namesIn(folder)) {
+        std::string baseName = item;
         getBaseName(baseName);
-        if (baseName == name) {
-            found = folder + "/" + *item;
-            break;
-        }
+        if (baseName == name)
+            return folder + "/" + item;
     }
-    PHYSFS_freeList(items);
-    return found;
+    return folder + "/" + name;
 }

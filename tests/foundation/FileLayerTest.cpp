@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 using namespace Korvid;
 
@@ -109,6 +110,8 @@ TEST_F(FileLayer, OpensNothingButFilesAndSaysWhatElseAPathNamed)
     ASSERT_TRUE(nativePipe.made() && mountedPipe.made() && socketFile.made());
     ASSERT_EQ(symlink("/dev/zero", native.file("zero.xml").c_str()), 0);
     ASSERT_EQ(symlink("/dev/urandom", native.file("random.xml").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", native.file("mounted/zero.xml").c_str()), 0);
+    ASSERT_EQ(symlink("../pipe.xml", native.file("mounted/linked-pipe.xml").c_str()), 0);
     struct Case {
         std::string path;
         std::string reason;
@@ -119,6 +122,8 @@ TEST_F(FileLayer, OpensNothingButFilesAndSaysWhatElseAPathNamed)
         {native.file("random.xml"), "a character device, not a regular file"},
         {native.file("socket.xml"), "a socket, not a regular file"},
         {"loose/pipe.xml", "not a regular file"},
+        {"loose/zero.xml", "not a regular file"},
+        {"loose/linked-pipe.xml", "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -132,6 +137,34 @@ TEST_F(FileLayer, OpensNothingButFilesAndSaysWhatElseAPathNamed)
     const KorvTest::GameLog log;
     EXPECT_EQ(OSBasics::open(native.file("mounted"), "rb"), nullptr);
     EXPECT_TRUE(log.lines().empty()) << "a folder is no file, and the layer always said so by null alone";
+}
+
+// A link in a mounted folder is followed, as the system follows it for a native path: to a file,
+// which reads; to a folder, which lists as one; to nothing, which is missing.
+TEST_F(FileLayer, FollowsTheLinksOfAMountedFolder)
+{
+    native.write("shared/d.txt", "linked");
+    ASSERT_EQ(symlink("../plain.txt", native.file("mounted/plain.txt").c_str()), 0);
+    ASSERT_EQ(symlink("../shared", native.file("mounted/shared").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", native.file("mounted/dangling.txt").c_str()), 0);
+    const std::pair<const char*, const char*> files[] = {
+        {"loose/plain.txt", "native bytes"},
+        {"loose/shared/d.txt", "linked"},
+    };
+    for (const auto& [path, bytes] : files) {
+        SCOPED_TRACE(path);
+        OSFILE* file = OSBasics::open(path, "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->fileType, OS_FILE_ARCHIVE);
+        EXPECT_EQ(readAll(file), bytes);
+        OSBasics::close(file);
+    }
+    EXPECT_EQ(namesAndTypes(OSBasics::parseFolder("loose", false)),
+        (std::vector<std::string>{"c.txt", "dangling.txt", "plain.txt", "shared/"}));
+    EXPECT_EQ(namesAndTypes(OSBasics::parseFolder("loose/shared", false)), std::vector<std::string>{"d.txt"});
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(OSBasics::open("loose/dangling.txt", "rb"), nullptr);
+    testing::internal::GetCapturedStdout();
 }
 
 // A path that holds a zero byte names no file: the system would take the bytes before it, another

@@ -2,7 +2,7 @@
 // device or a socket in a file's place is not read (a pipe that nothing writes into would hold the
 // game for ever, /dev/zero keep it reading, /dev/urandom fill its memory), nor is a path holding a
 // zero byte (which would name the file before that byte); each refusal is one line naming the
-// path and the reason, and the game runs on.
+// path and the reason, and the game runs on. A link in the game's folder is read as what it names.
 #include "KorvImage.h"
 #include "TanselSession.h"
 
@@ -14,6 +14,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -110,6 +111,9 @@ said("the text of a pipe on the search path", "[" .. bridge:filedump("media/pipe
 said("data of a link to dev zero", Data():loadFromFile("zero.bin"))
 said("an image of a link to dev urandom", Image("random.png"):isLoaded())
 said("a module that is a pipe", (pcall(require, "piped")))
+said("the text of a link to dev zero in the game", "[" .. bridge:filedump("media/zero.txt") .. "]")
+said("an image of a link to dev zero in the game", Image("media/zero.png"):isLoaded())
+said("a module that is a link to dev zero", (pcall(require, "zeroed")))
 debugPrint("every read made")
 )lua";
 
@@ -117,7 +121,7 @@ TEST(NotAFileGame, ReadsOfWhatIsNoFileGiveNothingAndOneLineEach)
 {
     TanselSession session(TanselSession::debugMode());
     session.writeMod({
-        {"media/init.txt", "media/g,media/pipe.svg"},
+        {"media/init.txt", "media/g,media/pipe.svg,media/zero.svg"},
         {"media/g/screen", "Screen"},
         {"media/g/onLoad.lua", kReads},
     });
@@ -126,6 +130,9 @@ TEST(NotAFileGame, ReadsOfWhatIsNoFileGiveNothingAndOneLineEach)
         makePipe(session.folder().file(pipe));
     makeLink("/dev/zero", session.folder().file("zero.bin"));
     makeLink("/dev/urandom", session.folder().file("random.png"));
+    for (const char* link :
+        {"mod/media/g/zero.txt", "mod/media/zero.svg", "mod/media/zero.txt", "mod/media/zero.png", "mod/zeroed.lua"})
+        makeLink("/dev/zero", session.folder().file(link));
     session.start();
     ASSERT_TRUE(session.waitForLog("every read made")) << session.output() << session.log();
     const std::string log = session.log();
@@ -147,9 +154,105 @@ TEST(NotAFileGame, ReadsOfWhatIsNoFileGiveNothingAndOneLineEach)
              "an image of a link to dev urandom gives false\n",
              "Refused to read \"piped.lua\": not a regular file\n",
              "a module that is a pipe gives false\n",
+             // Links in the game's folder to a device, read as the room, the drawing, a text,
+             // an image and a module.
+             "Refused to read \"media/g/zero.txt\": not a regular file\n",
+             "Refused to read \"media/zero.svg\": not a regular file\n",
+             "Refused to read \"media/zero.txt\": not a regular file\n",
+             "the text of a link to dev zero in the game gives []\n",
+             "Refused to read \"media/zero.png\": not a regular file\n",
+             "an image of a link to dev zero in the game gives false\n",
+             "Refused to read \"zeroed.lua\": not a regular file\n",
+             "a module that is a link to dev zero gives false\n",
          })
         EXPECT_EQ(occurrences(log, line), 1) << line << "in:\n" << log;
-    EXPECT_EQ(occurrences(log, "Refused to read"), 9) << log;
+    EXPECT_EQ(occurrences(log, "Refused to read"), 14) << log;
+    session.expectCleanQuit();
+}
+
+// The game's first-room list, mod/media/init.txt, as something that is no file: it is not read,
+// one line names it, and the first room is empty, whatever the thing is and wherever a link leads.
+struct RoomListCase {
+    const char* name;
+    // Empty for a named pipe, else the path the link names.
+    const char* linkedTo;
+};
+
+const RoomListCase kRoomListCases[] = {
+    {"a named pipe", ""},
+    {"a link to dev zero", "/dev/zero"},
+    {"a link to dev urandom", "/dev/urandom"},
+    {"a link to a named pipe outside the game", "../../list.pipe"},
+};
+
+class RoomList : public testing::TestWithParam<RoomListCase> {};
+
+TEST_P(RoomList, IsRefusedWithOneLineAndTheFirstRoomIsEmpty)
+{
+    const RoomListCase& c = GetParam();
+    TanselSession session(TanselSession::debugMode());
+    std::filesystem::create_directories(session.folder().file("mod/media"));
+    makePipe(session.folder().file("list.pipe"));
+    const std::string list = session.folder().file("mod/media/init.txt");
+    if (*c.linkedTo)
+        makeLink(c.linkedTo, list);
+    else
+        makePipe(list);
+    session.start();
+    ASSERT_TRUE(session.waitForOutput("media/init.txt is not a file the game can read; the first room is empty\n"))
+        << session.output() << session.log();
+    const std::string said = session.output() + session.log();
+    EXPECT_EQ(occurrences(said, "Refused to read \"media/init.txt\": not a regular file\n"), 1) << said;
+    EXPECT_EQ(occurrences(said, "Refused to read"), 1) << said;
+    EXPECT_EQ(occurrences(said, "Demo room running"), 0) << "the built-in first room stands in for no game's\n" << said;
+    session.expectCleanQuit();
+}
+
+INSTANTIATE_TEST_SUITE_P(NotAFileGame, RoomList, testing::ValuesIn(kRoomListCases),
+    [](const testing::TestParamInfo<RoomListCase>& info) { return KorvTest::caseNameOf(info.param.name); });
+
+// A room's reads through links of the game's folder.
+const char* const kLinkedReads = R"lua(-- each read through a link of the game's folder
+local bridge = project_bridge()
+local function said(what, value) debugPrint(what .. " gives " .. tostring(value)) end
+said("the text of a linked file", "[" .. bridge:filedump("media/notes.txt") .. "]")
+said("an image of a linked file", Image("media/art.png"):isLoaded())
+said("a linked module", require("helper"))
+debugPrint("every linked read made")
+)lua";
+
+// A game's folder may link files and folders kept elsewhere, as a folder of assets that games
+// share: each read follows the link to what it names, the first-room list and a room's folder too.
+TEST(NotAFileGame, LinksInTheGameFolderToFilesAndFoldersAreFollowed)
+{
+    TanselSession session(TanselSession::debugMode());
+    const KorvTest::TempDir& folder = session.folder();
+    folder.write("shared/rooms.txt", "media/linked");
+    folder.write("shared/room/screen", "Screen");
+    folder.write("shared/room/onLoad.lua", kLinkedReads);
+    folder.write("shared/helper.lua", "return 'the module of a linked file'\n");
+    folder.write("shared/notes.txt", "linked notes");
+    ASSERT_TRUE(Korvid::Image(2, 2, Korvid::Image::IMAGE_RGBA).savePNG(folder.file("shared/art.png")));
+    std::filesystem::create_directories(folder.file("mod/media"));
+    const std::pair<const char*, const char*> links[] = {
+        {"mod/media/init.txt", "../../shared/rooms.txt"},
+        {"mod/media/linked", "../../shared/room"},
+        {"mod/media/notes.txt", "../../shared/notes.txt"},
+        {"mod/media/art.png", "../../shared/art.png"},
+        {"mod/helper.lua", "../shared/helper.lua"},
+    };
+    for (const auto& [link, target] : links)
+        makeLink(target, folder.file(link));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("every linked read made")) << session.output() << session.log();
+    const std::string log = session.log();
+    for (const char* line : {
+             "the text of a linked file gives [linked notes]\n",
+             "an image of a linked file gives true\n",
+             "a linked module gives the module of a linked file\n",
+         })
+        EXPECT_EQ(occurrences(log, line), 1) << line << "in:\n" << log;
+    EXPECT_EQ(occurrences(session.output() + log, "Refused to read"), 0) << session.output() << log;
     session.expectCleanQuit();
 }
 

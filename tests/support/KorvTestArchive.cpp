@@ -2,6 +2,8 @@
 
 #include "KorvTestSupport.h"
 
+#include "KorvArchivedPath.h"
+
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
@@ -77,7 +79,7 @@ void writeStoredZip(const std::string& path, const std::vector<std::pair<std::st
 
 ArchiveSearchPath::ArchiveSearchPath()
 {
-    if (!PHYSFS_init(nullptr))
+    if (!Korvid::ArchivedPath::startLayer())
         throw std::runtime_error("cannot start the archive library");
 }
 

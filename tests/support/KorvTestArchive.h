@@ -10,7 +10,7 @@ namespace KorvTest {
 // names with "/" placing members in folders.
 void writeStoredZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);
 
-// The archive library, started for one test and shut down with it.
+// The archive library, started as the engine starts it for one test and shut down with it.
 class ArchiveSearchPath {
 public:
     ArchiveSearchPath();
