@@ -13,7 +13,7 @@ const luaL_Reg configRows[] = {
     {"Config_getEntry", method<&Config::getEntry>},
     {"Config_getNumericValue", method<&Config::getNumericValue>},
     {"Config_getStringValue", method<&Config::getStringValue>},
-    {"Config_loadConfig", method<&Config::loadConfig>},
+    {"Config_loadConfig", method<&Config::loadConfig, namesFile<1>>},
     {"Config_saveConfig", saveMethod<&Config::saveConfig>},
     {"Config_setNumericValue", method<&Config::setNumericValue>},
     {"Config_setStringValue", method<&Config::setStringValue>},
