@@ -12,9 +12,13 @@
 // The entry functions of the script modules, made from the engine member they wrap:
 //     {"Vector3_dot", method<&Vector3::dot>},
 //     {"Quaternion_Slerp", function<&Quaternion::Slerp, slerpDefaults>},
+//     {"Data_loadFromFile", method<&Data::loadFromFile, namesFile<0>>},
 //     {"Vector3", construct<Vector3, double, double, double>},
 //     {"Vector3_get_x", get<&Vector3::x>}, {"Vector3_set_x", set<&Vector3::x>},
 //     {"delete_Vector3", destroy<Vector3>},
+// Text stops at its first zero byte, except a file's name, which its row notes (namesFile): that
+// crosses whole, so that the file layer refuses a name holding a zero byte rather than open the
+// file the bytes before it name.
 // Arguments are read by absolute stack index (the object at 1) and every one is checked before
 // any C++ object is built: the interpreter is C, so its errors longjmp past C++ destructors.
 // The member then runs inside a try block; a C++ exception becomes a Lua error raised after
@@ -154,6 +158,8 @@ struct Params;
 
 template <class R, class... P, const auto& Optionals, int First>
 struct Params<Signature<R, P...>, Optionals, First> {
+    static_assert(notesFit<sizeof...(P)>(Optionals), "the row notes a parameter that the member does not have");
+
     static void check(lua_State* L) { checkEach(L, std::index_sequence_for<P...>{}); }
 
     // Builds the arguments and hands them to `invoke(L, handOver, args...)` as lvalues, which
@@ -591,7 +597,7 @@ int set(lua_State* L)
         else if constexpr (kind == Detail::Kind::Bool)
             self->*Field = lua_toboolean(L, 2) != 0;
         else if constexpr (kind == Detail::Kind::Text)
-            self->*Field = Detail::textAt<V>(L, 2);
+            self->*Field = Detail::textAt(L, 2);
         else
             self->*Field = *fromWord<V>(Detail::wordAt(L, 2));
         return 0;

@@ -2,7 +2,6 @@
 
 #include "KorvAdopted.h"
 #include "KorvBoundClasses.h"
-#include "KorvFileName.h"
 #include "KorvMade.h"
 #include "KorvScriptBytes.h"
 #include "KorvScriptHandle.h"
@@ -34,17 +33,20 @@ constexpr OptionalArg<Position, V> optional(V value)
     return OptionalArg<Position, V>{value};
 }
 
-// The optional parameters of one entry; rows refer to a constexpr variable of this type.
-template <class... Optionals>
-struct Defaults {
-    std::tuple<Optionals...> args;
+// A text parameter that names a file, by its 0-based position in the member's declaration: it is
+// read whole, where other text stops at its first zero byte, so that the file layer refuses a name
+// holding one (FileName::namesAFile) instead of opening the file that the bytes before it name.
+template <std::size_t Position>
+struct FileNameArg {
+    static constexpr std::size_t position = Position;
 };
 
-template <class... Optionals>
-constexpr Defaults<Optionals...> defaults(Optionals... optionals)
-{
-    return Defaults<Optionals...>{std::tuple<Optionals...>{optionals...}};
-}
+// What the row of one entry says of its member's parameters: the optional ones and those naming
+// files. Rows refer to a constexpr variable of this type.
+template <class... Notes>
+struct Defaults {
+    std::tuple<Notes...> args;
+};
 
 inline constexpr Defaults<> noDefaults{};
 
@@ -58,6 +60,39 @@ public:
     {
     }
 };
+
+// The row of a member whose parameter at `Position` names a file, alone or in defaults(...).
+template <std::size_t Position>
+inline constexpr Defaults<FileNameArg<Position>> namesFile{};
+
+namespace Detail {
+
+template <class Note>
+constexpr std::tuple<Note> notesOf(Note note)
+{
+    return std::tuple<Note>{note};
+}
+
+template <class... Notes>
+constexpr std::tuple<Notes...> notesOf(const Defaults<Notes...>& notes)
+{
+    return notes.args;
+}
+
+template <class... Notes>
+constexpr Defaults<Notes...> defaultsOf(const std::tuple<Notes...>& notes)
+{
+    return Defaults<Notes...>{notes};
+}
+
+} // namespace Detail
+
+// defaults(namesFile<0>, optional<2>(nullptr)): the notes of one row, in any order.
+template <class... Items>
+constexpr auto defaults(Items... items)
+{
+    return Detail::defaultsOf(std::tuple_cat(Detail::notesOf(items)...));
+}
 
 namespace Detail {
 
@@ -93,7 +128,7 @@ constexpr Kind kindOf()
         return Kind::Real;
     else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
         return Kind::Integer;
-    else if constexpr (std::is_same_v<V, String> || std::is_same_v<V, FileName> || std::is_same_v<V, WholeText>)
+    else if constexpr (std::is_same_v<V, String> || std::is_same_v<V, WholeText>)
         return Kind::Text;
     else if constexpr (std::is_pointer_v<V>)
         return std::is_class_v<std::remove_pointer_t<V>> ? Kind::ClassPointer : Kind::DataPointer;
@@ -122,24 +157,22 @@ V toInteger(lua_State* L, int index)
     return static_cast<V>(static_cast<std::int32_t>(lua_tointeger(L, index)));
 }
 
-// The text of the string at `index` up to its first zero byte (or whole, as a file's name or a
-// whole text), or of the number there as the interpreter writes it; empty for anything else. A
-// number is not converted in place, which would make a string: that could start a collector
-// step, whose finalizers may delete an object the entry has already read.
-template <class V>
-V textAt(lua_State* L, int index)
+// How a text argument is read: up to its first zero byte, or whole (a file's name, FileNameArg).
+enum class TextRead { UpToZero, Whole };
+
+// The text of the string at `index`, or of the number there as the interpreter writes it; empty
+// for anything else. A number is not converted in place, which would make a string: that could
+// start a collector step, whose finalizers may delete an object the entry has already read.
+inline String textAt(lua_State* L, int index, TextRead read = TextRead::UpToZero)
 {
     if (lua_type(L, index) != LUA_TNUMBER) {
         std::size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
-        if constexpr (std::is_same_v<V, String>)
-            return V(text);
-        else
-            return text ? V(text, length) : V();
+        return read == TextRead::Whole && text ? String(text, length) : String(text);
     }
     char digits[LUAI_MAXNUMBER2STR];
     std::snprintf(digits, sizeof digits, LUA_NUMBER_FMT, lua_tonumber(L, index));
-    return V(digits);
+    return String(digits);
 }
 
 // One parameter type: `check` raises the argument error (it runs before any C++ object
@@ -177,8 +210,7 @@ struct Arg<V, Kind::Bool> {
 };
 
 // Text is read as a zero-terminated string: bytes after an embedded zero are dropped. A file's
-// name is read whole, so that the file layer refuses one holding a zero byte rather than open
-// the file that the bytes before it name; a whole text is read whole.
+// name is read whole (FileNameArg), and so is a whole text.
 template <class V>
 struct Arg<V, Kind::Text> {
     static void check(lua_State* L, int i)
@@ -187,7 +219,11 @@ struct Arg<V, Kind::Text> {
             luaL_typerror(L, i, "string");
     }
     static bool present(lua_State* L, int i) { return lua_isstring(L, i); }
-    static V get(lua_State* L, int i) { return textAt<V>(L, i); }
+    static V get(lua_State* L, int i)
+    {
+        return textAt(L, i, std::is_same_v<V, WholeText> ? TextRead::Whole : TextRead::UpToZero);
+    }
+    static V getWhole(lua_State* L, int i) { return textAt(L, i, TextRead::Whole); }
 };
 
 template <class V>
@@ -275,33 +311,63 @@ V makeDefault(const Default& value)
         return V(value);
 }
 
-// The value of parameter `Position`: required ones were checked already.
-template <std::size_t Position, class V, class... Optionals>
-V fetch(lua_State* L, int i, const Defaults<Optionals...>& defaults)
+template <class Note>
+struct IsFileName : std::false_type {
+};
+template <std::size_t Position>
+struct IsFileName<FileNameArg<Position>> : std::true_type {
+};
+
+// Whether the row's notes make parameter `Position` optional, or name a file with it.
+template <std::size_t Position, class... Notes>
+constexpr bool isOptional(const Defaults<Notes...>&)
 {
+    return ((!IsFileName<Notes>::value && Notes::position == Position) || ...);
+}
+
+template <std::size_t Position, class... Notes>
+constexpr bool namesFileAt = ((IsFileName<Notes>::value && Notes::position == Position) || ...);
+
+// Whether every note names a parameter of a member that has `Count`.
+template <std::size_t Count, class... Notes>
+constexpr bool notesFit(const Defaults<Notes...>&)
+{
+    return ((Notes::position < Count) && ...);
+}
+
+// The value of a parameter that is there: a file's name whole.
+template <class V, bool NamesFile>
+V readArg(lua_State* L, int i)
+{
+    static_assert(!NamesFile || kindOf<V>() == Kind::Text, "only a text parameter names a file");
+    if constexpr (NamesFile)
+        return Arg<V>::getWhole(L, i);
+    else
+        return Arg<V>::get(L, i);
+}
+
+// The value of parameter `Position`: required ones were checked already.
+template <std::size_t Position, class V, class... Notes>
+V fetch(lua_State* L, int i, const Defaults<Notes...>& notes)
+{
+    constexpr bool namesFile = namesFileAt<Position, Notes...>;
     constexpr std::size_t found = [] {
-        std::size_t at = sizeof...(Optionals), n = 0;
-        ((Optionals::position == Position && at == sizeof...(Optionals) ? at = n : 0, ++n), ...);
+        std::size_t at = sizeof...(Notes), n = 0;
+        ((!IsFileName<Notes>::value && Notes::position == Position && at == sizeof...(Notes) ? at = n : 0, ++n), ...);
         return at;
     }();
-    if constexpr (found == sizeof...(Optionals)) {
-        return Arg<V>::get(L, i);
+    if constexpr (found == sizeof...(Notes)) {
+        return readArg<V, namesFile>(L, i);
     } else {
-        const auto& fallback = std::get<found>(defaults.args).value;
+        const auto& fallback = std::get<found>(notes.args).value;
         constexpr Kind kind = kindOf<V>();
         if constexpr (kind == Kind::ClassPointer || kind == Kind::DataPointer) {
             V word = Arg<V>::getOptional(L, i);
             return word ? word : makeDefault<V>(fallback);
         } else {
-            return Arg<V>::present(L, i) ? Arg<V>::get(L, i) : makeDefault<V>(fallback);
+            return Arg<V>::present(L, i) ? readArg<V, namesFile>(L, i) : makeDefault<V>(fallback);
         }
     }
-}
-
-template <std::size_t Position, class... Optionals>
-constexpr bool isOptional(const Defaults<Optionals...>&)
-{
-    return ((Optionals::position == Position) || ...);
 }
 
 template <class R>

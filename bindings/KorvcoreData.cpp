@@ -30,7 +30,7 @@ const luaL_Reg dataRows[] = {
     {"Data", construct<Data>},
     {"Data_getAsString", method<&Data::getAsString>},
     {"Data_getData", bytesOf},
-    {"Data_loadFromFile", method<&Data::loadFromFile>},
+    {"Data_loadFromFile", method<&Data::loadFromFile, namesFile<0>>},
     {"Data_saveToFile", saveMethod<&Data::saveToFile>},
     {"Data_setFromString", method<&Data::setFromString>},
     {"delete_Data", destroy<Data>},

@@ -120,7 +120,7 @@ constexpr auto pasteDefaults = defaults(optional<3>(0), optional<4>(1.0));
 } // namespace
 
 const luaL_Reg imageRows[] = {
-    {"Image", construct<Image, FileName>},
+    {"Image", constructWith<Image, namesFile<0>, String>},
     {"Image_createEmpty", method<&Image::createEmpty>},
     {"Image_getType", method<&Image::getType>},
     {"Image_isLoaded", method<&Image::isLoaded>},
@@ -151,8 +151,8 @@ const luaL_Reg imageRows[] = {
     {"Image_fastBlur", method<&Image::fastBlur>},
     {"Image_gaussianBlur", method<&Image::gaussianBlur>},
     {"Image_perlinNoise", method<&Image::perlinNoise>},
-    {"Image_loadPNG", method<&Image::loadPNG>},
-    {"Image_loadImage", method<&Image::loadImage>},
+    {"Image_loadPNG", method<&Image::loadPNG, namesFile<0>>},
+    {"Image_loadImage", method<&Image::loadImage, namesFile<0>>},
     {"Image_savePNG", saveMethod<&Image::savePNG>},
     {"Image_saveImage", saveMethod<&Image::saveImage>},
     {"delete_Image", destroy<Image>},

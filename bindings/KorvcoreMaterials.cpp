@@ -111,6 +111,7 @@ int ofKind(lua_State* L)
 }
 
 constexpr auto textureDefaults = defaults(optional<1>(false), optional<2>(true));
+constexpr auto textureFileDefaults = defaults(namesFile<0>, textureDefaults);
 constexpr auto newTextureDefaults = defaults(optional<2>(false), optional<3>(true), optional<4>(Image::IMAGE_RGBA));
 
 } // namespace
@@ -141,7 +142,7 @@ const luaL_Reg materialRows[] = {
     {"MaterialManager_createTexture", createTexture},
     {"MaterialManager_createNewTexture", method<&MaterialManager::createNewTexture, newTextureDefaults>},
     {"MaterialManager_createTextureFromImage", method<&MaterialManager::createTextureFromImage, textureDefaults>},
-    {"MaterialManager_createTextureFromFile", method<&MaterialManager::createTextureFromFile, textureDefaults>},
+    {"MaterialManager_createTextureFromFile", method<&MaterialManager::createTextureFromFile, textureFileDefaults>},
     {"MaterialManager_deleteTexture", method<&MaterialManager::deleteTexture>},
     {"MaterialManager_reloadTextures", method<&MaterialManager::reloadTextures>},
     {"MaterialManager_reloadProgramsAndTextures", method<&MaterialManager::reloadProgramsAndTextures>},
@@ -154,7 +155,7 @@ const luaL_Reg materialRows[] = {
     {"MaterialManager_setShaderFromXMLNode", method<&MaterialManager::setShaderFromXMLNode>},
     {"MaterialManager_createShaderFromXMLNode", method<&MaterialManager::createShaderFromXMLNode>},
     {"MaterialManager_registerShader", method<&MaterialManager::registerShader>},
-    {"MaterialManager_loadMaterialsFromFile", method<&MaterialManager::loadMaterialsFromFile>},
+    {"MaterialManager_loadMaterialsFromFile", method<&MaterialManager::loadMaterialsFromFile, namesFile<0>>},
     {"MaterialManager_addMaterial", method<&MaterialManager::addMaterial>},
     {"MaterialManager_getNumShaders", method<&MaterialManager::getNumShaders>},
     {"MaterialManager_getShaderByIndex", method<&MaterialManager::getShaderByIndex>},

@@ -130,7 +130,7 @@ const luaL_Reg fontRows[] = {
     {"GlyphData_clearData", method<&GlyphData::clearData>},
     {"delete_GlyphData", destroy<GlyphData>},
     {"FontManager", construct<FontManager>},
-    {"FontManager_registerFont", method<&FontManager::registerFont>},
+    {"FontManager_registerFont", method<&FontManager::registerFont, namesFile<1>>},
     {"FontManager_getFontByName", method<&FontManager::getFontByName>},
     {"FontManager_getNumFonts", method<&FontManager::getNumFonts>},
     {"FontManager_getFontEntryByIndex", method<&FontManager::getFontEntryByIndex>},
@@ -141,7 +141,7 @@ const luaL_Reg fontRows[] = {
 };
 
 const luaL_Reg meshRows[] = {
-    {"Font", construct<Font, FileName>},
+    {"Font", constructWith<Font, namesFile<0>, String>},
     {"Font_get_loaded", fontLoaded},
     {"Font_set_loaded", setFontLoaded},
     {"Font_getFace", viewMethod<&Font::getFace>},
@@ -176,7 +176,7 @@ const luaL_Reg meshRows[] = {
     {"Mesh_get_useVertexColors", get<&Mesh::useVertexColors>},
     {"Mesh_set_useVertexColors", set<&Mesh::useVertexColors>},
     {"Mesh_addPolygon", method<&Mesh::addPolygon>},
-    {"Mesh_loadMesh", method<&Mesh::loadMesh>},
+    {"Mesh_loadMesh", method<&Mesh::loadMesh, namesFile<0>>},
     {"Mesh_clearMesh", method<&Mesh::clearMesh>},
     {"Mesh_saveToFile", saveMethod<overload<bool(const String&) const>(&Mesh::saveToFile)>},
     {"Mesh_loadFromFile", method<overload<bool(OSFILE*)>(&Mesh::loadFromFile)>},

@@ -62,7 +62,7 @@ const luaL_Reg objectRows[] = {
     {"ObjectEntry_getTypedName", method<&ObjectEntry::getTypedName>},
     {"ObjectEntry_setTypedName", method<&ObjectEntry::setTypedName>},
     {"delete_ObjectEntry", destroy<ObjectEntry>},
-    {"BinaryObjectReader", construct<BinaryObjectReader, FileName, Object*>},
+    {"BinaryObjectReader", constructWith<BinaryObjectReader, namesFile<0>, String, Object*>},
     {"BinaryObjectReader_get_success", get<&BinaryObjectReader::success>},
     {"BinaryObjectReader_set_success", set<&BinaryObjectReader::success>},
     {"delete_BinaryObjectReader", destroy<BinaryObjectReader>},

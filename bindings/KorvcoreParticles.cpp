@@ -38,6 +38,7 @@ using namespace Script;
 namespace {
 
 constexpr auto emitterDefaults = defaults(optional<9>(nullptr), optional<10>(nullptr));
+constexpr auto emitterFileDefaults = defaults(namesFile<0>, emitterDefaults);
 
 } // namespace
 
@@ -70,8 +71,8 @@ const luaL_Reg particleRows[] = {
 
 const luaL_Reg particleEmitterRows[] = {
     {"ParticleEmitter",
-        construct<ParticleEmitter, FileName, Mesh*, int, int, double, unsigned int, Vector3, Vector3, Vector3,
-            Vector3>},
+        constructWith<ParticleEmitter, namesFile<0>, String, Mesh*, int, int, double, unsigned int, Vector3, Vector3,
+            Vector3, Vector3>},
     {"ParticleEmitter_get_particleSpeedMod", get<&ParticleEmitter::particleSpeedMod>},
     {"ParticleEmitter_set_particleSpeedMod", set<&ParticleEmitter::particleSpeedMod>},
     {"ParticleEmitter_get_brightnessDeviation", get<&ParticleEmitter::brightnessDeviation>},
@@ -165,7 +166,7 @@ const luaL_Reg sceneParticleEmitterRows[] = {
 
 const luaL_Reg screenParticleEmitterRows[] = {
     {"ScreenParticleEmitter",
-        constructWith<ScreenParticleEmitter, emitterDefaults, FileName, int, int, double, unsigned int, Vector3,
+        constructWith<ScreenParticleEmitter, emitterFileDefaults, String, int, int, double, unsigned int, Vector3,
             Vector3, Vector3, Vector3, Mesh*, ScreenMesh*>},
     {"ScreenParticleEmitter_getEmitter",
         methodOf<ScreenParticleEmitter, &ScreenParticleEmitter::getEmitter, noDefaults, Result::ViewOfObject>},

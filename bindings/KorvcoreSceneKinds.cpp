@@ -29,10 +29,10 @@ constexpr auto labelDefaults = defaults(optional<5>(false));
 constexpr auto lightDefaults = defaults(optional<3>(1.0), optional<4>(1.0), optional<5>(1.0));
 constexpr auto lightColorDefaults = defaults(optional<3>(1.0));
 constexpr auto shadowDefaults = defaults(optional<1>(256.0));
-constexpr auto textureDefaults = defaults(optional<1>(true));
+constexpr auto textureDefaults = defaults(namesFile<0>, optional<1>(true));
 constexpr auto primitiveDefaults =
     defaults(optional<1>(1.0), optional<2>(1.0), optional<3>(1.0), optional<4>(0.0), optional<5>(0.0));
-constexpr auto soundDefaults = defaults(optional<3>(false));
+constexpr auto soundDefaults = defaults(namesFile<0>, optional<3>(false));
 
 } // namespace
 
@@ -92,7 +92,7 @@ const luaL_Reg sceneLineRows[] = {
 };
 
 const luaL_Reg sceneMeshRows[] = {
-    {"SceneMesh", construct<SceneMesh, FileName>},
+    {"SceneMesh", constructWith<SceneMesh, namesFile<0>, String>},
     {"SceneMesh_get_lightmapIndex", get<&SceneMesh::lightmapIndex>},
     {"SceneMesh_set_lightmapIndex", set<&SceneMesh::lightmapIndex>},
     {"SceneMesh_get_showVertexNormals", get<&SceneMesh::showVertexNormals>},
@@ -114,7 +114,7 @@ const luaL_Reg sceneMeshRows[] = {
     {"SceneMesh_getTexture", method<&SceneMesh::getTexture>},
     {"SceneMesh_getMaterial", method<&SceneMesh::getMaterial>},
     {"SceneMesh_loadTexture", method<&SceneMesh::loadTexture, textureDefaults>},
-    {"SceneMesh_loadSkeleton", method<&SceneMesh::loadSkeleton>},
+    {"SceneMesh_loadSkeleton", method<&SceneMesh::loadSkeleton, namesFile<0>>},
     {"SceneMesh_setTexture", method<&SceneMesh::setTexture>},
     {"SceneMesh_clearMaterial", method<&SceneMesh::clearMaterial>},
     {"SceneMesh_setMaterial", method<&SceneMesh::setMaterial>},
@@ -135,7 +135,7 @@ const luaL_Reg scenePrimitiveRows[] = {
 };
 
 const luaL_Reg sceneSoundRows[] = {
-    {"SceneSound", constructWith<SceneSound, soundDefaults, FileName, double, double, bool>},
+    {"SceneSound", constructWith<SceneSound, soundDefaults, String, double, double, bool>},
     {"SceneSound_Update", method<&SceneSound::Update>},
     {"SceneSound_getSound", method<&SceneSound::getSound>},
     {"delete_SceneSound", destroy<SceneSound>},

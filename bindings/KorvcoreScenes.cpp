@@ -65,7 +65,7 @@ const luaL_Reg sceneRows[] = {
     {"Scene_Render", method<&Scene::Render, renderDefaults>},
     {"Scene_RenderDepthOnly", method<&Scene::RenderDepthOnly>},
     {"Scene_readString", function<&Scene::readString>},
-    {"Scene_loadScene", method<&Scene::loadScene>},
+    {"Scene_loadScene", method<&Scene::loadScene, namesFile<0>>},
     {"Scene_generateLightmaps", method<&Scene::generateLightmaps>},
     {"Scene_addLight", method<&Scene::addLight>},
     {"Scene_removeLight", method<&Scene::removeLight>},

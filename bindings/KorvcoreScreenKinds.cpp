@@ -55,7 +55,7 @@ const luaL_Reg screenShapeRows[] = {
 };
 
 const luaL_Reg screenImageRows[] = {
-    {"ScreenImage", construct<ScreenImage, FileName>},
+    {"ScreenImage", constructWith<ScreenImage, namesFile<0>, String>},
     {"ScreenImage_setImageCoordinates", method<&ScreenImage::setImageCoordinates>},
     {"ScreenImage_getImageWidth", method<&ScreenImage::getImageWidth>},
     {"ScreenImage_getImageHeight", method<&ScreenImage::getImageHeight>},
@@ -77,7 +77,7 @@ const luaL_Reg screenLabelRows[] = {
 };
 
 const luaL_Reg screenMeshRows[] = {
-    {"ScreenMesh", construct<ScreenMesh, FileName>},
+    {"ScreenMesh", constructWith<ScreenMesh, namesFile<0>, String>},
     {"ScreenMesh_get_lineSmooth", get<&ScreenMesh::lineSmooth>},
     {"ScreenMesh_set_lineSmooth", set<&ScreenMesh::lineSmooth>},
     {"ScreenMesh_get_lineWidth", get<&ScreenMesh::lineWidth>},
@@ -89,7 +89,7 @@ const luaL_Reg screenMeshRows[] = {
     {"ScreenMesh_Render", method<&ScreenMesh::Render>},
     {"ScreenMesh_getMesh", method<&ScreenMesh::getMesh>},
     {"ScreenMesh_getTexture", method<&ScreenMesh::getTexture>},
-    {"ScreenMesh_loadTexture", method<overload<void(const FileName&)>(&ScreenMesh::loadTexture)>},
+    {"ScreenMesh_loadTexture", method<overload<void(const String&)>(&ScreenMesh::loadTexture), namesFile<0>>},
     {"ScreenMesh_setTexture", method<&ScreenMesh::setTexture>},
     {"ScreenMesh_updateHitBox", method<&ScreenMesh::updateHitBox>},
     {"delete_ScreenMesh", destroy<ScreenMesh>},
@@ -115,7 +115,7 @@ const luaL_Reg screenCurveRows[] = {
 };
 
 const luaL_Reg screenSpriteRows[] = {
-    {"ScreenSprite", construct<ScreenSprite, FileName>},
+    {"ScreenSprite", constructWith<ScreenSprite, namesFile<0>, String>},
     {"ScreenSprite_addAnimation", method<&ScreenSprite::addAnimation>},
     {"ScreenSprite_showFrame", method<&ScreenSprite::showFrame>},
     {"ScreenSprite_playAnimation", method<&ScreenSprite::playAnimation>},
@@ -124,7 +124,7 @@ const luaL_Reg screenSpriteRows[] = {
     {"ScreenSprite_getSpriteSize", method<&ScreenSprite::getSpriteSize>},
     {"ScreenSprite_getFileName", method<&ScreenSprite::getFileName>},
     {"ScreenSprite_recalculateSpriteDimensions", method<&ScreenSprite::recalculateSpriteDimensions>},
-    {"ScreenSprite_loadFromFile", method<&ScreenSprite::loadFromFile>},
+    {"ScreenSprite_loadFromFile", method<&ScreenSprite::loadFromFile, namesFile<0>>},
     {"ScreenSprite_Pause", method<&ScreenSprite::Pause>},
     {"ScreenSprite_getNumAnimations", method<&ScreenSprite::getNumAnimations>},
     {"ScreenSprite_getAnimationAtIndex", method<&ScreenSprite::getAnimationAtIndex>},
@@ -135,7 +135,7 @@ const luaL_Reg screenSpriteRows[] = {
 };
 
 const luaL_Reg screenSoundRows[] = {
-    {"ScreenSound", construct<ScreenSound, FileName, double, double>},
+    {"ScreenSound", constructWith<ScreenSound, namesFile<0>, String, double, double>},
     {"ScreenSound_Update", method<&ScreenSound::Update>},
     {"ScreenSound_getSound", method<&ScreenSound::getSound>},
     {"delete_ScreenSound", destroy<ScreenSound>},
@@ -150,11 +150,11 @@ const luaL_Reg screenSoundListenerRows[] = {
 };
 
 const luaL_Reg screenEntityInstanceRows[] = {
-    {"ScreenEntityInstance", construct<ScreenEntityInstance, FileName>},
+    {"ScreenEntityInstance", constructWith<ScreenEntityInstance, namesFile<0>, String>},
     {"ScreenEntityInstance_parseObjectIntoCurve", method<&ScreenEntityInstance::parseObjectIntoCurve>},
     {"ScreenEntityInstance_applyScreenShape", method<&ScreenEntityInstance::applyScreenShape>},
     {"ScreenEntityInstance_loadObjectEntryIntoEntity", method<&ScreenEntityInstance::loadObjectEntryIntoEntity>},
-    {"ScreenEntityInstance_loadFromFile", method<&ScreenEntityInstance::loadFromFile>},
+    {"ScreenEntityInstance_loadFromFile", method<&ScreenEntityInstance::loadFromFile, namesFile<0>>},
     {"ScreenEntityInstance_getRootEntity", method<&ScreenEntityInstance::getRootEntity>},
     {"ScreenEntityInstance_getFileName", method<&ScreenEntityInstance::getFileName>},
     {"delete_ScreenEntityInstance", destroy<ScreenEntityInstance>},

@@ -88,11 +88,11 @@ const luaL_Reg boneTrackRows[] = {
 };
 
 const luaL_Reg skeletonRows[] = {
-    {"Skeleton", construct<Skeleton, FileName>},
-    {"Skeleton_loadSkeleton", method<&Skeleton::loadSkeleton>},
+    {"Skeleton", constructWith<Skeleton, namesFile<0>, String>},
+    {"Skeleton_loadSkeleton", method<&Skeleton::loadSkeleton, namesFile<0>>},
     {"Skeleton_playAnimation", method<&Skeleton::playAnimation, playOnceDefaults>},
     {"Skeleton_playAnimationByIndex", method<&Skeleton::playAnimationByIndex, playOnceDefaults>},
-    {"Skeleton_addAnimation", method<&Skeleton::addAnimation>},
+    {"Skeleton_addAnimation", method<&Skeleton::addAnimation, namesFile<1>>},
     {"Skeleton_getAnimation", method<&Skeleton::getAnimation>},
     {"Skeleton_Update", method<&Skeleton::Update>},
     {"Skeleton_getBoneByName", method<&Skeleton::getBoneByName>},

@@ -37,7 +37,7 @@ int loadBytes(lua_State* L)
     return method<&Sound::loadBytes, pcmDefaults>(L);
 }
 
-constexpr auto recursiveByDefault = defaults(optional<1>(true));
+constexpr auto folderDefaults = defaults(namesFile<0>, optional<1>(true));
 constexpr auto playOnceByDefault = defaults(optional<0>(false));
 
 } // namespace
@@ -47,21 +47,21 @@ const luaL_Reg resourceRows[] = {
     {"Resource_getResourceName", method<&Resource::getResourceName>},
     {"Resource_getResourceType", method<&Resource::getResourceType>},
     {"Resource_setResourceName", method<&Resource::setResourceName>},
-    {"Resource_setResourcePath", method<&Resource::setResourcePath>},
+    {"Resource_setResourcePath", method<&Resource::setResourcePath, namesFile<0>>},
     {"Resource_getResourcePath", method<&Resource::getResourcePath>},
     {"delete_Resource", destroy<Resource>},
     {"ResourceManager", construct<ResourceManager>},
     {"ResourceManager_addResource", method<&ResourceManager::addResource>},
-    {"ResourceManager_addDirResource", method<&ResourceManager::addDirResource, recursiveByDefault>},
-    {"ResourceManager_addArchive", method<&ResourceManager::addArchive>},
-    {"ResourceManager_removeArchive", method<&ResourceManager::removeArchive>},
+    {"ResourceManager_addDirResource", method<&ResourceManager::addDirResource, folderDefaults>},
+    {"ResourceManager_addArchive", method<&ResourceManager::addArchive, namesFile<0>>},
+    {"ResourceManager_removeArchive", method<&ResourceManager::removeArchive, namesFile<0>>},
     {"ResourceManager_readFile", readFile},
-    {"ResourceManager_parseTextures", method<&ResourceManager::parseTextures>},
-    {"ResourceManager_parseMaterials", method<&ResourceManager::parseMaterials>},
-    {"ResourceManager_parseShaders", method<&ResourceManager::parseShaders>},
-    {"ResourceManager_parsePrograms", method<&ResourceManager::parsePrograms>},
-    {"ResourceManager_parseCubemaps", method<&ResourceManager::parseCubemaps>},
-    {"ResourceManager_parseOthers", method<&ResourceManager::parseOthers>},
+    {"ResourceManager_parseTextures", method<&ResourceManager::parseTextures, namesFile<0>>},
+    {"ResourceManager_parseMaterials", method<&ResourceManager::parseMaterials, namesFile<0>>},
+    {"ResourceManager_parseShaders", method<&ResourceManager::parseShaders, namesFile<0>>},
+    {"ResourceManager_parsePrograms", method<&ResourceManager::parsePrograms, namesFile<0>>},
+    {"ResourceManager_parseCubemaps", method<&ResourceManager::parseCubemaps, namesFile<0>>},
+    {"ResourceManager_parseOthers", method<&ResourceManager::parseOthers, namesFile<0>>},
     {"ResourceManager_getResource", method<&ResourceManager::getResource>},
     {"ResourceManager_getResources", method<&ResourceManager::getResources>},
     {"ResourceManager_addShaderModule", method<&ResourceManager::addShaderModule>},
@@ -70,8 +70,8 @@ const luaL_Reg resourceRows[] = {
 };
 
 const luaL_Reg soundRows[] = {
-    {"Sound", construct<Sound, FileName>},
-    {"Sound_loadFile", method<&Sound::loadFile>},
+    {"Sound", constructWith<Sound, namesFile<0>, String>},
+    {"Sound_loadFile", method<&Sound::loadFile, namesFile<0>>},
     {"Sound_Play", method<&Sound::Play, playOnceByDefault>},
     {"Sound_Stop", method<&Sound::Stop>},
     {"Sound_setVolume", method<&Sound::setVolume>},
@@ -96,8 +96,8 @@ const luaL_Reg soundRows[] = {
     {"Sound_getReferenceDistance", method<&Sound::getReferenceDistance>},
     {"Sound_getMaxDistance", method<&Sound::getMaxDistance>},
     {"Sound_loadBytes", loadBytes},
-    {"Sound_loadWAV", method<&Sound::loadWAV>},
-    {"Sound_loadOGG", method<&Sound::loadOGG>},
+    {"Sound_loadWAV", method<&Sound::loadWAV, namesFile<0>>},
+    {"Sound_loadOGG", method<&Sound::loadOGG, namesFile<0>>},
     {"Sound_GenSource", method<overload<unsigned int(unsigned int)>(&Sound::GenSource)>},
     {"Sound_checkALError", functionOnObject<&Sound::checkALError>},
     {"Sound_soundError", functionOnObject<&Sound::soundError>},

@@ -33,11 +33,11 @@ namespace {
 using namespace Script;
 
 // The bridge operations that take text as `const char*`, reached with the text read as the
-// other entries read it. A file's path is read whole: one holding a zero byte, which the C text
-// would end at, is refused (FileName::namesAFile) and the operation not run.
-bool namesFiles(std::initializer_list<const FileName*> paths)
+// other entries read it. A file's path is read whole (its row says so): one holding a zero byte,
+// which the C text would end at, is refused (FileName::namesAFile) and the operation not run.
+bool namesFiles(std::initializer_list<const String*> paths)
 {
-    for (const FileName* path : paths) {
+    for (const String* path : paths) {
         if (!FileName::namesAFile(path->getSTLString(), "read"))
             return false;
     }
@@ -54,18 +54,18 @@ void registerRoomName(project_bridge* bridge, Entity* entity, const String& name
     bridge->register_room_name(entity, name.c_str());
 }
 
-Screen* standaloneScreen(project_bridge* bridge, const FileName& path, const FileName& overlay, bool physics)
+Screen* standaloneScreen(project_bridge* bridge, const String& path, const String& overlay, bool physics)
 {
     return namesFiles({&path, &overlay}) ? bridge->standalone_screen(path.c_str(), overlay.c_str(), physics) : nullptr;
 }
 
-void loadRoom(project_bridge* bridge, const FileName& list)
+void loadRoom(project_bridge* bridge, const String& list)
 {
     if (namesFiles({&list}))
         bridge->load_room(list.c_str());
 }
 
-void loadRoomTxt(project_bridge* bridge, const FileName& path)
+void loadRoomTxt(project_bridge* bridge, const String& path)
 {
     if (namesFiles({&path}))
         bridge->load_room_txt(path.c_str());
@@ -81,12 +81,12 @@ void termSetEntry(project_bridge* bridge, const String& text)
     bridge->term_setEntry(text.c_str());
 }
 
-String filedump(project_bridge* bridge, const FileName& path)
+String filedump(project_bridge* bridge, const String& path)
 {
     return namesFiles({&path}) ? bridge->filedump(path.c_str()) : String();
 }
 
-String filedumpExternal(project_bridge* bridge, const FileName& path)
+String filedumpExternal(project_bridge* bridge, const String& path)
 {
     return namesFiles({&path}) ? bridge->filedump_external(path.c_str()) : String();
 }
@@ -98,7 +98,7 @@ String help(project_bridge* bridge, const String& topic)
 
 constexpr auto removeScreenDefaults = defaults(optional<1>(true));
 // Positions count the bridge, the first parameter of these functions.
-constexpr auto standaloneDefaults = defaults(optional<2>(""), optional<3>(false));
+constexpr auto standaloneDefaults = defaults(namesFile<1>, namesFile<2>, optional<2>(""), optional<3>(false));
 constexpr auto boxDefaults = defaults(optional<3>(true));
 constexpr auto planeDefaults = defaults(optional<2>(1.0), optional<3>(1.0), optional<4>(true));
 constexpr auto soundDefaults = defaults(optional<1>(1), optional<2>(44100), optional<3>(16));
@@ -126,8 +126,8 @@ const luaL_Reg bridgeRows[] = {
     {"project_bridge_room_remove_scene", method<&project_bridge::room_remove_scene>},
     {"project_bridge_standalone_screen", function<&standaloneScreen, standaloneDefaults>},
     {"project_bridge_room_remove_standalone_screen_all", method<&project_bridge::room_remove_standalone_screen_all>},
-    {"project_bridge_load_room", function<&loadRoom>},
-    {"project_bridge_load_room_txt", function<&loadRoomTxt>},
+    {"project_bridge_load_room", function<&loadRoom, namesFile<1>>},
+    {"project_bridge_load_room_txt", function<&loadRoomTxt, namesFile<1>>},
     {"project_bridge_rebirth", method<&project_bridge::rebirth>},
     {"project_bridge_fake", method<&project_bridge::fake>},
     {"project_bridge_saved_level", method<&project_bridge::saved_level>},
@@ -145,8 +145,8 @@ const luaL_Reg bridgeRows[] = {
     {"project_bridge_term_setHidden", method<&project_bridge::term_setHidden>},
     {"project_bridge_term_setOverride", method<&project_bridge::term_setOverride>},
     // Files, settings and tables.
-    {"project_bridge_filedump", function<&filedump>},
-    {"project_bridge_filedump_external", function<&filedumpExternal>},
+    {"project_bridge_filedump", function<&filedump, namesFile<1>>},
+    {"project_bridge_filedump_external", function<&filedumpExternal, namesFile<1>>},
     {"project_bridge_help", function<&help>},
     {"project_bridge_editor_dir", method<&project_bridge::editor_dir>},
     {"project_bridge_pwd", method<&project_bridge::pwd>},

@@ -23,7 +23,7 @@ constexpr auto copyDefaults =
     defaults(optional<1>(0), optional<2>(0), optional<3>(0), optional<4>(0), optional<5>(-1), optional<6>(-1));
 constexpr auto thresholdDefaults =
     defaults(optional<2>(0), optional<3>(0), optional<4>(0), optional<5>(0), optional<6>(-1), optional<7>(-1));
-constexpr auto imageDefaults = defaults(optional<1>(true));
+constexpr auto imageDefaults = defaults(namesFile<0>, optional<1>(true));
 
 // Saving a buffer is not provided: the target may be any full userdata (or a script object
 // holding a handle), and nothing is written.
@@ -59,7 +59,7 @@ const luaL_Reg gridRows[] = {
         method<overload<void(int, int, int, int, const String&, bool)>(&type_automaton::fill), fillDefaults>},
     {"type_automaton_scroll", method<&type_automaton::scroll>},
     {"type_automaton_rscroll", method<&type_automaton::rscroll>},
-    {"type_automaton_load_text", method<overload<void(const FileName&)>(&type_automaton::load_text)>},
+    {"type_automaton_load_text", method<overload<void(const String&)>(&type_automaton::load_text), namesFile<0>>},
     {"type_automaton_save_text", saveMethod<overload<bool(const String&)>(&type_automaton::save_text)>},
     {"type_automaton_dump", method<&type_automaton::dump>},
     {"type_automaton_apply_offset", method<&type_automaton::apply_offset>},
@@ -119,8 +119,7 @@ const luaL_Reg pixelRows[] = {
     {"gfxcontainer_pxcopy_blend", method<&gfxcontainer::pxcopy_blend, copyDefaults>},
     {"gfxcontainer_pxcopy_threshold", method<&gfxcontainer::pxcopy_threshold, thresholdDefaults>},
     {"gfxcontainer_pxswap", method<&gfxcontainer::pxswap, copyDefaults>},
-    {"gfxcontainer_load_image",
-        method<overload<void(const FileName&, bool)>(&gfxcontainer::load_image), imageDefaults>},
+    {"gfxcontainer_load_image", method<overload<void(const String&, bool)>(&gfxcontainer::load_image), imageDefaults>},
     {"gfxcontainer_save_image", saveImage},
     {nullptr, nullptr},
 };

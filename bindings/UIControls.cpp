@@ -33,7 +33,7 @@ const luaL_Reg eventRows[] = {
 };
 
 const luaL_Reg boxRows[] = {
-    {"UIBox", construct<UIBox, FileName, double, double, double, double, double, double>},
+    {"UIBox", constructWith<UIBox, namesFile<0>, String, double, double, double, double, double, double>},
     {"UIBox_resizeBox", method<&UIBox::resizeBox>},
     {"delete_UIBox", destroy<UIBox>},
     {nullptr, nullptr},
@@ -57,7 +57,7 @@ const luaL_Reg checkBoxRows[] = {
 };
 
 const luaL_Reg imageButtonRows[] = {
-    {"UIImageButton", construct<UIImageButton, FileName>},
+    {"UIImageButton", constructWith<UIImageButton, namesFile<0>, String>},
     {"delete_UIImageButton", destroy<UIImageButton>},
     {nullptr, nullptr},
 };

@@ -11,13 +11,13 @@ using namespace Script;
 
 namespace {
 
-constexpr auto nodeDefaults = defaults(optional<3>(0.0));
-constexpr auto childDefaults = defaults(optional<2>(nullptr));
+constexpr auto nodeDefaults = defaults(namesFile<0>, optional<3>(0.0));
+constexpr auto childDefaults = defaults(namesFile<0>, optional<2>(nullptr));
 
 } // namespace
 
 const luaL_Reg treeRows[] = {
-    {"UITree", constructWith<UITree, nodeDefaults, FileName, String, double, double>},
+    {"UITree", constructWith<UITree, nodeDefaults, String, String, double, double>},
     {"UITree_addTreeChild", method<&UITree::addTreeChild, childDefaults>},
     {"UITree_removeTreeChild", method<&UITree::removeTreeChild>},
     {"UITree_clearTree", method<&UITree::clearTree>},
@@ -33,7 +33,7 @@ const luaL_Reg treeRows[] = {
     {"UITree_setUserData", method<&UITree::setUserData>},
     {"UITree_getUserData", viewMethod<&UITree::getUserData>},
     {"UITree_getTreeHeight", method<&UITree::getTreeHeight>},
-    {"UITree_setIcon", method<&UITree::setIcon>},
+    {"UITree_setIcon", method<&UITree::setIcon, namesFile<0>>},
     {"UITree_getLabelText", method<&UITree::getLabelText>},
     {"UITree_setLabelText", method<&UITree::setLabelText>},
     {"UITree_Resize", method<&UITree::Resize>},
@@ -41,7 +41,7 @@ const luaL_Reg treeRows[] = {
     {"UITree_get_handleRotation", get<&UITree::handleRotation>},
     {"UITree_set_handleRotation", set<&UITree::handleRotation>},
     {"delete_UITree", destroy<UITree>},
-    {"UITreeContainer", construct<UITreeContainer, FileName, String, double, double>},
+    {"UITreeContainer", constructWith<UITreeContainer, namesFile<0>, String, String, double, double>},
     {"UITreeContainer_getRootNode", method<&UITreeContainer::getRootNode>},
     {"UITreeContainer_Resize", method<&UITreeContainer::Resize>},
     {"delete_UITreeContainer", destroy<UITreeContainer>},

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -28,7 +27,7 @@ public:
     void setResourceName(const String& name) { resourceName = name; }
 
     const String& getResourcePath() const { return resourcePath; }
-    void setResourcePath(const FileName& path) { resourcePath = path; }
+    void setResourcePath(const String& path) { resourcePath = path; }
 
 protected:
     int32_t resourceType;

@@ -5,6 +5,7 @@
 
 #include "KorvCoreServices.h"
 #include "KorvCubemap.h"
+#include "KorvFileName.h"
 #include "KorvFontManager.h"
 #include "KorvLogger.h"
 #include "KorvMaterial.h"
@@ -66,7 +67,7 @@ MaterialManager* materialManager()
 
 } // namespace
 
-void ResourceManager::addDirResource(const FileName& folder, bool recursive)
+void ResourceManager::addDirResource(const String& folder, bool recursive)
 {
     if (!FileName::namesAFile(folder.getSTLString(), "read"))
         return;
@@ -78,7 +79,7 @@ void ResourceManager::addDirResource(const FileName& folder, bool recursive)
     parseOthers(folder, recursive);
 }
 
-void ResourceManager::parseTextures(const FileName& folder, bool recursive, const String& prefix)
+void ResourceManager::parseTextures(const String& folder, bool recursive, const String& prefix)
 {
     forEachFile(
         folder, recursive,
@@ -95,7 +96,7 @@ void ResourceManager::parseTextures(const FileName& folder, bool recursive, cons
         prefix);
 }
 
-void ResourceManager::parsePrograms(const FileName& folder, bool recursive)
+void ResourceManager::parsePrograms(const String& folder, bool recursive)
 {
     forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         for (KorvidShaderModule* module : shaderModules) {
@@ -111,7 +112,7 @@ void ResourceManager::parsePrograms(const FileName& folder, bool recursive)
     });
 }
 
-void ResourceManager::parseShaders(const FileName& folder, bool recursive)
+void ResourceManager::parseShaders(const String& folder, bool recursive)
 {
     forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
@@ -129,7 +130,7 @@ void ResourceManager::parseShaders(const FileName& folder, bool recursive)
     });
 }
 
-void ResourceManager::parseCubemaps(const FileName& folder, bool recursive)
+void ResourceManager::parseCubemaps(const String& folder, bool recursive)
 {
     forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
@@ -142,7 +143,7 @@ void ResourceManager::parseCubemaps(const FileName& folder, bool recursive)
     });
 }
 
-void ResourceManager::parseMaterials(const FileName& folder, bool recursive)
+void ResourceManager::parseMaterials(const String& folder, bool recursive)
 {
     forEachFile(folder, recursive, [this](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "mat"))
@@ -155,7 +156,7 @@ void ResourceManager::parseMaterials(const FileName& folder, bool recursive)
     });
 }
 
-void ResourceManager::parseOthers(const FileName& folder, bool recursive)
+void ResourceManager::parseOthers(const String& folder, bool recursive)
 {
     forEachFile(folder, recursive, [](const OSFileEntry& entry, const String&) {
         if (!(entry.extension == "ttf"))

@@ -1,6 +1,7 @@
 #include "KorvResourceManager.h"
 
 #include "KorvArchivedPath.h"
+#include "KorvFileName.h"
 #include "KorvLogger.h"
 #include "KorvObjectLife.h"
 #include "KorvReadableFile.h"
@@ -53,7 +54,7 @@ void ResourceManager::deleteResources()
     }
 }
 
-bool ResourceManager::addArchive(const FileName& path)
+bool ResourceManager::addArchive(const String& path)
 {
     if (!ReadableFile::mount(path.getSTLString(), nullptr, true)) {
         Logger::log("Error adding archive to resource manager... %s\n", archiveLayerError());
@@ -63,7 +64,7 @@ bool ResourceManager::addArchive(const FileName& path)
     return true;
 }
 
-bool ResourceManager::removeArchive(const FileName& path)
+bool ResourceManager::removeArchive(const String& path)
 {
     return FileName::namesAFile(path.getSTLString(), "unmount") && PHYSFS_unmount(path.c_str()) != 0;
 }

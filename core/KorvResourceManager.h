@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvFollowed.h"
 #include "KorvObjectLife.h"
 #include "KorvResource.h"
@@ -26,10 +25,10 @@ public:
 
     // Appends an archive or folder to the end of the search path; false (with a
     // log line) when it cannot be mounted or is neither (see ReadableFile::mount).
-    bool addArchive(const FileName& path);
+    bool addArchive(const String& path);
     // Takes an archive or folder off the search path; false when it was not on it, or (with a
     // log line) when its path holds a zero byte.
-    bool removeArchive(const FileName& path);
+    bool removeArchive(const String& path);
 
     // The manager takes ownership: it deletes the resource with itself. No null or duplicate
     // check. A resource deleted elsewhere first leaves the list.
@@ -50,13 +49,13 @@ public:
     // (.png), shader programs (files a shader module accepts), shaders, cube maps and
     // materials (.mat descriptions), then fonts (.ttf, with the font manager). A folder whose
     // path holds a zero byte is refused with one log line.
-    void addDirResource(const FileName& folder, bool recursive = true);
-    void parseTextures(const FileName& folder, bool recursive, const String& prefix);
-    void parsePrograms(const FileName& folder, bool recursive);
-    void parseShaders(const FileName& folder, bool recursive);
-    void parseCubemaps(const FileName& folder, bool recursive);
-    void parseMaterials(const FileName& folder, bool recursive);
-    void parseOthers(const FileName& folder, bool recursive);
+    void addDirResource(const String& folder, bool recursive = true);
+    void parseTextures(const String& folder, bool recursive, const String& prefix);
+    void parsePrograms(const String& folder, bool recursive);
+    void parseShaders(const String& folder, bool recursive);
+    void parseCubemaps(const String& folder, bool recursive);
+    void parseMaterials(const String& folder, bool recursive);
+    void parseOthers(const String& folder, bool recursive);
 
     // Owned, and watched by resourceWatches.
     std::vector<Resource*> resources;

@@ -88,7 +88,7 @@ long custom_tellfunc(void* stream)
     return OSBasics::tell(static_cast<OSFILE*>(stream));
 }
 
-Sound::Sound(const FileName& fileName)
+Sound::Sound(const String& fileName)
     : maxDistance(FLT_MAX)
 {
     SoundManager::watchSound(this);
@@ -142,7 +142,7 @@ void Sound::releaseSourceAndBuffer()
     buffer = 0;
 }
 
-void Sound::loadFile(FileName name)
+void Sound::loadFile(String name)
 {
     if (sourceCreated)
         releaseSourceAndBuffer();
@@ -178,7 +178,7 @@ unsigned int Sound::loadByFormat(const String& name)
     return 0;
 }
 
-unsigned int Sound::loadWAV(const FileName& name)
+unsigned int Sound::loadWAV(const String& name)
 {
     checkALError("loadWAV: pre-generate buffer");
     Data file;
@@ -196,7 +196,7 @@ unsigned int Sound::loadWAV(const FileName& name)
         wave.samples.data(), static_cast<int>(wave.samples.size()), wave.sampleRate, wave.channels, wave.bitsPerSample);
 }
 
-unsigned int Sound::loadOGG(const FileName& name)
+unsigned int Sound::loadOGG(const String& name)
 {
     OSFILE* file = OSBasics::open(name, "rb");
     if (!file) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
@@ -20,13 +19,13 @@ class OSFILE;
 // manager watches it (SoundManager::watchSound).
 class Sound : public ObjectLife {
 public:
-    explicit Sound(const FileName& fileName);
+    explicit Sound(const String& fileName);
     Sound(const char* data, int size, int channels, int frequency, int bitsPerSample);
     virtual ~Sound();
 
-    void loadFile(FileName fileName);
-    unsigned int loadWAV(const FileName& fileName);
-    unsigned int loadOGG(const FileName& fileName);
+    void loadFile(String fileName);
+    unsigned int loadWAV(const String& fileName);
+    unsigned int loadOGG(const String& fileName);
     unsigned int loadBytes(const char* data, int size, int frequency, int channels, int bitsPerSample);
 
     unsigned int GenSource();

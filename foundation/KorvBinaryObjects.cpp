@@ -232,7 +232,7 @@ bool BinaryObjectWriter::writeEntryToFile(const ObjectEntry* entry)
     return true;
 }
 
-BinaryObjectReader::BinaryObjectReader(const FileName& fileName, Object* object)
+BinaryObjectReader::BinaryObjectReader(const String& fileName, Object* object)
     : object(object)
 {
     inFile = OSBasics::open(fileName, "rb");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvObject.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
@@ -55,7 +54,7 @@ private:
 // `success` false and the tree untouched.
 class BinaryObjectReader : public ObjectLife {
 public:
-    BinaryObjectReader(const FileName& fileName, Object* object);
+    BinaryObjectReader(const String& fileName, Object* object);
 
     bool readFile();
     // Reads one record with its subtree into the entry.

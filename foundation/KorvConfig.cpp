@@ -99,7 +99,7 @@ void Config::setStringValue(const String& nameSpace, const String& key, const St
     entry->isString = true;
 }
 
-bool Config::loadConfig(const String& nameSpace, const FileName& fileName)
+bool Config::loadConfig(const String& nameSpace, const String& fileName)
 {
     Logger::log("Loading config: %s\n", fileName.c_str());
     XmlDocument document;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvBase.h"
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -39,7 +38,7 @@ public:
     void setStringValue(const String& nameSpace, const String& key, const String& value);
 
     // Failures are logged; the store is then unchanged.
-    bool loadConfig(const String& nameSpace, const FileName& fileName);
+    bool loadConfig(const String& nameSpace, const String& fileName);
     // Puts the namespace's entries in place of the file (see ReplacingFile); false, with a line
     // naming the file and the reason in the game's log and the file as it was, when they are
     // not all in place.

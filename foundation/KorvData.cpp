@@ -22,7 +22,7 @@ void Data::replaceBuffer(char* bytes, int32_t size)
     dataSize = size;
 }
 
-bool Data::loadFromFile(const FileName& fileName)
+bool Data::loadFromFile(const String& fileName)
 {
     OSFILE* file = OSBasics::open(fileName, "rb");
     if (!file)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -18,7 +17,7 @@ public:
 
     // Replaces the bytes with the whole file; false, keeping the bytes, when it cannot
     // be opened or sized.
-    bool loadFromFile(const FileName& fileName);
+    bool loadFromFile(const String& fileName);
     // Puts the bytes in place of the file (see ReplacingFile); true only when all are in place,
     // else a line naming the file and the reason goes to the game's log.
     bool saveToFile(const String& fileName) const;

@@ -6,7 +6,7 @@
 
 namespace Korvid {
 
-Font::Font(const FileName& path)
+Font::Font(const String& path)
     : fontPath(path)
 {
     if (FT_Init_FreeType(&library) != 0)

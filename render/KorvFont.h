@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -18,7 +17,7 @@ class Font : public ObjectLife {
 public:
     // Reads the file through the file layer. A file that cannot be read leaves the font
     // not loaded; one that FreeType rejects leaves it loaded but not valid.
-    explicit Font(const FileName& path);
+    explicit Font(const String& path);
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
     virtual ~Font();

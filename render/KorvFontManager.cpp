@@ -17,7 +17,7 @@ FontManager::~FontManager()
         delete entry->font;
 }
 
-void FontManager::registerFont(const String& fontName, const FileName& fontPath)
+void FontManager::registerFont(const String& fontName, const String& fontPath)
 {
     auto font = std::make_unique<Font>(fontPath);
     if (!font->isLoaded())

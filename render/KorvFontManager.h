@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvBase.h"
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -30,7 +29,7 @@ public:
     virtual ~FontManager();
 
     // Loads the font from the path; a file that cannot be read registers nothing.
-    void registerFont(const String& fontName, const FileName& fontPath);
+    void registerFont(const String& fontName, const String& fontPath);
     // The first font registered under the name; for an unknown name the first font of
     // all; null only while nothing is registered.
     Font* getFontByName(const String& name) const;

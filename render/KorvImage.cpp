@@ -279,7 +279,7 @@ bool encodePng(png_structp png, png_infop info, PngWriteJob* job)
 
 Image::Image() = default;
 
-Image::Image(const FileName& path)
+Image::Image(const String& path)
 {
     loaded = loadPNG(path);
     if (!loaded)
@@ -665,7 +665,7 @@ void Image::perlinNoise(int seed, bool alpha)
 
 // ---- Files
 
-bool Image::loadImage(const FileName& path)
+bool Image::loadImage(const String& path)
 {
     return loadPNG(path);
 }
@@ -675,7 +675,7 @@ bool Image::saveImage(const String& path) const
     return savePNG(path);
 }
 
-bool Image::loadPNG(const FileName& path)
+bool Image::loadPNG(const String& path)
 {
     OSFILE* file = OSBasics::open(path, "rb");
     if (!file) {

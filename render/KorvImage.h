@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvColor.h"
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvString.h"
 
@@ -28,7 +27,7 @@ public:
 
     Image();
     // Loads a PNG file; isLoaded() tells whether that worked.
-    explicit Image(const FileName& path);
+    explicit Image(const String& path);
     // Every byte 0 (transparent black).
     Image(int width, int height, PixelType type);
     // Copies width x height pixels of the given type from the caller's buffer.
@@ -98,8 +97,8 @@ public:
 
     void perlinNoise(int seed, bool alpha);
 
-    bool loadPNG(const FileName& path);
-    bool loadImage(const FileName& path);
+    bool loadPNG(const String& path);
+    bool loadImage(const String& path);
     // RGBA images become RGBA PNG files, RGB images RGB files; float images are refused. The
     // file is replaced whole (see ReplacingFile): on failure it is as it was, and a line naming
     // it and the reason is in the game's log.

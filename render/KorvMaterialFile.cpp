@@ -271,7 +271,7 @@ Made<Material> MaterialManager::materialFromXMLNode(TiXmlNode* node)
     return material;
 }
 
-std::vector<Made<Material>> MaterialManager::loadMaterialsFromFile(const FileName& path)
+std::vector<Made<Material>> MaterialManager::loadMaterialsFromFile(const String& path)
 {
     XmlDocument document;
     if (!OSBasics::loadXMLDocument(document, path)) {

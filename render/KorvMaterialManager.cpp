@@ -113,7 +113,7 @@ Texture* MaterialManager::createNewTexture(int width, int height, bool clamp, bo
     return createTextureFromImage(&image, clamp, createMipmaps);
 }
 
-Texture* MaterialManager::createTextureFromFile(const FileName& path, bool clamp, bool createMipmaps)
+Texture* MaterialManager::createTextureFromFile(const String& path, bool clamp, bool createMipmaps)
 {
     if (Texture* cached = getTextureByResourcePath(path))
         return cached;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvFollowed.h"
 #include "KorvMade.h"
 #include "KorvObjectLife.h"
@@ -44,7 +43,7 @@ public:
     Texture* createNewTexture(int width, int height, bool clamp, bool createMipmaps, int pixelType);
     // The texture already loaded from exactly that path, else the file loaded; a file
     // that does not load gives the texture of "default/default.png", or null.
-    Texture* createTextureFromFile(const FileName& path, bool clamp, bool createMipmaps);
+    Texture* createTextureFromFile(const String& path, bool clamp, bool createMipmaps);
     // Not kept: never found by path and never reloaded.
     Made<Texture> createFramebufferTexture(int width, int height, int type);
     Texture* getTextureByResourcePath(const String& path) const;
@@ -75,7 +74,7 @@ public:
     Shader* setShaderFromXMLNode(TiXmlNode* node);
     Made<Cubemap> cubemapFromXMLNode(TiXmlNode* node);
     Made<Material> materialFromXMLNode(TiXmlNode* node);
-    std::vector<Made<Material>> loadMaterialsFromFile(const FileName& path);
+    std::vector<Made<Material>> loadMaterialsFromFile(const String& path);
 
     bool premultiplyAlphaOnLoad = false;
 

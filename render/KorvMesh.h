@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvAdopted.h"
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvPolygon.h"
 #include "KorvRenderDataArray.h"
@@ -94,7 +93,7 @@ public:
     // Appends one mesh read from the file's current position, leaving the file open
     // after it. A truncated or corrupt mesh changes nothing and gives false.
     bool loadFromFile(OSFILE* file);
-    bool loadMesh(const FileName& path);
+    bool loadMesh(const String& path);
 
     // Primitive builders: append the shape, then smooth the normals and compute the
     // tangents of the whole mesh. The quad builders keep the mesh type; the others set

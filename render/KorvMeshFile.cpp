@@ -226,7 +226,7 @@ bool Mesh::loadFromFile(OSFILE* file)
     return true;
 }
 
-bool Mesh::loadMesh(const FileName& path)
+bool Mesh::loadMesh(const String& path)
 {
     OSFILE* file = OSBasics::open(path, "rb");
     if (!file) {

@@ -45,7 +45,7 @@ Vector3 spread(const Vector3& extent)
 
 } // namespace
 
-ParticleEmitter::ParticleEmitter(const FileName& textureFile, Mesh* particleMesh, int particleType, int emitterType,
+ParticleEmitter::ParticleEmitter(const String& textureFile, Mesh* particleMesh, int particleType, int emitterType,
     double lifespan, unsigned int numParticles, Vector3 direction, Vector3 gravity, Vector3 deviation,
     Vector3 emitterRadius)
     : deviation(deviation)

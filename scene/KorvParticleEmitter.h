@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvBezierCurve.h"
-#include "KorvFileName.h"
 #include "KorvMatrix4.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
@@ -34,7 +33,7 @@ public:
     // Each particle is an entity of its own: counts stop here, far beyond what draws in time.
     static constexpr unsigned int MAX_PARTICLES = 1u << 10;
 
-    ParticleEmitter(const FileName& textureFile, Mesh* particleMesh, int particleType, int emitterType, double lifespan,
+    ParticleEmitter(const String& textureFile, Mesh* particleMesh, int particleType, int emitterType, double lifespan,
         unsigned int numParticles, Vector3 direction, Vector3 gravity, Vector3 deviation, Vector3 emitterRadius);
     // Deletes the bodies of its particles, the particles, the timer and the noise generator;
     // an entity emitter detaches the bodies first.

@@ -246,7 +246,7 @@ void Scene::loadCollisionChild(SceneEntity*, bool, int) {}
 
 void Scene::generateLightmaps(double, double, int) {}
 
-void Scene::loadScene(const FileName& fileName)
+void Scene::loadScene(const String& fileName)
 {
     SceneFile::load(*this, fileName);
 }

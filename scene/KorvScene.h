@@ -2,7 +2,6 @@
 
 #include "KorvColor.h"
 #include "KorvEventDispatcher.h"
-#include "KorvFileName.h"
 #include "KorvFollowed.h"
 #include "KorvString.h"
 #include "KorvVector3.h"
@@ -83,7 +82,7 @@ public:
     // Adds the meshes, custom entities and default-camera placement of a scene file and takes
     // its colours. A file that cannot be opened, or that ends early or holds an impossible
     // length or count, leaves the scene unchanged with a log line.
-    void loadScene(const FileName& fileName);
+    void loadScene(const String& fileName);
     // Writes the colours, the static meshes and the custom entities; lights and cameras stay out.
     // The file is replaced whole (see ReplacingFile): false when it is not, the file as it was,
     // with a line naming it and the reason in the game's log.

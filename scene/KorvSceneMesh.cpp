@@ -26,7 +26,7 @@ Renderer* hubRenderer()
 
 } // namespace
 
-SceneMesh::SceneMesh(const FileName& fileName)
+SceneMesh::SceneMesh(const String& fileName)
 {
     useMesh(new Mesh(fileName));
 }
@@ -106,7 +106,7 @@ void SceneMesh::setTexture(Texture* newTexture)
     ownsTexture = false;
 }
 
-void SceneMesh::loadTexture(const FileName& fileName, bool clamp)
+void SceneMesh::loadTexture(const String& fileName, bool clamp)
 {
     texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(fileName, clamp, true);
     ownsTexture = false;
@@ -169,7 +169,7 @@ void SceneMesh::forgetSkeleton(Skeleton*)
     setSkeleton(nullptr);
 }
 
-void SceneMesh::loadSkeleton(const FileName& fileName)
+void SceneMesh::loadSkeleton(const String& fileName)
 {
     auto* loaded = new Skeleton(fileName);
     addEntity(loaded);

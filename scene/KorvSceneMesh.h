@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvFollowed.h"
 #include "KorvMade.h"
 #include "KorvMatrix4.h"
@@ -32,7 +31,7 @@ struct BoneAssignment;
 class SceneMesh : public SceneEntity {
 public:
     // A mesh read from a mesh file; an unreadable file gives an empty mesh.
-    explicit SceneMesh(const FileName& fileName);
+    explicit SceneMesh(const String& fileName);
     // A new empty mesh of that mesh type.
     explicit SceneMesh(int meshType);
     // Draws the given mesh and owns it (clear ownsMesh to share it).
@@ -56,7 +55,7 @@ public:
     // The texture is not owned.
     void setTexture(Texture* newTexture);
     // Through the material manager, which keeps the texture.
-    void loadTexture(const FileName& fileName, bool clamp);
+    void loadTexture(const String& fileName, bool clamp);
     // Drops the current material first; null or a material without shaders leaves none.
     // A texture already set is bound as "diffuse" in the new local binding.
     void setMaterial(Material* newMaterial);
@@ -68,7 +67,7 @@ public:
     // assignment; an assignment naming no bone of the skeleton keeps a null bone.
     void setSkeleton(Skeleton* newSkeleton);
     // Loads a skeleton file into a new skeleton, owned and added as a child entity.
-    void loadSkeleton(const FileName& fileName);
+    void loadSkeleton(const String& fileName);
 
     // Builds the mesh's vertex buffer once when caching, then draws from it while set.
     void cacheToVertexBuffer(bool cache);

@@ -4,7 +4,7 @@
 
 namespace Korvid {
 
-SceneSound::SceneSound(const FileName& fileName, double referenceDistance, double maxDistance, bool directionalSound)
+SceneSound::SceneSound(const String& fileName, double referenceDistance, double maxDistance, bool directionalSound)
     : directionalSound(directionalSound)
     , sound(new Sound(fileName))
 {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
 
@@ -12,7 +11,7 @@ class Sound;
 // itself; the sound is made, not started, with the entity.
 class SceneSound : public SceneEntity {
 public:
-    SceneSound(const FileName& fileName, double referenceDistance, double maxDistance, bool directionalSound = false);
+    SceneSound(const String& fileName, double referenceDistance, double maxDistance, bool directionalSound = false);
     ~SceneSound() override;
     SceneSound(const SceneSound&) = delete;
     SceneSound& operator=(const SceneSound&) = delete;

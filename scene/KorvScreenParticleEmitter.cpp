@@ -4,7 +4,7 @@
 
 namespace Korvid {
 
-ScreenParticleEmitter::ScreenParticleEmitter(const FileName& imageFile, int particleType, int emitterType,
+ScreenParticleEmitter::ScreenParticleEmitter(const String& imageFile, int particleType, int emitterType,
     double lifespan, unsigned int numParticles, Vector3 direction, Vector3 gravity, Vector3 deviation,
     Vector3 emitterRadius, Mesh* particleMesh, ScreenMesh* emitterMesh)
     : EmitterEntity(imageFile, particleMesh, particleType, emitterType, lifespan, numParticles, direction, gravity,

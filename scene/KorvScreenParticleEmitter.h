@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvEmitterEntity.h"
-#include "KorvFileName.h"
 #include "KorvScreenEntity.h"
 
 namespace Korvid {
@@ -12,7 +11,7 @@ class ScreenMesh;
 class ScreenParticleEmitter : public EmitterEntity<ScreenEntity> {
 public:
     // Loads the image through the material manager and makes the particles at once.
-    ScreenParticleEmitter(const FileName& imageFile, int particleType, int emitterType, double lifespan,
+    ScreenParticleEmitter(const String& imageFile, int particleType, int emitterType, double lifespan,
         unsigned int numParticles, Vector3 direction, Vector3 gravity, Vector3 deviation, Vector3 emitterRadius,
         Mesh* particleMesh, ScreenMesh* emitterMesh);
 

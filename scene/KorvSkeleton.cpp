@@ -117,7 +117,7 @@ double randomShare()
 
 Skeleton::Skeleton() = default;
 
-Skeleton::Skeleton(const FileName& fileName)
+Skeleton::Skeleton(const String& fileName)
 {
     loadSkeleton(fileName);
 }
@@ -127,7 +127,7 @@ Skeleton::~Skeleton()
     announceEnd();
 }
 
-bool Skeleton::loadSkeleton(const FileName& fileName)
+bool Skeleton::loadSkeleton(const String& fileName)
 {
     std::string bytes;
     if (!ByteReader::readWholeFile(fileName, bytes))

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvColor.h"
-#include "KorvFileName.h"
 #include "KorvSceneEntity.h"
 #include "KorvString.h"
 #include "KorvWatchedOwned.h"
@@ -28,13 +27,13 @@ public:
     static constexpr uint32_t MAX_NAME_LENGTH = 1024;
 
     Skeleton();
-    explicit Skeleton(const FileName& fileName);
+    explicit Skeleton(const String& fileName);
     ~Skeleton() override;
 
     // Reads a skeleton file. A file that cannot be opened changes nothing silently; a
     // corrupt one (lengths, counts or parent ids out of range, parent cycles, truncation)
     // changes nothing and is logged. A skeleton loads one file only.
-    bool loadSkeleton(const FileName& fileName);
+    bool loadSkeleton(const String& fileName);
     // The same from the file's bytes; `source` names the file in log lines.
     bool loadSkeletonFromBytes(const std::string& bytes, const String& source);
 
@@ -50,7 +49,7 @@ public:
 
     // Reads an animation file into a new animation of that name; a file that cannot be
     // opened adds nothing silently, a corrupt one adds nothing and is logged.
-    bool addAnimation(const String& name, const FileName& fileName);
+    bool addAnimation(const String& name, const String& fileName);
     bool addAnimationFromBytes(const String& name, const std::string& bytes, const String& source);
     SkeletonAnimation* getAnimation(const String& name) const;
     SkeletonAnimation* getCurrentAnimation() const { return currentAnimation; }

@@ -76,7 +76,7 @@ const char* readAnimation(ByteReader& in, const Skeleton& skeleton, SkeletonAnim
 
 } // namespace
 
-bool Skeleton::addAnimation(const String& name, const FileName& fileName)
+bool Skeleton::addAnimation(const String& name, const String& fileName)
 {
     std::string bytes;
     if (!ByteReader::readWholeFile(fileName, bytes))

@@ -114,7 +114,7 @@ int particleCountOf(const ObjectEntry& emitter)
 
 } // namespace
 
-ScreenEntityInstance::ScreenEntityInstance(const FileName& fileName)
+ScreenEntityInstance::ScreenEntityInstance(const String& fileName)
 {
     setPositionMode(POSITION_CENTER);
     loadFromFile(fileName);
@@ -136,7 +136,7 @@ void ScreenEntityInstance::clearTree()
     }
 }
 
-bool ScreenEntityInstance::loadFromFile(const FileName& fileName)
+bool ScreenEntityInstance::loadFromFile(const String& fileName)
 {
     clearTree();
     this->fileName = fileName;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
 #include "KorvWatched.h"
@@ -23,14 +22,14 @@ public:
     static constexpr int MAX_FILE_PARTICLES = 10000;
 
     // Centre position mode, then loads the file.
-    explicit ScreenEntityInstance(const FileName& fileName);
+    explicit ScreenEntityInstance(const String& fileName);
     // Deletes the tree while it still hangs below the instance.
     ~ScreenEntityInstance() override;
 
     // Replaces the tree with the one built from the file. False, with a log line and the
     // instance left empty, when the file is not a packed object file or nests too deep; a
     // file without "root" leaves the instance empty and still counts as loaded.
-    bool loadFromFile(const FileName& fileName);
+    bool loadFromFile(const String& fileName);
     // A new entity of the entry's kind with its whole subtree, owned by the caller; null
     // for a null entry.
     Entity* loadObjectEntryIntoEntity(ObjectEntry* entry);

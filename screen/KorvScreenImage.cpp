@@ -8,7 +8,7 @@
 
 namespace Korvid {
 
-ScreenImage::ScreenImage(const FileName& fileName)
+ScreenImage::ScreenImage(const String& fileName)
     : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
 {
     loadTexture(fileName);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvScreenShape.h"
 
 namespace Korvid {
@@ -10,7 +9,7 @@ namespace Korvid {
 class ScreenImage : public ScreenShape {
 public:
     // Through the material manager; an unreadable file gives its default texture.
-    explicit ScreenImage(const FileName& fileName);
+    explicit ScreenImage(const String& fileName);
     // A texture of the image's pixels; the image is not kept.
     explicit ScreenImage(Image* image);
     // Shows that texture itself, which stays the caller's.

@@ -21,7 +21,7 @@ ScreenMesh::ScreenMesh(int meshType)
     useMesh(new Mesh(meshType));
 }
 
-ScreenMesh::ScreenMesh(const FileName& fileName)
+ScreenMesh::ScreenMesh(const String& fileName)
 {
     useMesh(new Mesh(fileName));
 }
@@ -61,7 +61,7 @@ void ScreenMesh::setTexture(Texture* newTexture)
     texture = newTexture;
 }
 
-void ScreenMesh::loadTexture(const FileName& fileName)
+void ScreenMesh::loadTexture(const String& fileName)
 {
     texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(fileName, true, false);
 }

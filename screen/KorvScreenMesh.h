@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvFollowed.h"
 #include "KorvMade.h"
 #include "KorvScreenEntity.h"
@@ -23,7 +22,7 @@ public:
     // A new empty mesh of that mesh type; the hit box keeps the entity default.
     explicit ScreenMesh(int meshType);
     // A mesh read from a mesh file; the hit box keeps the entity default.
-    explicit ScreenMesh(const FileName& fileName);
+    explicit ScreenMesh(const String& fileName);
     ~ScreenMesh() override;
     ScreenMesh(const ScreenMesh&) = delete;
     ScreenMesh& operator=(const ScreenMesh&) = delete;
@@ -37,7 +36,7 @@ public:
     // drawn untextured.
     void setTexture(Texture* newTexture);
     // Through the material manager: one texture per file, the default one for an unreadable file.
-    void loadTexture(const FileName& fileName);
+    void loadTexture(const String& fileName);
     void loadTexture(Image* image);
     // The hit box becomes the bounding rectangle of the vertices; unchanged without vertices.
     void updateHitBox();

@@ -4,7 +4,7 @@
 
 namespace Korvid {
 
-ScreenSound::ScreenSound(const FileName& fileName, double referenceDistance, double maxDistance)
+ScreenSound::ScreenSound(const String& fileName, double referenceDistance, double maxDistance)
     : sound(new Sound(fileName))
 {
     sound->setIsPositional(true);

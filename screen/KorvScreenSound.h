@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvScreenEntity.h"
 
 namespace Korvid {
@@ -11,7 +10,7 @@ class Sound;
 // units serve as sound units. The sound is made, not started, with the entity.
 class ScreenSound : public ScreenEntity {
 public:
-    ScreenSound(const FileName& fileName, double referenceDistance, double maxDistance);
+    ScreenSound(const String& fileName, double referenceDistance, double maxDistance);
     ~ScreenSound() override;
     ScreenSound(const ScreenSound&) = delete;
     ScreenSound& operator=(const ScreenSound&) = delete;

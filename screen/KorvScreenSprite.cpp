@@ -31,7 +31,7 @@ int wholeCells(int extent, double cell)
 
 } // namespace
 
-ScreenSprite::ScreenSprite(const FileName& fileName)
+ScreenSprite::ScreenSprite(const String& fileName)
     : ScreenShape(SHAPE_RECT, 1, 1, 0, 0)
 {
     loadFromFile(fileName);
@@ -134,7 +134,7 @@ bool ScreenSprite::readAnimations(const ObjectEntry& list)
     return allOnSheet;
 }
 
-bool ScreenSprite::loadFromFile(const FileName& path)
+bool ScreenSprite::loadFromFile(const String& path)
 {
     for (auto& animation : animations)
         replacedAnimations.push_back(std::move(animation));

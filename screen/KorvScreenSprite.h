@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvScreenShape.h"
 #include "KorvSpriteAnimation.h"
 
@@ -18,14 +17,14 @@ class ObjectEntry;
 class ScreenSprite : public ScreenShape {
 public:
     // Reads a sprite file; a file that cannot be read leaves a 1 x 1 rectangle.
-    explicit ScreenSprite(const FileName& fileName);
+    explicit ScreenSprite(const String& fileName);
     ScreenSprite(const String& imageFileName, double spriteWidth, double spriteHeight);
     ~ScreenSprite() override;
 
     // Replaces the animations with those of an object-tree XML sprite file. False, with
     // a log line, when the file cannot be read or an animation names a cell off the
     // sheet (that animation is left out).
-    bool loadFromFile(const FileName& fileName);
+    bool loadFromFile(const String& fileName);
     SpriteAnimation* addAnimation(const String& name, const String& frames, double speed);
     // startFrame -1 picks a random frame; one outside the frames starts at 0. Playing
     // the current looping animation again changes nothing.

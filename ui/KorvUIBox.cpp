@@ -5,7 +5,7 @@
 namespace Korvid {
 
 UIBox::UIBox(
-    const FileName& imageFile, double top, double right, double bottom, double left, double boxWidth, double boxHeight)
+    const String& imageFile, double top, double right, double bottom, double left, double boxWidth, double boxHeight)
     : topInset(top)
     , rightInset(right)
     , bottomInset(bottom)

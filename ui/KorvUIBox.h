@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
 #include "KorvWatchedOwned.h"
@@ -16,7 +15,7 @@ class ScreenImage;
 // wants presses switches its processInputEvents on.
 class UIBox : public ScreenEntity {
 public:
-    UIBox(const FileName& imageFile, double top, double right, double bottom, double left, double width, double height);
+    UIBox(const String& imageFile, double top, double right, double bottom, double left, double width, double height);
     ~UIBox() override;
 
     // Moves the right and bottom pieces and stretches the edges and the centre; no texture

@@ -12,7 +12,7 @@ constexpr double HOVER_GREY = 0.7;
 constexpr double PRESSED_GREY = 0.5;
 } // namespace
 
-UIImageButton::UIImageButton(const FileName& imageName)
+UIImageButton::UIImageButton(String imageName)
 {
     setPositionMode(POSITION_TOPLEFT);
     buttonImage = new ScreenImage(imageName);

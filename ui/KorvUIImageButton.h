@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvUIElement.h"
 #include "KorvWatchedOwned.h"
 
@@ -13,7 +12,7 @@ class ScreenShape;
 // while pressed, and reports a click (UIEVENT_CLICK) for a press and release on it.
 class UIImageButton : public UIElement {
 public:
-    explicit UIImageButton(const FileName& imageName);
+    explicit UIImageButton(String imageName);
     ~UIImageButton() override;
 
     // Follows the presses, releases and crossings of the input rectangle.

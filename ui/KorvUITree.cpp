@@ -37,7 +37,7 @@ float singleDistance(Vector2 from, Vector2 to)
 
 } // namespace
 
-UITree::UITree(const FileName& icon, String text, double width, double indent)
+UITree::UITree(String icon, String text, double width, double indent)
     : labelText(text)
     , rowWidth(width)
     , indent(indent)
@@ -103,7 +103,7 @@ UITree::~UITree()
     }
 }
 
-UITree* UITree::addTreeChild(const FileName& icon, String text, void* data)
+UITree* UITree::addTreeChild(String icon, String text, void* data)
 {
     auto* child = new UITree(icon, text, rowWidth, indent + CHILD_INDENT);
     child->setUserData(data);
@@ -310,7 +310,7 @@ UITree* UITree::getTreeChild(int index) const
     return treeChildren[static_cast<size_t>(index)];
 }
 
-void UITree::setIcon(const FileName& path)
+void UITree::setIcon(const String& path)
 {
     if (iconImage)
         iconImage->setTexture(

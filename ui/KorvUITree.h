@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvFollowed.h"
 #include "KorvScreenEntity.h"
 #include "KorvString.h"
@@ -30,11 +29,11 @@ class UIBox;
 class UITree : public ScreenEntity {
 public:
     // A collapsed, unselected node without children; `indent` is 0 for a root.
-    UITree(const FileName& icon, String text, double width, double indent = 0);
+    UITree(String icon, String text, double width, double indent = 0);
     ~UITree() override;
 
     // Appends a new collapsed child carrying the user data and lays this node out.
-    UITree* addTreeChild(const FileName& icon, String text, void* userData = nullptr);
+    UITree* addTreeChild(String icon, String text, void* userData = nullptr);
     // Detaches and deletes the child (from a script's handler, at the hub's next update:
     // DeferredDeletion) and lays this node out; a pointer that is not a child is ignored. A
     // selection inside it is dropped.
@@ -62,7 +61,7 @@ public:
     // Null for an index outside the children.
     UITree* getTreeChild(int index) const;
     int getNumTreeChildren() const { return static_cast<int>(treeChildren.size()); }
-    void setIcon(const FileName& path);
+    void setIcon(const String& path);
     String getLabelText() const { return labelText; }
     void setLabelText(const String& text);
     // The new row width for this node and its whole subtree; no layout.

@@ -8,7 +8,7 @@
 
 namespace Korvid {
 
-UITreeContainer::UITreeContainer(const FileName& icon, String text, double width, double height)
+UITreeContainer::UITreeContainer(String icon, String text, double width, double height)
 {
     const UISkinInsets insets = UITheme::skinInsets("uiTreeContainerSkin");
     UITheme::number("uiTreeContainerSkinPadding");

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvString.h"
 #include "KorvUIElement.h"
 #include "KorvWatchedOwned.h"
@@ -17,7 +16,7 @@ class UITree;
 class UITreeContainer : public UIElement {
 public:
     // A root node with that icon and label, as wide as the container.
-    UITreeContainer(const FileName& icon, String text, double width, double height);
+    UITreeContainer(String icon, String text, double width, double height);
     ~UITreeContainer() override;
 
     // Null once the root node is deleted.

@@ -249,10 +249,10 @@ void gfxcontainer::pxswap(gfxcontainer* other, int dx, int dy, int sx, int sy, i
 
 void gfxcontainer::load_image(const char* path, bool resize)
 {
-    load_image(Korvid::FileName(path ? path : ""), resize);
+    load_image(Korvid::String(path ? path : ""), resize);
 }
 
-void gfxcontainer::load_image(const Korvid::FileName& path, bool resize)
+void gfxcontainer::load_image(const Korvid::String& path, bool resize)
 {
     gfx_dirty = true;
     Korvid::Image image(path);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvColor.h"
-#include "KorvFileName.h"
 #include "KorvString.h"
 
 #include <cstdint>
@@ -62,7 +61,7 @@ public:
     // with `resize` the buffer takes the image's size first. Sets gfx_dirty even when the
     // image does not load, and leaves the pixels alone then.
     void load_image(const char* path, bool resize);
-    void load_image(const Korvid::FileName& path, bool resize);
+    void load_image(const Korvid::String& path, bool resize);
     // Does nothing.
     void save_image(const char* path) const;
 

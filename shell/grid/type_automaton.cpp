@@ -193,10 +193,10 @@ double type_automaton::factor()
 
 void type_automaton::load_text(const char* path)
 {
-    load_text(Korvid::FileName(path ? path : ""));
+    load_text(Korvid::String(path ? path : ""));
 }
 
-void type_automaton::load_text(const Korvid::FileName& path)
+void type_automaton::load_text(const Korvid::String& path)
 {
     screen_dirty = true;
     PHYSFS_File* file = Korvid::ReadableFile::openArchived(path.getSTLString());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "KorvFileName.h"
 #include "KorvString.h"
 #include "KorvWatchedOwned.h"
 #include "gfxcontainer.h"
@@ -74,7 +73,7 @@ public:
     // Reads up to 960 bytes of a file of the archive search path into the cells; sets
     // screen_dirty whether or not it opened.
     void load_text(const char* path);
-    void load_text(const Korvid::FileName& path);
+    void load_text(const Korvid::String& path);
     // The same from a native file relative to the working folder.
     void load_text_external(const char* path);
     // Puts the 960 cells in place of a native file inside the working folder (see

@@ -49,6 +49,7 @@ constexpr auto pickDefaults = defaults(optional<1>(7), optional<2>(9));
 constexpr auto greetDefaults = defaults(optional<0>("world"));
 constexpr auto describeDefaults = defaults(optional<0>(true));
 constexpr auto keepDefaults = defaults(optional<0>(nullptr));
+constexpr auto optionalPathDefaults = defaults(namesFile<1>, optional<1>("abc"));
 
 // An entry that the rules do not give, written from the same conversions.
 int probeLabelled(lua_State* L)
@@ -81,7 +82,9 @@ const luaL_Reg probeRows[] = {
     {"Probe_describe", method<&Probe::describe, describeDefaults>},
     {"Probe_greet", method<&Probe::greet, greetDefaults>},
     {"Probe_measure", method<&Probe::measure>},
-    {"Probe_measurePath", method<&Probe::measurePath>},
+    {"Probe_measurePath", method<&Probe::measurePath, namesFile<0>>},
+    {"Probe_measureLabelledPath", method<&Probe::measureLabelledPath, namesFile<1>>},
+    {"Probe_measureOptionalPath", method<&Probe::measureLabelledPath, optionalPathDefaults>},
     {"Probe_withZero", method<&Probe::withZero>},
     {"Probe_measureWhole", wholeTextMethod<&Probe::measure>},
     {"Probe_withZeroWhole", wholeTextMethod<&Probe::withZero>},

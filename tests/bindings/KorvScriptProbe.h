@@ -1,7 +1,6 @@
 #pragma once
 
 #include "KorvAdopted.h"
-#include "KorvFileName.h"
 #include "KorvObjectLife.h"
 #include "KorvScriptModule.h"
 #include "KorvString.h"
@@ -39,7 +38,11 @@ public:
         return "hello " + name + (excitement > 0 ? "!" : "");
     }
     std::size_t measure(const Korvid::String& text) const { return text.size(); }
-    std::size_t measurePath(const Korvid::FileName& path) const { return path.size(); }
+    std::size_t measurePath(const Korvid::String& path) const { return path.size(); }
+    std::size_t measureLabelledPath(const Korvid::String& label, const Korvid::String& path) const
+    {
+        return label.size() * 10 + path.size();
+    }
     Korvid::String withZero() const { return Korvid::String("ab\0cd", 5); }
     unsigned int allBits() const { return 0xFFFFFFFFu; }
     int low(int value) const { return value; }

@@ -143,12 +143,18 @@ TEST_F(ScriptBinder, NumbersCrossAsRealsOrThirtyTwoBitIntegersAndTextStopsAtZero
     EXPECT_EQ(lua.compare("P.Probe_withZero(p)", "'ab'"), "ok");
 }
 
-// A text stops at its first zero byte; a file's name crosses whole, so that the file layer can
-// refuse it rather than open the file its first bytes name. It is checked as text is.
+// A text stops at its first zero byte; a file's name (the parameter its row notes) crosses whole,
+// so that the file layer can refuse it rather than open the file its first bytes name, also when
+// it is optional. It is checked as text is.
 TEST_F(ScriptBinder, AFileNameCrossesWholeWithItsZeroBytes)
 {
-    EXPECT_EQ(lua.compare("P.Probe_measurePath(p, 'ab\\0cd')", "5"), "ok");
-    EXPECT_EQ(lua.compare("P.Probe_measurePath(p, 'abcd')", "4"), "ok");
+    lua.expectAll({
+        {"P.Probe_measurePath(p, 'ab\\0cd')", "5"},
+        {"P.Probe_measurePath(p, 'abcd')", "4"},
+        {"P.Probe_measureLabelledPath(p, 'ab\\0cd', 'ab\\0cd')", "25"},
+        {"P.Probe_measureOptionalPath(p, 'ab\\0cd', 'ab\\0cd')", "25"},
+        {"P.Probe_measureOptionalPath(p, 'ab')", "23"},
+    });
     EXPECT_EQ(lua.errorOf("P.Probe_measurePath(p, 42)"),
         "bad argument #2 to 'Probe_measurePath' (string expected, got number)");
 }
