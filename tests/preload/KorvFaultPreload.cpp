@@ -7,6 +7,8 @@
 //                 byte N and then ends the program by SIGKILL, as a kill at that moment would
 //   read stall S  a read of a file whose path holds S waits for as long as the line stays, as a
 //                 read of a disk that does not answer
+//   exit stall    an exit handler, registered as the program starts, waits for ever, as a
+//                 library's that waits on a thread of its own does
 // The calls go to the system by their own numbers, so nothing here calls what it replaces.
 #include <fcntl.h>
 #include <signal.h>
@@ -24,6 +26,7 @@ namespace {
 
 struct Faults {
     bool syncFails = false;
+    bool exitStalls = false;
     long syncDelay = 0;
     long long killAt = -1;
     char killedPath[256] = {};
@@ -47,6 +50,8 @@ Faults readFaults()
     for (char* line = strtok_r(text, "\n", &rest); line; line = strtok_r(nullptr, "\n", &rest)) {
         if (std::strcmp(line, "sync fail") == 0)
             faults.syncFails = true;
+        if (std::strcmp(line, "exit stall") == 0)
+            faults.exitStalls = true;
         std::sscanf(line, "sync delay %ld", &faults.syncDelay);
         std::sscanf(line, "kill-at %lld %255s", &faults.killAt, faults.killedPath);
         std::sscanf(line, "read stall %255s", faults.stalledPath);
@@ -100,6 +105,19 @@ void awaitStalledRead(int descriptor)
     for (Faults faults = readFaults(); *faults.stalledPath && pathHolds(descriptor, faults.stalledPath);
          faults = readFaults())
         nanosleep(&pause, nullptr);
+}
+
+void stallForEver()
+{
+    constexpr timespec pause{1, 0};
+    for (;;)
+        nanosleep(&pause, nullptr);
+}
+
+__attribute__((constructor)) void registerExitStall()
+{
+    if (readFaults().exitStalls)
+        std::atexit(stallForEver);
 }
 
 } // namespace
