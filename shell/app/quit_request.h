@@ -12,8 +12,9 @@
 void request_quit();
 // The game's own quit (the bridge's Quit, F4, the type screen's back-out), a quit the game chose:
 // the script calls of the delivery or the frame under way all run, and only a call that runs on
-// as a loop does is interrupted (linger_script_calls); no deadline counts, then or later. True the
-// first time, when the caller posts the close that ends the game. Main thread only.
+// as a loop does is interrupted (linger_script_calls); no deadline counts until its close comes
+// (request_close). True the first time, when the caller posts the close that ends the game. Main
+// thread only.
 bool request_quit_by_game();
 // A close of the window waits in the queue: after the game's own quit, its close, which ends
 // script calls (refuse_script_calls) and the game (program_ends); before, a quit request

@@ -296,12 +296,12 @@ INSTANTIATE_TEST_SUITE_P(LoopingScriptGame, LoopingScript, testing::ValuesIn(kCa
 // Milliseconds each of a save's two syncs waits for the disk in the loop of short saves below.
 constexpr int kSyncDelay = 1;
 
-// The number the loop of short saves saved last in count.xml (its only number), or -1.
+// The count the loop of short saves saved last in count.xml ("saves N"), or -1.
 int savedCount(const TanselSession& session)
 {
     const std::string text = wholeFile(session, "count.xml");
-    const std::size_t digits = text.find_first_of("0123456789");
-    return digits == std::string::npos ? -1 : std::stoi(text.substr(digits));
+    const std::size_t count = text.find("saves ");
+    return count == std::string::npos ? -1 : std::atoi(text.c_str() + count + 6);
 }
 
 // Every save after the game's quit counts whole, however short: a loop of saves, each far shorter
@@ -317,7 +317,7 @@ TEST(LoopingScriptGame, ALoopOfShortSavesAfterTheGamesQuitStopsOnceTheSavesHaveT
         {{"scene", "Scene"},
             {"onUpdate.lua",
                 spinning("project_bridge():Quit() while true do turns = turns + 1 "
-                         "project_bridge():saveTableIntoFile(\"count.xml\", \"count\", {turns}) end")}});
+                         "project_bridge():saveTableIntoFile(\"count.xml\", \"count\", {\"saves \" .. turns}) end")}});
     session.start();
     ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
     EXPECT_EQ(session.waitForExit(), 0) << session.output();
