@@ -170,6 +170,13 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
     catch_quit_signals();
     Korvid::ReplacingFile::failWritesWithoutSignals();
     EndOnDisplayLoss(terminal_auto::log_path, kDisplayLostStatus);
-    QuitWatch watch;
-    end_program(static_cast<int>(playGame(instance, showCommand, watch)));
+    WPARAM status = kStartFailed;
+    {
+        QuitWatch watch;
+        status = playGame(instance, showCommand, watch);
+        finish_program();
+    }
+    // The sanitizer build's leak check, which waits on a thread of its own that a busy machine may
+    // starve, runs after the watch.
+    end_program(static_cast<int>(status));
 }

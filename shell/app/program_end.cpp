@@ -10,12 +10,15 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-void end_program(int status)
+void finish_program()
 {
     Korvid::SoundManager::closeAllDevices();
     std::fflush(nullptr);
+}
+
+void end_program(int status)
+{
 #if defined(__SANITIZE_ADDRESS__)
-    // The leak check otherwise runs from an exit handler.
     __lsan_do_leak_check();
 #endif
     _exit(status);
