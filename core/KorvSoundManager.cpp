@@ -64,7 +64,7 @@ void SoundManager::closeDevice()
     }
 }
 
-void SoundManager::closeDevicesAtExit()
+void SoundManager::closeAllDevices()
 {
     while (!openManagers().empty())
         openManagers().back()->closeDevice();
@@ -89,7 +89,7 @@ void SoundManager::initAL()
         closeDevice();
         return;
     }
-    [[maybe_unused]] static const bool closedAtExit = std::atexit(closeDevicesAtExit) == 0;
+    [[maybe_unused]] static const bool closedAtExit = std::atexit(closeAllDevices) == 0;
     openManagers().push_back(this);
 
     alGetError();

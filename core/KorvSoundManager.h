@@ -32,13 +32,14 @@ public:
     // Watches a sound made in the context of the manager that opened its device last: the
     // source and buffer of a sound still alive are freed before that context goes.
     static void watchSound(Sound* sound);
+    // Closes every device still open, as each manager's end would; run at exit too, before OpenAL
+    // unloads and complains of every device still open.
+    static void closeAllDevices();
 
 private:
     // Frees the watched sounds' sources and buffers, makes no context current, destroys the
     // context and closes the device, in that order.
     void closeDevice();
-    // Run at exit, before OpenAL unloads and complains of every device still open.
-    static void closeDevicesAtExit();
 
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;

@@ -10,16 +10,21 @@ namespace Korvid {
 
 namespace {
 
-// Writes the parts in one call, and what a short write left in further calls; false when not all
-// of them were written.
+// Writes the parts in one call, and what a short write left in further calls, none of which waits
+// (the descriptor does not block); false, with errno the reason, when not all of them were
+// written.
 bool writeWhole(int descriptor, iovec* parts, int count)
 {
     while (count > 0) {
         const ssize_t written = ::writev(descriptor, parts, count);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written < 0)
             return false;
+        if (written == 0) {
+            errno = EAGAIN;
+            return false;
+        }
         size_t left = static_cast<size_t>(written);
         while (count > 0 && left >= parts->iov_len) {
             left -= parts->iov_len;
@@ -36,13 +41,11 @@ bool writeWhole(int descriptor, iovec* parts, int count)
 
 } // namespace
 
-// A pipe that nothing reads refuses the open at once instead of holding it; once open, writes
-// wait as they do on a file.
+// A pipe that nothing reads refuses the open at once instead of holding it, and a full one the
+// write.
 LogFile::LogFile(const char* path)
     : descriptor(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666))
 {
-    if (descriptor >= 0)
-        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
 }
 
 LogFile::~LogFile()
@@ -60,7 +63,7 @@ bool LogFile::append(std::string_view line) const
 
 void LogFile::appendTo(const char* path, const char* text, std::size_t length)
 {
-    const int appending = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int appending = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
     if (appending < 0)
         return;
     iovec part{const_cast<char*>(text), length};

@@ -1,11 +1,10 @@
 #include "KorvPlatform.h"
 
-#include "KorvLogFile.h"
+#include "KorvProcessEnd.h"
 
 #include <X11/Xlib.h>
 #include <limits.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,11 +33,7 @@ int endOnDisplayLoss(Display* display)
         DisplayString(display));
     const std::size_t size = length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof line - 1);
     const DisplayLoss& loss = displayLoss();
-    ssize_t ignored = write(STDERR_FILENO, line, size);
-    if (*loss.logPath)
-        Korvid::LogFile::appendTo(loss.logPath, line, size);
-    (void)ignored;
-    _exit(loss.status);
+    Korvid::endProcessSaying(line, size, loss.logPath, loss.status);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "KorvidView.h"
 #include "dos.h"
 #include "program.h"
+#include "program_end.h"
 #include "quit_request.h"
 #include "quit_signals.h"
 #include "quit_watch.h"
@@ -131,12 +132,11 @@ WPARAM run_message_loop(const std::function<bool()>& frame)
     return message.wParam;
 }
 
-WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
+namespace {
+
+// The game, from its window to the end of its message loop; its exit status.
+WPARAM playGame(HINSTANCE instance, int showCommand, QuitWatch& watch)
 {
-    catch_quit_signals();
-    Korvid::ReplacingFile::failWritesWithoutSignals();
-    EndOnDisplayLoss(terminal_auto::log_path, kDisplayLostStatus);
-    QuitWatch watch;
     auto* view = new Korvid::KorvidView(instance, showCommand, u"TANSEL");
     if (!view->hwnd) {
         Korvid::Logger::log("No window can be opened: %s; the game does not start\n", WindowFailureReason().c_str());
@@ -148,7 +148,7 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
     if (!app.started)
         return kStartFailed;
     closeRequested();
-    return run_message_loop([&app, &watch] {
+    const WPARAM status = run_message_loop([&app, &watch] {
         watch.notePump();
         if (take_quit_request())
             postClose();
@@ -159,4 +159,24 @@ WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
         closeRequested();
         return running;
     });
+    program_ends();
+    return status;
+}
+
+} // namespace
+
+WPARAM WinMain(HINSTANCE instance, HINSTANCE, const char*, int showCommand)
+{
+    catch_quit_signals();
+    Korvid::ReplacingFile::failWritesWithoutSignals();
+    EndOnDisplayLoss(terminal_auto::log_path, kDisplayLostStatus);
+    WPARAM status = kStartFailed;
+    {
+        QuitWatch watch;
+        status = playGame(instance, showCommand, watch);
+        finish_program();
+    }
+    // The sanitizer build's leak check, which waits on a thread of its own that a busy machine may
+    // starve, runs after the watch.
+    end_program(static_cast<int>(status));
 }

@@ -56,6 +56,8 @@ WPARAM run_message_loop(const std::function<bool()>& frame);
 // from outside interrupts a script that runs and refuses new script calls (watch_script_calls); the
 // watch ends the process when the normal way out from such a request takes too long. A write past
 // the file-size limit fails instead of ending the process (ReplacingFile::failWritesWithoutSignals).
-// Answers the wParam of the last message taken, or 1 when no window or GL context could be made
-// (one line says why; no game script runs).
+// The game's end (program_ends after the loop, or its own quit's close) starts the watch's deadline,
+// and the watch stays until the program's own work is done (finish_program): WinMain does not
+// return but ends the process (end_program) with the wParam of the last message taken, or 1 when no window or GL
+// context could be made (one line says why; no game script runs).
 WPARAM WinMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);

@@ -10,6 +10,7 @@ namespace {
 
 std::atomic<std::int64_t> firstRequest{0};
 std::atomic<bool> waiting{false};
+std::atomic<std::int64_t> endDecided{0};
 bool quitByGame = false;
 
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "written from a signal handler");
@@ -38,10 +39,23 @@ bool request_quit_by_game()
 
 void request_close()
 {
-    if (quitByGame)
-        refuse_script_calls();
-    else
+    if (!quitByGame) {
         request_quit();
+        return;
+    }
+    refuse_script_calls();
+    program_ends();
+}
+
+void program_ends()
+{
+    std::int64_t none = 0;
+    endDecided.compare_exchange_strong(none, steady_now());
+}
+
+std::int64_t program_end_time()
+{
+    return endDecided.load();
 }
 
 std::int64_t first_quit_request()

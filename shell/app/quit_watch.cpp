@@ -1,6 +1,6 @@
 #include "quit_watch.h"
 
-#include "KorvLogFile.h"
+#include "KorvProcessEnd.h"
 #include "activity_record.h"
 #include "linger_watch.h"
 #include "quit_request.h"
@@ -22,18 +22,6 @@ constexpr std::int64_t kBusy = 100'000'000;
 // The main thread's own time from the first quit request to the overdue line; writing it and
 // ending stay under 2 seconds.
 constexpr std::int64_t kDeadline = 1'500'000'000;
-
-// Writes the whole text to the descriptor, unless it fails.
-void writeAll(int descriptor, const char* text, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = write(descriptor, text, length);
-        if (written <= 0)
-            return;
-        text += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
 
 } // namespace
 
@@ -87,12 +75,17 @@ void QuitWatch::look()
         pumpSeen = pumped;
         pumpedAt = seen(pumped);
     }
-    // A request from outside, or a script stopped after the game's own quit.
-    const std::int64_t requested = first_quit_request();
-    const std::int64_t stopped = linger_watch::stoppedAt();
-    if ((requested || stopped) && !counting) {
-        counting = true;
-        deadlineStart = seen(requested ? requested : stopped);
+    // A request from outside, a script stopped after the game's own quit, or the program's end.
+    if (!counting) {
+        std::int64_t first = 0;
+        for (const std::int64_t start : {first_quit_request(), linger_watch::stoppedAt(), program_end_time()}) {
+            if (start != 0 && (first == 0 || start < first))
+                first = start;
+        }
+        if (first != 0) {
+            counting = true;
+            deadlineStart = seen(first);
+        }
     }
     if (counting && now - deadlineStart >= kDeadline)
         endOverdue();
@@ -111,11 +104,10 @@ void QuitWatch::endOverdue()
         snprintf(doing, sizeof doing, "in the engine, in no script and loading no file");
     // The game's own quit ends with success, however it ended.
     const bool ownQuit = first_quit_request() == 0;
+    const char* since = !ownQuit         ? "the quit request"
+        : linger_watch::stoppedAt() != 0 ? "stopping its script after its own quit"
+                                         : "its own quit";
     char line[360];
-    snprintf(line, sizeof line, "The game did not end within 2 seconds of %s: it was %s; it ends now\n",
-        ownQuit ? "stopping its script after its own quit" : "the quit request", doing);
-    const std::size_t length = std::strlen(line);
-    writeAll(STDERR_FILENO, line, length);
-    Korvid::LogFile::appendTo(terminal_auto::log_path, line, length);
-    _exit(ownQuit ? 0 : kOverdueStatus);
+    snprintf(line, sizeof line, "The game did not end within 2 seconds of %s: it was %s; it ends now\n", since, doing);
+    Korvid::endProcessSaying(line, std::strlen(line), terminal_auto::log_path, ownQuit ? 0 : kOverdueStatus);
 }

@@ -11,20 +11,19 @@
 
 // A thread that sees every quit request through to the end of the process, whatever the main
 // thread does meanwhile (a finalizer or a call into C that no hook reaches, a long load, a frame
-// stuck in the driver). While the main thread stays away from its message loop (kBusy), it takes a
-// close of the watched window from the windowing system itself (TakeWindowClose) and turns it into
-// a quit request. It touches no interpreter: the main thread makes each request
-// (ask_main_thread_to_quit). The game's own quit is no request here: a request from outside (a
-// signal, or a close that is not the game's own) starts the deadline, as does a script stopped for
-// running on after the game's own quit (linger_watch), which a finalizer, a call into C or a save
-// may keep from stopping. Once kDeadline has passed since the first of these (or the close the watch took)
-// and the process still runs, it writes one line saying what the main thread was doing
-// (read_activity) to the error stream and the game log, each through its own write, and ends the
-// process: with
-// kOverdueStatus after a request from outside, with 0 after the game's own quit alone. Both times
-// are the main thread's own (UndelayedClock): on a busy machine, the time it waits for a CPU does
-// not count. One per process, made on the main thread: on WinMain's stack from before the window to
-// its return.
+// stuck in the driver, a library's end). While the main thread stays away from its message loop
+// (kBusy), it takes a close of the watched window from the windowing system itself
+// (TakeWindowClose) and turns it into a quit request. It touches no interpreter: the main thread
+// makes each request (ask_main_thread_to_quit). The game's own quit is no request here: a request
+// from outside (a signal, or a close that is not the game's own) starts the deadline, as do a
+// script stopped for running on after the game's own quit (linger_watch), which a finalizer, a call
+// into C or a save may keep from stopping, and the program's decision to end (program_ends). Once
+// kDeadline has passed since the first of these (or the close the watch took) and the process still
+// runs, it says what the main thread was doing (read_activity) in one line to the game log and the
+// error stream and ends the process (endProcessSaying): with kOverdueStatus after a request from
+// outside, with 0 after the game's own quit alone. Both times are the main thread's own
+// (UndelayedClock): on a busy machine, the time it waits for a CPU does not count. One per process,
+// made on the main thread: on WinMain's stack from before the window until the process ends.
 class QuitWatch {
 public:
     static constexpr int kOverdueStatus = 3;

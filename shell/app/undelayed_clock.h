@@ -4,34 +4,24 @@
 
 #include <cstdint>
 
-// The time of one thread as a busy machine does not stretch it: what the thread ran, and the
-// time it waited for anything but a CPU (a file, the display, a child process); the time it
-// waited for a CPU while it could run does not count. Each reading looks at the thread in
-// /proc: of the time since the reading before, what the thread did not run counts when it is
-// found asleep and not when it is found runnable, so the clock is read often (every few tens of
-// milliseconds). Where the kernel does not say (or the thread has ended), the time counts in
-// full. Made on any thread, read on one.
+// The time of one thread as a busy machine does not stretch it: the monotonic clock's time less the
+// time the thread waited for a CPU while it could run (its run delay, which the kernel counts in
+// /proc), so what the thread ran and what it waited for anything else (a file, the display, a child
+// process) count in full. Nothing is sampled: any two readings, on any clock of the thread, measure
+// what lies between them; only a wait for a CPU still under way counts until the thread runs again.
+// Where the kernel does not say (the thread has ended), the time counts in full from the last
+// reading on.
 class UndelayedClock {
 public:
     // The clock of a thread of this process or another, by its id (gettid).
     explicit UndelayedClock(pid_t thread);
+    // The calling thread's clock.
+    UndelayedClock();
 
-    // Nanoseconds since the clock was made.
+    // Nanoseconds on steady_now's clock less the thread's waits for a CPU so far.
     std::int64_t now();
 
 private:
-    struct Look {
-        std::int64_t steady = 0;
-        // The thread's CPU time, and whether it could run; known false where /proc did not say.
-        std::int64_t ran = 0;
-        bool runnable = false;
-        bool known = false;
-    };
-
-    Look look() const;
-
-    char statePath[40];
     char timesPath[48];
-    Look last;
-    std::int64_t counted = 0;
+    std::int64_t delay = 0;
 };

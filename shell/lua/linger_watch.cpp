@@ -8,7 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,13 +26,14 @@ struct shared_counts {
     std::atomic<bool> watching{false};
     std::atomic<unsigned> sequence{0};
     // The outermost call under way (0 for none), when it began and what its finished saves took,
-    // on the main thread's processor clock; when the save under way began, on that clock and on
-    // steady_now's (0 for none).
+    // on the main thread's processor clock and on its UndelayedClock; when the save under way
+    // began, on both (0 for none).
     std::atomic<std::uint64_t> call{0};
     std::atomic<std::int64_t> callBegan{0};
     std::atomic<std::int64_t> saved{0};
+    std::atomic<std::int64_t> savedOwn{0};
     std::atomic<std::int64_t> saveBegan{0};
-    std::atomic<std::int64_t> saveBeganAt{0};
+    std::atomic<std::int64_t> saveBeganOwn{0};
     // The call the signal was raised for, and when it was first raised.
     std::atomic<std::uint64_t> overdueCall{0};
     std::atomic<std::int64_t> stopped{0};
@@ -44,8 +44,9 @@ struct call_counts {
     std::uint64_t call;
     std::int64_t callBegan;
     std::int64_t saved;
+    std::int64_t savedOwn;
     std::int64_t saveBegan;
-    std::int64_t saveBeganAt;
+    std::int64_t saveBeganOwn;
 };
 
 struct watch_thread {
@@ -56,15 +57,6 @@ struct watch_thread {
     // The main thread's own time, read on the watch's thread.
     std::optional<UndelayedClock> mainOwnClock;
     bool running = false;
-};
-
-// The watch's thread's, from one look to the next: the call it saw and the main thread's own time
-// in that call's saves; the own and steady times of the look.
-struct save_time {
-    std::uint64_t call = 0;
-    std::int64_t spent = 0;
-    std::int64_t ownAt = 0;
-    std::int64_t steadyAt = 0;
 };
 
 shared_counts& counts()
@@ -94,6 +86,13 @@ std::int64_t mainThreadTime()
     return nanoseconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
+// The main thread's own time; main thread.
+std::int64_t mainThreadOwnTime()
+{
+    static UndelayedClock* const clock = new UndelayedClock;
+    return clock->now();
+}
+
 // Changes the counts of the call; main thread.
 template <class Change>
 void changeCounts(Change change)
@@ -111,24 +110,9 @@ bool readCounts(call_counts& read)
     const unsigned before = shared.sequence.load();
     if (before % 2)
         return false;
-    read = {shared.call.load(), shared.callBegan.load(), shared.saved.load(), shared.saveBegan.load(),
-        shared.saveBeganAt.load()};
+    read = {shared.call.load(), shared.callBegan.load(), shared.saved.load(), shared.savedOwn.load(),
+        shared.saveBegan.load(), shared.saveBeganOwn.load()};
     return shared.sequence.load() == before;
-}
-
-// Adds to the call's saves the main thread's own time since the last look while the save under way
-// ran, and keeps this look's times.
-void countSaveTime(save_time& saves, const call_counts& read, std::int64_t own, std::int64_t steady)
-{
-    if (read.call != saves.call) {
-        saves.call = read.call;
-        saves.spent = 0;
-    } else if (read.saveBeganAt != 0) {
-        const std::int64_t sinceBegan = steady - std::max(read.saveBeganAt, saves.steadyAt);
-        saves.spent += std::clamp<std::int64_t>(sinceBegan, 0, own - saves.ownAt);
-    }
-    saves.ownAt = own;
-    saves.steadyAt = steady;
 }
 
 void raiseFor(std::uint64_t call, pthread_t mainThread)
@@ -141,33 +125,32 @@ void raiseFor(std::uint64_t call, pthread_t mainThread)
 }
 
 // One look: raises the signal when the call under way has run its allowance of script or of saves.
-void look(watch_thread& thread, save_time& saves)
+void look(watch_thread& thread)
 {
     call_counts read;
     if (!readCounts(read))
         return;
     const std::int64_t ran = nanoseconds(thread.mainClock);
-    countSaveTime(saves, read, thread.mainOwnClock->now(), steady_now());
+    const std::int64_t own = thread.mainOwnClock->now();
     const shared_counts& shared = counts();
     if (read.call == 0 || shared.overdueCall.load() == read.call)
         return;
     const std::int64_t saving = read.saveBegan != 0 ? ran - read.saveBegan : 0;
     const std::int64_t script = ran - read.callBegan - read.saved - saving;
+    const std::int64_t saves = read.savedOwn + (read.saveBeganOwn != 0 ? own - read.saveBeganOwn : 0);
     // What was read belongs to one call only when that call is still the one under way.
-    if ((script >= linger_watch::ALLOWANCE || saves.spent >= linger_watch::SAVE_ALLOWANCE)
-        && shared.call.load() == read.call)
+    if ((script >= linger_watch::ALLOWANCE || saves >= linger_watch::SAVE_ALLOWANCE) && shared.call.load() == read.call)
         raiseFor(read.call, thread.mainThread);
 }
 
 void run()
 {
     watch_thread& thread = watcher();
-    save_time saves;
     std::unique_lock<std::mutex> lock(thread.mutex);
     for (;;) {
         thread.started.wait(lock, [] { return counts().watching.load(); });
         lock.unlock();
-        look(thread, saves);
+        look(thread);
         std::this_thread::sleep_for(kLook);
         lock.lock();
     }
@@ -208,6 +191,7 @@ void linger_watch::callBegins()
         shared.call.store(++callsBegun);
         shared.callBegan.store(mainThreadTime());
         shared.saved.store(0);
+        shared.savedOwn.store(0);
     });
 }
 
@@ -220,7 +204,7 @@ void linger_watch::saveBegins()
 {
     changeCounts([](shared_counts& shared) {
         shared.saveBegan.store(mainThreadTime());
-        shared.saveBeganAt.store(steady_now());
+        shared.saveBeganOwn.store(mainThreadOwnTime());
     });
 }
 
@@ -228,8 +212,9 @@ void linger_watch::saveEnds()
 {
     changeCounts([](shared_counts& shared) {
         shared.saved.fetch_add(mainThreadTime() - shared.saveBegan.load());
+        shared.savedOwn.fetch_add(mainThreadOwnTime() - shared.saveBeganOwn.load());
         shared.saveBegan.store(0);
-        shared.saveBeganAt.store(0);
+        shared.saveBeganOwn.store(0);
     });
 }
 

@@ -8,9 +8,10 @@
 // less the time of the saves it called (script_save), of which a busy machine's waits and the
 // call's waits for anything but a processor are no part; and its saves, the main thread's own
 // time while a save runs (UndelayedClock: the disk's waits count, a busy machine's waits for a
-// processor do not). A thread of its own looks at both every few milliseconds, in a save too;
-// once a call has run ALLOWANCE of script or SAVE_ALLOWANCE in saves, it raises SIGNAL on the main
-// thread, once for that call. Main thread, but for that thread.
+// processor do not), which each save measures from its beginning to its end. A thread of its own
+// looks at both every few milliseconds, the save under way included; once a call has run ALLOWANCE
+// of script or SAVE_ALLOWANCE in saves, it raises SIGNAL on the main thread, once for that call.
+// Main thread, but for that thread.
 class linger_watch {
 public:
     linger_watch() = delete;

@@ -93,8 +93,9 @@ void terminal_auto::write_log(const std::string& record)
 {
     if (!log.isOpen())
         Korvid::Logger::log("%s\n", record.c_str());
-    else
-        log.append(record);
+    else if (!log.append(record) && !logFailureSaid.exchange(true))
+        Korvid::Logger::log("%s is not being written (%s): its lines that cannot be written at once are left out\n",
+            log_path, errno == EAGAIN ? "a pipe that is not being read" : std::strerror(errno));
 }
 
 void terminal_auto::insert()

@@ -5,6 +5,7 @@
 #include "KorvLogFile.h"
 #include "program.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <unordered_set>
@@ -88,6 +89,8 @@ public:
     // The handler ran without failing: the counts of its failures end.
     void end_repeats_of(Korvid::EventHandler* handler);
     // Writes one record and a line end to the log (or the error stream), whole, from any thread.
+    // A record the log cannot take at once is left out; the first one left out is said on the
+    // error stream, with the reason.
     void write_log(const std::string& record);
 
     // Console.
@@ -137,6 +140,7 @@ public:
     int lineCount = 0;
     bool resetPending = false;
     Korvid::LogFile log{log_path};
+    std::atomic<bool> logFailureSaid{false};
     double line_height = 0;
     int max_width = 0;
     int max_height = 0;

@@ -10,6 +10,8 @@
 //   lock stall S  an flock of a file whose path holds S waits for as long as the line stays, as
 //                 if the system ran other programs alone just then
 //   rename stall S  a rename whose first path holds S waits the same way
+//   exit stall    an exit handler, registered as the program starts, waits for ever, as a
+//                 library's that waits on a thread of its own does
 // A stalled call makes the file "<the faults file>.stalled" as it begins to wait, so that a test
 // acts, as those other programs, within the moment held open.
 // The calls go to the system by their own numbers, so nothing here calls what it replaces.
@@ -30,6 +32,7 @@ namespace {
 
 struct Faults {
     bool syncFails = false;
+    bool exitStalls = false;
     long syncDelay = 0;
     long long killAt = -1;
     char killedPath[256] = {};
@@ -55,6 +58,8 @@ Faults readFaults()
     for (char* line = strtok_r(text, "\n", &rest); line; line = strtok_r(nullptr, "\n", &rest)) {
         if (std::strcmp(line, "sync fail") == 0)
             faults.syncFails = true;
+        if (std::strcmp(line, "exit stall") == 0)
+            faults.exitStalls = true;
         std::sscanf(line, "sync delay %ld", &faults.syncDelay);
         std::sscanf(line, "kill-at %lld %255s", &faults.killAt, faults.killedPath);
         std::sscanf(line, "read stall %255s", faults.readStalledPath);
@@ -131,6 +136,19 @@ void awaitStall(char (Faults::*stalled)[256], Concerns concerns)
             markStall();
         nanosleep(&pause, nullptr);
     }
+}
+
+void stallForEver()
+{
+    constexpr timespec pause{1, 0};
+    for (;;)
+        nanosleep(&pause, nullptr);
+}
+
+__attribute__((constructor)) void registerExitStall()
+{
+    if (readFaults().exitStalls)
+        std::atexit(stallForEver);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the program ends all the same, with one line saying what it was doing.
 #include "RaisingFinalizer.h"
 #include "TanselSession.h"
+#include "linger_watch.h"
 #include "quit_watch.h"
 
 #include <X11/keysym.h>
@@ -291,6 +292,44 @@ TEST_P(LoopingScript, AQuitRequestEndsTheProgramNamingWhatItRan)
 
 INSTANTIATE_TEST_SUITE_P(LoopingScriptGame, LoopingScript, testing::ValuesIn(kCases),
     [](const testing::TestParamInfo<LoopingCase>& info) { return KorvTest::caseNameOf(info.param.name); });
+
+// Milliseconds each of a save's two syncs waits for the disk in the loop of short saves below.
+constexpr int kSyncDelay = 1;
+
+// The count the loop of short saves saved last in count.xml ("saves N"), or -1.
+int savedCount(const TanselSession& session)
+{
+    const std::string text = wholeFile(session, "count.xml");
+    const std::size_t count = text.find("saves ");
+    return count == std::string::npos ? -1 : std::atoi(text.c_str() + count + 6);
+}
+
+// Every save after the game's quit counts whole, however short: a loop of saves, each far shorter
+// than the watch's look and waiting at least two syncs' delay for the disk, stops once they have
+// taken their five seconds, which only so many of them fill.
+TEST(LoopingScriptGame, ALoopOfShortSavesAfterTheGamesQuitStopsOnceTheSavesHaveTakenTheirTime)
+{
+    TanselSession::Setup setup;
+    setup.faults = true;
+    TanselSession session(setup);
+    session.setFaults("sync delay " + std::to_string(kSyncDelay));
+    session.writeRoom("loop",
+        {{"scene", "Scene"},
+            {"onUpdate.lua",
+                spinning("project_bridge():Quit() while true do turns = turns + 1 "
+                         "project_bridge():saveTableIntoFile(\"count.xml\", \"count\", {\"saves \" .. turns}) end")}});
+    session.start();
+    ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
+    EXPECT_EQ(session.waitForExit(), 0) << session.output();
+    EXPECT_NE(
+        session.log().find("LUA ERROR: media/loop/onUpdate.lua:3: interrupted by a quit request"), std::string::npos)
+        << session.log();
+    // The saves that fill the allowance, and a tenth more begun before the watch looked.
+    const int filling = static_cast<int>(linger_watch::SAVE_ALLOWANCE / 1'000'000 / (2 * kSyncDelay));
+    const int saved = savedCount(session);
+    EXPECT_GT(saved, 0);
+    EXPECT_LE(saved, filling + filling / 10) << "saves counted short";
+}
 
 // Hears keys, then stays busy until the test says go and for half a second of its own after: long
 // enough for the quit watch to look for a close behind the busy main thread.

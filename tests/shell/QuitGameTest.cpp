@@ -180,6 +180,26 @@ TEST_P(QuittingGame, EveryScriptOfTheQuittingDeliveryOrFrameRunsAndASaveAfterThe
 INSTANTIATE_TEST_SUITE_P(QuitGame, QuittingGame, testing::ValuesIn(kQuitCases),
     [](const testing::TestParamInfo<QuitCase>& info) { return KorvTest::caseNameOf(info.param.name); });
 
+// An exit handler of a library that never returns (as a GL driver's that waits on a thread of its
+// own) holds no end: the game's own quit ends with status 0, what it saved in place.
+TEST(QuitGame, AnExitHandlerThatNeverReturnsHoldsNoEnd)
+{
+    TanselSession::Setup setup;
+    setup.faults = true;
+    TanselSession session(setup);
+    session.setFaults("exit stall");
+    session.writeMod(quittingGame(
+        {{"a/onLoad.lua", "hearClicks(function() quit() saveProgress() end) debugPrint(\"ready\")\n"}}, kSmallRows));
+    session.start();
+    ASSERT_TRUE(session.waitForLog("ready")) << session.output() << session.log();
+    session.click(100, 100);
+    EXPECT_EQ(session.waitForExit(), 0) << session.output();
+    EXPECT_EQ(occurrences(session.log(), "saved after Quit"), 1) << session.log();
+    expectProgressSaved(session);
+    EXPECT_EQ(session.output().find("did not end"), std::string::npos) << session.output();
+    EXPECT_EQ(session.output().find("Sanitizer"), std::string::npos) << session.output();
+}
+
 // A close from outside during a save begun after the game's quit still ends the program within
 // the deadline: the script stops at its next step (the save written whole, or not at all where
 // that step comes inside it), or the program ends at the deadline with its line, leaving the

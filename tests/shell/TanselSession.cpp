@@ -93,7 +93,7 @@ template <typename Predicate>
 bool eventually(pid_t process, Predicate ready)
 {
     UndelayedClock clock(process);
-    while (clock.now() < kPatience) {
+    for (const std::int64_t began = clock.now(); clock.now() - began < kPatience;) {
         if (ready())
             return true;
         std::this_thread::sleep_for(kPoll);
