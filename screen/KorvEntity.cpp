@@ -3,6 +3,7 @@
 #include "KorvDeferredDeletion.h"
 #include "KorvEntityDrawnFolds.h"
 #include "KorvEntityFoldParents.h"
+#include "KorvEntitySpread.h"
 #include "KorvListWalks.h"
 #include "KorvLogger.h"
 #include "KorvRenderer.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_set>
 #include <utility>
 
 namespace Korvid {
@@ -116,44 +118,73 @@ bool Entity::isSelfOrAncestor(const Entity* entity) const
     return false;
 }
 
-unsigned int Entity::entitiesAbove(const Entity* node, const Entity* sought, PathLengths& known)
+unsigned int Entity::entitiesAbove() const
 {
-    if (node == sought)
-        return 0;
-    // Only an entity that lists several children can be reached twice on the way up.
-    const bool shared = node->children.size() > 1;
-    if (shared) {
-        if (const auto found = known.find(node); found != known.end())
-            return found->second;
-    }
-    unsigned int longest = 1;
-    for (const Entity* parent : node->listingParents) {
-        const unsigned int above = entitiesAbove(parent, sought, known);
-        if (above == 0) {
-            longest = 0;
-            break;
+    if (knownAbove == 0) {
+        unsigned int longest = 0;
+        for (const Entity* parent : listingParents) {
+            countVisit();
+            longest = std::max(longest, parent->entitiesAbove());
         }
-        longest = std::max(longest, above + 1);
+        knownAbove = longest + 1;
     }
-    if (shared)
-        known.emplace(node, longest);
-    return longest;
+    return knownAbove;
 }
 
-unsigned int Entity::entitiesBelow(const Entity* node, PathLengths& known)
+unsigned int Entity::entitiesBelow() const
 {
-    // Only an entity listed more than once can be reached twice on the way down.
-    const bool shared = node->listingParents.size() > 1;
-    if (shared) {
-        if (const auto found = known.find(node); found != known.end())
-            return found->second;
+    if (knownBelow == 0) {
+        unsigned int longest = 0;
+        for (const Entity* child : children) {
+            countVisit();
+            longest = std::max(longest, child->entitiesBelow());
+        }
+        knownBelow = longest + 1;
     }
-    unsigned int longest = 1;
-    for (const Entity* child : node->children)
-        longest = std::max(longest, entitiesBelow(child, known) + 1);
-    if (shared)
-        known.emplace(node, longest);
-    return longest;
+    return knownBelow;
+}
+
+void Entity::forgetEntitiesAbove()
+{
+    if (knownAbove == 0)
+        return;
+    knownAbove = 0;
+    for (Entity* child : children)
+        child->forgetEntitiesAbove();
+}
+
+void Entity::forgetEntitiesBelow()
+{
+    if (knownBelow == 0)
+        return;
+    knownBelow = 0;
+    for (Entity* parent : listingParents)
+        parent->forgetEntitiesBelow();
+}
+
+bool Entity::isListedBelow(const Entity* sought) const
+{
+    if (this == sought)
+        return true;
+    // An entity below `sought` lies further from the roots and has a shorter way down.
+    const unsigned int soughtAbove = sought->entitiesAbove();
+    if (entitiesAbove() <= soughtAbove || entitiesBelow() >= sought->entitiesBelow())
+        return false;
+    // Up from here, through the entities that may still lie below it, each once.
+    std::unordered_set<const Entity*> seen;
+    std::vector<const Entity*> open{this};
+    while (!open.empty()) {
+        const Entity* node = open.back();
+        open.pop_back();
+        for (const Entity* parent : node->listingParents) {
+            countVisit();
+            if (parent == sought)
+                return true;
+            if (parent->entitiesAbove() > soughtAbove && seen.insert(parent).second)
+                open.push_back(parent);
+        }
+    }
+    return false;
 }
 
 bool Entity::canAdopt(const Entity* child) const
@@ -166,14 +197,11 @@ bool Entity::canAdopt(const Entity* child) const
         Logger::log("Entity: refused to add an entity that is part of another object\n");
         return false;
     }
-    PathLengths known;
-    const unsigned int above = entitiesAbove(this, child, known);
-    if (above == 0 || isSelfOrAncestor(child)) {
+    if (isListedBelow(child) || isSelfOrAncestor(child)) {
         Logger::log("Entity: refused to add an entity below itself\n");
         return false;
     }
-    known.clear();
-    if (above + entitiesBelow(child, known) > MAX_DEPTH) {
+    if (entitiesAbove() + child->entitiesBelow() > MAX_DEPTH) {
         Logger::log("Entity: refused a child that would make the tree deeper than %u entities\n", MAX_DEPTH);
         return false;
     }
@@ -195,8 +223,19 @@ void Entity::adopt(Entity* child)
 {
     child->setRenderer(renderer);
     child->parentEntity = this;
+    link(child);
+}
+
+void Entity::link(Entity* child)
+{
     children.push_back(child);
     child->listingParents.push_back(this);
+    forgetEntitiesBelow();
+    child->forgetEntitiesAbove();
+    for (const Spread spread : {Spread::Renderer, Spread::SnapToPixels}) {
+        if (!(child->settledSpreads & static_cast<unsigned char>(spread)))
+            unsettle(spread);
+    }
 }
 
 void Entity::setParentEntity(Entity* entity)
@@ -219,6 +258,7 @@ void Entity::leaveParents()
 {
     std::vector<Entity*> parents;
     parents.swap(listingParents);
+    forgetEntitiesAbove();
     for (Entity* parent : parents) {
         parent->eraseChildEntries(this);
         if (parentEntity == parent)
@@ -237,6 +277,7 @@ void Entity::endOwnedChildren()
             kept.push_back(child);
     }
     children.swap(kept);
+    forgetEntitiesBelow();
     // First to last. The end of one may end others (those it holds too, or a second entry of
     // itself), which read null from then on.
     for (const Watched<Entity>& child : doomed) {
@@ -252,6 +293,8 @@ bool Entity::eraseChildEntries(Entity* child)
     const auto kept = std::remove(children.begin(), children.end(), child);
     const bool found = kept != children.end();
     children.erase(kept, children.end());
+    if (found)
+        forgetEntitiesBelow();
     return found;
 }
 
@@ -262,6 +305,7 @@ void Entity::copyEntityState(const Entity& source)
     EventDispatcher::operator=(source); // the listener list, entry by entry
     std::vector<Entity*> dropped;
     dropped.swap(children);
+    forgetEntitiesBelow();
     for (Entity* child : dropped) {
         if (child)
             child->detachFrom(this);
@@ -304,11 +348,12 @@ void Entity::copyEntityState(const Entity& source)
     matrixDirty = source.matrixDirty;
     transformMatrix = source.transformMatrix;
     renderer = source.renderer;
+    // The children listed beside the source's keep their values of every spread.
+    unsettle(Spread::Renderer);
+    unsettle(Spread::SnapToPixels);
     for (Entity* child : source.children) {
-        if (!canAdopt(child))
-            continue;
-        children.push_back(child);
-        child->listingParents.push_back(this);
+        if (canAdopt(child))
+            link(child);
     }
 }
 
@@ -321,6 +366,7 @@ void Entity::removeChild(Entity* child)
 void Entity::detachFrom(Entity* parent)
 {
     listingParents.erase(std::remove(listingParents.begin(), listingParents.end(), parent), listingParents.end());
+    forgetEntitiesAbove();
     if (parentEntity == parent)
         parentEntity = nullptr;
 }
@@ -332,9 +378,19 @@ Entity* Entity::getChildAtIndex(unsigned int index) const
 
 void Entity::setRenderer(Renderer* newRenderer)
 {
-    renderer = newRenderer;
-    for (Entity* child : children)
-        child->setRenderer(newRenderer);
+    spreadDown(
+        Spread::Renderer, [newRenderer](const Entity* node) { return node->renderer == newRenderer; },
+        [newRenderer](Entity* node) { node->renderer = newRenderer; });
+}
+
+void Entity::unsettle(Spread spread)
+{
+    const auto bit = static_cast<unsigned char>(spread);
+    if (!(settledSpreads & bit))
+        return;
+    settledSpreads &= static_cast<unsigned char>(~bit);
+    for (Entity* parent : listingParents)
+        parent->unsettle(spread);
 }
 
 void Entity::renderChildren()
