@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <unordered_set>
 #include <utility>
 
@@ -80,6 +81,45 @@ bool anyParent(const Entity*)
 {
     return true;
 }
+
+} // namespace
+
+// One side of a search between two entities of a tree: each entity it reaches through the
+// lists it follows once, and further only while `between` accepts it.
+template <class Between>
+class Entity::TreeSearch {
+public:
+    TreeSearch(const Entity* start, Between between)
+        : open{start}
+        , between(between)
+    {
+    }
+
+    // Follows the lists of one entity: whether the target was found, or nothing while the
+    // search goes on.
+    std::optional<bool> step(std::vector<Entity*> Entity::*lists, const Entity* target)
+    {
+        if (open.empty())
+            return false;
+        const Entity* node = open.back();
+        open.pop_back();
+        for (const Entity* next : node->*lists) {
+            countVisit();
+            if (next == target)
+                return true;
+            if (between(next) && seen.insert(next).second)
+                open.push_back(next);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::vector<const Entity*> open;
+    std::unordered_set<const Entity*> seen;
+    Between between;
+};
+
+namespace {
 
 // The narrower of the box and the limit, along one axis.
 void clipSpan(double& start, double& length, double limitStart, double limitLength)
@@ -167,24 +207,20 @@ bool Entity::isListedBelow(const Entity* sought) const
     if (this == sought)
         return true;
     // An entity below `sought` lies further from the roots and has a shorter way down.
+    const unsigned int thisAbove = entitiesAbove();
     const unsigned int soughtAbove = sought->entitiesAbove();
-    if (entitiesAbove() <= soughtAbove || entitiesBelow() >= sought->entitiesBelow())
+    if (thisAbove <= soughtAbove || entitiesBelow() >= sought->entitiesBelow())
         return false;
-    // Up from here, through the entities that may still lie below it, each once.
-    std::unordered_set<const Entity*> seen;
-    std::vector<const Entity*> open{this};
-    while (!open.empty()) {
-        const Entity* node = open.back();
-        open.pop_back();
-        for (const Entity* parent : node->listingParents) {
-            countVisit();
-            if (parent == sought)
-                return true;
-            if (parent->entitiesAbove() > soughtAbove && seen.insert(parent).second)
-                open.push_back(parent);
-        }
+    // Up from here and down from `sought` in turns, each through the entities that may lie
+    // between the two: the smaller side ends the search, whatever the size of the other.
+    TreeSearch up(this, [soughtAbove](const Entity* node) { return node->entitiesAbove() > soughtAbove; });
+    TreeSearch down(sought, [thisAbove](const Entity* node) { return node->entitiesAbove() < thisAbove; });
+    while (true) {
+        if (const auto found = up.step(&Entity::listingParents, sought))
+            return *found;
+        if (const auto found = down.step(&Entity::children, this))
+            return *found;
     }
-    return false;
 }
 
 bool Entity::canAdopt(const Entity* child) const

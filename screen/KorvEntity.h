@@ -284,6 +284,8 @@ protected:
 
 private:
     class DrawnFolds;
+    template <class Between>
+    class TreeSearch;
 
     // One entity's part of the values folded along parent links, and how two parts join: the
     // getters and the drawing (DrawnFolds) share them.
