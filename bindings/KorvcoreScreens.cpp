@@ -35,6 +35,17 @@ int getLocalShaderOptions(lua_State* L)
     return 0;
 }
 
+// The field as the plain setter takes a truth value, through the setter that keeps the
+// entities above it spreading their own.
+int setSnapToPixels(lua_State* L)
+{
+    checkHandle(L, 1, &scriptClass<ScreenEntity>);
+    return guarded(L, [](lua_State* L) {
+        Detail::selfAt<ScreenEntity>(L)->setSnapToPixels(lua_toboolean(L, 2) != 0);
+        return 0;
+    });
+}
+
 constexpr auto normalizedDefaults = defaults(optional<1>(1.0));
 
 } // namespace
@@ -91,7 +102,7 @@ const luaL_Reg screenEntityRows[] = {
     {"ScreenEntity_get_blockMouseInput", get<&ScreenEntity::blockMouseInput>},
     {"ScreenEntity_set_blockMouseInput", set<&ScreenEntity::blockMouseInput>},
     {"ScreenEntity_get_snapToPixels", get<&ScreenEntity::snapToPixels>},
-    {"ScreenEntity_set_snapToPixels", set<&ScreenEntity::snapToPixels>},
+    {"ScreenEntity_set_snapToPixels", setSnapToPixels},
     {"ScreenEntity_get_processInputEvents", get<&ScreenEntity::processInputEvents>},
     {"ScreenEntity_set_processInputEvents", set<&ScreenEntity::processInputEvents>},
     {"ScreenEntity_get_width", get<&ScreenEntity::width>},

@@ -16,6 +16,13 @@ constexpr double BONE_BOX_SIDE = 0.2;
 
 } // namespace
 
+void Bone::countLinkFollowed()
+{
+#ifdef KORV_COUNT_PARENT_LINKS
+    ++linksFollowed;
+#endif
+}
+
 Bone::Bone(const String& boneName)
     : boneMesh(std::make_unique<Mesh>(MESH_QUADS))
     , boneName(boneName)
@@ -26,6 +33,8 @@ Bone::Bone(const String& boneName)
 
 Bone::~Bone()
 {
+    if (parentBone)
+        --parentBone->bonesLinkedHere;
     announceEnd();
     childWatches.clear();
 }
@@ -43,13 +52,30 @@ void Bone::forgetChildBone(Bone* child)
 
 void Bone::setParentBone(Bone* bone)
 {
-    for (const Bone* above = bone; above; above = above->parentBone) {
-        if (above == this) {
-            Logger::log("Bone: refused a parent bone below itself\n");
-            return;
-        }
+    if (liesBelowThis(bone)) {
+        Logger::log("Bone: refused a parent bone below itself\n");
+        return;
     }
+    if (parentBone)
+        --parentBone->bonesLinkedHere;
     parentBone = bone;
+    if (bone)
+        ++bone->bonesLinkedHere;
+}
+
+bool Bone::liesBelowThis(const Bone* bone) const
+{
+    if (bone == this)
+        return true;
+    // A bone no parent link points at has none below it: a chain grows at its end unwalked.
+    if (bonesLinkedHere == 0)
+        return false;
+    for (const Bone* above = bone; above; above = above->parentBone) {
+        countLinkFollowed();
+        if (above == this)
+            return true;
+    }
+    return false;
 }
 
 Bone* Bone::getChildBone(unsigned int index) const

@@ -8,6 +8,7 @@
 #include "KorvWatched.h"
 #include "KorvWatchedOwned.h"
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
     // combined matrices walk up the parent links.
     void setParentBone(Bone* bone);
     Bone* getParentBone() const { return parentBone; }
+    // How many parent-bone links the refusals above have followed in the process, counted in
+    // test builds only; 0 in others.
+    static std::size_t parentBoneLinksFollowed() { return linksFollowed; }
     // No duplicate test.
     void addChildBone(Bone* bone);
     unsigned int getNumChildBones() const { return static_cast<unsigned int>(childBones.size()); }
@@ -70,6 +74,13 @@ protected:
 
 private:
     void forgetChildBone(Bone* child);
+    // Whether the bone is this one or lies below it by parent-bone links.
+    bool liesBelowThis(const Bone* bone) const;
+    static void countLinkFollowed();
+
+    static inline std::size_t linksFollowed = 0;
+    // The bones whose parent link points here.
+    unsigned int bonesLinkedHere = 0;
 
     // A child entity, so scripts reach it through the entity tree.
     WatchedOwned<SceneLabel> nameLabel;

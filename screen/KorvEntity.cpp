@@ -3,6 +3,7 @@
 #include "KorvDeferredDeletion.h"
 #include "KorvEntityDrawnFolds.h"
 #include "KorvEntityFoldParents.h"
+#include "KorvEntitySpread.h"
 #include "KorvListWalks.h"
 #include "KorvLogger.h"
 #include "KorvRenderer.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace Korvid {
@@ -79,6 +82,45 @@ bool anyParent(const Entity*)
     return true;
 }
 
+} // namespace
+
+// One side of a search between two entities of a tree: each entity it reaches through the
+// lists it follows once, and further only while `between` accepts it.
+template <class Between>
+class Entity::TreeSearch {
+public:
+    TreeSearch(const Entity* start, Between between)
+        : open{start}
+        , between(between)
+    {
+    }
+
+    // Follows the lists of one entity: whether the target was found, or nothing while the
+    // search goes on.
+    std::optional<bool> step(std::vector<Entity*> Entity::*lists, const Entity* target)
+    {
+        if (open.empty())
+            return false;
+        const Entity* node = open.back();
+        open.pop_back();
+        for (const Entity* next : node->*lists) {
+            countVisit();
+            if (next == target)
+                return true;
+            if (between(next) && seen.insert(next).second)
+                open.push_back(next);
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::vector<const Entity*> open;
+    std::unordered_set<const Entity*> seen;
+    Between between;
+};
+
+namespace {
+
 // The narrower of the box and the limit, along one axis.
 void clipSpan(double& start, double& length, double limitStart, double limitLength)
 {
@@ -116,44 +158,69 @@ bool Entity::isSelfOrAncestor(const Entity* entity) const
     return false;
 }
 
-unsigned int Entity::entitiesAbove(const Entity* node, const Entity* sought, PathLengths& known)
+unsigned int Entity::entitiesAbove() const
 {
-    if (node == sought)
-        return 0;
-    // Only an entity that lists several children can be reached twice on the way up.
-    const bool shared = node->children.size() > 1;
-    if (shared) {
-        if (const auto found = known.find(node); found != known.end())
-            return found->second;
-    }
-    unsigned int longest = 1;
-    for (const Entity* parent : node->listingParents) {
-        const unsigned int above = entitiesAbove(parent, sought, known);
-        if (above == 0) {
-            longest = 0;
-            break;
+    if (knownAbove == 0) {
+        unsigned int longest = 0;
+        for (const Entity* parent : listingParents) {
+            countVisit();
+            longest = std::max(longest, parent->entitiesAbove());
         }
-        longest = std::max(longest, above + 1);
+        knownAbove = longest + 1;
     }
-    if (shared)
-        known.emplace(node, longest);
-    return longest;
+    return knownAbove;
 }
 
-unsigned int Entity::entitiesBelow(const Entity* node, PathLengths& known)
+unsigned int Entity::entitiesBelow() const
 {
-    // Only an entity listed more than once can be reached twice on the way down.
-    const bool shared = node->listingParents.size() > 1;
-    if (shared) {
-        if (const auto found = known.find(node); found != known.end())
-            return found->second;
+    if (knownBelow == 0) {
+        unsigned int longest = 0;
+        for (const Entity* child : children) {
+            countVisit();
+            longest = std::max(longest, child->entitiesBelow());
+        }
+        knownBelow = longest + 1;
     }
-    unsigned int longest = 1;
-    for (const Entity* child : node->children)
-        longest = std::max(longest, entitiesBelow(child, known) + 1);
-    if (shared)
-        known.emplace(node, longest);
-    return longest;
+    return knownBelow;
+}
+
+void Entity::forgetEntitiesAbove()
+{
+    if (knownAbove == 0)
+        return;
+    knownAbove = 0;
+    for (Entity* child : children)
+        child->forgetEntitiesAbove();
+}
+
+void Entity::forgetEntitiesBelow()
+{
+    if (knownBelow == 0)
+        return;
+    knownBelow = 0;
+    for (Entity* parent : listingParents)
+        parent->forgetEntitiesBelow();
+}
+
+bool Entity::isListedBelow(const Entity* sought) const
+{
+    if (this == sought)
+        return true;
+    // An entity below `sought` lies further from the roots and has a shorter way down.
+    const unsigned int thisAbove = entitiesAbove();
+    const unsigned int soughtAbove = sought->entitiesAbove();
+    if (thisAbove <= soughtAbove || entitiesBelow() >= sought->entitiesBelow())
+        return false;
+    // Up from here and down from `sought` in turns, each through the entities that may lie
+    // between the two: the smaller side ends the search, whatever the size of the other.
+    TreeSearch up(this, [soughtAbove](const Entity* node) { return node->entitiesAbove() > soughtAbove; });
+    TreeSearch down(sought, [thisAbove](const Entity* node) { return node->entitiesAbove() < thisAbove; });
+    while (true) {
+        if (const auto found = up.step(&Entity::listingParents, sought))
+            return *found;
+        if (const auto found = down.step(&Entity::children, this))
+            return *found;
+    }
 }
 
 bool Entity::canAdopt(const Entity* child) const
@@ -166,14 +233,11 @@ bool Entity::canAdopt(const Entity* child) const
         Logger::log("Entity: refused to add an entity that is part of another object\n");
         return false;
     }
-    PathLengths known;
-    const unsigned int above = entitiesAbove(this, child, known);
-    if (above == 0 || isSelfOrAncestor(child)) {
+    if (isListedBelow(child) || isSelfOrAncestor(child)) {
         Logger::log("Entity: refused to add an entity below itself\n");
         return false;
     }
-    known.clear();
-    if (above + entitiesBelow(child, known) > MAX_DEPTH) {
+    if (entitiesAbove() + child->entitiesBelow() > MAX_DEPTH) {
         Logger::log("Entity: refused a child that would make the tree deeper than %u entities\n", MAX_DEPTH);
         return false;
     }
@@ -195,8 +259,19 @@ void Entity::adopt(Entity* child)
 {
     child->setRenderer(renderer);
     child->parentEntity = this;
+    link(child);
+}
+
+void Entity::link(Entity* child)
+{
     children.push_back(child);
     child->listingParents.push_back(this);
+    forgetEntitiesBelow();
+    child->forgetEntitiesAbove();
+    for (const Spread spread : {Spread::Renderer, Spread::SnapToPixels}) {
+        if (!(child->settledSpreads & static_cast<unsigned char>(spread)))
+            unsettle(spread);
+    }
 }
 
 void Entity::setParentEntity(Entity* entity)
@@ -219,6 +294,7 @@ void Entity::leaveParents()
 {
     std::vector<Entity*> parents;
     parents.swap(listingParents);
+    forgetEntitiesAbove();
     for (Entity* parent : parents) {
         parent->eraseChildEntries(this);
         if (parentEntity == parent)
@@ -237,6 +313,7 @@ void Entity::endOwnedChildren()
             kept.push_back(child);
     }
     children.swap(kept);
+    forgetEntitiesBelow();
     // First to last. The end of one may end others (those it holds too, or a second entry of
     // itself), which read null from then on.
     for (const Watched<Entity>& child : doomed) {
@@ -252,6 +329,8 @@ bool Entity::eraseChildEntries(Entity* child)
     const auto kept = std::remove(children.begin(), children.end(), child);
     const bool found = kept != children.end();
     children.erase(kept, children.end());
+    if (found)
+        forgetEntitiesBelow();
     return found;
 }
 
@@ -262,6 +341,7 @@ void Entity::copyEntityState(const Entity& source)
     EventDispatcher::operator=(source); // the listener list, entry by entry
     std::vector<Entity*> dropped;
     dropped.swap(children);
+    forgetEntitiesBelow();
     for (Entity* child : dropped) {
         if (child)
             child->detachFrom(this);
@@ -304,11 +384,12 @@ void Entity::copyEntityState(const Entity& source)
     matrixDirty = source.matrixDirty;
     transformMatrix = source.transformMatrix;
     renderer = source.renderer;
+    // The children listed beside the source's keep their values of every spread.
+    unsettle(Spread::Renderer);
+    unsettle(Spread::SnapToPixels);
     for (Entity* child : source.children) {
-        if (!canAdopt(child))
-            continue;
-        children.push_back(child);
-        child->listingParents.push_back(this);
+        if (canAdopt(child))
+            link(child);
     }
 }
 
@@ -321,6 +402,7 @@ void Entity::removeChild(Entity* child)
 void Entity::detachFrom(Entity* parent)
 {
     listingParents.erase(std::remove(listingParents.begin(), listingParents.end(), parent), listingParents.end());
+    forgetEntitiesAbove();
     if (parentEntity == parent)
         parentEntity = nullptr;
 }
@@ -332,9 +414,19 @@ Entity* Entity::getChildAtIndex(unsigned int index) const
 
 void Entity::setRenderer(Renderer* newRenderer)
 {
-    renderer = newRenderer;
-    for (Entity* child : children)
-        child->setRenderer(newRenderer);
+    spreadDown(
+        Spread::Renderer, [newRenderer](const Entity* node) { return node->renderer == newRenderer; },
+        [newRenderer](Entity* node) { node->renderer = newRenderer; });
+}
+
+void Entity::unsettle(Spread spread)
+{
+    const auto bit = static_cast<unsigned char>(spread);
+    if (!(settledSpreads & bit))
+        return;
+    settledSpreads &= static_cast<unsigned char>(~bit);
+    for (Entity* parent : listingParents)
+        parent->unsettle(spread);
 }
 
 void Entity::renderChildren()

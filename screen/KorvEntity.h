@@ -9,7 +9,6 @@
 #include "KorvVector3.h"
 
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 namespace Korvid {
@@ -163,6 +162,9 @@ public:
     // process: their work, which drawing keeps to a few links per entity drawn. Counted in test
     // builds only (see KorvEntityFoldParents.h); 0 in others.
     static std::size_t parentLinksFollowed() { return linksFollowed; }
+    // How many entities the walks over child lists (path lengths, spreads of a value down a
+    // tree) have visited in the process, counted in test builds only; 0 in others.
+    static std::size_t treeEntitiesVisited() { return entitiesVisited; }
     void setBlendingMode(int mode) { blendingMode = mode; }
     void setBBoxRadius(double radius) { bBoxRadius = radius; }
     // The largest of the own radius and every child's compound radius.
@@ -238,6 +240,19 @@ protected:
     bool canAdopt(const Entity* child) const;
     // Lists a child that canAdopt accepted, as addEntity does.
     void adopt(Entity* child);
+    // A value that every descendant takes from the entity: the renderer, and a screen entity's
+    // snapping to pixels.
+    enum class Spread : unsigned char { Renderer = 1, SnapToPixels = 2 };
+    // Gives the value to this entity and its subtree: `holds(node)` tells whether a node has it,
+    // `give(node)` gives it. The walk passes over a subtree whose top holds the value and is
+    // settled for the spread (every descendant holds the top's value), and settles what it
+    // visits, so each entity is visited once and only where something may change. Defined in
+    // KorvEntitySpread.h, for the screen's sources.
+    template <class Holds, class Give>
+    void spreadDown(Spread spread, Holds holds, Give give);
+    // Says that the entity's value of the spread changed, or a child joined it, without a
+    // spread: the entity and every entity above it by child lists are no longer settled.
+    void unsettle(Spread spread);
     // own(node) joined with the fold of its parent, while there is one that `climbs` accepts, at
     // most MAX_DEPTH entities up: what a value combined along the parent links needs. Defined in
     // KorvEntityFoldParents.h, for the screen's sources.
@@ -268,8 +283,9 @@ protected:
     Renderer* renderer = nullptr;
 
 private:
-    using PathLengths = std::unordered_map<const Entity*, unsigned int>;
     class DrawnFolds;
+    template <class Between>
+    class TreeSearch;
 
     // One entity's part of the values folded along parent links, and how two parts join: the
     // getters and the drawing (DrawnFolds) share them.
@@ -280,6 +296,8 @@ private:
     static Color joinColors(const Color& own, const Color& above);
 
     static inline std::size_t linksFollowed = 0;
+    static inline std::size_t entitiesVisited = 0;
+    static constexpr unsigned char EVERY_SPREAD = 3;
 
     // Leaves every child list that holds the entity, forgetting those parents.
     void leaveParents();
@@ -289,15 +307,30 @@ private:
     bool eraseChildEntries(Entity* child);
     // Forgets the parent's entries and, when it is the parent, the parent link.
     void detachFrom(Entity* parent);
-    // The most entities on a path of child lists from a root down to `node`, node included, or
-    // 0 when `sought` lies on one. `known` keeps the entities reached by several paths.
-    static unsigned int entitiesAbove(const Entity* node, const Entity* sought, PathLengths& known);
-    // The most entities on a path of child lists from `node` down, node included.
-    static unsigned int entitiesBelow(const Entity* node, PathLengths& known);
+    // The most entities on a path of child lists from a root down to the entity, and from the
+    // entity down, the entity included. Each is kept until a list it depends on changes: an
+    // entity whose length is known has every entity above it (below it) known too, so
+    // forgetting climbs (descends) only while it finds known lengths.
+    unsigned int entitiesAbove() const;
+    unsigned int entitiesBelow() const;
+    // For a change of the entity's listing parents and of its children.
+    void forgetEntitiesAbove();
+    void forgetEntitiesBelow();
+    // Whether the entity lies on a path of child lists down from `sought`, or is it.
+    bool isListedBelow(const Entity* sought) const;
+    // Lists the child, with both path lengths that change.
+    void link(Entity* child);
+    // Counts an entity visited by a walk over child lists (see treeEntitiesVisited).
+    static void countVisit();
 
     // The entities whose child lists hold this one, once per entry, so that an ending
     // entity can leave every list it is in.
     std::vector<Entity*> listingParents;
+    // 0 while unknown.
+    mutable unsigned int knownAbove = 0;
+    mutable unsigned int knownBelow = 0;
+    // One bit per Spread; an entity without children is settled for every spread.
+    unsigned char settledSpreads = EVERY_SPREAD;
 };
 
 } // namespace Korvid

@@ -2,6 +2,7 @@
 
 #include "KorvCoreServices.h"
 #include "KorvEntityFoldParents.h"
+#include "KorvEntitySpread.h"
 #include "KorvInputEvent.h"
 #include "KorvListWalks.h"
 #include "KorvLogger.h"
@@ -55,6 +56,11 @@ int32_t millisecondsBetween(int32_t earlier, int32_t later)
 ScreenEntity* asScreenEntity(Entity* child)
 {
     return static_cast<ScreenEntity*>(child);
+}
+
+const ScreenEntity* asScreenEntity(const Entity* child)
+{
+    return static_cast<const ScreenEntity*>(child);
 }
 
 bool isScreenEntity(const Entity* entity)
@@ -201,11 +207,15 @@ void ScreenEntity::setHitbox(double w, double h, double left, double top)
 
 void ScreenEntity::setDefaultScreenOptions(bool snap)
 {
+    spreadDown(
+        Spread::SnapToPixels, [snap](const Entity* node) { return asScreenEntity(node)->snapToPixels == snap; },
+        [snap](Entity* node) { asScreenEntity(node)->snapToPixels = snap; });
+}
+
+void ScreenEntity::setSnapToPixels(bool snap)
+{
     snapToPixels = snap;
-    for (Entity* child : children) {
-        if (ScreenEntity* screenChild = asScreenEntity(child))
-            screenChild->setDefaultScreenOptions(snap);
-    }
+    unsettle(Spread::SnapToPixels);
 }
 
 void ScreenEntity::moveChildUp(ScreenEntity* child)

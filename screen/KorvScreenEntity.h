@@ -80,6 +80,10 @@ public:
     int getPositionMode() const { return positionMode; }
     // Sets snapToPixels on this entity and every descendant.
     void setDefaultScreenOptions(bool snapToPixels);
+    // Sets snapToPixels on this entity alone. An entity in a tree is switched through this (as
+    // the script setter does), never by writing the field: a later setDefaultScreenOptions from
+    // above passes over subtrees it knows to hold its value.
+    void setSnapToPixels(bool snap);
 
     // Move the child one place up or down the list, or to its end or front.
     void moveChildUp(ScreenEntity* child);

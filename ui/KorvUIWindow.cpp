@@ -18,7 +18,7 @@ constexpr double FADE_SECONDS = static_cast<double>(0.01f);
 
 UIWindow::UIWindow(String caption, double contentWidth, double contentHeight)
 {
-    snapToPixels = true;
+    setSnapToPixels(true);
     const String fontName = UITheme::text("uiWindowTitleFont");
     const int fontSize = UITheme::fontSize("uiWindowTitleFontSize");
     const UISkinInsets insets = UITheme::skinInsets("uiWindowSkin");
