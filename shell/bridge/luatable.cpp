@@ -10,10 +10,13 @@
 
 #include <lua.hpp>
 
-#include <cstring>
+#include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -75,6 +78,29 @@ std::pair<int, int> countKeys(const ObjectEntry& table)
     return {positions, others};
 }
 
+// One slot a level of a walk: the first levels lie in the walk itself, so that walking a shallow
+// tree allocates nothing, the deeper ones in a vector.
+template <class T>
+class LevelSlots {
+public:
+    // Makes room for the level, and every one above it.
+    void reach(std::size_t level)
+    {
+        if (level >= kInline && level - kInline >= deeper.size())
+            deeper.resize(level - kInline + 1);
+        levels = std::max(levels, level + 1);
+    }
+    T& operator[](std::size_t level) { return level < kInline ? shallow[level] : deeper[level - kInline]; }
+    // The levels reached.
+    std::size_t size() const { return levels; }
+
+private:
+    static constexpr std::size_t kInline = 8;
+    std::array<T, kInline> shallow{};
+    std::vector<T> deeper;
+    std::size_t levels = 0;
+};
+
 // What a conversion into a script value keeps outside its protected call. Any allocation of the
 // conversion may start a collection whose finalizers delete entries or change them (their texts,
 // their children). The walk copies each text before the push that reads it allocates, and holds
@@ -86,7 +112,6 @@ class PushWalk final : public Korvid::WatchOnFirstEnd {
 public:
     PushWalk(const ObjectEntry* root, LoadMeter* meter)
         : meter(meter)
-        , copy(kCopyStart)
     {
         enter(1, root);
     }
@@ -95,10 +120,8 @@ public:
     void enter(int depth, const ObjectEntry* entry)
     {
         const auto level = static_cast<std::size_t>(depth);
-        if (tables.size() <= level) {
-            tables.resize(level + 1);
-            watches.resize(level + 1);
-        }
+        tables.reach(level);
+        watches.reach(level);
         tables[level] = entry;
         if (watching())
             watches[level] = const_cast<ObjectEntry*>(entry);
@@ -149,16 +172,11 @@ public:
     // Pushes a copy of the text: the push allocates before it reads the bytes.
     void pushText(lua_State* L, const Korvid::String& text)
     {
-        if (copy.size() < text.size())
-            copy.resize(text.size());
-        std::memcpy(copy.data(), text.c_str(), text.size());
-        lua_pushlstring(L, copy.data(), text.size());
+        copy.assign(text.c_str(), text.size());
+        lua_pushlstring(L, copy.data(), copy.size());
     }
 
 private:
-    // Room for the texts of most entries.
-    static constexpr std::size_t kCopyStart = 64;
-
     // Any end may be of an entry of the tree: the watches tell which.
     bool holds(const Korvid::ObjectLife*) const override { return true; }
     // Watching changes nothing of an entry but its list of watchers. The watches lie beside the
@@ -170,9 +188,10 @@ private:
     }
 
     LoadMeter* meter;
-    std::vector<const ObjectEntry*> tables;
-    std::vector<Korvid::Watched<ObjectEntry>> watches;
-    std::vector<char> copy;
+    LevelSlots<const ObjectEntry*> tables;
+    LevelSlots<Korvid::Watched<ObjectEntry>> watches;
+    // Short texts are copied in place.
+    std::string copy;
     bool ended = false;
 };
 
