@@ -5,6 +5,7 @@
 #include "KorvidLUA.h"
 #include "OSBasics.h"
 #include "TableCases.h"
+#include "dos.h"
 #include "loadmeter.h"
 #include "luatable.h"
 
