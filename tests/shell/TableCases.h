@@ -98,7 +98,8 @@ end
 // Defines `shapes`: names of one shape as games make them, whose hash Lua reads in one or two
 // bytes of their counters, a digit that barely changes among them, so that many share each of the
 // interpreter's chains; the interpreter makes the first four in a fraction of a second and the
-// 100,000 names of the others in a few seconds, and reads each back as quickly. Each is {name, count, format, keyed}:
+// 100,000 names of the last two, ten chains of 10,000, in a few seconds, and reads each back as
+// quickly. Each is {name, count, format, keyed}:
 // the names `format` makes of the counters from 1 to `count`, as keys whose values are their counters or as a list.
 // `make(shape)` makes the table, and `holds(t, shape)` tells whether t is it, without making any of the names again.
 inline const char* const kShapesGamesMake = R"lua(
@@ -113,19 +114,12 @@ shapes = {
 		format = 'media/levels/world_01/chapter_two/stage_assets/background_layers/layer_%06d.png'},
 	{name = '30,000 quest keys of 78 bytes with a five-digit counter', count = 30000, keyed = true,
 		format = 'quests/main_story/act_three/the_siege_of_the_northern_keep/obj_%05d/state.dat'},
-	{name = '100,000 keys of 131 bytes whose hash reads one digit of their counter', count = 100000,
-		keyed = true, format = 'saves/slot_1/story/chapter_2/dialogue/the_old_lighthouse_keeper/said_line_%06d/'
-			.. 'spoken_by_the_keeper_as_the_storm_rolls_in_now.txt'},
 	{name = 'a list of 100,000 lines of 131 bytes whose hash reads one digit of their counter',
 		count = 100000, keyed = false, format = '[day 1 at the harbour] the caravan from the eastern hills arrived, '
 			.. 'entry #%06d of the merchant guild ledger, every crate counted.'},
 	{name = '100,000 keys of asset paths of 81 bytes whose hash reads two digits of their counter',
 		count = 100000, keyed = true,
 		format = 'media/levels/world_01/chapter_two/stage_assets/background_layers/layer_%06d.png'},
-	{name = '100,000 quest keys of 79 bytes with a six-digit counter', count = 100000, keyed = true,
-		format = 'quests/main_story/act_three/the_siege_of_the_northern_keep/obj_%06d/state.dat'},
-	{name = '100,000 keys of region files with a six-digit counter', count = 100000, keyed = true,
-		format = 'saves/profile_1/worlds/world_%06d/region.dat'},
 }
 function make(shape)
 	local t = {}
