@@ -13,7 +13,9 @@ namespace Korvid {
 
 namespace {
 
-constexpr timespec kErrorStreamWait{0, 200'000'000};
+// What the error stream's write may take: a disk that throttles its writers pauses one for up to a
+// fifth of a second.
+constexpr timespec kErrorStreamWait{0, 400'000'000};
 
 // The text and status of the end, for the thread that writes the error stream: one end per process.
 struct Ending {
