@@ -9,6 +9,8 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <tinyxml.h>
 
 #include <csignal>
@@ -260,6 +262,11 @@ TEST_P(LoopingScript, AQuitRequestEndsTheProgramNamingWhatItRan)
     session.writeMod(looping.mod);
     session.start();
     ASSERT_TRUE(session.waitForLog("spinning")) << session.output();
+    // A busy disk may take seconds over the first save: the end cuts the saves after it.
+    if (looping.saved) {
+        const std::string saved = session.folder().file(looping.saved);
+        ASSERT_TRUE(session.waitUntil([&] { return std::filesystem::exists(saved); })) << session.output();
+    }
     if (looping.starved)
         session.starve();
     const int status = ask(session, looping.request);
