@@ -435,8 +435,7 @@ const Shape kEveryShape[] = {
 
 // A suite of its own, which CTest runs beside the others: the names of the shapes whose hash reads
 // one or two digits of their counters take the interpreter seconds to make and to read back.
-class ShapedNames : public LuaTableRoundTrip {
-};
+class ShapedNames : public LuaTableRoundTrip {};
 
 TEST_F(ShapedNames, NamesOfEveryShapeComeBackEqualFromTheirFile)
 {
